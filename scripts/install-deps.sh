@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what Tindlewick needs to build and test on Debian 12, and nothing twice:
+# apt-get runs only for packages that dpkg does not already report as installed.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-icccm4-dev
+  libpulse-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # fonts for the renders
+  fonts-dejavu-core
+  # the desktop test tier: real servers and clients
+  xvfb openbox picom trayer tint2 xterm xdotool wmctrl x11-utils dbus dbus-x11
+  pulseaudio pulseaudio-utils sox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg -s "$p" >/dev/null 2>&1 || ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/Look.h"
+#include "app/Published.h"
+
+namespace tw {
+
+class Defaults;
+class LoginItem;
+
+// Every user setting, one published property each, stored the moment it is assigned. Assigning
+// always publishes and writes, even an unchanged value: the engine relies on being woken.
+class Prefs {
+public:
+    Prefs(Defaults& defaults, LoginItem& loginItem);
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    static Prefs& shared();
+
+    Signal<> willChange;
+
+    Published<bool> enabled;
+    Published<BulbStyle> style;
+    Published<Palette> palette;
+    Published<Rhythm> rhythm;
+    Published<Drape> drape;
+    Published<double> brightness;
+    Published<double> swing;
+    Published<bool> lights;
+    Published<bool> windowLights;
+    Published<bool> frontOnly;
+    Published<bool> dock;
+    Published<DockLook> dockLook;
+    Published<bool> breeze;
+    Published<bool> snow;
+    Published<SnowAmount> snowAmount;
+    Published<bool> snowSettles;
+    Published<bool> snowBehind;
+    Published<bool> snowPlow;
+    Published<bool> santa;
+    Published<bool> recordPlayer;
+    Published<bool> snowman;
+    Published<bool> cabin;
+    Published<bool> notes;
+    Published<bool> clock;
+    Published<bool> advent;
+    Published<bool> clockHands;
+    Published<bool> welcomed;
+    // Mirrors the login item; never stored with the other settings.
+    Published<bool> openAtLogin;
+
+private:
+    static void migrate(Defaults& d);
+    void bindBool(Published<bool>& property, const char* key);
+    void bindDouble(Published<double>& property, const char* key);
+    template <class E>
+    void bindEnum(Published<E>& property, const char* key, E fallback);
+    void loginItemChanged(bool old);
+
+    Defaults& d;
+    LoginItem& loginItem_;
+};
+
+} // namespace tw

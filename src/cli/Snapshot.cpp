@@ -1,0 +1,81 @@
+#include "cli/Snapshot.h"
+
+#include "app/L10n.h"
+
+#include <QTextStream>
+#include <cstdio>
+#include <unistd.h>
+
+namespace tw::Snapshot {
+
+std::optional<qsizetype> Args::indexOf(const QString& option) const {
+    const qsizetype i = list_.indexOf(option);
+    if (i < 0) return std::nullopt;
+    return i;
+}
+
+std::optional<QString> Args::value(const QString& option) const {
+    auto i = indexOf(option);
+    if (!i) return std::nullopt;
+    return at(*i + 1);
+}
+
+std::optional<QString> Args::extra(const QString& option) const {
+    auto i = indexOf(option);
+    if (!i) return std::nullopt;
+    auto v = at(*i + 2);
+    if (!v || v->startsWith(QLatin1String("--"))) return std::nullopt;
+    return v;
+}
+
+std::optional<QString> Args::at(qsizetype index) const {
+    if (index < 0 || index >= list_.size()) return std::nullopt;
+    return list_[index];
+}
+
+namespace {
+
+const QStringList tolerated{QStringLiteral("--dark"), QStringLiteral("--light"), QStringLiteral("--idle"),
+                            QStringLiteral("--lang"), QStringLiteral("--2x")};
+
+void applyLanguage(const Args& args) {
+    auto code = args.value(QStringLiteral("--lang"));
+    if (!code) return;
+    // A code that names no language is ignored without a word.
+    if (auto language = fromRaw<Language>(*code)) Lang::shared().trial = language;
+}
+
+} // namespace
+
+std::optional<int> runIfRequested(const QStringList& arguments) {
+    const Args args(arguments);
+    applyLanguage(args);
+    for (const Mode& mode : modes()) {
+        if (auto status = mode.run(args)) return status;
+    }
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (!a.startsWith(QLatin1String("--")) || tolerated.contains(a)) continue;
+        const QByteArray line = QByteArrayLiteral("Tindlewick: unknown option ") + a.toUtf8() + '\n';
+        // One unbuffered write, so the line is never split or lost at exit.
+        ssize_t ignored = ::write(STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
+        (void)ignored;
+        return 2;
+    }
+    return std::nullopt;
+}
+
+bool asksForMode(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a.startsWith(QLatin1String("--")) && !tolerated.contains(a)) return true;
+    }
+    return false;
+}
+
+void printWrote(const QString& path) {
+    QTextStream out(stdout);
+    out << "wrote " << path << Qt::endl;
+}
+
+} // namespace tw::Snapshot

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tw::Snapshot {
+
+// The process arguments as the command-line modes read them (index 0 is the program's path).
+// Options match whole arguments exactly; there are no short or joined forms.
+class Args {
+public:
+    explicit Args(QStringList list) : list_(std::move(list)) {}
+
+    const QStringList& list() const { return list_; }
+    // A flag counts wherever it stands.
+    bool has(const QString& flag) const { return list_.contains(flag); }
+    // The index of the first argument equal to `option`, if any.
+    std::optional<qsizetype> indexOf(const QString& option) const;
+    // The argument right after the first `option`, whatever it looks like.
+    std::optional<QString> value(const QString& option) const;
+    // The argument two places after the first `option`, unless it begins with "--".
+    std::optional<QString> extra(const QString& option) const;
+    // The argument at `index`, if the list is that long.
+    std::optional<QString> at(qsizetype index) const;
+
+private:
+    QStringList list_;
+};
+
+// One mode of the command line: it looks at the arguments and either declines (nothing) or runs
+// and gives the process's exit status.
+struct Mode {
+    const char* option;
+    std::function<std::optional<int>(const Args&)> run;
+};
+
+// The modes in the order they are tested; the first that runs ends the process.
+const std::vector<Mode>& modes();
+
+// Reads the arguments before any window exists: applies the per-run language, runs at most one
+// mode and gives its exit status, or gives 2 after reporting an unknown option on standard
+// error. Nothing means an ordinary launch.
+std::optional<int> runIfRequested(const QStringList& arguments);
+
+// Whether the arguments ask for a mode (so the run may go without a display).
+bool asksForMode(const QStringList& arguments);
+
+// Prints "wrote " and the path on standard output.
+void printWrote(const QString& path);
+
+} // namespace tw::Snapshot

@@ -1,0 +1,42 @@
+#include "cli/Snapshot.h"
+#include "app/Prefs.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool hasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    const bool mode = tw::Snapshot::asksForMode(arguments);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        // The decorations read X11 windows, so an ordinary launch runs on X11 (XWayland included);
+        // a render or check mode with no display at all draws offscreen.
+        qputenv("QT_QPA_PLATFORM", mode && !hasDisplay() ? "offscreen" : "xcb");
+    }
+    if (!mode && !hasDisplay() && qgetenv("QT_QPA_PLATFORM") == "xcb") {
+        // Let the final option check speak first, then say plainly why nothing starts.
+        if (auto status = tw::Snapshot::runIfRequested(arguments)) return *status;
+        std::fprintf(stderr, "Tindlewick: no X11 display to decorate (DISPLAY is not set)\n");
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tindlewick"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    if (auto status = tw::Snapshot::runIfRequested(arguments)) {
+        std::fflush(stdout);
+        return *status;
+    }
+
+    tw::Prefs::shared();
+    return app.exec();
+}

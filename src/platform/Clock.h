@@ -1,0 +1,25 @@
+#pragma once
+
+namespace tw {
+
+// Time for every timing rule: the media clock (seconds, monotonic, arbitrary origin) that drives
+// frames and animations, and the wall clock (seconds since the Unix epoch) for dates.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual double media() const = 0;
+    virtual double wall() const = 0;
+
+    // The clock the program runs on; the system clock unless one was installed.
+    static Clock& shared();
+    // Replaces the shared clock (tests install a ManualClock); nullptr restores the system clock.
+    static void install(Clock* clock);
+};
+
+class SystemClock final : public Clock {
+public:
+    double media() const override;
+    double wall() const override;
+};
+
+} // namespace tw

@@ -1,0 +1,58 @@
+// The shared instance of each platform layer: the installed one, else the real Linux one.
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/Log.h"
+#include "platform/LoginItem.h"
+#include "platform/MainQueue.h"
+#include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/JsonFileDefaults.h"
+#include "platform/linux/QtMainQueue.h"
+#include "platform/linux/SystemLog.h"
+
+namespace tw {
+namespace {
+Clock* installedClock = nullptr;
+MainQueue* installedQueue = nullptr;
+Log* installedLog = nullptr;
+LoginItem* installedLoginItem = nullptr;
+Defaults* installedDefaults = nullptr;
+} // namespace
+
+Clock& Clock::shared() {
+    if (installedClock) return *installedClock;
+    static SystemClock system;
+    return system;
+}
+void Clock::install(Clock* clock) { installedClock = clock; }
+
+MainQueue& MainQueue::shared() {
+    if (installedQueue) return *installedQueue;
+    static QtMainQueue qt;
+    return qt;
+}
+void MainQueue::install(MainQueue* queue) { installedQueue = queue; }
+
+Log& Log::shared() {
+    if (installedLog) return *installedLog;
+    static SystemLog system;
+    return system;
+}
+void Log::install(Log* log) { installedLog = log; }
+
+void logLine(const QString& text) { Log::shared().write(text); }
+
+LoginItem& LoginItem::shared() {
+    if (installedLoginItem) return *installedLoginItem;
+    static AutostartLoginItem autostart;
+    return autostart;
+}
+void LoginItem::install(LoginItem* item) { installedLoginItem = item; }
+
+Defaults& Defaults::shared() {
+    if (installedDefaults) return *installedDefaults;
+    static JsonFileDefaults file(JsonFileDefaults::standardPath());
+    return file;
+}
+void Defaults::install(Defaults* defaults) { installedDefaults = defaults; }
+
+} // namespace tw

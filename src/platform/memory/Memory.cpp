@@ -1,0 +1,42 @@
+#include "platform/memory/Memory.h"
+
+#include <algorithm>
+
+namespace tw {
+
+void ManualQueue::async(Job job) { jobs_.push_back({clock_.media(), next_++, std::move(job)}); }
+
+void ManualQueue::after(double seconds, Job job) {
+    jobs_.push_back({clock_.media() + std::max(seconds, 0.0), next_++, std::move(job)});
+}
+
+int ManualQueue::runPending() {
+    int ran = 0;
+    for (;;) {
+        const double now = clock_.media();
+        auto due = std::min_element(jobs_.begin(), jobs_.end(), [](const Entry& a, const Entry& b) {
+            return a.due < b.due || (a.due == b.due && a.order < b.order);
+        });
+        if (due == jobs_.end() || due->due > now) return ran;
+        Job job = std::move(due->job);
+        jobs_.erase(due);
+        job();
+        ++ran;
+    }
+}
+
+std::optional<QString> MemoryLoginItem::enable() {
+    ++requests;
+    if (failEnable) return failEnable;
+    status_ = Status::enabled;
+    return std::nullopt;
+}
+
+std::optional<QString> MemoryLoginItem::disable() {
+    ++requests;
+    if (failDisable) return failDisable;
+    status_ = Status::notRegistered;
+    return std::nullopt;
+}
+
+} // namespace tw

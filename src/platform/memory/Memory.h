@@ -1,0 +1,95 @@
+#pragma once
+
+// The in-memory platform: every layer kept in plain memory, for unit tests and the command-line
+// modes that must leave the user's real settings alone.
+
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/Log.h"
+#include "platform/LoginItem.h"
+#include "platform/MainQueue.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace tw {
+
+// A clock that moves only when told to.
+class ManualClock final : public Clock {
+public:
+    double media() const override { return media_; }
+    double wall() const override { return wall_; }
+    void advance(double seconds) {
+        media_ += seconds;
+        wall_ += seconds;
+    }
+    void setMedia(double t) { media_ = t; }
+    void setWall(double t) { wall_ = t; }
+
+private:
+    double media_ = 1000.0;
+    double wall_ = 1'796'000'000.0; // a December evening
+};
+
+// A queue pumped by hand: `async` jobs run at the next `runPending`, delayed ones when the given
+// clock has reached their time.
+class ManualQueue final : public MainQueue {
+public:
+    explicit ManualQueue(const Clock& clock) : clock_(clock) {}
+    void async(Job job) override;
+    void after(double seconds, Job job) override;
+    // Runs every job that is due now, including jobs those jobs queue; returns how many ran.
+    int runPending();
+    std::size_t waiting() const { return jobs_.size(); }
+
+private:
+    struct Entry {
+        double due;
+        unsigned long long order;
+        Job job;
+    };
+    const Clock& clock_;
+    std::vector<Entry> jobs_;
+    unsigned long long next_ = 0;
+};
+
+class MemoryLog final : public Log {
+public:
+    void write(const QString& text) override { lines << QStringLiteral("Tindlewick: ") + text; }
+    QStringList lines;
+};
+
+class MemoryLoginItem final : public LoginItem {
+public:
+    Status status() const override { return status_; }
+    std::optional<QString> enable() override;
+    std::optional<QString> disable() override;
+
+    Status status_ = Status::notRegistered;
+    // When set, that request fails with this description and leaves the status as it is.
+    std::optional<QString> failEnable;
+    std::optional<QString> failDisable;
+    int requests = 0;
+};
+
+class MemoryDefaults final : public Defaults {
+public:
+    QJsonValue stored(const QString& key) const override { return values_.value(key); }
+    void set(const QString& key, const QJsonValue& value) override {
+        values_.insert(key, value);
+        ++writes;
+        written << key;
+    }
+    void remove(const QString& key) override {
+        values_.remove(key);
+        ++writes;
+    }
+    QJsonObject all() const override { return values_; }
+
+    int writes = 0;
+    QStringList written; // keys in the order they were set
+private:
+    QJsonObject values_;
+};
+
+} // namespace tw

@@ -1,0 +1,67 @@
+#include "app/L10n.h"
+#include "cli/Snapshot.h"
+#include "RunBinary.h"
+#include "support/TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+using namespace tw;
+
+TEST(Dispatcher, UnknownOptionsAreReportedWithStatusTwo) {
+    struct Case {
+        QStringList args;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--lang", "de", "--bogus"}, "--bogus"},
+        {{"--lang", "es", "--light", "--", "--later"}, "--"},
+        {{"--menuicon"}, "--menuicon"}, // a mode without its value does not run
+        {{"--panel"}, "--panel"},
+        {{"-psn_0_42", "--Menuicon", "x.png"}, "--Menuicon"},
+    };
+    for (const Case& c : cases) {
+        const auto ran = test::runTindlewick(c.args);
+        EXPECT_EQ(ran.status, 2) << c.args.join(' ').toStdString();
+        EXPECT_EQ(ran.err, QStringLiteral("Tindlewick: unknown option %1\n").arg(c.reported));
+        EXPECT_TRUE(ran.out.isEmpty());
+    }
+}
+
+TEST(Dispatcher, ToleratedAndSingleDashArgumentsLetTheApplicationStart) {
+    for (const QStringList& args : {QStringList{}, QStringList{"-NSDocumentRevisionsDebugMode", "YES"},
+                                    QStringList{"--lang", "de", "--dark", "--2x"}, QStringList{"--lang", "xx"}}) {
+        EXPECT_EQ(Snapshot::runIfRequested(QStringList{"tindlewick"} + args), std::nullopt) << args.join(' ').toStdString();
+    }
+    // Without a display the ordinary launch explains itself instead of crashing.
+    const auto ran = test::runTindlewick({"--lang", "de"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_TRUE(ran.err.contains("no X11 display")) << ran.err.toStdString();
+}
+
+TEST(Dispatcher, LangSetsTheTrialLanguageOnly) {
+    auto& lang = Lang::shared();
+    auto& defaults = test::sharedPlatform().defaults;
+    lang.trial = std::nullopt;
+    Snapshot::runIfRequested({"tindlewick", "--lang", "xx"});
+    EXPECT_EQ(lang.trial(), std::nullopt);
+    Snapshot::runIfRequested({"tindlewick", "--lang", "DE"});
+    EXPECT_EQ(lang.trial(), std::nullopt) << "codes are matched exactly";
+    Snapshot::runIfRequested({"tindlewick", "--lang", "de"});
+    EXPECT_EQ(lang.trial(), Language::german);
+    EXPECT_EQ(localized("Hide Notes"), "Notizen ausblenden");
+    EXPECT_FALSE(defaults.has("language"));
+    lang.trial = std::nullopt;
+}
+
+TEST(Dispatcher, ArgumentReadersFollowTheirRules) {
+    const Snapshot::Args a({"tw", "--widget", "card.png", "--idle", "--panel", "--light", "--welcome", "w.png", "3"});
+    EXPECT_EQ(a.value("--panel"), "--light") << "a value is taken whatever it looks like";
+    EXPECT_EQ(a.extra("--widget"), std::nullopt) << "an extra that begins with -- is none";
+    EXPECT_EQ(a.extra("--welcome"), "3");
+    EXPECT_EQ(a.value("--missing"), std::nullopt);
+    EXPECT_EQ(a.extra("--welcome-live"), std::nullopt);
+    EXPECT_EQ(Snapshot::Args({"tw", "--panel"}).value("--panel"), std::nullopt);
+    EXPECT_TRUE(a.has("--idle"));
+    EXPECT_EQ(a.at(99), std::nullopt);
+}

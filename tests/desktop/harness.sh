@@ -1,0 +1,102 @@
+# The desktop test harness, sourced by the tier-2 test scripts: it starts real servers, each on a
+# display or address of its own, and stops them by process id when the script ends.
+#
+#   source "$(dirname "$0")/harness.sh"
+#   harness_start_x            # Xvfb with Composite and RandR, then openbox; sets DISPLAY
+#   harness_start_compositor   # picom with the xrender backend
+#   harness_start_tray         # trayer, a real system-tray host
+#   harness_start_dbus         # a private session bus; sets DBUS_SESSION_BUS_ADDRESS
+#   harness_start_pulse        # pulseaudio with a null sink as default; sets PULSE_SERVER
+#   harness_spawn CMD ARGS...  # any other process, stopped at the end
+#   harness_wait_for CMD...    # retries a check for up to 10 s
+set -u
+HARNESS_PIDS=()
+HARNESS_DIR=$(mktemp -d /tmp/tindlewick-desktop.XXXXXX)
+export HOME_BEFORE_HARNESS=${HOME:-}
+export XDG_CONFIG_HOME=$HARNESS_DIR/config
+export XDG_DATA_HOME=$HARNESS_DIR/data
+export XDG_CACHE_HOME=$HARNESS_DIR/cache
+export XDG_RUNTIME_DIR=$HARNESS_DIR/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+harness_stop() {
+  local i
+  for (( i=${#HARNESS_PIDS[@]}-1; i>=0; i-- )); do
+    kill "${HARNESS_PIDS[$i]}" 2>/dev/null
+  done
+  for pid in "${HARNESS_PIDS[@]}"; do
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -9 "$pid" 2>/dev/null
+  done
+  HARNESS_PIDS=()
+  rm -rf "$HARNESS_DIR"
+}
+trap harness_stop EXIT
+
+harness_spawn() {
+  "$@" >>"$HARNESS_DIR/log" 2>&1 &
+  HARNESS_PIDS+=($!)
+  HARNESS_LAST_PID=$!
+}
+
+harness_wait_for() {
+  local _
+  for _ in $(seq 1 100); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  echo "harness: gave up waiting for: $*" >&2
+  return 1
+}
+
+# A display number nobody uses: the lock files of running X servers name theirs.
+harness_free_display() {
+  local n
+  for n in $(seq $(( 90 + RANDOM % 400 )) 600); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then echo "$n"; return; fi
+  done
+  echo "harness: no free display number" >&2
+  return 1
+}
+
+harness_start_x() {
+  local geometry=${1:-1920x1080x24} n
+  n=$(harness_free_display)
+  harness_spawn Xvfb ":$n" -screen 0 "$geometry" +extension Composite +extension RANDR -nolisten tcp -noreset
+  export DISPLAY=":$n"
+  harness_wait_for xdpyinfo
+  harness_spawn openbox --sm-disable
+  harness_wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
+
+harness_start_compositor() {
+  harness_spawn picom --backend xrender --config /dev/null
+  # picom owns _NET_WM_CM_S0 once it runs; give it a moment and make sure it did not die.
+  sleep 0.7
+  kill -0 "$HARNESS_LAST_PID"
+}
+
+harness_start_tray() {
+  harness_spawn trayer --edge top --align right --widthtype pixel --width 200 --height 24 --SetDockType true
+  sleep 0.5
+}
+
+harness_start_dbus() {
+  local address
+  address=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile 2>/dev/null) || return 1
+  export DBUS_SESSION_BUS_ADDRESS=$(echo "$address" | head -n 1)
+  HARNESS_PIDS+=($(echo "$address" | sed -n 2p))
+}
+
+harness_start_pulse() {
+  export PULSE_RUNTIME_PATH=$HARNESS_DIR/pulse
+  export PULSE_STATE_PATH=$HARNESS_DIR/pulse-state
+  mkdir -p "$PULSE_RUNTIME_PATH"
+  harness_spawn pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
+    -L "module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native auth-anonymous=1" \
+    -L "module-null-sink sink_name=tindlewick_test"
+  export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
+  harness_wait_for pactl info
+  pactl set-default-sink tindlewick_test
+}

@@ -1,0 +1,27 @@
+#include "support/TestPlatform.h"
+
+#include <QDir>
+
+namespace tw::test {
+
+SharedPlatform& sharedPlatform() {
+    static SharedPlatform platform;
+    return platform;
+}
+
+void installSharedPlatform() {
+    auto& p = sharedPlatform();
+    Clock::install(&p.clock);
+    MainQueue::install(&p.queue);
+    Log::install(&p.log);
+    LoginItem::install(&p.loginItem);
+    Defaults::install(&p.defaults);
+}
+
+QString outputPath(const QString& name) {
+    const QString dir = QDir::currentPath() + QStringLiteral("/test-output");
+    QDir().mkpath(dir);
+    return dir + u'/' + name;
+}
+
+} // namespace tw::test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/memory/Memory.h"
+
+#include <QString>
+
+namespace tw::test {
+
+// The in-memory platform, installed as the shared one for the whole test run. Tests that need a
+// clean state make their own instances rather than touching these.
+struct SharedPlatform {
+    ManualClock clock;
+    ManualQueue queue{clock};
+    MemoryLog log;
+    MemoryLoginItem loginItem;
+    MemoryDefaults defaults;
+};
+
+SharedPlatform& sharedPlatform();
+void installSharedPlatform();
+
+// Where a test may write files it wants to look at afterwards: build/test-output/<name>.
+QString outputPath(const QString& name);
+
+} // namespace tw::test

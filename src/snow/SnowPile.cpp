@@ -342,25 +342,35 @@ void SnowPile::outline(QPainterPath& path) {
     auto topPoint = [&](std::size_t k) {
         return QPointF(x(k), k == 0 || k == last ? 0.0 : double(heights[k - 1]));
     };
+    // The lip's wave depends only on the column, so it is worked out once per column.
+    while (lipWave_.size() < n) {
+        const double px = (double(lipWave_.size()) + 0.5) * columnWidth;
+        lipWave_.push_back(1.1 + 2.3 * (0.5 + 0.5 * std::sin(px / 21 + lipPhase)));
+    }
     auto lipPoint = [&](std::size_t k) {
         if (k == 0 || k == last) return QPointF(x(k), 0);
         const double h = heights[k - 1];
         if (h < 0.1) return QPointF(x(k), 0);
-        const double px = x(k);
-        return QPointF(px, -std::min(h / 2.5, 1.0) * (1.1 + 2.3 * (0.5 + 0.5 * std::sin(px / 21 + lipPhase))));
+        return QPointF(x(k), -std::min(h / 2.5, 1.0) * lipWave_[k - 1]);
     };
-    // Quadratic curves through the midpoints, each point the control of its own curve.
+    // Quadratic curves through the midpoints, each point the control of its own curve. They are
+    // handed over as the cubics they are (control points two thirds of the way to the quadratic's),
+    // which is what the path would store for them anyway, without its checks per curve.
+    QPointF pen = topPoint(0);
     auto smooth = [&](auto point, bool reversed) {
         auto at = [&](std::size_t k) { return point(reversed ? last - k : k); };
         QPointF here = at(1);
         for (std::size_t k = 1; k < last; ++k) {
             const QPointF next = at(k + 1);
-            path.quadTo(here, (here + next) / 2);
+            const QPointF end = (here + next) / 2;
+            path.cubicTo((pen + 2 * here) / 3, (end + 2 * here) / 3, end);
+            pen = end;
             here = next;
         }
         path.lineTo(here);
+        pen = here;
     };
-    path.moveTo(topPoint(0));
+    path.moveTo(pen);
     smooth(topPoint, false);
     smooth(lipPoint, true);
     path.closeSubpath();

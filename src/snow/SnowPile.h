@@ -153,6 +153,8 @@ private:
     void outline(QPainterPath& path);
 
     Layers layers_;
+    // The lower lip's wave per column (it depends only on the column and lipPhase).
+    std::vector<double> lipWave_;
 };
 
 } // namespace tw

@@ -334,11 +334,14 @@ TEST(SnowPileShed, GroupsThatLoseEnoughFallAsPieces) {
     const auto pieces = pile.shed(0.5, 3, false);
     // 100 columns in groups of 3: 34 groups, the last one a single column.
     std::vector<std::size_t> expected;   // first column of each group that loses more than 0.3 pt
+    double lostQuietly = 0;              // what the other groups lose
     for (std::size_t first = 0; first < 100; first += 3) {
         float loss = 0;
-        for (std::size_t i = first; i < std::min<std::size_t>(first + 3, 100); ++i)
+        for (std::size_t i = first; i < std::min<std::size_t>(first + 3, 100); ++i) {
             if (full[i] > 0.1f) loss += full[i] * 0.5f;
+        }
         if (loss > 0.3f) expected.push_back(first);
+        else lostQuietly += double(loss) * 4;
     }
     ASSERT_EQ(pieces.size(), expected.size());
     ASSERT_LT(expected.size(), 34u) << "the tapered ends lose too little for a piece";
@@ -353,8 +356,8 @@ TEST(SnowPileShed, GroupsThatLoseEnoughFallAsPieces) {
     for (std::size_t i = 0; i < 100; ++i)
         if (full[i] > 0.1f) { EXPECT_FLOAT_EQ(pile.heights[i], full[i] * 0.5f); }
     // The groups too light for a piece lose their snow without one.
-    EXPECT_LT(fell, before - volumeOf(pile));
-    EXPECT_NEAR(fell, (before - volumeOf(pile)) - 0.0, 0.3 * 4 * 2 * 2) << "at most the two tapered ends";
+    EXPECT_GT(lostQuietly, 0);
+    EXPECT_NEAR(fell + lostQuietly, before - volumeOf(pile), 1e-3);
     EXPECT_EQ(pile.restless, 14);
     EXPECT_TRUE(pile.dirty);
 }

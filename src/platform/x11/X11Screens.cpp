@@ -84,13 +84,9 @@ std::vector<DisplayRecord> X11Screens::displays() const {
         const Output* output = nullptr;
         for (const Output& o : outputs)
             if (o.name == s->name()) output = &o;
-        if (output) {
-            d.number = output->id;
-        } else {
-            // No RandR output of that name (a server without RandR outputs): number the screens
-            // in order, above any output id is not needed since none matched.
-            d.number = static_cast<std::uint32_t>(i + 1);
-        }
+        // A server without RandR outputs has screens Qt names itself: number those by their
+        // place, which output ids (resource ids, far above) never collide with.
+        d.number = output ? output->id : static_cast<std::uint32_t>(i + 1);
         d.key = output && output->edid.size() >= 128 ? edidKey(output->edid) : QString::number(d.number);
         d.frame = s->geometry();
         d.visible = s->availableGeometry();

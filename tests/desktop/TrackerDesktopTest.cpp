@@ -306,6 +306,42 @@ TEST_F(Tracker, OurOwnWindowsCoverOthersButAreNeverDecorated) {
     EXPECT_EQ(snap.decorated[0].z, 1) << "behind our window";
 }
 
+TEST_F(Tracker, PanelsSitAtTheDockLevelAndClientSideShadowsAreTrimmed) {
+    QProcess panel;
+    panel.start(QStringLiteral("tint2"), {QStringLiteral("-c"), QStringLiteral("/etc/xdg/tint2/tint2rc")});
+    Xterm shadowed(300, 200);
+    std::vector<WindowRecord> all;
+    auto panelRecord = [&]() -> const WindowRecord* {
+        for (const WindowRecord& r : all)
+            if (r.owner == QStringLiteral("Tint2")) return &r;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        all = listed();
+        return panelRecord() != nullptr;
+    }));
+    EXPECT_EQ(panelRecord()->layer, WindowLevel::dock);
+    EXPECT_EQ(panelRecord()->bounds.bottom(), 1080) << "along the bottom edge";
+    const WindowSnapshot snap = WindowTracker().snapshot(screens, 8);
+    EXPECT_EQ(snap.occluders.size(), 1u) << "a panel is no occluder";
+
+    // Left, right, top, bottom: a client that draws its own shadow says how wide it is.
+    const QRectF frame = server.frameOf(shadowed.window);
+    run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(shadowed.window), QStringLiteral("-f"),
+                                  QStringLiteral("_GTK_FRAME_EXTENTS"), QStringLiteral("32c"), QStringLiteral("-set"),
+                                  QStringLiteral("_GTK_FRAME_EXTENTS"), QStringLiteral("4,6,8,12")});
+    const WindowRecord* r = nullptr;
+    EXPECT_TRUE(waitFor([&] {
+        all = listed();
+        r = find(all, shadowed.window);
+        return r && r->bounds != frame;
+    }));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->bounds, frame.adjusted(4, 8, -6, -12));
+    panel.kill();
+    panel.waitForFinished(5000);
+}
+
 TEST(Pointer, PositionButtonsAndAltAsOption) {
     auto xdotool = [](const QStringList& args) { run(QStringLiteral("xdotool"), args); };
     xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("480")});

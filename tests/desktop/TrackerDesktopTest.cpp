@@ -232,12 +232,15 @@ TEST_F(Tracker, AFullScreenWindowMarksItsDisplayAndNothingThereIsDecorated) {
     full.wmctrl(QStringLiteral("add,fullscreen"));
     WindowTracker tracker;
     WindowSnapshot snap;
-    ASSERT_TRUE(waitFor([&] { return !(snap = tracker.snapshot(screens, 8)).fullscreen.empty(); }));
+    // The window manager sets the state first and the geometry after; wait for both. A full-screen
+    // window has no frame: it covers the display exactly.
+    ASSERT_TRUE(waitFor([&] {
+        snap = tracker.snapshot(screens, 8);
+        return !snap.fullscreen.empty() && snap.occluders.size() == 2 && snap.occluders[0] == QRectF(0, 0, 1920, 1080);
+    })) << snap.fullscreen.size() << " " << snap.occluders.size();
     EXPECT_EQ(snap.fullscreen, std::set<std::uint32_t>{screens[0].id});
     EXPECT_TRUE(snap.decorated.empty());
     EXPECT_TRUE(snap.standing.empty());
-    ASSERT_EQ(snap.occluders.size(), 2u);
-    EXPECT_EQ(snap.occluders[0], QRectF(0, 0, 1920, 1080)) << "a full-screen window has no frame";
 
     full.wmctrl(QStringLiteral("remove,fullscreen"));
     ASSERT_TRUE(waitFor([&] { return (snap = tracker.snapshot(screens, 8)).fullscreen.empty(); }));

@@ -4,10 +4,16 @@
 #include "platform/Log.h"
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
+#include "platform/Pointer.h"
+#include "platform/Screens.h"
+#include "platform/WindowList.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/JsonFileDefaults.h"
 #include "platform/linux/QtMainQueue.h"
 #include "platform/linux/SystemLog.h"
+#include "platform/x11/X11Pointer.h"
+#include "platform/x11/X11Screens.h"
+#include "platform/x11/X11WindowList.h"
 
 namespace tw {
 namespace {
@@ -16,6 +22,9 @@ MainQueue* installedQueue = nullptr;
 Log* installedLog = nullptr;
 LoginItem* installedLoginItem = nullptr;
 Defaults* installedDefaults = nullptr;
+Screens* installedScreens = nullptr;
+WindowList* installedWindowList = nullptr;
+Pointer* installedPointer = nullptr;
 } // namespace
 
 Clock& Clock::shared() {
@@ -54,5 +63,26 @@ Defaults& Defaults::shared() {
     return file;
 }
 void Defaults::install(Defaults* defaults) { installedDefaults = defaults; }
+
+Screens& Screens::shared() {
+    if (installedScreens) return *installedScreens;
+    static X11Screens x11;
+    return x11;
+}
+void Screens::install(Screens* screens) { installedScreens = screens; }
+
+WindowList& WindowList::shared() {
+    if (installedWindowList) return *installedWindowList;
+    static X11WindowList x11;
+    return x11;
+}
+void WindowList::install(WindowList* list) { installedWindowList = list; }
+
+Pointer& Pointer::shared() {
+    if (installedPointer) return *installedPointer;
+    static X11Pointer x11;
+    return x11;
+}
+void Pointer::install(Pointer* pointer) { installedPointer = pointer; }
 
 } // namespace tw

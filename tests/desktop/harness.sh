@@ -2,7 +2,7 @@
 # display or address of its own, and stops them by process id when the script ends.
 #
 #   source "$(dirname "$0")/harness.sh"
-#   harness_start_x            # Xvfb with Composite and RandR, then openbox; sets DISPLAY
+#   harness_start_x [WxHxD]    # Xvfb with Composite and RandR, then openbox; sets DISPLAY
 #   harness_start_compositor   # picom with the xrender backend
 #   harness_start_tray         # trayer, a real system-tray host
 #   harness_start_dbus         # a private session bus; sets DBUS_SESSION_BUS_ADDRESS
@@ -50,22 +50,19 @@ harness_wait_for() {
   return 1
 }
 
-# A display number nobody uses: the lock files of running X servers name theirs.
-harness_free_display() {
-  local n
-  for n in $(seq $(( 90 + RANDOM % 400 )) 600); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then echo "$n"; return; fi
-  done
-  echo "harness: no free display number" >&2
-  return 1
-}
-
 harness_start_x() {
   local geometry=${1:-1920x1080x24} n
-  n=$(harness_free_display)
-  harness_spawn Xvfb ":$n" -screen 0 "$geometry" +extension Composite +extension RANDR -nolisten tcp -noreset
+  # Xvfb picks a free display number itself and writes it to descriptor 3 once it listens: two
+  # tests starting at the same moment can never both take one number, and we never end up
+  # talking to somebody else's server.
+  Xvfb -displayfd 3 -screen 0 "$geometry" +extension Composite +extension RANDR -nolisten tcp -noreset \
+    3>"$HARNESS_DIR/display" >>"$HARNESS_DIR/log" 2>&1 &
+  HARNESS_PIDS+=($!)
+  HARNESS_LAST_PID=$!
+  harness_wait_for test -s "$HARNESS_DIR/display" || { cat "$HARNESS_DIR/log" >&2; return 1; }
+  n=$(head -n 1 "$HARNESS_DIR/display")
   export DISPLAY=":$n"
-  harness_wait_for xdpyinfo
+  harness_wait_for xdpyinfo || return 1
   harness_spawn openbox --sm-disable
   harness_wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }

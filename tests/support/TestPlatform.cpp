@@ -16,6 +16,9 @@ void installSharedPlatform() {
     Log::install(&p.log);
     LoginItem::install(&p.loginItem);
     Defaults::install(&p.defaults);
+    Screens::install(&p.screens);
+    WindowList::install(&p.windows);
+    Pointer::install(&p.pointer);
 }
 
 QString outputPath(const QString& name) {

@@ -14,6 +14,9 @@ struct SharedPlatform {
     MemoryLog log;
     MemoryLoginItem loginItem;
     MemoryDefaults defaults;
+    MemoryScreens screens;
+    MemoryWindowList windows;
+    MemoryPointer pointer;
 };
 
 SharedPlatform& sharedPlatform();

@@ -39,4 +39,13 @@ std::optional<QString> MemoryLoginItem::disable() {
     return std::nullopt;
 }
 
+bool MemoryWindowList::read(std::vector<WindowRecord>& out, bool desktop) {
+    ++reads;
+    out.clear();
+    if (!readable) return false;
+    for (const WindowRecord& r : records)
+        if (desktop || r.layer > WindowLevel::desktopIcon) out.push_back(r);
+    return true;
+}
+
 } // namespace tw

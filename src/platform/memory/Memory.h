@@ -8,6 +8,9 @@
 #include "platform/Log.h"
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
+#include "platform/Pointer.h"
+#include "platform/Screens.h"
+#include "platform/WindowList.h"
 
 #include <QStringList>
 #include <vector>
@@ -90,6 +93,30 @@ public:
     QStringList written; // keys in the order they were set
 private:
     QJsonObject values_;
+};
+
+// Displays as given.
+class MemoryScreens final : public Screens {
+public:
+    std::vector<DisplayRecord> displays() const override { return records; }
+    std::vector<DisplayRecord> records;
+};
+
+// A window list of given records, front to back. Records at the desktop-icon level or below
+// count as desktop windows and come only when asked for.
+class MemoryWindowList final : public WindowList {
+public:
+    bool read(std::vector<WindowRecord>& out, bool desktop = false) override;
+    std::vector<WindowRecord> records;
+    bool readable = true;
+    int reads = 0;
+};
+
+// The pointer where a test puts it.
+class MemoryPointer final : public Pointer {
+public:
+    PointerState read() const override { return state; }
+    PointerState state;
 };
 
 } // namespace tw

@@ -1,0 +1,96 @@
+#include "platform/x11/X11Connection.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace tw {
+
+X11Connection* X11Connection::shared() {
+    static std::unique_ptr<X11Connection> instance;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        std::unique_ptr<X11Connection> x(new X11Connection);
+        if (x->open()) instance = std::move(x);
+    }
+    if (instance && xcb_connection_has_error(instance->c_)) return nullptr;
+    return instance.get();
+}
+
+bool X11Connection::open() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return false;
+    int screen = 0;
+    c_ = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(c_)) return false;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
+    for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
+    if (!it.rem) return false;
+    root_ = it.data->root;
+
+    // Every atom in one round trip.
+    xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(c_, &ewmh_);
+    auto intern = [&](const char* name) { return xcb_intern_atom(c_, 0, std::strlen(name), name); };
+    const xcb_intern_atom_cookie_t gtk = intern("_GTK_FRAME_EXTENTS");
+    const xcb_intern_atom_cookie_t opacity = intern("_NET_WM_WINDOW_OPACITY");
+    const xcb_intern_atom_cookie_t edidAtom = intern("EDID");
+    ewmhReady_ = xcb_ewmh_init_atoms_replies(&ewmh_, ewmhCookies, nullptr);
+    auto atom = [&](xcb_intern_atom_cookie_t cookie) {
+        xcb_atom_t a = XCB_ATOM_NONE;
+        if (xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c_, cookie, nullptr)) {
+            a = r->atom;
+            std::free(r);
+        }
+        return a;
+    };
+    gtkFrameExtents = atom(gtk);
+    windowOpacity = atom(opacity);
+    edid = atom(edidAtom);
+    return ewmhReady_;
+}
+
+X11Connection::~X11Connection() {
+    if (ewmhReady_) xcb_ewmh_connection_wipe(&ewmh_);
+    if (c_) xcb_disconnect(c_);
+}
+
+PixelMap PixelMap::current() {
+    PixelMap map;
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return map;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    bool scaled = false;
+    for (QScreen* s : screens) scaled = scaled || s->devicePixelRatio() != 1.0;
+    if (!scaled) return map;
+    for (QScreen* s : screens) {
+        const double ratio = s->devicePixelRatio();
+        const QRectF g = s->geometry();
+        map.screens_.push_back({QRectF(g.topLeft(), g.size() * ratio), ratio});
+    }
+    return map;
+}
+
+const PixelMap::Screen* PixelMap::screenFor(QPointF pixel) const {
+    for (const Screen& s : screens_)
+        if (s.pixels.contains(pixel)) return &s;
+    return screens_.empty() ? nullptr : &screens_.front();
+}
+
+QPointF PixelMap::points(QPointF pixel) const {
+    const Screen* s = screenFor(pixel);
+    if (!s) return pixel;
+    const QPointF origin = s->pixels.topLeft();
+    return origin + (pixel - origin) / s->ratio;
+}
+
+QRectF PixelMap::points(const QRectF& pixels) const {
+    // The whole rectangle follows the screen that holds its centre.
+    const Screen* s = screenFor(pixels.center());
+    if (!s) return pixels;
+    const QPointF origin = s->pixels.topLeft();
+    return QRectF(origin + (pixels.topLeft() - origin) / s->ratio, pixels.size() / s->ratio);
+}
+
+} // namespace tw

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+namespace tw {
+
+// The program's own connection to the X server, opened on first use and kept for the life of the
+// process. Separate from Qt's, so that our round trips never wait behind Qt's event handling and
+// the errors of our requests come back to us instead of Qt's error log.
+class X11Connection {
+public:
+    // The connection to $DISPLAY, or nullptr when there is no server or the connection broke.
+    static X11Connection* shared();
+
+    xcb_connection_t* connection() const { return c_; }
+    xcb_ewmh_connection_t* ewmh() { return &ewmh_; }
+    xcb_window_t root() const { return root_; }
+
+    // Atoms the EWMH helper does not intern.
+    xcb_atom_t gtkFrameExtents = XCB_ATOM_NONE;
+    xcb_atom_t windowOpacity = XCB_ATOM_NONE;
+    xcb_atom_t edid = XCB_ATOM_NONE;
+
+    ~X11Connection();
+
+private:
+    X11Connection() = default;
+    bool open();
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_ewmh_connection_t ewmh_{};
+    bool ewmhReady_ = false;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+};
+
+// X11 coordinates are device pixels; the rest of the program works in points, placed the way Qt
+// places its screens: each screen keeps its pixel origin and its extent is divided by its device
+// pixel ratio. One mapping serves a whole read.
+class PixelMap {
+public:
+    // The mapping for the screens Qt has now; the identity when every ratio is 1 or Qt runs on
+    // another platform than xcb.
+    static PixelMap current();
+
+    QPointF points(QPointF pixel) const;
+    QRectF points(const QRectF& pixels) const;
+
+private:
+    struct Screen {
+        QRectF pixels;
+        double ratio;
+    };
+    const Screen* screenFor(QPointF pixel) const;
+    std::vector<Screen> screens_;
+};
+
+} // namespace tw

@@ -1,0 +1,99 @@
+#include "platform/x11/X11Screens.h"
+
+#include "platform/x11/X11Connection.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUuid>
+#include <cstdlib>
+#include <xcb/randr.h>
+
+namespace tw {
+namespace {
+
+struct Output {
+    std::uint32_t id;
+    QString name;
+    QByteArray edid;
+};
+
+// Every RandR output with its name and EDID, in two round trips.
+std::vector<Output> randrOutputs() {
+    std::vector<Output> outputs;
+    X11Connection* x = X11Connection::shared();
+    if (!x) return outputs;
+    xcb_connection_t* c = x->connection();
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
+    if (!ext || !ext->present) return outputs;
+
+    xcb_randr_get_screen_resources_current_reply_t* res = xcb_randr_get_screen_resources_current_reply(
+        c, xcb_randr_get_screen_resources_current(c, x->root()), nullptr);
+    if (!res) return outputs;
+    const int count = xcb_randr_get_screen_resources_current_outputs_length(res);
+    const xcb_randr_output_t* ids = xcb_randr_get_screen_resources_current_outputs(res);
+    std::vector<xcb_randr_get_output_info_cookie_t> infos;
+    std::vector<xcb_randr_get_output_property_cookie_t> edids;
+    for (int i = 0; i < count; ++i) {
+        infos.push_back(xcb_randr_get_output_info(c, ids[i], res->config_timestamp));
+        // 128 longs: a base EDID block is 128 bytes, with extension blocks at most 512 here.
+        edids.push_back(xcb_randr_get_output_property(c, ids[i], x->edid, XCB_ATOM_ANY, 0, 128, 0, 0));
+    }
+    for (int i = 0; i < count; ++i) {
+        Output out{ids[i], {}, {}};
+        bool connected = false;
+        if (auto* info = xcb_randr_get_output_info_reply(c, infos[i], nullptr)) {
+            connected = info->connection == XCB_RANDR_CONNECTION_CONNECTED && info->crtc != XCB_NONE;
+            out.name = QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info)),
+                                         xcb_randr_get_output_info_name_length(info));
+            std::free(info);
+        }
+        if (auto* prop = xcb_randr_get_output_property_reply(c, edids[i], nullptr)) {
+            if (prop->format == 8)
+                out.edid = QByteArray(reinterpret_cast<const char*>(xcb_randr_get_output_property_data(prop)),
+                                      xcb_randr_get_output_property_data_length(prop));
+            std::free(prop);
+        }
+        if (connected) outputs.push_back(std::move(out));
+    }
+    std::free(res);
+    return outputs;
+}
+
+// A name-based UUID of the EDID bytes: the same monitor gives the same key on every connection,
+// whatever port or number it gets.
+QString edidKey(const QByteArray& edid) {
+    static const QUuid space(QStringLiteral("{6f1c2a7e-3b0d-4e55-9a61-7d2c5e8b4f10}"));
+    return QUuid::createUuidV5(space, edid).toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+std::vector<DisplayRecord> X11Screens::displays() const {
+    std::vector<DisplayRecord> out;
+    if (!qGuiApp) return out;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.removeOne(primary);
+        screens.prepend(primary);
+    }
+    const std::vector<Output> outputs = randrOutputs();
+    for (int i = 0; i < screens.size(); ++i) {
+        QScreen* s = screens[i];
+        DisplayRecord d;
+        const Output* output = nullptr;
+        for (const Output& o : outputs)
+            if (o.name == s->name()) output = &o;
+        // A server without RandR outputs has screens Qt names itself: number those by their
+        // place, which output ids (resource ids, far above) never collide with.
+        d.number = output ? output->id : static_cast<std::uint32_t>(i + 1);
+        d.key = output && output->edid.size() >= 128 ? edidKey(output->edid) : QString::number(d.number);
+        d.frame = s->geometry();
+        d.visible = s->availableGeometry();
+        d.scale = s->devicePixelRatio();
+        out.push_back(d);
+    }
+    return out;
+}
+
+} // namespace tw

@@ -1,0 +1,369 @@
+// The displays, the window list, the tracker and the pointer on a real X server with openbox,
+// driven by real clients (xterm, xdotool, wmctrl, xprop).
+#include "app/ScreenInfo.h"
+#include "app/WindowTracker.h"
+#include "platform/Pointer.h"
+#include "platform/WindowList.h"
+#include "platform/x11/X11WindowList.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <xcb/xcb.h>
+
+using namespace tw;
+
+namespace {
+
+// Keeps asking until `done` says yes, for up to ten seconds; says whether it did.
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+        QCoreApplication::processEvents();
+        if (done()) return true;
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+std::vector<WindowRecord> listed() {
+    std::vector<WindowRecord> out;
+    WindowList::shared().read(out);
+    return out;
+}
+
+const WindowRecord* find(const std::vector<WindowRecord>& records, std::uint32_t number) {
+    for (const WindowRecord& r : records)
+        if (r.number == number) return &r;
+    return nullptr;
+}
+
+std::vector<std::uint32_t> ids(const std::vector<TrackedWindow>& windows) {
+    std::vector<std::uint32_t> out;
+    for (const TrackedWindow& w : windows) out.push_back(w.id);
+    return out;
+}
+
+// A connection of the test's own, to look at windows the way the window manager made them.
+class Server {
+public:
+    Server() : c_(xcb_connect(nullptr, nullptr)) {}
+    ~Server() { xcb_disconnect(c_); }
+
+    // The window manager's frame around a client: its parent, border included, in root pixels.
+    QRectF frameOf(xcb_window_t client) {
+        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, client), nullptr);
+        if (!tree) return {};
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        std::free(tree);
+        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, parent), nullptr);
+        auto* t = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, parent, root, 0, 0), nullptr);
+        QRectF frame;
+        if (g && t)
+            frame = QRectF(t->dst_x - g->border_width, t->dst_y - g->border_width, g->width + 2 * g->border_width,
+                           g->height + 2 * g->border_width);
+        std::free(g);
+        std::free(t);
+        return frame;
+    }
+
+    // Closes the client that owns `window` down at once, the way a crash or a kill would.
+    void kill(xcb_window_t window) {
+        xcb_kill_client(c_, window);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); // processed before we go on
+    }
+
+private:
+    xcb_connection_t* c_;
+};
+
+// One xterm with its outer frame's top-left corner where asked.
+class Xterm {
+public:
+    Xterm(int x, int y, const QString& size = QStringLiteral("80x24")) {
+        process_.start(QStringLiteral("xterm"), {QStringLiteral("-geometry"), QStringLiteral("%1+%2+%3").arg(size).arg(x).arg(y)});
+        process_.waitForStarted();
+        const QString pid = QString::number(process_.processId());
+        window = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--pid"), pid})
+                     .section(u'\n', 0, 0)
+                     .toUInt();
+        // Managed once the window manager has told it the size of its frame.
+        waitFor([&] {
+            const auto all = listed();
+            return find(all, window) && run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
+                                                                     QStringLiteral("_NET_FRAME_EXTENTS")})
+                                            .contains(u'=');
+        });
+    }
+    ~Xterm() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    void xdotool(const QStringList& args) {
+        QStringList all = args;
+        all.insert(1, QString::number(window));
+        run(QStringLiteral("xdotool"), all);
+    }
+    void wmctrl(const QString& state) {
+        run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(window),
+                                       QStringLiteral("-b"), state});
+    }
+    void setOpacity(std::uint32_t value) {
+        run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("-f"),
+                                      QStringLiteral("_NET_WM_WINDOW_OPACITY"), QStringLiteral("32c"), QStringLiteral("-set"),
+                                      QStringLiteral("_NET_WM_WINDOW_OPACITY"), QString::number(value)});
+    }
+
+    std::uint32_t window = 0;
+
+private:
+    QProcess process_;
+};
+
+class Tracker : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screens = ScreenInfo::all();
+        ASSERT_EQ(screens.size(), 1u);
+    }
+    Server server;
+    std::vector<ScreenInfo> screens;
+};
+
+} // namespace
+
+TEST(Displays, TheScreenIsNumberedByItsOutputAndKeyedByItsNumberWithoutAnEdid) {
+    const std::vector<ScreenInfo> screens = ScreenInfo::all();
+    ASSERT_EQ(screens.size(), 1u);
+    const ScreenInfo& s = screens[0];
+    EXPECT_NE(s.id, 0u);
+    EXPECT_EQ(s.key, QString::number(s.id)) << "Xvfb's output has no EDID";
+    EXPECT_EQ(s.quartz, QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(s.cocoa, QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(s.scale, 1.0);
+    EXPECT_EQ(s.notch, 0.0);
+}
+
+TEST_F(Tracker, ListsTheVisibleWindowsFrontFirstWithTheirOuterFrames) {
+    Xterm a(100, 100), b(300, 200), c(1000, 150), minimized(200, 600), elsewhere(1100, 600);
+    minimized.xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync")});
+    elsewhere.xdotool({QStringLiteral("set_desktop_for_window"), QStringLiteral("1")});
+    // Stacked front to back: b (over a), c, a.
+    a.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    c.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    b.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+
+    WindowTracker tracker;
+    WindowSnapshot snap;
+    const std::vector<std::uint32_t> expected{b.window, c.window, a.window};
+    EXPECT_TRUE(waitFor([&] { return ids((snap = tracker.snapshot(screens, 8)).decorated) == expected; }))
+        << "minimized " << minimized.window << ", elsewhere " << elsewhere.window;
+    ASSERT_EQ(ids(snap.decorated), expected);
+    EXPECT_EQ(snap.standing, snap.decorated);
+    ASSERT_EQ(snap.occluders.size(), 3u);
+    const Xterm* front[] = {&b, &c, &a};
+    for (int i = 0; i < 3; ++i) {
+        const TrackedWindow& w = snap.decorated[i];
+        EXPECT_EQ(w.frame, server.frameOf(front[i]->window)) << i;
+        EXPECT_EQ(w.z, i);
+        EXPECT_EQ(snap.occluders[i], w.frame);
+        EXPECT_EQ(w.screen, screens[0].id);
+    }
+    // The frame, title bar and borders included, starts where xterm was asked to put it, and is
+    // larger than the terminal inside.
+    EXPECT_EQ(snap.decorated[2].frame.topLeft(), QPointF(100, 100));
+    EXPECT_TRUE(snap.decorated[0].frame.intersects(snap.decorated[2].frame));
+    EXPECT_TRUE(snap.fullscreen.empty());
+
+    // Back on its workspace, and restored, the others come back.
+    run(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QStringLiteral("1")});
+    EXPECT_TRUE(waitFor([&] { return ids(tracker.snapshot(screens, 8).decorated) == std::vector{elsewhere.window}; }));
+    run(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QStringLiteral("0")});
+    minimized.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    EXPECT_TRUE(waitFor([&] {
+        const auto d = ids(tracker.snapshot(screens, 8).decorated);
+        return d.size() == 4 && d.front() == minimized.window;
+    }));
+}
+
+TEST_F(Tracker, AMoveSetsMovingAndAResizeAloneDoesNot) {
+    Xterm a(200, 150);
+    WindowTracker tracker;
+    ASSERT_EQ(tracker.snapshot(screens, 8).decorated.size(), 1u);
+    EXPECT_FALSE(tracker.snapshot(screens, 8).moving);
+
+    // Read until the tracker sees what the server shows, remembering whether any read said moving.
+    auto settle = [&](const std::function<bool(const QRectF&)>& arrived, bool& moved) {
+        return waitFor([&] {
+            const WindowSnapshot snap = tracker.snapshot(screens, 8);
+            moved = moved || snap.moving;
+            return snap.decorated.size() == 1 && snap.decorated[0].frame == server.frameOf(a.window) &&
+                   arrived(snap.decorated[0].frame);
+        });
+    };
+
+    const QRectF before = server.frameOf(a.window);
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(a.window), QStringLiteral("700"),
+                                    QStringLiteral("450")});
+    bool moved = false;
+    ASSERT_TRUE(settle([&](const QRectF& f) { return f.size() != before.size(); }, moved));
+    ASSERT_EQ(server.frameOf(a.window).topLeft(), before.topLeft()) << "the window manager kept the corner";
+    EXPECT_FALSE(moved);
+
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(a.window), QStringLiteral("500"),
+                                    QStringLiteral("300")});
+    ASSERT_TRUE(settle([&](const QRectF& f) { return f.topLeft() == QPointF(500, 300); }, moved));
+    EXPECT_TRUE(moved);
+    EXPECT_FALSE(tracker.snapshot(screens, 8).moving) << "at rest on the next read";
+}
+
+TEST_F(Tracker, AFullScreenWindowMarksItsDisplayAndNothingThereIsDecorated) {
+    Xterm a(100, 100), full(600, 300);
+    full.wmctrl(QStringLiteral("add,fullscreen"));
+    WindowTracker tracker;
+    WindowSnapshot snap;
+    // The window manager sets the state first and the geometry after; wait for both. A full-screen
+    // window has no frame: it covers the display exactly.
+    ASSERT_TRUE(waitFor([&] {
+        snap = tracker.snapshot(screens, 8);
+        return !snap.fullscreen.empty() && snap.occluders.size() == 2 && snap.occluders[0] == QRectF(0, 0, 1920, 1080);
+    })) << snap.fullscreen.size() << " " << snap.occluders.size();
+    EXPECT_EQ(snap.fullscreen, std::set<std::uint32_t>{screens[0].id});
+    EXPECT_TRUE(snap.decorated.empty());
+    EXPECT_TRUE(snap.standing.empty());
+
+    full.wmctrl(QStringLiteral("remove,fullscreen"));
+    ASSERT_TRUE(waitFor([&] { return (snap = tracker.snapshot(screens, 8)).fullscreen.empty(); }));
+    EXPECT_EQ(ids(snap.decorated), (std::vector{full.window, a.window}));
+}
+
+TEST_F(Tracker, WindowsUnderFivePercentOpacityAreLeftOut) {
+    struct Case {
+        const char* what;
+        std::uint32_t opacity;
+        bool listed;
+    } cases[] = {
+        {"0.04", 171798691u, false},            // 0.04 * 0xFFFFFFFF, truncated
+        {"0.05 truncated", 214748364u, true},   // what a client that truncates stores for 0.05
+        {"0.05 rounded", 214748365u, true},
+        {"opaque", 0xFFFFFFFFu, true},
+    };
+    Xterm back(100, 100), front(800, 300);
+    WindowTracker tracker;
+    for (const Case& c : cases) {
+        front.setOpacity(c.opacity);
+        ASSERT_TRUE(waitFor([&] {
+            const WindowRecord* r = find(listed(), front.window);
+            return r && r->alpha && std::abs(*r->alpha - c.opacity / 4294967295.0) < 1e-6;
+        })) << c.what;
+        const WindowSnapshot snap = tracker.snapshot(screens, 8);
+        EXPECT_EQ(snap.occluders.size(), c.listed ? 2u : 1u) << c.what;
+        EXPECT_EQ(ids(snap.decorated), (c.listed ? std::vector{front.window, back.window} : std::vector{back.window}))
+            << c.what;
+    }
+}
+
+TEST_F(Tracker, AWindowClosedDuringTheReadIsSkipped) {
+    Xterm a(100, 100), b(700, 300), c(1200, 500);
+    X11WindowList list;
+    list.betweenRounds = [&] { server.kill(b.window); };
+    WindowList::install(&list);
+    const WindowSnapshot snap = WindowTracker().snapshot(screens, 8);
+    WindowList::install(nullptr);
+    list.betweenRounds = nullptr;
+    const auto d = ids(snap.decorated);
+    EXPECT_EQ(d.size(), 2u);
+    EXPECT_EQ(std::count(d.begin(), d.end(), b.window), 0);
+    EXPECT_EQ(std::count(d.begin(), d.end(), a.window), 1);
+    EXPECT_EQ(std::count(d.begin(), d.end(), c.window), 1);
+    EXPECT_EQ(snap.occluders.size(), 2u);
+    // The connection is still good for the next read.
+    std::vector<WindowRecord> after;
+    EXPECT_TRUE(list.read(after));
+    EXPECT_EQ(find(after, b.window), nullptr);
+}
+
+TEST_F(Tracker, OurOwnWindowsCoverOthersButAreNeverDecorated) {
+    Xterm other(100, 100);
+    QWidget ours;
+    ours.setWindowTitle(QStringLiteral("ours"));
+    ours.setGeometry(300, 300, 700, 500);
+    ours.show();
+    WindowTracker tracker;
+    WindowSnapshot snap;
+    ASSERT_TRUE(waitFor([&] { return (snap = tracker.snapshot(screens, 8)).occluders.size() == 2; }));
+    const WindowRecord* mine = find(listed(), static_cast<std::uint32_t>(ours.winId()));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->pid, tracker.me);
+    EXPECT_EQ(ids(snap.decorated), std::vector{other.window});
+    EXPECT_EQ(snap.decorated[0].z, 1) << "behind our window";
+}
+
+TEST_F(Tracker, PanelsSitAtTheDockLevelAndClientSideShadowsAreTrimmed) {
+    QProcess panel;
+    panel.start(QStringLiteral("tint2"), {QStringLiteral("-c"), QStringLiteral("/etc/xdg/tint2/tint2rc")});
+    Xterm shadowed(300, 200);
+    std::vector<WindowRecord> all;
+    auto panelRecord = [&]() -> const WindowRecord* {
+        for (const WindowRecord& r : all)
+            if (r.owner == QStringLiteral("Tint2")) return &r;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        all = listed();
+        return panelRecord() != nullptr;
+    }));
+    EXPECT_EQ(panelRecord()->layer, WindowLevel::dock);
+    EXPECT_EQ(panelRecord()->bounds.bottom(), 1080) << "along the bottom edge";
+    const WindowSnapshot snap = WindowTracker().snapshot(screens, 8);
+    EXPECT_EQ(snap.occluders.size(), 1u) << "a panel is no occluder";
+
+    // Left, right, top, bottom: a client that draws its own shadow says how wide it is.
+    const QRectF frame = server.frameOf(shadowed.window);
+    run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(shadowed.window), QStringLiteral("-f"),
+                                  QStringLiteral("_GTK_FRAME_EXTENTS"), QStringLiteral("32c"), QStringLiteral("-set"),
+                                  QStringLiteral("_GTK_FRAME_EXTENTS"), QStringLiteral("4,6,8,12")});
+    const WindowRecord* r = nullptr;
+    EXPECT_TRUE(waitFor([&] {
+        all = listed();
+        r = find(all, shadowed.window);
+        return r && r->bounds != frame;
+    }));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->bounds, frame.adjusted(4, 8, -6, -12));
+    panel.kill();
+    panel.waitForFinished(5000);
+}
+
+TEST(Pointer, PositionButtonsAndAltAsOption) {
+    auto xdotool = [](const QStringList& args) { run(QStringLiteral("xdotool"), args); };
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("480")});
+    PointerState p = Pointer::shared().read();
+    EXPECT_EQ(p.position, QPointF(640, 480));
+    EXPECT_EQ(p.buttons, 0u);
+    EXPECT_FALSE(p.option);
+
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    xdotool({QStringLiteral("keydown"), QStringLiteral("Alt_L")});
+    p = Pointer::shared().read();
+    EXPECT_EQ(p.buttons, unsigned(Pointer::left));
+    EXPECT_TRUE(p.option);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("3")});
+    xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_L")});
+    p = Pointer::shared().read();
+    EXPECT_EQ(p.buttons, unsigned(Pointer::right));
+    EXPECT_FALSE(p.option);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("3")});
+    EXPECT_EQ(Pointer::shared().read().buttons, 0u);
+}

@@ -16,6 +16,7 @@ void installSharedPlatform() {
     Log::install(&p.log);
     LoginItem::install(&p.loginItem);
     Defaults::install(&p.defaults);
+    AudioTap::install(&p.audioTap);
 }
 
 QString outputPath(const QString& name) {

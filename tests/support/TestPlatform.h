@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/memory/Memory.h"
+#include "platform/memory/MemoryAudioTap.h"
 
 #include <QString>
 
@@ -14,6 +15,8 @@ struct SharedPlatform {
     MemoryLog log;
     MemoryLoginItem loginItem;
     MemoryDefaults defaults;
+    // No test reaches the real sound server through the shared listener.
+    MemoryAudioTap audioTap;
 };
 
 SharedPlatform& sharedPlatform();

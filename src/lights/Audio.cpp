@@ -27,7 +27,9 @@ void check(AudioTap::Status status, const char* step) {
 }
 
 // The coefficient of a one-pole low-pass with corner `hz` at `fs` samples a second.
-double onePole(double hz, double fs) { return std::exp(-2.0 * std::numbers::pi * hz / fs); }
+double onePole(double hz, double fs) {
+    return std::exp(-2.0 * std::numbers::pi * hz / fs);
+}
 
 } // namespace
 
@@ -181,7 +183,8 @@ void AudioReactor::process(const AudioBufferList& list) {
         } else {
             const float* frame = first + i * channels;
             double sum = 0;
-            for (std::uint32_t c = 0; c < channels; ++c) sum += frame[c];
+            for (std::uint32_t c = 0; c < channels; ++c)
+                sum += frame[c];
             x = sum / channels;
         }
         midLo = (midLo - x) * aMidLo + x;

@@ -71,7 +71,9 @@ void LightShow::update(double dt, double now) {
     const double nh = heard ? std::min(rh / peakH, 1.0) : 0;
 
     // Quick attack, slower release.
-    auto follow = [dt](double& level, double n) { level += (n - level) * std::min(dt * (level < n ? 30 : 7), 1.0); };
+    auto follow = [dt](double& level, double n) {
+        level += (n - level) * std::min(dt * (level < n ? 30 : 7), 1.0);
+    };
     follow(bass, nb);
     follow(mid, nm);
     follow(high, nh);

@@ -28,22 +28,22 @@ public:
     double level(int seq, int color, int colors, double phase, double speed) const;
 
     AudioReactor& audio;
-    double t = 0;          // the `now` of the latest update, the clock `level` reads
-    double presence = 0;   // 0...1: how much music is heard
-    double bass = 0;       // 0...1: smoothed, peak-normalised band levels
+    double t = 0;        // the `now` of the latest update, the clock `level` reads
+    double presence = 0; // 0...1: how much music is heard
+    double bass = 0;     // 0...1: smoothed, peak-normalised band levels
     double mid = 0;
     double high = 0;
-    double pulse = 0;      // 0...1: 1 at a beat, decaying
-    long long beats = 0;   // beats since creation
-    int pattern = 0;       // 0 alternating groups, 1 pulse, 2 chase
-    long long group = 0;   // the lit group of pattern 0; one step a beat
-    double chase = 0;      // the chase head along a chain, in bulbs
-    double silentFor = 0;  // seconds since sound was last heard
+    double pulse = 0;     // 0...1: 1 at a beat, decaying
+    long long beats = 0;  // beats since creation
+    int pattern = 0;      // 0 alternating groups, 1 pulse, 2 chase
+    long long group = 0;  // the lit group of pattern 0; one step a beat
+    double chase = 0;     // the chase head along a chain, in bulbs
+    double silentFor = 0; // seconds since sound was last heard
     double chaseTarget = 0;
-    double peakB = 0.02;   // decaying peaks of the band loudness
+    double peakB = 0.02; // decaying peaks of the band loudness
     double peakM = 0.02;
     double peakH = 0.02;
-    double avgB = 0;       // running mean of the normalised bass: the beat threshold's base
+    double avgB = 0; // running mean of the normalised bass: the beat threshold's base
     double lastBeat = 0;
     Rhythm rhythm = Rhythm::music;
 };

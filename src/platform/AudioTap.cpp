@@ -14,6 +14,8 @@ AudioTap& AudioTap::shared() {
     return pulse;
 }
 
-void AudioTap::install(AudioTap* tap) { installedTap = tap; }
+void AudioTap::install(AudioTap* tap) {
+    installedTap = tap;
+}
 
 } // namespace tw

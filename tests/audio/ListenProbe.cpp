@@ -45,8 +45,9 @@ int main(int argc, char** argv) {
         show.update(dt, now);
         if (now - printed >= 0.1) {
             printed = now;
-            std::printf("wall=%.3f presence=%.3f silent=%.2f running=%d beats=%lld threads=%d\n", clock.wall(),
-                        show.presence, show.silentFor, audio.isRunning() ? 1 : 0, show.beats, threadCount());
+            std::printf("wall=%.3f presence=%.3f silent=%.2f running=%d beats=%lld threads=%d\n",
+                        clock.wall(), show.presence, show.silentFor, audio.isRunning() ? 1 : 0, show.beats,
+                        threadCount());
             std::fflush(stdout);
         }
     });

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The system-audio listener on a real sound server: a tone played through the default sink makes
 # the light show hear music, silence lets it fade, a sound server killed and started again is
-# followed without a crash, and without any server the listener stays off.
+# followed without a crash, and without any server, or with a server without any output, the
+# listener stays off after one line in the log.
 source "$(dirname "$0")/harness.sh"
 
 PROBE=${TW_LISTEN_PROBE:-$(dirname "$1")/tests/tw_listen_probe}
@@ -36,6 +37,20 @@ grep -vq 'presence=0.000' "$OUT" && fail "music was heard without a server"
 [ "$(grep -c 'Tindlewick: audio tap failed: Creating the audio tap failed (' "$ERR")" = 1 ] ||
   fail "expected one failure line for the missing server"
 [ "$(grep -c . "$ERR")" = 1 ] || fail "unexpected errors without a server"
+
+echo "== a sound server without any output has no output device to follow"
+BARE=$HARNESS_DIR/bare
+mkdir -p "$BARE"
+harness_spawn env PULSE_RUNTIME_PATH="$BARE" PULSE_STATE_PATH="$BARE/state" \
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
+  -L "module-native-protocol-unix socket=$BARE/native auth-anonymous=1"
+BARE_PID=$HARNESS_LAST_PID
+harness_wait_for env PULSE_SERVER="unix:$BARE/native" pactl info || fail "the bare sound server did not start"
+PULSE_SERVER="unix:$BARE/native" "$PROBE" 1 >"$OUT" 2>"$ERR" || fail "the probe ended with status $?"
+grep -q 'running=1' "$OUT" && fail "the listener claims to run without an output"
+[ "$(cat "$ERR")" = "Tindlewick: audio tap failed: Finding the output device failed (5)" ] ||
+  fail "expected one failure line for the missing output device"
+kill "$BARE_PID"
 
 echo "== a tone through the default sink is heard"
 harness_start_pulse

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 using namespace tw;
-using test::ToneFeeder;
 using test::tone;
+using test::ToneFeeder;
 
 namespace {
 
@@ -49,8 +49,8 @@ TEST_F(Listener, EachToneLandsInItsBand) {
         double hz, bass, mid, high;
     };
     // Steady-state shares of the whole signal's energy at 48 kHz.
-    for (const Case& c : {Case{60, 0.743, 0.058, 0.000}, Case{1000, 0.000, 0.696, 0.058},
-                          Case{8000, 0.000, 0.088, 0.558}}) {
+    for (const Case& c :
+         {Case{60, 0.743, 0.058, 0.000}, Case{1000, 0.000, 0.696, 0.058}, Case{8000, 0.000, 0.088, 0.558}}) {
         const Shares s = sharesOf(c.hz);
         EXPECT_EQ(s.frames, 48000) << c.hz;
         EXPECT_NEAR(s.bass, c.bass, 0.005) << c.hz << " Hz";
@@ -175,9 +175,9 @@ TEST_F(Listener, StartsInTheOrderOfItsSteps) {
     audio.setListening(true);
     EXPECT_TRUE(audio.isRunning());
     EXPECT_TRUE(tap.running());
-    EXPECT_EQ(tap.calls, QStringList({"createProcessTap Tindlewick", "defaultSystemOutput", "deviceUID memory_sink",
-                                      "createListenerDevice Tindlewick Listener", "attachInput 2", "startDevice 2",
-                                      "watchDefaultOutput"}));
+    EXPECT_EQ(tap.calls, QStringList({"createProcessTap Tindlewick", "defaultSystemOutput",
+                                      "deviceUID memory_sink", "createListenerDevice Tindlewick Listener",
+                                      "attachInput 2", "startDevice 2", "watchDefaultOutput"}));
     EXPECT_EQ(tap.lastDescription.outputUID, "memory_sink.monitor");
     EXPECT_EQ(tap.lastDescription.tap, audio.tapID());
     EXPECT_EQ(tap.lastDescription.channels, 2);
@@ -233,7 +233,8 @@ TEST_F(Listener, AnOutputWithNothingToCaptureFailsWithStatusZero) {
 
 TEST_F(Listener, AFailedStartIsTriedAgainOnlyAfterSwitchingOffAndOn) {
     tap.failures[MemoryAudioTap::Step::createTap] = 6;
-    for (int frame = 0; frame < 10; ++frame) audio.setListening(true);
+    for (int frame = 0; frame < 10; ++frame)
+        audio.setListening(true);
     EXPECT_EQ(starts(), 1);
     EXPECT_EQ(log.lines.size(), 1);
     audio.setListening(false);

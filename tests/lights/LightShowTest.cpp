@@ -1,5 +1,5 @@
-#include "lights/Audio.h"
 #include "lights/LightShow.h"
+#include "lights/Audio.h"
 #include "lights/Sound.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,8 @@ protected:
         std::vector<float> samples = tone(8000, 0.05, framesPerUpdate, 2, 48000, at);
         if (surge) {
             const std::vector<float> bass = tone(60, 0.5, framesPerUpdate, 2);
-            for (std::size_t i = 0; i < samples.size(); ++i) samples[i] += bass[i];
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                samples[i] += bass[i];
         }
         tap.feed(samples, 2);
         at += framesPerUpdate;
@@ -58,9 +59,11 @@ TEST_F(Show, MusicFadesInWithinAQuarterSecondAndOutOverSeconds) {
     frameOf(1200, 0.3);
     EXPECT_DOUBLE_EQ(show.presence, 4 * dt);
     EXPECT_EQ(show.silentFor, 0);
-    for (int i = 1; i < 15; ++i) frameOf(1200, 0.3);
+    for (int i = 1; i < 15; ++i)
+        frameOf(1200, 0.3);
     EXPECT_NEAR(show.presence, 0.645, 0.001) << "a quarter second in";
-    for (int i = 0; i < 120; ++i) frameOf(1200, 0.3);
+    for (int i = 0; i < 120; ++i)
+        frameOf(1200, 0.3);
     EXPECT_GT(show.presence, 0.999);
 
     // Another rhythm hears nothing although the music goes on: presence falls by dt/1.6 a frame,
@@ -80,9 +83,11 @@ TEST_F(Show, MusicFadesInWithinAQuarterSecondAndOutOverSeconds) {
 }
 
 TEST_F(Show, SilenceLetsMusicFade) {
-    for (int i = 0; i < 60; ++i) frameOf(1200, 0.3);
+    for (int i = 0; i < 60; ++i)
+        frameOf(1200, 0.3);
     const double heard = show.presence;
-    for (int i = 0; i < 96; ++i) quietFrame(show);
+    for (int i = 0; i < 96; ++i)
+        quietFrame(show);
     // 1.6 s without sound: about 1/e of the presence is left.
     EXPECT_NEAR(show.presence / heard, 0.366, 0.01);
     EXPECT_NEAR(show.silentFor, 1.6, 1e-9);
@@ -96,7 +101,8 @@ TEST_F(Show, OnlyLoudEnoughSoundCounts) {
     // 1200 Hz fits 20 whole cycles in a frame, so a frame's RMS is the sine's.
     for (const Case c : {Case{0.0034, false}, Case{0.0036, true}}) {
         LightShow fresh(audio);
-        for (int i = 0; i < 30; ++i) frameOf(1200, c.rms * std::sqrt(2.0), fresh);
+        for (int i = 0; i < 30; ++i)
+            frameOf(1200, c.rms * std::sqrt(2.0), fresh);
         if (c.heard) {
             EXPECT_EQ(fresh.silentFor, 0) << c.rms;
             EXPECT_GT(fresh.presence, 0.8) << c.rms;
@@ -134,18 +140,22 @@ TEST_F(Show, BeatsComeAtMostEveryQuarterSecond) {
     };
     for (const Case c : {Case{12, 1}, Case{15, 2}}) { // 0.2 s and 0.25 s
         LightShow fresh(audio);
-        for (int i = 0; i < 60; ++i) bedFrame(false, fresh);
+        for (int i = 0; i < 60; ++i)
+            bedFrame(false, fresh);
         ASSERT_EQ(fresh.beats, 0) << "a steady bed has no beats";
         bedFrame(true, fresh);
-        for (int i = 1; i < c.framesApart; ++i) bedFrame(false, fresh);
+        for (int i = 1; i < c.framesApart; ++i)
+            bedFrame(false, fresh);
         bedFrame(true, fresh);
-        for (int i = 0; i < 30; ++i) bedFrame(false, fresh);
+        for (int i = 0; i < 30; ++i)
+            bedFrame(false, fresh);
         EXPECT_EQ(fresh.beats, c.beats) << c.framesApart << " frames apart";
     }
 }
 
 TEST_F(Show, ABeatFlashesAndMovesTheLightsOn) {
-    for (int i = 0; i < 60; ++i) bedFrame(false, show);
+    for (int i = 0; i < 60; ++i)
+        bedFrame(false, show);
     bedFrame(true, show);
     ASSERT_EQ(show.beats, 1);
     // The pulse already decays in the frame of its beat.
@@ -153,17 +163,21 @@ TEST_F(Show, ABeatFlashesAndMovesTheLightsOn) {
     EXPECT_EQ(show.group, 1);
     EXPECT_EQ(show.chaseTarget, 3);
     EXPECT_DOUBLE_EQ(show.lastBeat, now);
-    for (int i = 0; i < 10; ++i) bedFrame(false, show);
+    for (int i = 0; i < 10; ++i)
+        bedFrame(false, show);
     EXPECT_NEAR(show.pulse, std::exp(-11 * dt / 0.17), 1e-12);
-    for (int i = 0; i < 50; ++i) bedFrame(false, show);
+    for (int i = 0; i < 50; ++i)
+        bedFrame(false, show);
     EXPECT_NEAR(show.chase, 3, 1e-3) << "the chase head has finished its move";
 }
 
 TEST_F(Show, EverySixteenthBeatChangesThePattern) {
-    for (int i = 0; i < 60; ++i) bedFrame(false, show);
+    for (int i = 0; i < 60; ++i)
+        bedFrame(false, show);
     for (int beat = 1; beat <= 48; ++beat) {
         bedFrame(true, show);
-        for (int i = 1; i < 18; ++i) bedFrame(false, show); // 0.3 s apart
+        for (int i = 1; i < 18; ++i)
+            bedFrame(false, show); // 0.3 s apart
         ASSERT_EQ(show.beats, beat);
         EXPECT_EQ(show.pattern, (beat / 16) % 3) << "after beat " << beat;
     }
@@ -172,13 +186,15 @@ TEST_F(Show, EverySixteenthBeatChangesThePattern) {
 }
 
 TEST_F(Show, PeaksKeepTheirFloorsSoQuietMusicIsNotBlownUp) {
-    for (int i = 0; i < 600; ++i) quietFrame(show);
+    for (int i = 0; i < 600; ++i)
+        quietFrame(show);
     EXPECT_EQ(show.peakB, 0.004);
     EXPECT_EQ(show.peakM, 0.003);
     EXPECT_EQ(show.peakH, 0.002);
     // Quiet bass whose RMS (0.0034) lies under the bass floor: normalised against the floor it
     // stays below full, where its own peak would have made it 1.
-    for (int i = 0; i < 120; ++i) frameOf(60, 0.004 * std::sqrt(2.0));
+    for (int i = 0; i < 120; ++i)
+        frameOf(60, 0.004 * std::sqrt(2.0));
     EXPECT_EQ(show.peakB, 0.004);
     EXPECT_NEAR(show.bass, 0.86, 0.01);
 }
@@ -247,7 +263,8 @@ TEST_F(Levels, AlternatingGroupsLightOneColourOrEveryOtherBulb) {
     show.group = 7;
     for (int color = 0; color < 5; ++color)
         for (int seq : {0, 1, 6})
-            EXPECT_NEAR(show.level(seq, color, 5, 0, 1), color == 2 ? 1.0 : 0.3, 1e-12) << color << " " << seq;
+            EXPECT_NEAR(show.level(seq, color, 5, 0, 1), color == 2 ? 1.0 : 0.3, 1e-12)
+                << color << " " << seq;
     // An unlit bulb follows its band.
     show.bass = show.mid = show.high = 1;
     EXPECT_NEAR(show.level(0, 0, 5, 0, 1), 0.6, 1e-12);
@@ -255,7 +272,8 @@ TEST_F(Levels, AlternatingGroupsLightOneColourOrEveryOtherBulb) {
 
 TEST_F(Levels, PulseLightsEveryBulbTogether) {
     dance(1, 1, 0);
-    for (int seq : {0, 5, 11}) EXPECT_NEAR(show.level(seq, seq % 3, 5, 0, 1), 0.966, 1e-12);
+    for (int seq : {0, 5, 11})
+        EXPECT_NEAR(show.level(seq, seq % 3, 5, 0, 1), 0.966, 1e-12);
     dance(1, 0, 1);
     EXPECT_NEAR(show.level(4, 1, 5, 0, 1), 0.932, 1e-12);
 }

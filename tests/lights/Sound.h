@@ -20,7 +20,8 @@ inline std::vector<float> tone(double hz, double amplitude, std::size_t frames, 
     std::vector<float> samples(frames * channels);
     for (std::size_t i = 0; i < frames; ++i) {
         const float x = float(amplitude * std::sin(2 * std::numbers::pi * hz * double(from + i) / fs));
-        for (std::uint32_t c = 0; c < channels; ++c) samples[i * channels + c] = x;
+        for (std::uint32_t c = 0; c < channels; ++c)
+            samples[i * channels + c] = x;
     }
     return samples;
 }

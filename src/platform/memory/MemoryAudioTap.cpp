@@ -101,7 +101,8 @@ bool MemoryAudioTap::feed(const std::vector<float>& samples, std::uint32_t chann
 void MemoryAudioTap::changeDefaultOutput() {
     // A copy: a watcher may install another while we call them.
     const auto watchers = watchers_;
-    for (const auto& changed : watchers) changed();
+    for (const auto& changed : watchers)
+        changed();
 }
 
 } // namespace tw

@@ -91,8 +91,7 @@ bool PulseAudioTap::ensureLoop() {
     return true;
 }
 
-template <class Done>
-bool PulseAudioTap::waitUntil(Done done, double seconds) {
+template <class Done> bool PulseAudioTap::waitUntil(Done done, double seconds) {
     if (done()) return true;
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
     const timeval deadline = after(seconds);
@@ -105,7 +104,8 @@ bool PulseAudioTap::waitUntil(Done done, double seconds) {
             pa_threaded_mainloop_signal(tap->loop_, 0);
         },
         this);
-    while (!done() && !waitExpired_) pa_threaded_mainloop_wait(loop_);
+    while (!done() && !waitExpired_)
+        pa_threaded_mainloop_wait(loop_);
     api->time_free(timer);
     return done();
 }
@@ -114,8 +114,12 @@ void PulseAudioTap::signalLoop(void* self) {
     pa_threaded_mainloop_signal(static_cast<PulseAudioTap*>(self)->loop_, 0);
 }
 
-void PulseAudioTap::onContextState(pa_context*, void* self) { signalLoop(self); }
-void PulseAudioTap::onStreamState(pa_stream*, void* self) { signalLoop(self); }
+void PulseAudioTap::onContextState(pa_context*, void* self) {
+    signalLoop(self);
+}
+void PulseAudioTap::onStreamState(pa_stream*, void* self) {
+    signalLoop(self);
+}
 
 AudioTap::Status PulseAudioTap::contextError(Status fallback) const {
     const int error = context_ ? pa_context_errno(context_) : 0;
@@ -159,8 +163,8 @@ AudioTap::Status PulseAudioTap::awaitServerInfo(ServerReply& reply) {
         },
         &reply);
     if (!op) return contextError(PA_ERR_BADSTATE);
-    const bool answered =
-        waitUntil([&] { return reply.done || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }, answerWait);
+    const bool answered = waitUntil(
+        [&] { return reply.done || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }, answerWait);
     if (!reply.done) pa_operation_cancel(op);
     pa_operation_unref(op);
     if (!reply.done) return answered ? contextError(PA_ERR_CONNECTIONTERMINATED) : PA_ERR_TIMEOUT;
@@ -241,8 +245,8 @@ AudioTap::Status PulseAudioTap::deviceUID(const QString& device, QString& uid) {
         },
         &reply);
     if (!op) return contextError(PA_ERR_BADSTATE);
-    const bool answered =
-        waitUntil([&] { return reply.done || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }, answerWait);
+    const bool answered = waitUntil(
+        [&] { return reply.done || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }, answerWait);
     if (!reply.done) pa_operation_cancel(op);
     pa_operation_unref(op);
     if (!reply.done) return answered ? contextError(PA_ERR_CONNECTIONTERMINATED) : PA_ERR_TIMEOUT;
@@ -252,7 +256,7 @@ AudioTap::Status PulseAudioTap::deviceUID(const QString& device, QString& uid) {
 }
 
 AudioTap::Status PulseAudioTap::createListenerDevice(const ListenerDescription& description,
-                                                    ObjectID& device) {
+                                                     ObjectID& device) {
     if (!loop_ || !context_ || description.tap != tapID_) return PA_ERR_BADSTATE;
     Locked lock(loop_);
     if (stream_) return PA_ERR_EXIST;
@@ -284,9 +288,8 @@ void PulseAudioTap::onRead(pa_stream* stream, std::size_t, void* self) {
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
         // No data with a length is a hole in the capture: skipped, not heard as silence.
         if (data && tap->block_) {
-            const AudioBuffer buffer{tap->channels_,
-                                     static_cast<std::uint32_t>(std::min<std::size_t>(bytes, 0x7ffffff0)),
-                                     data};
+            const AudioBuffer buffer{
+                tap->channels_, static_cast<std::uint32_t>(std::min<std::size_t>(bytes, 0x7ffffff0)), data};
             tap->block_(AudioBufferList{1, &buffer});
         }
         pa_stream_drop(stream);
@@ -303,7 +306,8 @@ AudioTap::Status PulseAudioTap::attachInput(ObjectID device, InputBlock block, O
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
-    attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(captureBlock, pa_stream_get_sample_spec(stream_)));
+    attr.fragsize =
+        static_cast<std::uint32_t>(pa_usec_to_bytes(captureBlock, pa_stream_get_sample_spec(stream_)));
     // Connected corked: attached but not running until started.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
     auto detach = [&] {
@@ -402,7 +406,8 @@ void PulseAudioTap::startWatching() {
                 pa_context_set_subscribe_callback(
                     context,
                     [](pa_context* c, pa_subscription_event_type_t type, std::uint32_t, void* me) {
-                        if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER) return;
+                        if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER)
+                            return;
                         // The server's record changed; whether its default sink did, its answer says.
                         pa_operation* op = pa_context_get_server_info(
                             c,
@@ -415,7 +420,8 @@ void PulseAudioTap::startWatching() {
                         if (op) pa_operation_unref(op);
                     },
                     tap);
-                if (pa_operation* op = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
+                if (pa_operation* op =
+                        pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
                     pa_operation_unref(op);
                 pa_operation* op = pa_context_get_server_info(
                     context,

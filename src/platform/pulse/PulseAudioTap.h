@@ -46,8 +46,7 @@ private:
     struct ServerReply;
     bool ensureLoop();
     // With the loop locked: waits until `done` or the timeout; false on timeout.
-    template <class Done>
-    bool waitUntil(Done done, double seconds);
+    template <class Done> bool waitUntil(Done done, double seconds);
     Status awaitServerInfo(ServerReply& reply);
     Status contextError(Status fallback) const;
     void closeStream();

@@ -19,6 +19,7 @@ void installSharedPlatform() {
     Screens::install(&p.screens);
     WindowList::install(&p.windows);
     Pointer::install(&p.pointer);
+    AudioTap::install(&p.audioTap);
 }
 
 QString outputPath(const QString& name) {

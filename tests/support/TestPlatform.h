@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/memory/Memory.h"
+#include "platform/memory/MemoryAudioTap.h"
 
 #include <QString>
 
@@ -17,6 +18,8 @@ struct SharedPlatform {
     MemoryScreens screens;
     MemoryWindowList windows;
     MemoryPointer pointer;
+    // No test reaches the real sound server through the shared listener.
+    MemoryAudioTap audioTap;
 };
 
 SharedPlatform& sharedPlatform();

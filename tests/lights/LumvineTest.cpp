@@ -227,13 +227,23 @@ TEST(Lumvine, DrapeHangsTwoTails) {
     EXPECT_EQ(c.bulbs[4].next, 24);
     EXPECT_EQ(c.bulbs[4].prev, 23);
 
-    // The tail length is held between 64 and 150 points.
+    // Tail points: round(L / segment) and round(0.92 L / segment), L = 0.2 height held between
+    // 64 and 150.
     struct Case {
+        BulbStyle style;
         double height;
         std::size_t left, right;
     };
-    for (Case k : {Case{100, 5, 5}, Case{1000, 13, 12}, Case{500, 9, 8}}) {
-        Lumvine d = windowChain(200, k.height, Drape::drape);
+    const Case cases[] = {
+        {BulbStyle::classic, 500, 9, 8},    // L 100: 8.57, 7.89
+        {BulbStyle::classic, 480, 8, 8},    // L 96: 8.23, 7.57
+        {BulbStyle::classic, 1000, 13, 12}, // L 150: 12.86, 11.83
+        {BulbStyle::fairy, 100, 12, 11},    // L 64, segment 16 / 3: 12, 11.04
+        {BulbStyle::fairy, 2000, 28, 26},   // L 150: 28.13, 25.88
+        {BulbStyle::globe, 100, 4, 4},      // L 64, segment 16: 4, 3.68
+    };
+    for (const Case& k : cases) {
+        Lumvine d = windowChain(200, k.height, Drape::drape, k.style);
         EXPECT_EQ(d.chains[1].size(), k.left + 1) << k.height;
         EXPECT_EQ(d.chains[2].size(), k.right + 1) << k.height;
     }
@@ -257,6 +267,10 @@ TEST(Lumvine, FrameRunsRoundTheWindowWithBulbsPointingOut) {
     EXPECT_EQ(pins, expected);
     // The loop is closed by a link back to the first point.
     EXPECT_EQ(c.lb.back(), 0);
+    // Rope: 3 % slack along the top and bottom, 0.6 % down the sides: 1.03 * 400 + 1.006 * 200.
+    double rope = 0;
+    for (double r : c.ll) rope += r;
+    EXPECT_NEAR(rope, 613.2, 1e-9);
 
     // Each bulb takes the direction of the side its span starts on: up along the top (the
     // corner ending the top included), right down the right side, down along the bottom, left

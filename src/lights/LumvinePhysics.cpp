@@ -95,6 +95,9 @@ void Lumvine::integrate(double h, double damping, double wind, double now) {
         y[i] += vy + gravity * h2;
     }
 
+    // Links are relaxed one after another in their stored order, each seeing the moves of the
+    // ones before it. Along a rope every link waits for the one before, so this loop's cost is
+    // the latency of a square root and a division per link.
     const std::size_t links = ll.size();
     for (int pass = 0; pass < 10; ++pass) {
         for (std::size_t l = 0; l < links; ++l) {

@@ -4,12 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace tw {
 namespace {
-constexpr double pi = std::numbers::pi;
-
 // Gravity on the rope, in points per second squared.
 constexpr double gravity = 2600;
 // A move of the origin further than this is a jump (a window sent to another display, say),

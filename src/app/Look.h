@@ -39,6 +39,16 @@ RGB cordColor(Palette palette, BulbStyle style);
 // The colour of the bows.
 RGB ribbon(Palette palette);
 
+// The distance between neighbouring bulbs along a chain or a light strand, in points.
+constexpr double spacing(BulbStyle style) {
+    switch (style) {
+    case BulbStyle::classic: return 35;
+    case BulbStyle::fairy: return 16;
+    case BulbStyle::globe: return 48;
+    }
+    return 35;
+}
+
 // The shared interface colours, sRGB and opaque.
 namespace Brand {
 const QColor& red();

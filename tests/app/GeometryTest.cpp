@@ -3,13 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 using namespace tw;
-
-inline void PrintTo(const QRectF& r, std::ostream* os) {
-    *os << '(' << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ')';
-}
 
 TEST(Subtract, CutsHolesIntoBandsAndSides) {
     const QRectF r(0, 0, 100, 60);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-inline void PrintTo(const QPointF& p, std::ostream* os) { *os << '(' << p.x() << ", " << p.y() << ')'; }
 inline void PrintTo(const QSizeF& s, std::ostream* os) { *os << s.width() << 'x' << s.height(); }
 
 namespace tw {

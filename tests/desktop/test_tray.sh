@@ -29,10 +29,12 @@ xdotool mousemove $((iconX + iconW / 2)) $((iconY + iconH / 2)) click 1
 harness_wait_for sh -c "xdotool search --onlyvisible --name '^Tindlewick$' | grep -q ." ||
   harness_fail "a click on the icon opened no panel"
 eval "$(xdotool getwindowgeometry --shell "$(panel_window)")"
-# Dropped down under the icon: below it, and spanning its middle (or pushed in by the screen edge).
-[ "$Y" -ge $((iconY + iconH)) ] || harness_fail "the panel is not under the icon (panel y $Y, icon bottom $((iconY + iconH)))"
-[ $((Y - iconY - iconH)) -le 20 ] || harness_fail "the panel is far below the icon (y $Y)"
-[ $((X + WIDTH)) -ge $((iconX + iconW / 2)) ] && [ "$X" -le 1024 ] || harness_fail "the panel is not beside the icon (x $X, width $WIDTH)"
+# Dropped down just under the icon, across its middle (pushed in from the screen's edge if need be).
+middle=$((iconX + iconW / 2))
+[ "$Y" -ge $((iconY + iconH)) ] && [ $((Y - iconY - iconH)) -le 20 ] ||
+  harness_fail "the panel is not just under the icon (panel y $Y, icon bottom $((iconY + iconH)))"
+[ "$X" -le "$middle" ] && [ $((X + WIDTH)) -ge "$middle" ] && [ $((X + WIDTH)) -le 1024 ] ||
+  harness_fail "the panel does not hang under the icon (x $X, width $WIDTH, icon middle $middle)"
 
 # A click elsewhere closes the dropped-down panel.
 xdotool mousemove 300 500 click 1

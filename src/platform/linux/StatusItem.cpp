@@ -72,6 +72,11 @@ void StatusItem::close() {
 }
 
 void StatusItem::openWindow() {
+    if (window_ && window_->isVisible() && !(window_->windowFlags() & Qt::Popup)) {
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
     close();
     auto* window = new QWidget(nullptr, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);

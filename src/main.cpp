@@ -1,5 +1,5 @@
 #include "cli/Snapshot.h"
-#include "app/Prefs.h"
+#include "shell/TindlewickApp.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -37,6 +37,5 @@ int main(int argc, char** argv) {
         return *status;
     }
 
-    tw::Prefs::shared();
-    return app.exec();
+    return tw::runApplication(app, arguments);
 }

@@ -9,6 +9,7 @@
 #   harness_start_pulse        # pulseaudio with a null sink as default; sets PULSE_SERVER
 #   harness_spawn CMD ARGS...  # any other process, stopped at the end
 #   harness_wait_for CMD...    # retries a check for up to 10 s
+#   harness_fail MESSAGE       # ends the test as failed, with the spawned processes' output
 set -u
 HARNESS_PIDS=()
 HARNESS_DIR=$(mktemp -d /tmp/tindlewick-desktop.XXXXXX)
@@ -52,14 +53,12 @@ harness_wait_for() {
 
 harness_start_x() {
   local geometry=${1:-1920x1080x24} n
-  # Xvfb picks a free display number itself and writes it to descriptor 3 once it listens: two
-  # tests starting at the same moment can never both take one number, and we never end up
-  # talking to somebody else's server.
-  Xvfb -displayfd 3 -screen 0 "$geometry" +extension Composite +extension RANDR -nolisten tcp -noreset \
-    3>"$HARNESS_DIR/display" >>"$HARNESS_DIR/log" 2>&1 &
-  HARNESS_PIDS+=($!)
-  HARNESS_LAST_PID=$!
-  harness_wait_for test -s "$HARNESS_DIR/display" || { cat "$HARNESS_DIR/log" >&2; return 1; }
+  # Xvfb picks a free display number itself and writes it to descriptor 3 once it listens, so
+  # tests running side by side never end up on one server. `exec` keeps the process id ours.
+  : >"$HARNESS_DIR/display"
+  harness_spawn sh -c 'exec Xvfb -displayfd 3 "$@" 3>"$0"' "$HARNESS_DIR/display" \
+    -screen 0 "$geometry" +extension Composite +extension RANDR -nolisten tcp -noreset
+  harness_wait_for test -s "$HARNESS_DIR/display" || return 1
   n=$(head -n 1 "$HARNESS_DIR/display")
   export DISPLAY=":$n"
   harness_wait_for xdpyinfo || return 1
@@ -76,7 +75,8 @@ harness_start_compositor() {
 
 harness_start_tray() {
   harness_spawn trayer --edge top --align right --widthtype pixel --width 200 --height 24 --SetDockType true
-  sleep 0.5
+  # trayer claims the tray selection before it maps its panel.
+  harness_wait_for xdotool search --classname '^panel$'
 }
 
 harness_start_dbus() {
@@ -96,4 +96,12 @@ harness_start_pulse() {
   export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
   harness_wait_for pactl info
   pactl set-default-sink tindlewick_test
+}
+
+# Ends the test with a message and what the servers and programs said.
+harness_fail() {
+  echo "FAIL: $*" >&2
+  echo "--- log of the spawned processes ---" >&2
+  grep -v 'ignoring invalid extension event' "$HARNESS_DIR/log" >&2 || true
+  exit 1
 }

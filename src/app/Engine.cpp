@@ -1,0 +1,10 @@
+#include "app/Engine.h"
+
+namespace tw {
+
+Engine& Engine::shared() {
+    static Engine engine;
+    return engine;
+}
+
+} // namespace tw

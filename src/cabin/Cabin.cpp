@@ -1,0 +1,10 @@
+#include "cabin/Cabin.h"
+
+namespace tw {
+
+Cabin& Cabin::shared() {
+    static Cabin cabin;
+    return cabin;
+}
+
+} // namespace tw

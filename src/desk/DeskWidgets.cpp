@@ -1,0 +1,20 @@
+#include "desk/DeskWidgets.h"
+
+namespace tw::DeskWidgets {
+
+DeskWidget& notes() {
+    static DeskWidget card;
+    return card;
+}
+
+DeskWidget& clock() {
+    static DeskWidget card;
+    return card;
+}
+
+DeskWidget& advent() {
+    static DeskWidget card;
+    return card;
+}
+
+} // namespace tw::DeskWidgets

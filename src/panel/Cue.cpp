@@ -1,0 +1,64 @@
+#include "panel/Cue.h"
+
+#include "app/Prefs.h"
+
+namespace tw::Cue {
+
+namespace {
+
+void switchOn(Published<bool>& setting) {
+    if (!setting()) setting = true;
+}
+
+template <class E>
+E following(E value) {
+    constexpr auto cases = allCases<E>();
+    return cases[(static_cast<std::size_t>(value) + 1) % cases.size()];
+}
+
+} // namespace
+
+void lights(Prefs& prefs) {
+    switchOn(prefs.enabled);
+    switchOn(prefs.lights);
+}
+
+void snow(Prefs& prefs, std::optional<SnowAmount> amount) {
+    switchOn(prefs.enabled);
+    switchOn(prefs.snow);
+    switchOn(prefs.snowSettles);
+    if (amount && *amount != prefs.snowAmount()) prefs.snowAmount = *amount;
+}
+
+void nextStyle(Prefs& prefs) {
+    lights(prefs);
+    prefs.style = following(prefs.style());
+}
+
+void nextPalette(Prefs& prefs) {
+    lights(prefs);
+    prefs.palette = following(prefs.palette());
+}
+
+void toggleLights(Prefs& prefs) {
+    prefs.lights = !prefs.lights();
+    // Turning the lights off leaves the master switch alone.
+    if (prefs.lights()) switchOn(prefs.enabled);
+}
+
+const Table& names() {
+    static const Table table{
+        {QStringLiteral("snow"), [] { snow(Prefs::shared(), std::nullopt); }},
+        {QStringLiteral("flurries"), [] { snow(Prefs::shared(), SnowAmount::light); }},
+        {QStringLiteral("snowfall"), [] { snow(Prefs::shared(), SnowAmount::snowy); }},
+        {QStringLiteral("blizzard"), [] { snow(Prefs::shared(), SnowAmount::blizzard); }},
+        // Falling snow stops; what lies stays.
+        {QStringLiteral("nosnow"), [] { Prefs::shared().snow = false; }},
+        {QStringLiteral("lights"), [] { toggleLights(Prefs::shared()); }},
+        {QStringLiteral("style"), [] { nextStyle(Prefs::shared()); }},
+        {QStringLiteral("colors"), [] { nextPalette(Prefs::shared()); }},
+    };
+    return table;
+}
+
+} // namespace tw::Cue

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/Look.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace tw {
+
+class Prefs;
+
+// Show cues: named, ready-made moments of the decorations that cue links run by name. Every cue
+// switches on what it needs through the settings store, so its change is stored like any other.
+namespace Cue {
+
+using Action = std::function<void()>;
+using Table = QHash<QString, Action>;
+
+// The cues by lower-case name. So far it holds the cues that act on the settings alone; the ones
+// that act on the snow, Santa, the snowman, the elf and the director join as those are built.
+const Table& names();
+
+// Master switch and lights on, each only when off.
+void lights(Prefs& prefs);
+// Master switch, snow and snow piling on, each only when off, in that order; then the amount,
+// when one is given and differs from the current one.
+void snow(Prefs& prefs, std::optional<SnowAmount> amount);
+// Lights on, then the next bulb style (classic, fairy, globe, around again).
+void nextStyle(Prefs& prefs);
+// Lights on, then the next palette (classic, warm, candy, frost, gold, around again).
+void nextPalette(Prefs& prefs);
+// Lights flipped; lights that come on also switch the master switch on.
+void toggleLights(Prefs& prefs);
+
+} // namespace Cue
+} // namespace tw

@@ -1,0 +1,81 @@
+#include "platform/x11/DeskPanel.h"
+
+#include "platform/x11/Compositor.h"
+#include "platform/x11/Shape.h"
+#include "platform/x11/X11.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace tw {
+
+DeskPanel::DeskPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    connect(&Compositor::shared(), &Compositor::changed, this, [this] { applyShape(); });
+}
+
+void DeskPanel::setShapes(const QRegion& shapes) {
+    if (shapes == shapes_) return;
+    shapes_ = shapes;
+    applyShape();
+}
+
+void DeskPanel::setVisible(bool visible) {
+    // The window manager reads these when the window is mapped, and drops them when it is
+    // withdrawn, so they are written before every showing.
+    if (visible && !isVisible()) {
+        winId();
+        prepareUnmapped();
+        applyShape();
+    }
+    QWidget::setVisible(visible);
+}
+
+void DeskPanel::prepareUnmapped() {
+    xcb_connection_t* c = x11::connection();
+    if (!c) return;
+    const auto window = static_cast<xcb_window_t>(winId());
+
+    // Every workspace.
+    const std::uint32_t allDesktops = 0xFFFFFFFF;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x11::atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                        &allDesktops);
+
+    // Qt writes its own states (below, for the stays-on-bottom hint) on showing, merged with
+    // what the property already holds.
+    const xcb_atom_t stateAtom = x11::atom("_NET_WM_STATE");
+    std::vector<xcb_atom_t> states;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, stateAtom, XCB_ATOM_ATOM, 0, 1024), nullptr),
+        &std::free);
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* held = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        states.assign(held, held + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY",
+                             "_NET_WM_STATE_BELOW"}) {
+        const xcb_atom_t a = x11::atom(name);
+        if (std::find(states.begin(), states.end(), a) == states.end()) states.push_back(a);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, stateAtom, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(states.size()), states.data());
+    xcb_flush(c);
+}
+
+void DeskPanel::applyShape() {
+    if (!testAttribute(Qt::WA_WState_Created)) return;
+    const bool cut = !Compositor::shared().running() && !shapes_.isEmpty();
+    if (cut)
+        x11::cutTo(*this, shapes_);
+    else if (cut_)
+        x11::uncut(*this);
+    cut_ = cut;
+}
+
+} // namespace tw

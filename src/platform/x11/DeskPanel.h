@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tw {
+
+// A window that stands just above the desktop, under every ordinary window: frameless and
+// transparent, on every workspace, left out of the taskbar and the pager, never focused, and
+// taking the first click on it (a click is not spent on activating it).
+//
+// Without a compositing manager its transparent parts would show black, so it is then cut to
+// `setShapes` (when the owner gives any).
+class DeskPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit DeskPanel(QWidget* parent = nullptr);
+
+    // The region the drawing covers, in the panel's coordinates; empty means the whole panel.
+    void setShapes(const QRegion& shapes);
+
+    void setVisible(bool visible) override;
+
+private:
+    void prepareUnmapped();
+    void applyShape();
+
+    QRegion shapes_;
+    bool cut_ = false;
+};
+
+} // namespace tw

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QRegion>
+#include <QWidget>
+
+#include <functional>
+
+namespace tw {
+
+// A transparent, click-through window above every other one, left alone by the window manager
+// (override-redirect) and never focused. Its owner paints into it through `paint`, and repaints
+// only what changed with QWidget::update(QRegion).
+//
+// Transparency needs a compositing manager. Without one, the window is cut to `shapes()`, the
+// region its drawing covers (the owner keeps it current), so that only the drawn shapes show.
+class Overlay : public QWidget {
+    Q_OBJECT
+public:
+    // Paints the damaged region; the region is already cleared to transparent and clipped.
+    using Paint = std::function<void(QPainter& painter, const QRegion& damage)>;
+
+    // `frame` in global coordinates (points).
+    explicit Overlay(const QRect& frame);
+
+    Paint paint;
+
+    // The region the drawing covers, in the overlay's coordinates.
+    void setShapes(const QRegion& shapes);
+    const QRegion& shapes() const { return shapes_; }
+    // Whether the window is cut to its shapes (no compositor runs).
+    bool cut() const { return cut_; }
+
+    void setVisible(bool visible) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applyShape();
+
+    QRegion shapes_;
+    bool cut_ = false;
+};
+
+} // namespace tw

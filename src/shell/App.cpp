@@ -1,0 +1,97 @@
+#include "shell/App.h"
+
+#include "app/Engine.h"
+#include "app/Prefs.h"
+#include "cabin/Cabin.h"
+#include "desk/DeskWidgets.h"
+#include "lights/Strands.h"
+#include "panel/Director.h"
+#include "panel/Updates.h"
+#include "toys/RecordPlayer.h"
+#include "toys/Snowman.h"
+#include "tour/Demo.h"
+#include "tour/Welcome.h"
+#include "wallpapers/Wallpapers.h"
+
+#include <QUrl>
+
+namespace tw {
+
+namespace {
+
+const QLatin1String schemeAndSlashes("lumvine://");
+
+// The host as the link writes it: QUrl folds scheme and host to lower case, and the link must
+// match them exactly.
+QStringView writtenHost(QStringView link) {
+    QStringView authority = link.mid(schemeAndSlashes.size());
+    const qsizetype end = [&] {
+        for (qsizetype i = 0; i < authority.size(); ++i)
+            if (authority[i] == u'/' || authority[i] == u'?' || authority[i] == u'#') return i;
+        return authority.size();
+    }();
+    authority = authority.left(end);
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) authority = authority.mid(at + 1);
+    if (const qsizetype colon = authority.lastIndexOf(u':'); colon >= 0) authority = authority.left(colon);
+    return authority;
+}
+
+} // namespace
+
+std::optional<QString> cueName(const QString& link) {
+    if (!link.startsWith(schemeAndSlashes)) return std::nullopt;
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("lumvine") || url.host() != QLatin1String("cue"))
+        return std::nullopt;
+    if (writtenHost(link) != QLatin1String("cue")) return std::nullopt;
+    // The last component is cut from the encoded path and decoded afterwards, so an encoded
+    // slash stays inside the name rather than starting a new component.
+    const QStringList parts = url.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts);
+    const QString last = parts.isEmpty() ? QString() : QUrl::fromPercentEncoding(parts.last().toUtf8());
+    return last.toLower();
+}
+
+AppDelegate::Parts AppDelegate::Parts::shared() {
+    return Parts{Engine::shared(),          Prefs::shared(),         Demo::shared(),       RecordPlayer::shared(),
+                 Cabin::shared(),           Snowman::shared(),       DeskWidgets::notes(), DeskWidgets::clock(),
+                 DeskWidgets::advent(),     Strands::shared(),       Welcome::shared(),    Wallpapers::shared(),
+                 Updates::shared(),         Director::shared(),      Cue::names()};
+}
+
+AppDelegate::AppDelegate(Parts parts) : p(parts) {}
+
+template <class Thing>
+void AppDelegate::wire(Published<bool>& own, Thing& thing) {
+    // Every delivery calls the thing, unchanged results included: the things ignore a repeat.
+    combineLatest(
+        bag, [&thing](bool enabled, bool wanted, bool tourDesk) { thing.setVisible((enabled || tourDesk) && wanted); },
+        p.prefs.enabled, own, p.demo.desk);
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    p.engine.start();
+
+    wire(p.prefs.recordPlayer, p.recordPlayer);
+    wire(p.prefs.cabin, p.cabin);
+    wire(p.prefs.snowman, p.snowman);
+    wire(p.prefs.notes, p.notes);
+    wire(p.prefs.clock, p.clock);
+    wire(p.prefs.advent, p.advent);
+    wire(p.strands.on, p.strands);
+
+    if (!p.prefs.welcomed()) p.welcome.show();
+    p.wallpapers.freshen();
+    p.updates.start();
+    p.director.restore();
+}
+
+void AppDelegate::open(const QStringList& links) {
+    for (const QString& link : links) {
+        const auto name = cueName(link);
+        if (!name) continue;
+        const auto action = p.cues.constFind(*name);
+        if (action != p.cues.constEnd() && *action) (*action)();
+    }
+}
+
+} // namespace tw

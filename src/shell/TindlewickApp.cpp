@@ -1,0 +1,49 @@
+#include "shell/TindlewickApp.h"
+
+#include "app/MenuIcon.h"
+#include "panel/ControlPanel.h"
+#include "platform/Log.h"
+#include "platform/dbus/Instance.h"
+#include "platform/linux/StatusItem.h"
+#include "shell/App.h"
+
+#include <QApplication>
+
+namespace tw {
+
+int runApplication(QApplication& app, const QStringList& arguments) {
+    const QStringList handed = arguments.mid(1);
+
+    Instance instance;
+    switch (instance.claim(handed)) {
+    case Instance::Role::handedOver:
+        return 0;
+    case Instance::Role::failed:
+        logLine(QStringLiteral("couldn't reach the running Tindlewick: ") + instance.error());
+        return 1;
+    case Instance::Role::alone:
+        logLine(QStringLiteral("no session bus, so a second launch will not find this one"));
+        break;
+    case Instance::Role::first:
+        break;
+    }
+
+    StatusItem item(
+        QStringLiteral("Tindlewick"), [](int pixels, const QColor& ink) { return MenuIcon::image(pixels, ink); },
+        [] { return new ControlPanel; });
+    item.install();
+
+    AppDelegate delegate(AppDelegate::Parts::shared());
+    instance.received = [&](const QStringList& later) {
+        // A plain second launch means "show me Tindlewick": open the panel.
+        if (later.isEmpty())
+            item.open();
+        else
+            delegate.open(later);
+    };
+    delegate.applicationDidFinishLaunching();
+    delegate.open(handed);
+    return app.exec();
+}
+
+} // namespace tw

@@ -1,0 +1,10 @@
+#include "tour/Demo.h"
+
+namespace tw {
+
+Demo& Demo::shared() {
+    static Demo demo;
+    return demo;
+}
+
+} // namespace tw

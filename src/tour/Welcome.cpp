@@ -1,0 +1,10 @@
+#include "tour/Welcome.h"
+
+namespace tw {
+
+Welcome& Welcome::shared() {
+    static Welcome welcome;
+    return welcome;
+}
+
+} // namespace tw

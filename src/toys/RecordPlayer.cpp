@@ -1,0 +1,10 @@
+#include "toys/RecordPlayer.h"
+
+namespace tw {
+
+RecordPlayer& RecordPlayer::shared() {
+    static RecordPlayer player;
+    return player;
+}
+
+} // namespace tw

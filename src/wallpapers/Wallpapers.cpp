@@ -1,0 +1,10 @@
+#include "wallpapers/Wallpapers.h"
+
+namespace tw {
+
+Wallpapers& Wallpapers::shared() {
+    static Wallpapers wallpapers;
+    return wallpapers;
+}
+
+} // namespace tw

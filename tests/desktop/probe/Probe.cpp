@@ -1,0 +1,104 @@
+// A small client for the desktop tests: it opens the window kinds with a known drawing, and reads
+// the screen back.
+//
+//   tw_desktop_probe overlay X Y W H   a full-screen overlay drawing a red square at X Y W H and a
+//                                      half-transparent red one of the same size 20 to its right
+//   tw_desktop_probe desk X Y W H      a desk panel at X Y W H, green; prints "press X Y" per click
+//   tw_desktop_probe pixel X Y ...     prints the screen's colour at each point as #rrggbb
+//   tw_desktop_probe grab FILE [X Y W H ZOOM]  writes the screen (or a part, enlarged) to a PNG
+//   tw_desktop_probe compositor        prints "running" or "none"
+//
+// The window modes print "shown" once the window is on screen and run until they are stopped.
+#include "platform/x11/Compositor.h"
+#include "platform/x11/DeskPanel.h"
+#include "platform/x11/Overlay.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QRect rectFrom(const QStringList& a, int from) {
+    return QRect(a.value(from).toInt(), a.value(from + 1).toInt(), a.value(from + 2).toInt(), a.value(from + 3).toInt());
+}
+
+class Desk : public tw::DeskPanel {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(40, 160, 60));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        say(QStringLiteral("press %1 %2").arg(e->position().x()).arg(e->position().y()));
+    }
+};
+
+QImage screenImage() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0).toImage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    const QString mode = a.value(1);
+
+    if (mode == QLatin1String("pixel")) {
+        const QImage shot = screenImage();
+        for (int i = 2; i + 1 < a.size(); i += 2) say(shot.pixelColor(a[i].toInt(), a[i + 1].toInt()).name());
+        return 0;
+    }
+    if (mode == QLatin1String("grab")) {
+        QImage shot = screenImage();
+        if (a.size() >= 7) {
+            shot = shot.copy(rectFrom(a, 3));
+            const int zoom = std::max(1, a.value(7).toInt());
+            shot = shot.scaled(shot.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+        return shot.save(a.value(2)) ? 0 : 1;
+    }
+    if (mode == QLatin1String("compositor")) {
+        say(tw::Compositor::shared().running() ? QStringLiteral("running") : QStringLiteral("none"));
+        return 0;
+    }
+
+    QObject::connect(&tw::Compositor::shared(), &tw::Compositor::changed,
+                     [](bool running) { say(running ? QStringLiteral("compositor running") : QStringLiteral("compositor none")); });
+
+    if (mode == QLatin1String("overlay")) {
+        const QRect square = rectFrom(a, 2);
+        const QRect glass = square.translated(square.width() + 20, 0);
+        auto* overlay = new tw::Overlay(QGuiApplication::primaryScreen()->geometry());
+        overlay->setWindowTitle(QStringLiteral("tindlewick probe overlay"));
+        overlay->paint = [square, glass](QPainter& p, const QRegion&) {
+            p.fillRect(square, QColor(220, 30, 40));
+            p.fillRect(glass, QColor(220, 30, 40, 128));
+        };
+        overlay->setShapes(QRegion(square).united(glass));
+        overlay->show();
+        QTimer::singleShot(300, [] { say(QStringLiteral("shown")); });
+        return app.exec();
+    }
+    if (mode == QLatin1String("desk")) {
+        auto* desk = new Desk;
+        desk->setWindowTitle(QStringLiteral("tindlewick probe desk"));
+        desk->setGeometry(rectFrom(a, 2));
+        desk->show();
+        QTimer::singleShot(300, [] { say(QStringLiteral("shown")); });
+        return app.exec();
+    }
+    std::fprintf(stderr, "usage: tw_desktop_probe overlay|desk|pixel|grab|compositor ...\n");
+    return 2;
+}

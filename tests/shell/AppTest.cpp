@@ -1,0 +1,290 @@
+#include "app/Engine.h"
+#include "app/Prefs.h"
+#include "cabin/Cabin.h"
+#include "desk/DeskWidgets.h"
+#include "lights/Strands.h"
+#include "panel/Director.h"
+#include "panel/Updates.h"
+#include "platform/memory/Memory.h"
+#include "shell/App.h"
+#include "toys/RecordPlayer.h"
+#include "toys/Snowman.h"
+#include "tour/Demo.h"
+#include "tour/Welcome.h"
+#include "wallpapers/Wallpapers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+using namespace tw;
+
+namespace {
+
+constexpr int thingCount = 7;
+using Shown = std::array<bool, thingCount>;
+const char* const thingNames[thingCount] = {"record player", "cabin", "snowman", "notes", "clock", "advent", "strands"};
+
+// A whole program's worth of start-up parts, fresh for each test, on the in-memory platform.
+struct World {
+    ManualClock time;
+    ManualQueue queue{time};
+    MemoryDefaults defaults;
+    MemoryLoginItem login;
+    std::unique_ptr<Prefs> prefs;
+    std::unique_ptr<Strands> strands;
+    Demo demo;
+    Engine engine;
+    RecordPlayer recordPlayer;
+    Cabin cabin;
+    Snowman snowman;
+    DeskWidget notes, clock, advent;
+    Welcome welcome;
+    Wallpapers wallpapers;
+    Updates updates;
+    Director director{defaults};
+    Cue::Table cues;
+    std::unique_ptr<AppDelegate> app;
+
+    explicit World(const QJsonObject& stored = {}) {
+        defaults.set("prefsVersion", 2);
+        for (auto it = stored.begin(); it != stored.end(); ++it) defaults.set(it.key(), it.value());
+        prefs = std::make_unique<Prefs>(defaults, login);
+        strands = std::make_unique<Strands>(defaults, queue);
+        app = std::make_unique<AppDelegate>(AppDelegate::Parts{engine, *prefs, demo, recordPlayer, cabin, snowman, notes,
+                                                               clock, advent, *strands, welcome, wallpapers, updates,
+                                                               director, cues});
+    }
+
+    void launch() {
+        app->applicationDidFinishLaunching();
+        queue.runPending();
+    }
+
+    Shown shown() const {
+        return {recordPlayer.visible(), cabin.visible(), snowman.visible(), notes.visible(),
+                clock.visible(),        advent.visible(), strands->wanted};
+    }
+    Published<bool>& own(int i) {
+        Published<bool>* settings[thingCount] = {&prefs->recordPlayer, &prefs->cabin, &prefs->snowman, &prefs->notes,
+                                                 &prefs->clock,        &prefs->advent, &strands->on};
+        return *settings[i];
+    }
+    // Puts a thing into a state directly, past the visibility rule.
+    void force(int i, bool visible) {
+        switch (i) {
+        case 0: recordPlayer.setVisible(visible); break;
+        case 1: cabin.setVisible(visible); break;
+        case 2: snowman.setVisible(visible); break;
+        case 3: notes.setVisible(visible); break;
+        case 4: clock.setVisible(visible); break;
+        case 5: advent.setVisible(visible); break;
+        default: strands->setVisible(visible); break;
+        }
+    }
+};
+
+// Own settings on for the record player, snowman, clock and strands; off for the rest.
+const QJsonObject mixed{{"recordPlayer", true}, {"cabin", false},      {"snowman", true},  {"notesCard", false},
+                        {"clockCard", true},    {"adventCard", false}, {"strandsOn", true}};
+const Shown mixedOn{true, false, true, false, true, false, true};
+const Shown allOff{};
+
+QJsonObject with(QJsonObject base, const char* key, const QJsonValue& value) {
+    base.insert(QString::fromLatin1(key), value);
+    return base;
+}
+
+} // namespace
+
+TEST(Visibility, MasterSwitchOffHidesEverythingAndOnShowsWhatIsSwitchedOn) {
+    World w(with(mixed, "enabled", false));
+    w.launch();
+    EXPECT_EQ(w.shown(), allOff);
+    w.prefs->enabled = true;
+    EXPECT_EQ(w.shown(), mixedOn);
+    w.prefs->enabled = false;
+    EXPECT_EQ(w.shown(), allOff);
+}
+
+TEST(Visibility, TourPreviewOfTheDeskShowsWhatIsSwitchedOnEvenWithTheMasterSwitchOff) {
+    World w(with(mixed, "enabled", false));
+    w.launch();
+    w.demo.desk = true;
+    EXPECT_EQ(w.shown(), mixedOn);
+    // A thing switched off stays hidden in the preview too.
+    w.prefs->snowman = false;
+    EXPECT_FALSE(w.snowman.visible());
+    w.demo.desk = false;
+    EXPECT_EQ(w.shown(), allOff);
+}
+
+TEST(Visibility, EachThingFollowsItsOwnSettingAlone) {
+    for (int i = 0; i < thingCount; ++i) {
+        SCOPED_TRACE(thingNames[i]);
+        World w(mixed);
+        w.launch();
+        ASSERT_EQ(w.shown(), mixedOn);
+        const bool before = mixedOn[i];
+        w.own(i) = !before;
+        Shown expected = mixedOn;
+        expected[i] = !before;
+        EXPECT_EQ(w.shown(), expected);
+    }
+}
+
+TEST(Visibility, AnUnrelatedSettingCallsNothingAndTheMasterSwitchCallsAllSeven) {
+    World w(mixed);
+    w.launch();
+    // Put every thing into the state the rule would not give it: a call of its operation would
+    // put it back.
+    for (int i = 0; i < thingCount; ++i) w.force(i, !mixedOn[i]);
+    Shown forced;
+    for (int i = 0; i < thingCount; ++i) forced[i] = !mixedOn[i];
+
+    w.prefs->snow = true;
+    w.prefs->style = BulbStyle::globe;
+    w.prefs->lights = false;
+    w.prefs->clockHands = true;
+    w.prefs->welcomed = true;
+    w.demo.active = true;
+    w.demo.snowing = true;
+    EXPECT_EQ(w.shown(), forced);
+
+    // Assigning the same value still delivers it: every thing is called once more.
+    w.prefs->enabled = true;
+    EXPECT_EQ(w.shown(), mixedOn);
+}
+
+TEST(Visibility, StrandChangesInOneTurnOfTheMainLoopQueueOneLayout) {
+    World w(mixed);
+    w.launch();
+    const int layouts = w.strands->layouts();
+    EXPECT_EQ(w.queue.waiting(), 0u);
+
+    w.strands->on = false;
+    w.prefs->enabled = false;
+    w.demo.desk = true;
+    EXPECT_TRUE(w.strands->syncing);
+    EXPECT_EQ(w.queue.waiting(), 1u);
+    w.queue.runPending();
+    EXPECT_EQ(w.strands->layouts(), layouts + 1);
+    EXPECT_FALSE(w.strands->syncing);
+    EXPECT_FALSE(w.strands->wanted);
+
+    // The next change queues again.
+    w.strands->on = true;
+    EXPECT_EQ(w.queue.waiting(), 1u);
+    EXPECT_TRUE(w.strands->wanted);
+}
+
+TEST(Visibility, AQueuedStrandLayoutOutlivingItsStoreDoesNothing) {
+    ManualClock time;
+    ManualQueue queue(time);
+    MemoryDefaults defaults;
+    {
+        Strands strands(defaults, queue);
+        strands.setVisible(true);
+        ASSERT_EQ(queue.waiting(), 1u);
+    }
+    EXPECT_EQ(queue.runPending(), 1);
+}
+
+TEST(StartUp, OpensTheTourOnlyForANewUser) {
+    for (bool welcomed : {false, true}) {
+        SCOPED_TRACE(welcomed);
+        World w(with(mixed, "welcomed", welcomed));
+        w.launch();
+        EXPECT_EQ(w.welcome.open(), !welcomed);
+    }
+}
+
+TEST(StartUp, StartsTheEngineAndTheUpdateCheckAndRestoresTheDirector) {
+    for (bool directorOpen : {false, true}) {
+        SCOPED_TRACE(directorOpen);
+        World w(with(mixed, "directorOpen", directorOpen));
+        EXPECT_FALSE(w.engine.started());
+        w.launch();
+        EXPECT_TRUE(w.engine.started());
+        EXPECT_TRUE(w.updates.running());
+        EXPECT_EQ(w.director.open(), directorOpen);
+    }
+}
+
+TEST(CueLinks, NameIsTheLastPathComponentInLowerCaseForLumvineCueLinksOnly) {
+    struct Case {
+        const char* link;
+        std::optional<QString> name;
+    };
+    const Case cases[] = {
+        {"lumvine://cue/snow", QStringLiteral("snow")},
+        {"lumvine://cue/SNOW", QStringLiteral("snow")},
+        {"lumvine://cue/Santa", QStringLiteral("santa")},
+        {"lumvine://cue/a/b/dance", QStringLiteral("dance")},
+        {"lumvine://cue/snow/", QStringLiteral("snow")},
+        {"lumvine://cue/snow?x=1#y", QStringLiteral("snow")},
+        {"lumvine://cue/%53NOW", QStringLiteral("snow")},
+        // An encoded slash belongs to the name; it does not start a new component.
+        {"lumvine://cue/x%2Fsnow", QStringLiteral("x/snow")},
+        {"lumvine://cue", QString()},
+        {"lumvine://cue/", QString()},
+        // Scheme and host are compared exactly as written.
+        {"LUMVINE://cue/snow", std::nullopt},
+        {"Lumvine://cue/snow", std::nullopt},
+        {"lumvine://CUE/snow", std::nullopt},
+        {"lumvine://c%75e/snow", std::nullopt},
+        {"lumvine://other/snow", std::nullopt},
+        {"lumvine://cues/snow", std::nullopt},
+        {"lumvine:cue/snow", std::nullopt},
+        {"lumvine:/cue/snow", std::nullopt},
+        {"lumvine:///cue/snow", std::nullopt},
+        {"https://cue/snow", std::nullopt},
+        {"lumvines://cue/snow", std::nullopt},
+        {"snow", std::nullopt},
+        {"", std::nullopt},
+        {"--lang", std::nullopt},
+        // Broken encodings are no links at all.
+        {"lumvine://cue/%zz", std::nullopt},
+        {"lumvine://cue/sn ow", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        EXPECT_EQ(cueName(QString::fromUtf8(c.link)), c.name);
+    }
+}
+
+TEST(CueLinks, RunTheNamedCuesInOrderAndIgnoreTheRest) {
+    World w(mixed);
+    QStringList ran;
+    for (const char* name : {"snow", "santa", "dance"})
+        w.cues.insert(QString::fromLatin1(name), [&ran, name] { ran << QString::fromLatin1(name); });
+
+    w.app->open({"lumvine://cue/SNOW", "lumvine://cue/snow"});
+    EXPECT_EQ(ran, (QStringList{"snow", "snow"}));
+
+    ran.clear();
+    w.app->open({"lumvine://other/santa", "lumvine://cue/sparkles", "https://cue/santa", "lumvine://cue/",
+                 "lumvine://cue/" + QString(100000, u'x'), "lumvine://cue/sa%00nta", "lumvine://cue/%E2%80%AEatnas"});
+    EXPECT_TRUE(ran.isEmpty()) << ran.join(u',').toStdString();
+
+    ran.clear();
+    w.app->open({"lumvine://cue/dance", "lumvine://cue/Santa"});
+    EXPECT_EQ(ran, (QStringList{"dance", "santa"}));
+}
+
+TEST(CueLinks, TheTableRunsSettingsCuesByName) {
+    World w(mixed);
+    w.launch();
+    // The program's own table acts on the shared settings store; a link written in capitals runs
+    // the same cue.
+    Prefs& shared = Prefs::shared();
+    shared.snow = false;
+    AppDelegate app(AppDelegate::Parts{w.engine, shared, w.demo, w.recordPlayer, w.cabin, w.snowman, w.notes,
+                                       w.clock, w.advent, *w.strands, w.welcome, w.wallpapers, w.updates,
+                                       w.director, Cue::names()});
+    app.open({"lumvine://cue/SNOW"});
+    EXPECT_TRUE(shared.snow());
+    app.open({"lumvine://cue/nosnow"});
+    EXPECT_FALSE(shared.snow());
+}

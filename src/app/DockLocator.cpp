@@ -72,6 +72,9 @@ std::optional<Placement> locate(const std::vector<ScreenInfo>& screens) {
     // A Dock that hides itself keeps no more than a sliver free.
     if (G <= 12) return std::nullopt;
     const QRectF Q = on->quartz;
+    auto placed = [&](double x, double y, double w, double h) {
+        return Placement{QRectF(x, y, w, h), edge, on->id};
+    };
 
     // No panel tells its tile size; 48 is the Dock's own default. A Dock is about 26 pt thicker
     // than its tiles.
@@ -100,14 +103,14 @@ std::optional<Placement> locate(const std::vector<ScreenInfo>& screens) {
             // Accessibility is always granted on this desktop, so the items' frame refines the
             // rectangle whenever the desktop gives one.
             if (std::optional<QRectF> A = axFrame(dock)) R = fitted(R, *A, edge);
-            // The rectangle includes the Dock's rim: 7 pt on the screen-edge side, 1.5 pt elsewhere.
+            // Trimmed to the usable area: 7 pt off the screen-edge side, 1.5 pt off the others.
             switch (edge) {
             case DockEdge::left:
-                return Placement{QRectF(R.x() + 7, R.y() + 1.5, R.width() - 8.5, R.height() - 3), edge, on->id};
+                return placed(R.x() + 7, R.y() + 1.5, R.width() - 8.5, R.height() - 3);
             case DockEdge::right:
-                return Placement{QRectF(R.x() + 1.5, R.y() + 1.5, R.width() - 8.5, R.height() - 3), edge, on->id};
+                return placed(R.x() + 1.5, R.y() + 1.5, R.width() - 8.5, R.height() - 3);
             case DockEdge::bottom:
-                return Placement{QRectF(R.x() + 1.5, R.y() + 1.5, R.width() - 3, R.height() - 8.5), edge, on->id};
+                return placed(R.x() + 1.5, R.y() + 1.5, R.width() - 3, R.height() - 8.5);
             }
         }
     }
@@ -116,11 +119,11 @@ std::optional<Placement> locate(const std::vector<ScreenInfo>& screens) {
         // The items' frame is not checked against the display: it is the Dock's own answer.
         switch (edge) {
         case DockEdge::left:
-            return Placement{QRectF(A->x() + 3, A->y() + 0.5, A->width() - 8.5, A->height() - 1), edge, on->id};
+            return placed(A->x() + 3, A->y() + 0.5, A->width() - 8.5, A->height() - 1);
         case DockEdge::right:
-            return Placement{QRectF(A->x() + 5.5, A->y() + 0.5, A->width() - 8.5, A->height() - 1), edge, on->id};
+            return placed(A->x() + 5.5, A->y() + 0.5, A->width() - 8.5, A->height() - 1);
         case DockEdge::bottom:
-            return Placement{QRectF(A->x() + 0.5, A->y() + 5.5, A->width() - 1, A->height() - 8.5), edge, on->id};
+            return placed(A->x() + 0.5, A->y() + 5.5, A->width() - 1, A->height() - 8.5);
         }
     }
 

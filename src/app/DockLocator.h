@@ -13,7 +13,7 @@
 namespace tw::DockLocator {
 
 struct Placement {
-    QRectF rect;   // the Dock's usable area, global top-left coordinates, trimmed of its rim
+    QRectF rect;   // the Dock's usable area, global top-left coordinates
     DockEdge edge = DockEdge::bottom;
     std::uint32_t screen = 0; // the display that shows the Dock
 

@@ -26,12 +26,14 @@ DockShape::Point DockShape::at(double d) const {
     if (d < s) return {left, bottom + d, 0, 1};
     if (d < s + a) {
         const double t = pi - (d - s) / radius;
-        return {left + radius + radius * std::cos(t), top - radius + radius * std::sin(t), std::sin(t), -std::cos(t)};
+        return {left + radius + radius * std::cos(t), top - radius + radius * std::sin(t), std::sin(t),
+                -std::cos(t)};
     }
     if (d < s + a + st) return {left + radius + (d - s - a), top, 1, 0};
     if (d < s + 2 * a + st) {
         const double t = pi / 2 - (d - s - a - st) / radius;
-        return {right - radius + radius * std::cos(t), top - radius + radius * std::sin(t), std::sin(t), -std::cos(t)};
+        return {right - radius + radius * std::cos(t), top - radius + radius * std::sin(t), std::sin(t),
+                -std::cos(t)};
     }
     return {right, top - radius - (d - s - 2 * a - st), 0, -1};
 }

@@ -83,8 +83,8 @@ void Lumvine::layBough(DockEdge edge, SplitMix& rng) {
         }
     } else {
         // Pairs about the middle, none on it, stopping clear of the corners by the bulbs' reach.
-        const int c = std::max(
-            static_cast<int>(std::floor((mid - shape.at(lmid).x - 16 - 1.75 * reach - gap / 2) / gap)) + 1, 1);
+        const double room = mid - shape.at(lmid).x - 16 - 1.75 * reach - gap / 2;
+        const int c = std::max(static_cast<int>(std::floor(room / gap)) + 1, 1);
         for (int k = c - 1; k >= 0; --k) places.push_back(mid - gap / 2 - k * gap);
         for (int k = 0; k < c; ++k) places.push_back(mid + gap / 2 + k * gap);
     }

@@ -140,7 +140,8 @@ TEST_F(Locator, TheDocksOwnRectangleCountsOnlyWhereItCouldBeTheDock) {
         const auto found = DockLocator::locate(displays({{screen, in}}));
         ASSERT_EQ(found.has_value(), c.placed.has_value());
         if (found) {
-            EXPECT_EQ(*found, (Placement{*c.placed, c.orientation == "left" ? DockEdge::left : DockEdge::right, 1}));
+            const DockEdge edge = c.orientation == "left" ? DockEdge::left : DockEdge::right;
+            EXPECT_EQ(*found, (Placement{*c.placed, edge, 1}));
         }
     }
 }

@@ -34,12 +34,18 @@ bool waitFor(const std::function<bool()>& done) {
     return done();
 }
 
+// No panel on screen, and no space kept for one.
+bool clear() {
+    return !DockSource::shared().read().rect && ScreenInfo::all().front().visible == QRectF(0, 0, 1920, 1080);
+}
+
 // A tint2 panel with one of the script's configurations, stopped when it goes.
 class Panel {
 public:
     explicit Panel(const char* config) {
         const QString dir = qEnvironmentVariable("TW_PANEL_CONFIGS");
-        process_.start(QStringLiteral("tint2"), {QStringLiteral("-c"), dir + u'/' + QLatin1String(config) + ".tint2rc"});
+        const QString path = dir + u'/' + QLatin1String(config) + QStringLiteral(".tint2rc");
+        process_.start(QStringLiteral("tint2"), {QStringLiteral("-c"), path});
         started = process_.waitForStarted();
     }
     ~Panel() { stop(); }
@@ -60,9 +66,7 @@ protected:
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("TW_PANEL_CONFIGS"));
         ASSERT_EQ(ScreenInfo::all().size(), 1u);
         // No panel left over from an earlier test, and no space kept for one.
-        ASSERT_TRUE(waitFor([] {
-            return !DockSource::shared().read().rect && ScreenInfo::all().front().visible == QRectF(0, 0, 1920, 1080);
-        }));
+        ASSERT_TRUE(waitFor(clear));
     }
 
     std::optional<Placement> locate() { return DockLocator::locate(ScreenInfo::all()); }
@@ -86,7 +90,7 @@ TEST_F(Dock, APanelAtTheBottomIsTheDockAndMovesLeftWithThePanel) {
         // 1920 x 40 along the bottom, less 1.5 pt at the ends and the top and 7 pt at the edge.
         const Placement want{QRectF(1.5, 1041.5, 1917, 31.5), DockEdge::bottom, screen()};
         EXPECT_EQ(locateUntil(want), want);
-        EXPECT_EQ(ScreenInfo::all().front().visible, QRectF(0, 40, 1920, 1040)) << "the panel's space is kept";
+        EXPECT_EQ(ScreenInfo::all().front().visible, QRectF(0, 40, 1920, 1040)) << "its space is kept";
         EXPECT_FALSE(DockLocator::guessing());
     }
     Panel left("left");
@@ -129,9 +133,7 @@ TEST_F(Dock, APanelThatHidesItselfOrReservesNoSpaceIsNoDock) {
         EXPECT_EQ(r.orientation, QStringLiteral("bottom")) << "a panel on the bottom, hidden";
         EXPECT_EQ(locate(), std::nullopt);
         panel.stop();
-        ASSERT_TRUE(waitFor([] {
-            return !DockSource::shared().read().rect && ScreenInfo::all().front().visible == QRectF(0, 0, 1920, 1080);
-        }));
+        ASSERT_TRUE(waitFor(clear));
     }
 }
 

@@ -14,8 +14,10 @@ panel() {
 }
 panel bottom "panel_size = 100% 40" "panel_position = bottom center horizontal" "strut_policy = follow_size"
 panel left "panel_size = 100% 40" "panel_position = center left vertical" "strut_policy = follow_size"
-panel half-centre "panel_size = 50% 40" "panel_position = bottom center horizontal" "strut_policy = follow_size"
-panel half-left "panel_size = 50% 40" "panel_position = bottom left horizontal" "strut_policy = follow_size"
+panel half-centre "panel_size = 50% 40" "panel_position = bottom center horizontal" \
+  "strut_policy = follow_size"
+panel half-left "panel_size = 50% 40" "panel_position = bottom left horizontal" \
+  "strut_policy = follow_size"
 panel top "panel_size = 100% 30" "panel_position = top center horizontal" "strut_policy = follow_size"
 # Hidden until the pointer comes to the edge; keeps only its 2 px sliver free.
 panel autohide "panel_size = 100% 40" "panel_position = bottom center horizontal" "strut_policy = minimum" \

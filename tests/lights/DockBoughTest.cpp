@@ -166,7 +166,8 @@ TEST(DockBough, TheWireIsAllPinnedOneOpenChainLinkedAtItsOwnLengths) {
         for (std::size_t k = 0; k < n - 1; ++k) {
             EXPECT_EQ(chain.la[k], int(k));
             EXPECT_EQ(chain.lb[k], int(k + 1));
-            EXPECT_NEAR(chain.ll[k], std::hypot(chain.x[k + 1] - chain.x[k], chain.y[k + 1] - chain.y[k]), 1e-9);
+            const double length = std::hypot(chain.x[k + 1] - chain.x[k], chain.y[k + 1] - chain.y[k]);
+            EXPECT_NEAR(chain.ll[k], length, 1e-9);
             EXPECT_LT(chain.ll[k], 3.5);
         }
 

@@ -23,8 +23,9 @@ DockReading X11DockSource::read() {
     std::vector<Asked> asked;
     for (const WindowRecord& r : records_) {
         if (r.layer != WindowLevel::dock) continue;
-        asked.push_back({&r, xcb_get_property(c, 0, r.number, e._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 0, 12),
-                         xcb_get_property(c, 0, r.number, e._NET_WM_STRUT, XCB_ATOM_CARDINAL, 0, 4)});
+        asked.push_back(
+            {&r, xcb_get_property(c, 0, r.number, e._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 0, 12),
+             xcb_get_property(c, 0, r.number, e._NET_WM_STRUT, XCB_ATOM_CARDINAL, 0, 4)});
     }
     for (const Asked& a : asked) {
         bool gone = false;

@@ -22,7 +22,8 @@ Reply<T> take(T* reply, xcb_generic_error_t* error) {
 }
 
 // A property's reply; `gone` is set when the request failed.
-inline Reply<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_get_property_cookie_t cookie, bool& gone) {
+inline Reply<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_get_property_cookie_t cookie,
+                                                bool& gone) {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_get_property_reply_t> r = take(xcb_get_property_reply(c, cookie, &error), error);
     if (!r) gone = true;

@@ -1,6 +1,7 @@
 // What the X11 layers cost on a real server: one window-list read, one tracker snapshot on top of
-// it, the display list and one pointer query. Needs a display with windows on it; run
+// it, the display list, one pointer query and one Dock location. Needs a display with windows on it; run
 // bench/x11.sh, which starts Xvfb and openbox with ten xterms and runs this.
+#include "app/DockLocator.h"
 #include "app/ScreenInfo.h"
 #include "app/WindowTracker.h"
 #include "platform/Pointer.h"
@@ -44,6 +45,14 @@ static void PointerRead(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Pointer::shared().read());
 }
 BENCHMARK(PointerRead)->Unit(benchmark::kMicrosecond);
+
+static void DockLocate(benchmark::State& state) {
+    const std::vector<ScreenInfo> screens = ScreenInfo::all();
+    bool found = false;
+    for (auto _ : state) found = DockLocator::locate(screens).has_value();
+    state.counters["found"] = found;
+}
+BENCHMARK(DockLocate)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {

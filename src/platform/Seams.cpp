@@ -1,6 +1,7 @@
 // The shared instance of each platform layer: the installed one, else the real Linux one.
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/DockSource.h"
 #include "platform/Log.h"
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
@@ -11,6 +12,7 @@
 #include "platform/linux/JsonFileDefaults.h"
 #include "platform/linux/QtMainQueue.h"
 #include "platform/linux/SystemLog.h"
+#include "platform/x11/X11DockSource.h"
 #include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11WindowList.h"
@@ -25,6 +27,7 @@ Defaults* installedDefaults = nullptr;
 Screens* installedScreens = nullptr;
 WindowList* installedWindowList = nullptr;
 Pointer* installedPointer = nullptr;
+DockSource* installedDockSource = nullptr;
 } // namespace
 
 Clock& Clock::shared() {
@@ -84,5 +87,12 @@ Pointer& Pointer::shared() {
     return x11;
 }
 void Pointer::install(Pointer* pointer) { installedPointer = pointer; }
+
+DockSource& DockSource::shared() {
+    if (installedDockSource) return *installedDockSource;
+    static X11DockSource x11;
+    return x11;
+}
+void DockSource::install(DockSource* source) { installedDockSource = source; }
 
 } // namespace tw

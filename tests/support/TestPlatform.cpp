@@ -19,6 +19,7 @@ void installSharedPlatform() {
     Screens::install(&p.screens);
     WindowList::install(&p.windows);
     Pointer::install(&p.pointer);
+    DockSource::install(&p.dock);
     AudioTap::install(&p.audioTap);
 }
 

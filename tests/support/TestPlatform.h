@@ -18,6 +18,7 @@ struct SharedPlatform {
     MemoryScreens screens;
     MemoryWindowList windows;
     MemoryPointer pointer;
+    MemoryDockSource dock;
     // No test reaches the real sound server through the shared listener.
     MemoryAudioTap audioTap;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/DockSource.h"
 #include "platform/Log.h"
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
@@ -109,6 +110,17 @@ public:
     bool read(std::vector<WindowRecord>& out, bool desktop = false) override;
     std::vector<WindowRecord> records;
     bool readable = true;
+    int reads = 0;
+};
+
+// The Dock as a test describes it.
+class MemoryDockSource final : public DockSource {
+public:
+    DockReading read() override {
+        ++reads;
+        return reading;
+    }
+    DockReading reading;
     int reads = 0;
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/DockEdge.h"
+#include "app/ScreenInfo.h"
+
+#include <QRectF>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Where the Dock stands: the display that shows it, the edge it sits on and its rectangle, from
+// the displays' visible frames and what the desktop tells of its Dock (platform/DockSource.h).
+namespace tw::DockLocator {
+
+struct Placement {
+    QRectF rect;   // the Dock's usable area, global top-left coordinates
+    DockEdge edge = DockEdge::bottom;
+    std::uint32_t screen = 0; // the display that shows the Dock
+
+    // Rectangles compare exactly: QRectF's own == forgives small differences, and a Dock that
+    // moved by a fraction of a point has moved.
+    friend bool operator==(const Placement& a, const Placement& b) {
+        return a.rect.x() == b.rect.x() && a.rect.y() == b.rect.y() && a.rect.width() == b.rect.width() &&
+               a.rect.height() == b.rect.height() && a.edge == b.edge && a.screen == b.screen;
+    }
+};
+
+// The Dock's placement on `screens`, or none when there are no displays or the Dock takes no
+// space on any of them (there is none, or it hides itself).
+std::optional<Placement> locate(const std::vector<ScreenInfo>& screens);
+
+// True when the latest placement had to be estimated rather than measured.
+bool guessing();
+
+} // namespace tw::DockLocator

@@ -1,0 +1,236 @@
+// Finding the Dock from the displays' visible frames and what the desktop says of its Dock.
+#include "app/DockLocator.h"
+#include "support/TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+using namespace tw;
+using DockLocator::Placement;
+
+namespace tw::DockLocator {
+inline void PrintTo(const Placement& p, std::ostream* os) {
+    *os << "Placement{";
+    ::PrintTo(p.rect, os);
+    *os << ' ' << rawValue(p.edge).toStdString() << " screen " << p.screen << '}';
+}
+} // namespace tw::DockLocator
+
+namespace {
+
+// Space kept free at a display's edges, in points.
+struct Insets {
+    double bottom = 0, left = 0, right = 0;
+};
+
+// Displays given by their top-left frames, numbered from 1, with their visible frames as the
+// desktop would report them: bottom-left coordinates measured from the first display's height.
+std::vector<ScreenInfo> displays(const std::vector<std::pair<QRectF, Insets>>& specs) {
+    std::vector<ScreenInfo> out;
+    const double H = specs.front().first.height();
+    std::uint32_t id = 1;
+    for (const auto& [quartz, in] : specs) {
+        ScreenInfo s;
+        s.id = id++;
+        s.quartz = quartz;
+        s.cocoa = ScreenInfo::flipped(quartz, H);
+        s.visible = s.cocoa.adjusted(in.left, in.bottom, -in.right, 0);
+        out.push_back(s);
+    }
+    return out;
+}
+
+class Locator : public ::testing::Test {
+protected:
+    void SetUp() override { test::sharedPlatform().dock.reading = {}; }
+    void TearDown() override { test::sharedPlatform().dock.reading = {}; }
+
+    DockReading& dock = test::sharedPlatform().dock.reading;
+    // One 1000 x 800 display.
+    const QRectF screen{0, 0, 1000, 800};
+};
+
+} // namespace
+
+TEST_F(Locator, TheDockIsOnTheDisplayThatKeepsTheMostSpaceForIt) {
+    const QRectF a(0, 0, 1000, 800), b(1000, 0, 1000, 800);
+    struct Case {
+        const char* what;
+        QString orientation;
+        Insets first, second;
+        std::optional<std::uint32_t> screen;
+    } cases[] = {
+        {"second", "bottom", {0}, {70}, 2},
+        {"a tie goes to the first", "bottom", {70}, {70}, 1},
+        {"only its own edge counts", "bottom", {0, 90}, {70}, 2},
+        {"left", "left", {0, 0}, {0, 80}, 2},
+        {"right", "right", {0, 0, 80}, {0, 0, 60}, 1},
+        {"hidden: 12 pt is a sliver", "bottom", {12}, {0}, std::nullopt},
+        {"12.5 pt is a Dock", "bottom", {12.5}, {0}, 1},
+        {"nothing kept on the Dock's edge", "left", {40}, {40}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dock = {};
+        dock.orientation = c.orientation;
+        // The items' frame answers wherever the Dock is, so the display choice alone decides.
+        dock.items = QRectF(300, 700, 400, 60);
+        const auto found = DockLocator::locate(displays({{a, c.first}, {b, c.second}}));
+        ASSERT_EQ(found.has_value(), c.screen.has_value());
+        if (found) {
+            EXPECT_EQ(found->screen, *c.screen);
+        }
+    }
+}
+
+TEST_F(Locator, TheDocksOwnRectangleCountsOnlyWhereItCouldBeTheDock) {
+    // Bottom: the display keeps 70 pt; a Dock of the default 48 pt tiles would be 74 pt thick.
+    struct Case {
+        const char* what;
+        QRectF rect;
+        bool accepted;
+    } bottom[] = {
+        {"68 thick", {200, 732, 600, 68}, true},
+        {"30 thick: neither the space kept nor the tiles", {200, 770, 600, 30}, false},
+        {"60.5 thick, 9.5 short of the space kept", {200, 739.5, 600, 60.5}, true},
+        {"60 thick, 10 short", {200, 740, 600, 60}, false},
+        {"83.5 thick, 9.5 over the tiles", {200, 716.5, 600, 83.5}, true},
+        {"84 thick, 10 over", {200, 716, 600, 84}, false},
+        {"centre 5.5 pt off", {205.5, 732, 600, 68}, true},
+        {"centre 6 pt off", {206, 732, 600, 68}, false},
+        {"2.5 pt above the edge", {200, 729.5, 600, 68}, true},
+        {"3 pt above the edge", {200, 729, 600, 68}, false},
+        {"2 pt past the display", {200, 734, 600, 68}, true},
+        {"2.5 pt past the display", {200, 734.5, 600, 68}, false},
+        {"whole display width", {0, 732, 1000, 68}, true},
+        {"20 pt long", {490, 732, 20, 68}, false},
+        {"20.5 pt long", {489.75, 732, 20.5, 68}, true},
+    };
+    for (const Case& c : bottom) {
+        SCOPED_TRACE(c.what);
+        dock = {QStringLiteral("bottom"), c.rect, std::nullopt};
+        const auto found = DockLocator::locate(displays({{screen, {70}}}));
+        ASSERT_EQ(found.has_value(), c.accepted);
+        if (found) {
+            // Trimmed by 7 pt at the screen's edge and 1.5 pt on the other sides.
+            const QRectF& r = c.rect;
+            EXPECT_EQ(*found, (Placement{QRectF(r.x() + 1.5, r.y() + 1.5, r.width() - 3, r.height() - 8.5),
+                                         DockEdge::bottom, 1}));
+        }
+    }
+
+    // The side edges: touching the display's edge counts, the centre along it does not.
+    struct SideCase {
+        const char* what;
+        QString orientation;
+        QRectF rect;
+        std::optional<QRectF> placed;
+    } sides[] = {
+        {"left", "left", {0, 100, 50, 300}, QRectF(7, 101.5, 41.5, 297)},
+        {"left, 2.75 pt in", "left", {2.75, 100, 50, 300}, QRectF(9.75, 101.5, 41.5, 297)},
+        {"left, 3 pt in", "left", {3, 100, 50, 300}, std::nullopt},
+        {"right", "right", {950, 0, 50, 300}, QRectF(951.5, 1.5, 41.5, 297)},
+        {"right, 3 pt in", "right", {947, 0, 50, 300}, std::nullopt},
+        {"left, on the right edge", "left", {950, 0, 50, 300}, std::nullopt},
+    };
+    for (const SideCase& c : sides) {
+        SCOPED_TRACE(c.what);
+        dock = {c.orientation, c.rect, std::nullopt};
+        Insets in;
+        (c.orientation == "left" ? in.left : in.right) = 50;
+        const auto found = DockLocator::locate(displays({{screen, in}}));
+        ASSERT_EQ(found.has_value(), c.placed.has_value());
+        if (found) {
+            const DockEdge edge = c.orientation == "left" ? DockEdge::left : DockEdge::right;
+            EXPECT_EQ(*found, (Placement{*c.placed, edge, 1}));
+        }
+    }
+}
+
+TEST_F(Locator, TheItemsFrameStandsInForARejectedRectangleUnchecked) {
+    const auto screens = displays({{screen, {70}}});
+    struct Case {
+        QString orientation;
+        QRectF items;
+        QRectF placed;
+    } cases[] = {
+        // 3 pt off the screen's edge side, 5.5 pt off the inner side, 0.5 pt off each end.
+        {"bottom", {100, 740, 500, 60}, {100.5, 745.5, 499, 51.5}},
+        {"left", {0, 100, 60, 500}, {3, 100.5, 51.5, 499}},
+        {"right", {940, 100, 60, 500}, {945.5, 100.5, 51.5, 499}},
+        // Nowhere near the display's edge: this answer is not checked.
+        {"bottom", {3000, -400, 500, 60}, {3000.5, -394.5, 499, 51.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation.toStdString());
+        auto screensFor = screens;
+        // Keep space on the Dock's own edge, whichever it is.
+        if (c.orientation != "bottom")
+            screensFor = displays({{screen, c.orientation == "left" ? Insets{0, 70} : Insets{0, 0, 70}}});
+        dock = {c.orientation, QRectF(200, 770, 600, 30) /* too thin */, c.items};
+        const auto found = DockLocator::locate(screensFor);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->rect, c.placed);
+        EXPECT_EQ(DockLocator::guessing(), false);
+    }
+
+    // Frames of 20 pt or less across are no answer.
+    dock = {QStringLiteral("bottom"), std::nullopt, QRectF(100, 780, 500, 20)};
+    EXPECT_FALSE(DockLocator::locate(screens));
+    dock = {QStringLiteral("bottom"), std::nullopt, QRectF(100, 740, 20, 60)};
+    EXPECT_FALSE(DockLocator::locate(screens));
+}
+
+TEST_F(Locator, TheItemsFrameRefinesTheLengthOfAnAcceptedRectangle) {
+    struct Case {
+        const char* what;
+        double from, to;        // the items' span along the Dock
+        double placedFrom, placedTo; // the placement's span
+    } cases[] = {
+        // Grown by a point at each end: 49 to 951, less the 1.5 pt trim.
+        {"inside", 50, 950, 50.5, 949.5},
+        {"too short to be the same Dock", 0, 400, 1.5, 998.5},
+        {"within a point once grown", 0.5, 999.5, 1.5, 998.5},
+        {"too long", -260, 1260, 1.5, 998.5},
+        {"a little longer", -100, 1100, -99.5, 1099.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dock = {QStringLiteral("bottom"), QRectF(0, 730, 1000, 70), QRectF(c.from, 745, c.to - c.from, 55)};
+        auto found = DockLocator::locate(displays({{screen, {70}}}));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->rect, QRectF(c.placedFrom, 731.5, c.placedTo - c.placedFrom, 61.5));
+
+        // Along y on a side Dock, its thickness kept.
+        dock = {QStringLiteral("right"), QRectF(1130, 0, 70, 1000), QRectF(1140, c.from, 55, c.to - c.from)};
+        found = DockLocator::locate(displays({{QRectF(0, 0, 1200, 1000), {0, 0, 70}}}));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->rect, QRectF(1131.5, c.placedFrom, 61.5, c.placedTo - c.placedFrom));
+    }
+}
+
+TEST_F(Locator, NoDockNoDisplaysOrAnEdgeItCannotHaveGiveNothingOrTheBottom) {
+    // No displays.
+    dock = {QStringLiteral("bottom"), QRectF(200, 732, 600, 68), std::nullopt};
+    EXPECT_FALSE(DockLocator::locate({}));
+    // Space kept at the bottom, but no Dock to say where.
+    dock = {};
+    EXPECT_FALSE(DockLocator::locate(displays({{screen, {70}}})));
+    EXPECT_FALSE(DockLocator::guessing());
+    // No edge, or one a Dock cannot have, reads as the bottom.
+    for (const char* orientation : {"", "top", "Left"}) {
+        SCOPED_TRACE(orientation);
+        dock = {QString::fromLatin1(orientation), QRectF(200, 732, 600, 68), std::nullopt};
+        const auto found = DockLocator::locate(displays({{screen, {70}}}));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->edge, DockEdge::bottom);
+    }
+}
+
+TEST(DockPlacement, EqualOnlyWhenEveryNumberIsTheSame) {
+    const Placement a{QRectF(10, 20, 300, 40), DockEdge::bottom, 7};
+    EXPECT_EQ(a, a);
+    EXPECT_NE(a, (Placement{QRectF(10, 20, 300, 40 + 1e-9), DockEdge::bottom, 7}));
+    EXPECT_NE(a, (Placement{QRectF(10 + 1e-9, 20, 300, 40), DockEdge::bottom, 7}));
+    EXPECT_NE(a, (Placement{QRectF(10, 20, 300, 40), DockEdge::left, 7}));
+    EXPECT_NE(a, (Placement{QRectF(10, 20, 300, 40), DockEdge::bottom, 8}));
+}

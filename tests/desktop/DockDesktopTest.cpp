@@ -1,0 +1,154 @@
+// The Dock locator on a real X server with openbox and a real panel (tint2), started with the
+// configurations the calling script wrote into $TW_PANEL_CONFIGS.
+#include "app/DockLocator.h"
+#include "app/ScreenInfo.h"
+#include "platform/DockSource.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace tw;
+using DockLocator::Placement;
+
+namespace tw::DockLocator {
+inline void PrintTo(const Placement& p, std::ostream* os) {
+    *os << "Placement{";
+    ::PrintTo(p.rect, os);
+    *os << ' ' << rawValue(p.edge).toStdString() << " screen " << p.screen << '}';
+}
+} // namespace tw::DockLocator
+
+namespace {
+
+// Keeps asking until `done` says yes, for up to ten seconds; says whether it did.
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+        QCoreApplication::processEvents();
+        if (done()) return true;
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+// No panel on screen, and no space kept for one.
+bool clear() {
+    return !DockSource::shared().read().rect && ScreenInfo::all().front().visible == QRectF(0, 0, 1920, 1080);
+}
+
+// A tint2 panel with one of the script's configurations, stopped when it goes.
+class Panel {
+public:
+    explicit Panel(const char* config) {
+        const QString dir = qEnvironmentVariable("TW_PANEL_CONFIGS");
+        const QString path = dir + u'/' + QLatin1String(config) + QStringLiteral(".tint2rc");
+        process_.start(QStringLiteral("tint2"), {QStringLiteral("-c"), path});
+        started = process_.waitForStarted();
+    }
+    ~Panel() { stop(); }
+    void stop() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool started = false;
+
+private:
+    QProcess process_;
+};
+
+class Dock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("TW_PANEL_CONFIGS"));
+        ASSERT_EQ(ScreenInfo::all().size(), 1u);
+        // No panel left over from an earlier test, and no space kept for one.
+        ASSERT_TRUE(waitFor(clear));
+    }
+
+    std::optional<Placement> locate() { return DockLocator::locate(ScreenInfo::all()); }
+
+    // Locates until the answer is `want`; the last answer.
+    std::optional<Placement> locateUntil(const std::optional<Placement>& want) {
+        std::optional<Placement> got;
+        waitFor([&] { return (got = locate()) == want; });
+        return got;
+    }
+
+    std::uint32_t screen() { return ScreenInfo::all().front().id; }
+};
+
+} // namespace
+
+TEST_F(Dock, APanelAtTheBottomIsTheDockAndMovesLeftWithThePanel) {
+    {
+        Panel bottom("bottom");
+        ASSERT_TRUE(bottom.started);
+        // 1920 x 40 along the bottom, less 1.5 pt at the ends and the top and 7 pt at the edge.
+        const Placement want{QRectF(1.5, 1041.5, 1917, 31.5), DockEdge::bottom, screen()};
+        EXPECT_EQ(locateUntil(want), want);
+        EXPECT_EQ(ScreenInfo::all().front().visible, QRectF(0, 40, 1920, 1040)) << "its space is kept";
+        EXPECT_FALSE(DockLocator::guessing());
+    }
+    Panel left("left");
+    ASSERT_TRUE(left.started);
+    const Placement want{QRectF(7, 1.5, 31.5, 1077), DockEdge::left, screen()};
+    EXPECT_EQ(locateUntil(want), want);
+}
+
+TEST_F(Dock, APanelOnlyHalfAsWideCountsWhenItIsCentred) {
+    {
+        Panel centred("half-centre");
+        ASSERT_TRUE(centred.started);
+        const Placement want{QRectF(481.5, 1041.5, 957, 31.5), DockEdge::bottom, screen()};
+        EXPECT_EQ(locateUntil(want), want);
+    }
+    Panel aside("half-left");
+    ASSERT_TRUE(aside.started);
+    // Found, and keeping its space, but too far off the middle to be taken for the Dock.
+    ASSERT_TRUE(waitFor([] {
+        const DockReading r = DockSource::shared().read();
+        return r.rect == QRectF(0, 1040, 960, 40) && ScreenInfo::all().front().visible.y() == 40;
+    }));
+    EXPECT_EQ(locate(), std::nullopt);
+}
+
+TEST_F(Dock, APanelThatHidesItselfOrReservesNoSpaceIsNoDock) {
+    struct Case {
+        const char* config;
+        QRectF frame; // where the panel stands once it has settled
+    } cases[] = {
+        {"autohide", QRectF(0, 1078, 1920, 2)}, // hidden, keeping 2 pt
+        {"no-strut", QRectF(0, 1040, 1920, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        Panel panel(c.config);
+        ASSERT_TRUE(panel.started);
+        DockReading r;
+        ASSERT_TRUE(waitFor([&] { return (r = DockSource::shared().read()).rect == c.frame; }));
+        EXPECT_EQ(r.orientation, QStringLiteral("bottom")) << "a panel on the bottom, hidden";
+        EXPECT_EQ(locate(), std::nullopt);
+        panel.stop();
+        ASSERT_TRUE(waitFor(clear));
+    }
+}
+
+TEST_F(Dock, APanelAlongTheTopIsNoDock) {
+    Panel top("top");
+    ASSERT_TRUE(top.started);
+    // Once it keeps its space at the top it has surely been seen, and passed over.
+    ASSERT_TRUE(waitFor([] { return ScreenInfo::all().front().visible == QRectF(0, 0, 1920, 1050); }));
+    const DockReading r = DockSource::shared().read();
+    EXPECT_TRUE(r.orientation.isEmpty());
+    EXPECT_FALSE(r.rect);
+    EXPECT_EQ(locate(), std::nullopt);
+}
+
+TEST_F(Dock, WithoutAPanelThereIsNoDock) {
+    EXPECT_EQ(locate(), std::nullopt);
+    EXPECT_FALSE(DockLocator::guessing());
+}

@@ -56,7 +56,8 @@ echo "== a tone through the default sink is heard"
 harness_start_pulse
 PULSE_PID=$HARNESS_LAST_PID
 : >"$OUT"
-"$PROBE" 18 >"$OUT" 2>"$ERR" &
+# Long enough for a slow machine; the probe is stopped once the checks are done.
+"$PROBE" 300 >"$OUT" 2>"$ERR" &
 PROBE_PID=$!
 harness_wait_for grep -q 'running=1' "$OUT" || fail "the listener did not start"
 harness_wait_for listener_exists || fail "no record stream named Tindlewick Listener"
@@ -96,7 +97,11 @@ heard=$(first_above "$t1" 0.5)
 awk -v a="$t1" -v b="$heard" 'BEGIN { exit !(b - a < 2.0) }' || fail "after the restart presence passed 0.5 only after $(awk -v a="$t1" -v b="$heard" 'BEGIN { print b - a }') s"
 echo "presence above 0.5 after $(awk -v a="$t1" -v b="$heard" 'BEGIN { printf "%.2f", b - a }') s"
 
-wait "$PROBE_PID" || fail "the probe ended with status $?"
+kill -0 "$PROBE_PID" 2>/dev/null || fail "the probe ended early"
+kill -TERM "$PROBE_PID"
+wait "$PROBE_PID"
+status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 143 ] || fail "the probe ended with status $status"
 grep -q 'Segmentation\|Aborted\|terminate' "$ERR" && fail "the probe crashed"
 # The capture runs on the sound library's one thread beside the main thread, and on no other.
 bad=$(grep -v 'threads=2$' "$OUT" | head -n 1)

@@ -60,7 +60,7 @@ struct Animation {
     bool autoreverses = false;
     Timing timing = Timing::linear;
 
-    static constexpr double forever = std::numeric_limits<double>::infinity();
+    static constexpr double repeatForever = std::numeric_limits<double>::infinity();
 
     // The length of the active span: duration × cycles × (2 when autoreversing).
     double activeDuration() const;

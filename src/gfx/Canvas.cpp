@@ -77,6 +77,8 @@ void transparencyLayer(QPainter& painter, const std::function<void(QPainter&)>& 
 
     painter.save();
     painter.setWorldTransform(devicePixelTransform(painter));
+    // Qt's antialiased image path is many times slower and adds nothing to a whole-pixel copy.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     if (shadow && shadow->color.isValid() && shadow->color.alpha() > 0) {
         // Points to pixels: the painter's scale, whatever its orientation (offsets stay y-up).
         const double k = std::sqrt(std::abs(toDevice.determinant()));

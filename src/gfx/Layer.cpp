@@ -81,6 +81,7 @@ void Layer::setMasksToBounds(bool m) { set(masksToBounds_, m); }
 void Layer::setContents(const QImage& image) {
     if (image.cacheKey() == contents_.cacheKey() && image.isNull() == contents_.isNull()) return;
     contents_ = image;
+    contentsPrepared_ = QImage();
     changed();
 }
 
@@ -154,13 +155,13 @@ QRectF Layer::contentsRectInBounds() const {
     return QRectF(x, y, w, h);
 }
 
-void Layer::drawContent(QPainter&) const {}
+void Layer::drawContent(DrawContext&) const {}
 
-void Layer::drawImageUpright(QPainter& painter, const QRectF& rect, const QImage& image) {
-    const QTransform old = painter.worldTransform();
-    painter.setWorldTransform(QTransform(1, 0, 0, -1, 0, rect.top() + rect.bottom()) * old);
-    painter.drawImage(rect, image, QRectF(image.rect()));
-    painter.setWorldTransform(old);
+void DrawContext::drawImage(const QImage& image, const QRectF& rect, double opacity) {
+    if (image.isNull() || rect.isEmpty()) return;
+    // Pixel (0, 0)'s corner goes to the rectangle's top-left: (minX, maxY) in y-up space.
+    const double sx = rect.width() / image.width(), sy = rect.height() / image.height();
+    drawImage(image, QTransform(sx, 0, 0, -sy, rect.left(), rect.top() + rect.height()), opacity);
 }
 
 // --- Masks ---

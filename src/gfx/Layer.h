@@ -47,6 +47,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -73,6 +74,27 @@ struct ShadowCache;
 struct Access;
 struct WalkerAccess;
 }
+
+// What a layer draws its own content with (Layer::drawContent).
+class DrawContext {
+public:
+    // Maps the layer's space (y up) to the target; its opacity is the layer's on screen.
+    QPainter& painter;
+
+    // Draws an image through imageToLayer (from the image's pixel space, first row at y = 0,
+    // to the layer's space), at `opacity` times the layer's. Prefer this to painter.drawImage:
+    // it takes the renderer's fast path.
+    virtual void drawImage(const QImage& image, const QTransform& imageToLayer, double opacity = 1) = 0;
+    // Draws an image upright (first row at the top, maxY) stretched into a layer rectangle.
+    void drawImage(const QImage& image, const QRectF& rect, double opacity = 1);
+    // Fills or strokes a path of the layer's space, antialiased, at the layer's opacity.
+    virtual void fillPath(const QPainterPath& path, Qt::FillRule rule, const QColor& colour) = 0;
+    virtual void strokePath(const QPainterPath& path, const QPen& pen) = 0;
+
+protected:
+    explicit DrawContext(QPainter& p) : painter(p) {}
+    ~DrawContext() = default;
+};
 
 // Where a layer's contents image goes inside its bounds. `resize` stretches it to the bounds;
 // the aspect ones scale it keeping its shape (fit inside, or fill and overflow); the others keep
@@ -204,9 +226,9 @@ protected:
     // Subclasses whose drawing moves by itself (particle layers) call this when they start.
     void becameLive();
 
-    // What a subclass draws over the background and contents, in local coordinates: the
-    // painter's transform maps the layer's space (y up) to the target and its opacity is set.
-    virtual void drawContent(QPainter& painter) const;
+    // What a subclass draws over the background and contents, in its own space (see
+    // DrawContext).
+    virtual void drawContent(DrawContext& context) const;
     // The local rectangle that drawContent may touch (beyond the bounds, e.g. a stroke).
     virtual QRectF contentRect() const { return {}; }
     // How many separately composited things drawContent draws (a stroke over a fill is 2): with
@@ -215,9 +237,6 @@ protected:
     // Particle layers: running by themselves, and how to bring them to a time.
     virtual bool isLive() const { return false; }
     virtual void advanceTo(double now) {}
-
-    // Draws an image upright (first row at the top) into a local y-up rectangle.
-    static void drawImageUpright(QPainter& painter, const QRectF& rect, const QImage& image);
 
 private:
     friend class Renderer;
@@ -252,6 +271,7 @@ private:
     bool hidden_ = false;
     bool masksToBounds_ = false;
     QImage contents_;
+    mutable QImage contentsPrepared_;  // contents_ in ARGB32 premultiplied, when it is not already
     double contentsScale_ = 1;
     Gravity gravity_ = Gravity::resize;
     QColor background_;

@@ -42,6 +42,13 @@ struct Walker {
     QRectF visit(Layer& layer, const QTransform& toRoot, bool covered, bool isRoot);
 };
 
+// The clip in force while painting: device pixels. When exact, the painter's clip is this very
+// region, so the pixel loops (gfx/Blit.h) may draw by it; otherwise it only bounds what shows.
+struct Clip {
+    QRegion region;
+    bool exact = true;
+};
+
 // Paints a tree into a QPainter.
 struct Painter {
     QPainter& p;
@@ -51,16 +58,24 @@ struct Painter {
     bool useExtents;           // cull with the extents the Walker stored
     QTransform rootToDevice;   // root space → device pixels of p's device
     QTransform deviceScale;    // p's logical units → device pixels (its device pixel ratio)
+    QImage* target;            // p's device, when the pixel loops can draw into it
 
-    // Paints `layer` with `world` mapping its space to p's logical coordinates (for the root;
-    // for others `world` maps the superlayer's space). acc: the opacity of the ancestors.
-    void paint(Layer& layer, const QTransform& world, double acc, const QRect& clip, bool isRoot);
+    // Paints `layer` with `world` mapping its superlayer's space (its own, for the root) to p's
+    // logical coordinates. acc: the opacity of the ancestors.
+    void paint(Layer& layer, const QTransform& world, double acc, const Clip& clip, bool isRoot);
+    // Draws the `source` part of an image through imageToWorld (image pixels → p's logical
+    // coordinates), source-over at alpha.
+    void drawImage(const Clip& clip, const QImage& image, const QRect& source, const QTransform& imageToWorld, double alpha);
+    // Fills a path given in a space that `world` maps to p's logical coordinates.
+    void fillPath(const Clip& clip, const QPainterPath& path, Qt::FillRule rule, const QColor& colour, const QTransform& world,
+                  double alpha);
+    void strokePath(const Clip& clip, const QPainterPath& path, const QPen& pen, const QTransform& world, double alpha);
 
 private:
-    void paintGroup(Layer& layer, const QTransform& world, double acc, double opacity, const QRect& clip);
-    void drawOwn(QPainter& q, const Layer& layer, const QTransform& world, double opacity);
-    void drawPathShadow(QPainter& q, const Layer& layer, const QPainterPath& path, const QTransform& world, const QTransform& toDevice,
-                        double opacity);
+    void paintGroup(Layer& layer, const QTransform& world, double acc, double opacity, const Clip& clip);
+    void drawOwn(const Layer& layer, const QTransform& world, double alpha, const Clip& clip);
+    void drawPathShadow(const Layer& layer, const QPainterPath& path, const QTransform& toDevice, double alpha, const Clip& clip);
+    void applyClips(const Layer& layer, const QTransform& world, bool boundsOnly, Clip& clip);
     QPointF shadowOffsetOnDevice(const Layer& layer, const QTransform& layerToDevice) const;
     QRectF extentOnDevice(const Layer& layer, const QTransform& layerToDevice) const;
 };

@@ -212,7 +212,9 @@ const QImage& ParticleLayer::imageFor(std::size_t index) const {
         const double k = c.contentsScale > 0 ? c.contentsScale : 1;
         look.halfDiagonal = std::hypot(c.contents.width() / k, c.contents.height() / k) / 2;
         if (c.contents.isNull() || (qRed(colour) == 255 && qGreen(colour) == 255 && qBlue(colour) == 255)) {
-            look.image = c.contents;
+            look.image = c.contents.format() == QImage::Format_ARGB32_Premultiplied
+                             ? c.contents
+                             : c.contents.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         } else {
             // The cell colour multiplies the image: a tinted copy made once per colour.
             QImage tinted = c.contents.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -228,35 +230,28 @@ const QImage& ParticleLayer::imageFor(std::size_t index) const {
     return look.image;
 }
 
-void ParticleLayer::drawContent(QPainter& painter) const {
+void ParticleLayer::drawContent(DrawContext& context) const {
     if (particles_.empty()) return;
-    const QTransform base = painter.worldTransform();
-    const double baseOpacity = painter.opacity();
     const bool culling = cull_.has_value();
     for (const Particle& p : particles_) {
         const QImage& image = imageFor(p.cell);
         if (image.isNull() || p.scale <= 0) continue;
         const float alpha = std::min(p.alpha, 1.0f);
         if (alpha <= 0) continue;
-        const ParticleCell& c = cells_[p.cell];
-        const double k = c.contentsScale > 0 ? c.contentsScale : 1;
-        const double w = image.width() / k, h = image.height() / k;
         if (culling) {
             const double r = looks_[p.cell].halfDiagonal * p.scale;
             if (p.x + r < cull_->left() || p.x - r > cull_->right() || p.y + r < cull_->top() || p.y - r > cull_->bottom())
                 continue;
         }
-        // Upright image centred on the particle: scale, turn by its angle, and flip y (y-up
-        // space, first row at the top).
-        const double s = p.scale;
-        const double cs = std::cos(p.angle) * s, sn = std::sin(p.angle) * s;
-        const QTransform t(cs, sn, sn, -cs, p.x, p.y);
-        painter.setWorldTransform(t * base);
-        painter.setOpacity(baseOpacity * alpha);
-        painter.drawImage(QRectF(-w / 2, -h / 2, w, h), image, QRectF(image.rect()));
+        const ParticleCell& c = cells_[p.cell];
+        // Image pixels to layer points: centred on the particle, scaled, turned by its angle,
+        // and upright (the first row at the top of y-up space).
+        const double k = p.scale / (c.contentsScale > 0 ? c.contentsScale : 1);
+        const double cs = std::cos(p.angle) * k, sn = std::sin(p.angle) * k;
+        const double hx = image.width() / 2.0, hy = image.height() / 2.0;
+        const QTransform t(cs, sn, sn, -cs, p.x - hx * cs - hy * sn, p.y - hx * sn + hy * cs);
+        context.drawImage(image, t, alpha);
     }
-    painter.setWorldTransform(base);
-    painter.setOpacity(baseOpacity);
 }
 
 } // namespace tw

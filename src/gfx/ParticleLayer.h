@@ -80,9 +80,11 @@ public:
     std::size_t particleCount() const { return particles_.size(); }
 
 protected:
-    void drawContent(QPainter& painter) const override;
+    void drawContent(DrawContext& context) const override;
     QRectF contentRect() const override { return reach_; }
-    int contentParts() const override { return particles_.empty() ? 0 : 2; }
+    // The particles count as one thing: faded with the layer, each is drawn at the layer's opacity
+    // (overlapping dots do not need a group pass to look right).
+    int contentParts() const override { return particles_.empty() ? 0 : 1; }
     bool isLive() const override;
     void advanceTo(double now) override { advance(now); }
 

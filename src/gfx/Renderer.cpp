@@ -1,11 +1,14 @@
 #include "gfx/Renderer.h"
 
+#include "gfx/Blit.h"
 #include "gfx/Blur.h"
 #include "gfx/Canvas.h"
 #include "gfx/LayerPaint.h"
+#include "gfx/Raster.h"
 #include "gfx/ShapeLayer.h"
 
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +84,7 @@ struct Access {
         if (opacity < 1 && (!l.sublayers().empty() || parts(l) > 1)) return true;
         return false;
     }
-    static void drawContent(const Layer& l, QPainter& p) { l.drawContent(p); }
+    static void drawContent(const Layer& l, DrawContext& c) { l.drawContent(c); }
     static const std::vector<Layer*>& order(const Layer& l) { return l.paintOrder(); }
     static QRectF contentsRect(const Layer& l) { return l.contentsRectInBounds(); }
 };
@@ -208,30 +211,64 @@ QImage& ScratchPool::acquire(std::size_t depth, QSize size) {
 
 namespace {
 
-void applyClips(QPainter& q, const Layer& l, const ShapeLayer* plain) {
-    if (l.masksToBounds()) {
-        if (l.cornerRadius() > 0) {
-            QPainterPath rr;
-            rr.addRoundedRect(l.bounds(), l.cornerRadius(), l.cornerRadius());
-            q.setClipPath(rr, Qt::IntersectClip);
-        } else {
-            q.setClipRect(l.bounds(), Qt::IntersectClip);
-        }
-    }
-    if (l.maskRects()) {
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        for (const QRectF& r : *l.maskRects()) path.addRect(r);
-        q.setClipPath(path, Qt::IntersectClip);
-    }
-    if (plain) {
-        QPainterPath path = plain->toSuperlayer().map(plain->path());
-        path.setFillRule(plain->fillRule());
-        q.setClipPath(path, Qt::IntersectClip);
-    }
-}
+bool axisAligned(const QTransform& t) { return t.type() <= QTransform::TxScale; }
 
 bool clips(const Layer& l, const ShapeLayer* plain) { return l.masksToBounds() || l.maskRects() || plain; }
+
+// The rectangles of a path made only of axis-aligned rectangles turning the same way (as
+// QPainterPath::addRect makes them), whose non-zero fill is their union; false otherwise.
+bool rectsOfPath(const QPainterPath& path, std::vector<QRectF>& out) {
+    out.clear();
+    const int n = path.elementCount();
+    if (n == 0 || n % 5 != 0) return false;
+    int turn = 0;
+    for (int i = 0; i < n; i += 5) {
+        const auto e0 = path.elementAt(i);
+        if (!e0.isMoveTo()) return false;
+        QPointF pts[5];
+        for (int k = 0; k < 5; ++k) {
+            const auto e = path.elementAt(i + k);
+            if (k > 0 && !e.isLineTo()) return false;
+            pts[k] = QPointF(e.x, e.y);
+        }
+        if (pts[4] != pts[0]) return false;
+        for (int k = 0; k < 4; ++k)
+            if (pts[k].x() != pts[k + 1].x() && pts[k].y() != pts[k + 1].y()) return false;
+        double area = 0;
+        for (int k = 0; k < 4; ++k) area += pts[k].x() * pts[k + 1].y() - pts[k + 1].x() * pts[k].y();
+        if (area == 0) continue;  // a flat rectangle adds nothing
+        const int t = area > 0 ? 1 : -1;
+        if (turn && t != turn) return false;
+        turn = t;
+        out.push_back(QRectF(pts[0], pts[2]).normalized());
+    }
+    return true;
+}
+
+// A DrawContext for a layer's own content, drawing through the painter's fast path.
+struct Context final : DrawContext {
+    Painter& painter;
+    const Clip& clip;
+    QTransform world;
+    double alpha;
+    Context(Painter& p, const Clip& c, const QTransform& w, double a) : DrawContext(p.p), painter(p), clip(c), world(w), alpha(a) {}
+    void drawImage(const QImage& image, const QTransform& imageToLayer, double opacity) override {
+        painter.drawImage(clip, image, image.rect(), imageToLayer * world, alpha * opacity);
+        painter.p.setWorldTransform(world);
+        painter.p.setOpacity(alpha);
+    }
+    using DrawContext::drawImage;
+    void fillPath(const QPainterPath& path, Qt::FillRule rule, const QColor& colour) override {
+        painter.fillPath(clip, path, rule, colour, world, alpha);
+    }
+    void strokePath(const QPainterPath& path, const QPen& pen) override { painter.strokePath(clip, path, pen, world, alpha); }
+};
+
+const QImage& premultiplied(const QImage& image, QImage& cache) {
+    if (image.format() == QImage::Format_ARGB32_Premultiplied) return image;
+    if (cache.isNull() || cache.size() != image.size()) cache = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return cache;
+}
 
 } // namespace
 
@@ -245,27 +282,153 @@ QRectF Painter::extentOnDevice(const Layer& l, const QTransform& layerToDevice) 
     return extentIn(l, layerToDevice, now, rootToDevice, 1.0);
 }
 
-void Painter::drawOwn(QPainter& q, const Layer& l, const QTransform& world, double opacity) {
-    q.setWorldTransform(world);
-    q.setOpacity(opacity);
-    if (visibleColour(l.backgroundColor())) {
-        if (l.cornerRadius() > 0) {
-            QPainterPath rr;
-            rr.addRoundedRect(l.bounds(), l.cornerRadius(), l.cornerRadius());
-            q.fillPath(rr, l.backgroundColor());
-        } else {
-            q.fillRect(l.bounds(), l.backgroundColor());
+void Painter::drawImage(const Clip& clip, const QImage& image, const QRect& source, const QTransform& imageToWorld, double alpha) {
+    if (alpha <= 0 || image.isNull() || source.isEmpty()) return;
+    const QTransform toDevice = imageToWorld * deviceScale;
+    const QRectF box = toDevice.mapRect(QRectF(0, 0, source.width(), source.height()));
+    // Small images and whole-pixel copies go through the pixel loops; QPainter's vectorised
+    // sampling is faster for large turned or scaled ones.
+    const bool copy = toDevice.type() <= QTransform::TxTranslate;
+    if (target && clip.exact && blit::usable(image) && (copy || box.width() * box.height() <= 64 * 64)) {
+        blit::image(*target, clip.region, image, source, toDevice, int(std::lround(std::min(alpha, 1.0) * 256)));
+        return;
+    }
+    // QPainter without antialiasing (its antialiased image path is many times slower), in bands
+    // of rows short enough that Qt paints them on this thread: it hands fills of 96 spans or
+    // more to its thread pool, and the hand-over costs more than the pixels. (32 rows: a damage
+    // region may cut a row in two spans.)
+    const bool aa = p.testRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setOpacity(alpha);
+    const QRectF target(0, 0, source.width(), source.height());
+    constexpr int band = 32;
+    const int top = int(std::floor(box.top())), bottom = int(std::ceil(box.bottom()));
+    if (bottom - top <= band) {
+        p.setWorldTransform(imageToWorld);
+        p.drawImage(target, image, QRectF(source));
+    } else {
+        const QTransform deviceToLogical = deviceScale.inverted();
+        const QRect columns = box.toAlignedRect();
+        for (int y = top; y < bottom; y += band) {
+            p.save();
+            p.setWorldTransform(deviceToLogical);
+            p.setClipRect(QRect(columns.left(), y, columns.width(), band), Qt::IntersectClip);
+            p.setWorldTransform(imageToWorld);
+            p.drawImage(target, image, QRectF(source));
+            p.restore();
         }
     }
-    if (!l.contents().isNull()) {
-        const QRectF r = Access::contentsRect(l);
-        if (!r.isEmpty()) Layer::drawImageUpright(q, r, l.contents());
-    }
-    Access::drawContent(l, q);
+    p.setRenderHint(QPainter::Antialiasing, aa);
 }
 
-void Painter::drawPathShadow(QPainter& q, const Layer& l, const QPainterPath& path, const QTransform& world,
-                             const QTransform& toDevice, double opacity) {
+void Painter::fillPath(const Clip& clip, const QPainterPath& path, Qt::FillRule rule, const QColor& colour, const QTransform& world,
+                       double alpha) {
+    if (path.isEmpty() || alpha <= 0) return;
+    if (target && clip.exact) {
+        raster::fill(*target, clip.region, path, world * deviceScale, rule, colour, alpha);
+        return;
+    }
+    p.setWorldTransform(world);
+    p.setOpacity(alpha);
+    if (path.fillRule() == rule) {
+        p.fillPath(path, colour);
+    } else {
+        QPainterPath copy = path;
+        copy.setFillRule(rule);
+        p.fillPath(copy, colour);
+    }
+}
+
+void Painter::strokePath(const Clip& clip, const QPainterPath& path, const QPen& pen, const QTransform& world, double alpha) {
+    if (path.isEmpty() || alpha <= 0) return;
+    if (target && clip.exact) {
+        QPainterPathStroker stroker(pen);
+        if (pen.widthF() <= 0) stroker.setWidth(1 / std::max(scaleOf(world * deviceScale), 1e-9));  // a cosmetic pen: one pixel
+        raster::fill(*target, clip.region, stroker.createStroke(path), world * deviceScale, Qt::WindingFill, pen.color(), alpha);
+        return;
+    }
+    p.setWorldTransform(world);
+    p.setOpacity(alpha);
+    p.strokePath(path, pen);
+}
+
+void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnly, Clip& clip) {
+    const QTransform toDevice = world * deviceScale;
+    const QTransform deviceToLogical = deviceScale.inverted();
+    auto clipRegion = [&](const QRegion& r) {
+        p.setWorldTransform(deviceToLogical);
+        p.setClipRegion(r, Qt::IntersectClip);
+        clip.region &= r;
+    };
+    auto clipPath = [&](const QPainterPath& path, const QTransform& pathToWorld) {
+        p.setWorldTransform(pathToWorld);
+        p.setClipPath(path, Qt::IntersectClip);
+        clip.region &= (pathToWorld * deviceScale).mapRect(path.boundingRect()).toAlignedRect();
+        clip.exact = false;
+    };
+    if (l.masksToBounds()) {
+        if (l.cornerRadius() <= 0 && axisAligned(toDevice)) {
+            clipRegion(QRegion(toDevice.mapRect(l.bounds()).toRect()));
+        } else {
+            QPainterPath path;
+            if (l.cornerRadius() > 0) path.addRoundedRect(l.bounds(), l.cornerRadius(), l.cornerRadius());
+            else path.addRect(l.bounds());
+            clipPath(path, world);
+        }
+    }
+    if (boundsOnly) return;
+    auto clipRects = [&](const std::vector<QRectF>& rects, const QTransform& rectsToWorld) {
+        const QTransform m = rectsToWorld * deviceScale;
+        if (axisAligned(m)) {
+            QRegion r;
+            for (const QRectF& rect : rects) r += m.mapRect(rect).toRect();
+            clipRegion(r);
+        } else {
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            for (const QRectF& rect : rects) path.addRect(rect);
+            clipPath(path, rectsToWorld);
+        }
+    };
+    if (l.maskRects()) clipRects(*l.maskRects(), world);
+    if (const ShapeLayer* plain = plainMask(l)) {
+        const QTransform maskToWorld = plain->toSuperlayer() * world;
+        static thread_local std::vector<QRectF> rects;
+        if (plain->fillRule() == Qt::WindingFill && rectsOfPath(plain->path(), rects)) {
+            clipRects(rects, maskToWorld);
+        } else {
+            QPainterPath path = plain->path();
+            path.setFillRule(plain->fillRule());
+            clipPath(path, maskToWorld);
+        }
+    }
+}
+
+void Painter::drawOwn(const Layer& l, const QTransform& world, double alpha, const Clip& clip) {
+    if (visibleColour(l.backgroundColor())) {
+        QPainterPath shape;
+        if (l.cornerRadius() > 0) shape.addRoundedRect(l.bounds(), l.cornerRadius(), l.cornerRadius());
+        else shape.addRect(l.bounds());
+        fillPath(clip, shape, Qt::WindingFill, l.backgroundColor(), world, alpha);
+    }
+    p.setWorldTransform(world);
+    p.setOpacity(alpha);
+    if (!l.contents().isNull()) {
+        const QRectF r = Access::contentsRect(l);
+        if (!r.isEmpty()) {
+            const QImage& image = premultiplied(l.contents(), l.contentsPrepared_);
+            const double sx = r.width() / image.width(), sy = r.height() / image.height();
+            // Upright: the first row at the top (maxY) of the rectangle.
+            drawImage(clip, image, image.rect(), QTransform(sx, 0, 0, -sy, r.left(), r.top() + r.height()) * world, alpha);
+            p.setWorldTransform(world);
+            p.setOpacity(alpha);
+        }
+    }
+    Context context(*this, clip, world, alpha);
+    Access::drawContent(l, context);
+}
+
+void Painter::drawPathShadow(const Layer& l, const QPainterPath& path, const QTransform& toDevice, double alpha, const Clip& clip) {
     if (path.isEmpty()) return;
     auto& cache = l.shadowCache_;
     if (!cache) cache = std::make_unique<ShadowCache>();
@@ -294,15 +457,11 @@ void Painter::drawPathShadow(QPainter& q, const Layer& l, const QPainterPath& pa
         cache->m21 = toDevice.m21();
         cache->m22 = toDevice.m22();
     }
-    q.save();
-    q.setWorldTransform(deviceScale.inverted());
-    q.setOpacity(opacity);
-    q.drawImage(origin + cache->origin + shadowOffsetOnDevice(l, toDevice), cache->image);
-    q.restore();
-    (void)world;
+    const QPointF at = origin + cache->origin + shadowOffsetOnDevice(l, toDevice);
+    drawImage(clip, cache->image, cache->image.rect(), QTransform::fromTranslate(at.x(), at.y()) * deviceScale.inverted(), alpha);
 }
 
-void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const QRect& clip, bool isRoot) {
+void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const Clip& clip, bool isRoot) {
     if (l.isHidden()) return;
     const double opacity = l.presentedOpacity(now);
     if (opacity <= 0) return;
@@ -313,7 +472,7 @@ void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const Q
     const QTransform world = isRoot ? parentWorld : presentedToSuperlayer(l, now) * parentWorld;
     const QTransform toDevice = world * deviceScale;
     if (useExtents && l.painted_) {
-        if (!rootToDevice.mapRect(l.extent_).toAlignedRect().intersects(clip)) return;
+        if (!rootToDevice.mapRect(l.extent_).toAlignedRect().intersects(clip.region.boundingRect())) return;
     }
     if (Access::needsGroup(l, opacity, plain)) {
         paintGroup(l, world, acc, opacity, clip);
@@ -321,36 +480,36 @@ void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const Q
     }
 
     const double alpha = acc * opacity;
-    QRect inner = clip;
     const bool clipped = clips(l, plain);
+    Clip local;
     if (clipped) {
         p.save();
-        p.setWorldTransform(world);
-        applyClips(p, l, plain);
-        if (l.masksToBounds()) inner = inner.intersected(toDevice.mapRect(l.bounds()).toAlignedRect());
+        local = clip;
+        applyClips(l, world, false, local);
     }
+    const Clip& inner = clipped ? local : clip;
     QPainterPath shadow;
-    if (hasShadow(l) && Access::shadowPathOf(l, shadow)) drawPathShadow(p, l, shadow, world, toDevice, alpha);
-    drawOwn(p, l, world, alpha);
+    if (hasShadow(l) && Access::shadowPathOf(l, shadow)) drawPathShadow(l, shadow, toDevice, alpha, inner);
+    drawOwn(l, world, alpha, inner);
     for (Layer* child : Access::order(l)) paint(*child, world, alpha, inner, false);
     if (clipped) p.restore();
 }
 
-void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double opacity, const QRect& clip) {
+void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double opacity, const Clip& clip) {
     const QTransform toDevice = world * deviceScale;
     const ShapeLayer* plain = plainMask(l);
     QPainterPath shadowPath;
     const bool shadow = hasShadow(l);
     const bool pathShadow = shadow && Access::shadowPathOf(l, shadowPath);
     QPointF offset;
-    QRect reach = clip;
+    QRect reach = clip.region.boundingRect();
     double sigma = 0;
     if (shadow && !pathShadow) {
         // What lies just outside the clip casts shadow into it: draw that much more.
         sigma = l.shadowRadius() / 2 * scaleOf(toDevice);
         offset = shadowOffsetOnDevice(l, toDevice);
         const int g = blurMargin(sigma) + int(std::ceil(std::max(std::abs(offset.x()), std::abs(offset.y()))));
-        reach = clip.adjusted(-g, -g, g, g);
+        reach.adjust(-g, -g, g, g);
     }
     const QRect box = extentOnDevice(l, toDevice).toAlignedRect().intersected(reach);
     if (box.isEmpty()) return;
@@ -361,22 +520,18 @@ void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double o
         q.setRenderHints(p.renderHints());
         const QTransform shift = QTransform::fromTranslate(-box.x(), -box.y());
         const QTransform qWorld = toDevice * shift;
-        Painter inner{q, now, pool, depth + 1, useExtents, rootToDevice * shift, QTransform()};
-        QRect innerClip(QPoint(0, 0), box.size());
-        if (clips(l, plain)) {
-            q.setWorldTransform(qWorld);
-            applyClips(q, l, plain);
-            if (l.masksToBounds()) innerClip = innerClip.intersected(qWorld.mapRect(l.bounds()).toAlignedRect());
-        }
-        drawOwn(q, l, qWorld, 1.0);
+        Painter inner{q, now, pool, depth + 1, useExtents, rootToDevice * shift, QTransform(), &buffer};
+        Clip innerClip{QRegion(0, 0, box.width(), box.height()), true};
+        if (clips(l, plain)) inner.applyClips(l, qWorld, false, innerClip);
+        inner.drawOwn(l, qWorld, 1.0, innerClip);
         for (Layer* child : Access::order(l)) inner.paint(*child, qWorld, 1.0, innerClip, false);
         if (l.mask() && !plain) {
             QImage& maskBuffer = pool.acquire(depth + 1, box.size());
             {
                 QPainter mq(&maskBuffer);
                 mq.setRenderHints(p.renderHints());
-                Painter maskPainter{mq, now, pool, depth + 2, false, rootToDevice * shift, QTransform()};
-                maskPainter.paint(*l.mask(), qWorld, 1.0, QRect(QPoint(0, 0), box.size()), false);
+                Painter maskPainter{mq, now, pool, depth + 2, false, rootToDevice * shift, QTransform(), &maskBuffer};
+                maskPainter.paint(*l.mask(), qWorld, 1.0, Clip{QRegion(0, 0, box.width(), box.height()), true}, false);
             }
             q.setClipping(false);
             q.setWorldTransform(QTransform());
@@ -388,24 +543,20 @@ void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double o
 
     const double alpha = acc * opacity;
     p.save();
-    if (l.masksToBounds()) {
-        // The bounds clip the layer's shadow too.
-        p.setWorldTransform(world);
-        applyClips(p, l, nullptr);
-    }
-    if (pathShadow) {
-        drawPathShadow(p, l, shadowPath, world, toDevice, alpha);
-    }
-    p.setWorldTransform(deviceScale.inverted());
-    p.setOpacity(alpha);
+    Clip outer = clip;
+    // The bounds clip the layer's shadow too.
+    if (l.masksToBounds()) applyClips(l, world, true, outer);
+    const QTransform deviceToLogical = deviceScale.inverted();
+    if (pathShadow) drawPathShadow(l, shadowPath, toDevice, alpha, outer);
     if (shadow && !pathShadow) {
         QColor c = l.shadowColor();
         c.setAlphaF(float(std::clamp(c.alphaF() * l.shadowOpacity(), 0.0, 1.0)));
         int margin = 0;
         const QImage s = shadowImage(buffer, QRect(QPoint(0, 0), box.size()), sigma, c, &margin);
-        p.drawImage(QPointF(box.x() - margin, box.y() - margin) + offset, s);
+        const QPointF at = QPointF(box.x() - margin, box.y() - margin) + offset;
+        drawImage(outer, s, s.rect(), QTransform::fromTranslate(at.x(), at.y()) * deviceToLogical, alpha);
     }
-    p.drawImage(box.topLeft(), buffer, QRect(QPoint(0, 0), box.size()));
+    drawImage(outer, buffer, QRect(QPoint(0, 0), box.size()), QTransform::fromTranslate(box.x(), box.y()) * deviceToLogical, alpha);
     p.restore();
 }
 
@@ -429,12 +580,17 @@ QSize targetSize(const QRectF& bounds, double scale) {
 }
 
 void paintTree(QPainter& painter, Layer& root, double now, const QTransform& rootToWorld, bool useExtents, detail::ScratchPool& pool,
-               const QRect& clip) {
-    const double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+               const detail::Clip& clip) {
+    QPaintDevice* device = painter.device();
+    const double dpr = device ? device->devicePixelRatio() : 1.0;
     const QTransform deviceScale = QTransform::fromScale(dpr, dpr);
+    QImage* target = nullptr;
+    if (device && device->devType() == QInternal::Image && blit::usable(*static_cast<QImage*>(device)) &&
+        painter.compositionMode() == QPainter::CompositionMode_SourceOver)
+        target = static_cast<QImage*>(device);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    detail::Painter p{painter, now, pool, 0, useExtents, rootToWorld * deviceScale, deviceScale};
+    detail::Painter p{painter, now, pool, 0, useExtents, rootToWorld * deviceScale, deviceScale, target};
     p.paint(root, rootToWorld, 1.0, clip, true);
 }
 
@@ -488,13 +644,25 @@ void Renderer::paint(QPainter& painter) {
 void Renderer::paint(QPainter& painter, const QRegion& region) {
     if (region.isEmpty()) return;
     painter.save();
-    painter.setClipRegion(region);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : region) painter.fillRect(r, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QTransform entry = painter.worldTransform();
     const double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
-    const QRect clip = (entry * QTransform::fromScale(dpr, dpr)).mapRect(QRectF(region.boundingRect())).toAlignedRect();
+    const QTransform toDevice = entry * QTransform::fromScale(dpr, dpr);
+    painter.setClipRegion(region);
+    detail::Clip clip;
+    if (toDevice.type() <= QTransform::TxScale) {
+        clip.region = toDevice.map(region);
+    } else {
+        clip.region = toDevice.mapRect(QRectF(region.boundingRect())).toAlignedRect();
+        clip.exact = false;
+    }
+    QPaintDevice* device = painter.device();
+    if (clip.exact && device && device->devType() == QInternal::Image && blit::usable(*static_cast<QImage*>(device))) {
+        blit::clear(*static_cast<QImage*>(device), clip.region);
+    } else {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : region) painter.fillRect(r, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     paintTree(painter, *root_, now_, rootFlip(root_->bounds(), scale_) * entry, true, scratch_->pool, clip);
     painter.restore();
     pending_ -= region;
@@ -503,8 +671,12 @@ void Renderer::paint(QPainter& painter, const QRegion& region) {
 void renderInContext(QPainter& painter, Layer& layer, double now) {
     static detail::ScratchPool pool;
     painter.save();
-    QRect clip = devicePixelRect(painter);
-    if (painter.hasClipping()) clip = clip.intersected(painter.deviceTransform().mapRect(painter.clipBoundingRect()).toAlignedRect());
+    detail::Clip clip{QRegion(devicePixelRect(painter)), true};
+    if (painter.hasClipping()) {
+        // A clip of the caller's: the pixel loops cannot follow its shape.
+        clip.region &= painter.deviceTransform().mapRect(painter.clipBoundingRect()).toAlignedRect();
+        clip.exact = false;
+    }
     paintTree(painter, layer, now, painter.worldTransform(), false, pool, clip);
     painter.restore();
 }

@@ -93,21 +93,13 @@ const QPainterPath& ShapeLayer::strokedPart() const {
 
 int ShapeLayer::contentParts() const { return int(visible(fill_)) + int(visible(stroke_) && lineWidth_ > 0); }
 
-void ShapeLayer::drawContent(QPainter& painter) const {
+void ShapeLayer::drawContent(DrawContext& context) const {
     if (path_.isEmpty()) return;
-    if (visible(fill_)) {
-        if (path_.fillRule() == fillRule_) {
-            painter.fillPath(path_, *fill_);
-        } else {
-            QPainterPath p = path_;
-            p.setFillRule(fillRule_);
-            painter.fillPath(p, *fill_);
-        }
-    }
+    if (visible(fill_)) context.fillPath(path_, fillRule_, *fill_);
     if (visible(stroke_) && lineWidth_ > 0 && strokeEnd_ > strokeStart_) {
         QPen pen(*stroke_, lineWidth_, Qt::SolidLine, cap_, join_);
         pen.setMiterLimit(miterLimit_);
-        painter.strokePath(strokedPart(), pen);
+        context.strokePath(strokedPart(), pen);
     }
 }
 

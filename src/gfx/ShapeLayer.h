@@ -38,7 +38,7 @@ public:
     bool isPlainFill() const;
 
 protected:
-    void drawContent(QPainter& painter) const override;
+    void drawContent(DrawContext& context) const override;
     QRectF contentRect() const override;
     int contentParts() const override;
 

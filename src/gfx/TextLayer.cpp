@@ -62,8 +62,9 @@ QSizeF TextLayer::measure(const QString& text, const QFont& font, double fontSiz
     return QSizeF(m.horizontalAdvance(text) / fine, m.height() / fine);
 }
 
-void TextLayer::drawContent(QPainter& painter) const {
+void TextLayer::drawContent(DrawContext& context) const {
     if (string_.isEmpty() || !colour_.isValid() || colour_.alpha() == 0 || bounds().isEmpty()) return;
+    QPainter& painter = context.painter;
     const QRectF b = bounds();
     const QTransform old = painter.worldTransform();
     // Upright: y down from the top (maxY) of the bounds, in the fine units of the font.

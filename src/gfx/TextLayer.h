@@ -32,7 +32,7 @@ public:
     static QSizeF measure(const QString& text, const QFont& font, double fontSize);
 
 protected:
-    void drawContent(QPainter& painter) const override;
+    void drawContent(DrawContext& context) const override;
     QRectF contentRect() const override { return bounds(); }
     int contentParts() const override { return string_.isEmpty() ? 0 : 1; }
 

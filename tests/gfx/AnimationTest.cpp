@@ -26,9 +26,9 @@ TEST(Animation, PresentedValueOverTime) {
     twice.repeatCount = 2;
     Animation back = opacity(0, 1, 2);
     back.autoreverses = true;
-    Animation forever = opacity(0, 1, 2);
-    forever.repeatCount = Animation::forever;
-    forever.autoreverses = true;
+    Animation endless = opacity(0, 1, 2);
+    endless.repeatCount = Animation::repeatForever;
+    endless.autoreverses = true;
     Animation offset = opacity(0, 1, 2);
     offset.timeOffset = 1;
     Animation easeIn = opacity(0, 1, 2);
@@ -48,8 +48,8 @@ TEST(Animation, PresentedValueOverTime) {
         {"autoreverse, going back", back, 13, 0.5},
         {"autoreverse, nearly home", back, 13.9, 0.05},
         {"autoreverse ends after twice the duration", back, 14, std::nullopt},
-        {"forever, much later", forever, 10 + 4 * 100 + 1, 0.5},
-        {"forever, on the way back", forever, 10 + 4 * 100 + 3.5, 0.25},
+        {"forever, much later", endless, 10 + 4 * 100 + 1, 0.5},
+        {"forever, on the way back", endless, 10 + 4 * 100 + 3.5, 0.25},
         {"time offset starts part-way", offset, 10, 0.5},
         {"time offset wraps around", offset, 11.5, 0.25},
         {"ease-in is slow at first", easeIn, 10.5, 0.0935},

@@ -173,11 +173,14 @@ void BM_Snowfall(benchmark::State& state) {
     double now = 0;
     r.damage(now);
     r.paint(p);
+    long pixels = 0;
     for (auto _ : state) {
-        r.damage(now += 1.0 / 60);
+        const QRegion d = r.damage(now += 1.0 / 60);
+        for (const QRect& rect : d) pixels += long(rect.width()) * rect.height();
         r.paint(p);
     }
     state.counters["particles"] = double(snow->particleCount());
+    state.counters["px/frame"] = double(pixels) / double(state.iterations());
 }
 BENCHMARK(BM_Snowfall)->Unit(benchmark::kMillisecond);
 

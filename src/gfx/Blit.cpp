@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tw::blit {
 
 namespace {
@@ -53,18 +57,42 @@ void narrow(double a, double b, int x0, double low, double high, int& lo, int& h
 
 bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
 
+#ifdef __SSE2__
+// The same arithmetic as lerp / scale256 / over above, four channels at once in 16-bit lanes:
+// the results are the same bytes.
+inline __m128i widen(const uint* two) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(two)), _mm_setzero_si128()); }
+
+// (left × (256 - t) + right × t) >> 8 of the two pixels in the low and high halves.
+inline __m128i mixHalves(__m128i pair, uint t) {
+    const __m128i w = _mm_set_epi16(short(t), short(t), short(t), short(t), short(256 - t), short(256 - t), short(256 - t), short(256 - t));
+    const __m128i m = _mm_mullo_epi16(pair, w);
+    return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
+}
+
+inline uint bilinearOver(const uint* r0, const uint* r1, uint fx, uint fy, uint a, uint dst) {
+    const __m128i top = mixHalves(widen(r0), fx);
+    const __m128i bottom = mixHalves(widen(r1), fx);
+    __m128i p = mixHalves(_mm_unpacklo_epi64(top, bottom), fy);
+    if (a < 256) p = _mm_srli_epi16(_mm_mullo_epi16(p, _mm_set1_epi16(short(a))), 8);
+    const uint sa = uint(_mm_extract_epi16(p, 3));
+    if (sa == 255) return uint(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+    const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst)), _mm_setzero_si128());
+    __m128i t = _mm_mullo_epi16(d, _mm_set1_epi16(short(255 - sa)));
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    return uint(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(p, t), _mm_setzero_si128())));
+}
+#endif
+
 } // namespace
 
 bool usable(const QImage& image) { return !image.isNull() && image.format() == QImage::Format_ARGB32_Premultiplied; }
 
 void clear(QImage& dst, const QRegion& region) {
-    const QRect all = dst.rect();
-    for (const QRect& r0 : region) {
-        const QRect r = r0.intersected(all);
-        if (r.isEmpty()) continue;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memset(dst.scanLine(y) + std::size_t(r.left()) * 4, 0, std::size_t(r.width()) * 4);
-    }
+    uchar* bits = dst.bits();
+    const qsizetype bpl = dst.bytesPerLine();
+    forEachIn(region, dst.rect(), [&](const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y) std::memset(bits + y * bpl + std::size_t(r.left()) * 4, 0, std::size_t(r.width()) * 4);
+    });
 }
 
 void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha) {
@@ -84,8 +112,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     // Whole-pixel moves copy pixels as they are.
     if (toDevice.type() <= QTransform::TxTranslate && integral(toDevice.dx()) && integral(toDevice.dy())) {
         const int ox = int(std::lround(toDevice.dx())), oy = int(std::lround(toDevice.dy()));
-        for (const QRect& c : clip) {
-            const QRect r = c.intersected(box).intersected(QRect(ox, oy, sw, sh));
+        forEachIn(clip, box.intersected(QRect(ox, oy, sw, sh)), [&](const QRect& r) {
             for (int y = r.top(); y <= r.bottom(); ++y) {
                 const uint* s = row(y - oy) + (r.left() - ox);
                 uint* d = drow(y) + r.left();
@@ -95,7 +122,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
                     if (p) d[x] = over(d[x], p);
                 }
             }
-        }
+        });
         return;
     }
 
@@ -109,9 +136,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     const std::int64_t dv = std::llround(inv.m12() * 65536.0);
     const std::int64_t minU = -32768, maxU = std::int64_t(sw) * 65536 - 32768;
     const std::int64_t minV = -32768, maxV = std::int64_t(sh) * 65536 - 32768;
-    for (const QRect& c : clip) {
-        const QRect r = c.intersected(box);
-        if (r.isEmpty()) continue;
+    forEachIn(clip, box, [&](const QRect& r) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             // The source point under this row's first pixel centre, less half a pixel so that
             // whole numbers fall on source pixel centres.
@@ -136,7 +161,12 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
                     const uint* r0 = row(j) + i;
                     const uint* r1 = row(j + 1) + i;
                     if ((r0[0] | r0[1] | r1[0] | r1[1]) == 0) continue;  // clear corners and margins
+#ifdef __SSE2__
+                    d[x] = bilinearOver(r0, r1, fx, fy, a, d[x]);
+                    continue;
+#else
                     p = lerp(lerp(r0[0], r0[1], fx), lerp(r1[0], r1[1], fx), fy);
+#endif
                 } else {
                     const int i0 = std::clamp(i, 0, sw - 1), i1 = std::clamp(i + 1, 0, sw - 1);
                     const int j0 = std::clamp(j, 0, sh - 1), j1 = std::clamp(j + 1, 0, sh - 1);
@@ -146,7 +176,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
                 if (p) d[x] = over(d[x], p);
             }
         }
-    }
+    });
 }
 
 } // namespace tw::blit

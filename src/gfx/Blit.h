@@ -13,7 +13,21 @@
 #include <QRegion>
 #include <QTransform>
 
+#include <algorithm>
+
 namespace tw::blit {
+
+// Calls fn with each rectangle of `region` cut to `box`, skipping those that miss it: the
+// rectangles are sorted by rows, so those above the box are passed over by bisection.
+template <class F> void forEachIn(const QRegion& region, const QRect& box, F&& fn) {
+    const QRect* b = region.begin();
+    const QRect* e = region.end();
+    if (e - b > 8) b = std::lower_bound(b, e, box.top(), [](const QRect& r, int top) { return r.bottom() < top; });
+    for (; b != e && b->top() <= box.bottom(); ++b) {
+        const QRect r = b->intersected(box);
+        if (!r.isEmpty()) fn(r);
+    }
+}
 
 // True when `image` can be a target or a source of these loops.
 bool usable(const QImage& image);

@@ -237,6 +237,11 @@ protected:
     // Particle layers: running by themselves, and how to bring them to a time.
     virtual bool isLive() const { return false; }
     virtual void advanceTo(double now) {}
+    // Layers that draw many small separate things may report their damage as the rectangles
+    // those things covered at the last frame and cover now, mapped by toRoot, instead of their
+    // whole extent (a snowfall then repaints around its dots, not the whole display). `shown`:
+    // whether the layer shows at all this frame. False when the layer cannot.
+    virtual bool damageByParts(const QTransform& toRoot, bool shown, std::vector<QRectF>& out) { return false; }
 
 private:
     friend class Renderer;

@@ -230,6 +230,33 @@ const QImage& ParticleLayer::imageFor(std::size_t index) const {
     return look.image;
 }
 
+bool ParticleLayer::damageByParts(const QTransform& toRoot, bool shown, std::vector<QRectF>& out) {
+    // Only particles: anything else the layer draws changes with its extent as a whole.
+    const bool partsOnly = sublayers().empty() && contents().isNull() && !(backgroundColor().isValid() && backgroundColor().alpha() > 0) &&
+                           shadowOpacity() <= 0 && !mask() && !maskRects();
+    nextBoxes_.clear();
+    if (partsOnly && shown) {
+        const bool culling = cull_.has_value();
+        for (const Particle& p : particles_) {
+            if (p.scale <= 0 || p.alpha <= 0) continue;
+            const double r = looks_[p.cell].halfDiagonal * p.scale;
+            if (culling && (p.x + r < cull_->left() || p.x - r > cull_->right() || p.y + r < cull_->top() || p.y - r > cull_->bottom()))
+                continue;
+            QRectF box(p.x - r, p.y - r, 2 * r, 2 * r);
+            if (masksToBounds()) box = box.intersected(bounds());
+            if (!box.isEmpty()) nextBoxes_.push_back(toRoot.mapRect(box));
+        }
+    }
+    const bool report = partsOnly && boxesValid_;
+    if (report) {
+        out.insert(out.end(), drawnBoxes_.begin(), drawnBoxes_.end());
+        out.insert(out.end(), nextBoxes_.begin(), nextBoxes_.end());
+    }
+    std::swap(drawnBoxes_, nextBoxes_);
+    boxesValid_ = partsOnly;
+    return report;
+}
+
 void ParticleLayer::drawContent(DrawContext& context) const {
     if (particles_.empty()) return;
     const bool culling = cull_.has_value();

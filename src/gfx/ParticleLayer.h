@@ -87,6 +87,7 @@ protected:
     int contentParts() const override { return particles_.empty() ? 0 : 1; }
     bool isLive() const override;
     void advanceTo(double now) override { advance(now); }
+    bool damageByParts(const QTransform& toRoot, bool shown, std::vector<QRectF>& out) override;
 
 private:
     struct Particle {
@@ -121,6 +122,10 @@ private:
     std::vector<Particle> particles_;
     mutable std::vector<Look> looks_;
     std::optional<double> time_;
+    // The root-space boxes of the particles drawn at the last frame, while damageByParts runs.
+    std::vector<QRectF> drawnBoxes_;
+    std::vector<QRectF> nextBoxes_;
+    bool boxesValid_ = false;
     QRectF reach_;
 };
 

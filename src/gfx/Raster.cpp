@@ -1,5 +1,7 @@
 #include "gfx/Raster.h"
 
+#include "gfx/Blit.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -179,12 +181,25 @@ void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTra
     if (path.isEmpty() || !colour.isValid()) return;
     const double a = std::clamp(colour.alphaF() * opacity, 0.0, 1.0);
     if (a <= 0) return;
-    const QRect window = toDevice.mapRect(path.controlPointRect())
-                             .toAlignedRect()
-                             .adjusted(-1, -1, 1, 1)
-                             .intersected(clip.boundingRect())
-                             .intersected(dst.rect());
+    QRect window = toDevice.mapRect(path.controlPointRect())
+                       .toAlignedRect()
+                       .adjusted(-1, -1, 1, 1)
+                       .intersected(clip.boundingRect())
+                       .intersected(dst.rect());
     if (window.isEmpty()) return;
+    static thread_local std::vector<QRect> spans;
+    spans.clear();
+    blit::forEachIn(clip, window, [&](const QRect& c) { spans.push_back(c); });
+    if (spans.empty()) return;
+    // Rows above and below every clip rectangle need no coverage.
+    int top = window.bottom(), bottom = window.top();
+    for (const QRect& c : spans) {
+        top = std::min(top, c.top());
+        bottom = std::max(bottom, c.bottom());
+    }
+    window.setTop(top);
+    window.setBottom(bottom);
+    for (QRect& c : spans) c.translate(-window.topLeft());
 
     static thread_local Accumulator acc;
     acc.reset(window.width(), window.height());
@@ -194,12 +209,6 @@ void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTra
     const uint pa = uint(std::lround(a * 255));
     const QRgb colour32 = qRgba(int(std::lround(colour.redF() * a * 255)), int(std::lround(colour.greenF() * a * 255)),
                                 int(std::lround(colour.blueF() * a * 255)), int(pa));
-    static thread_local std::vector<QRect> spans;
-    spans.clear();
-    for (const QRect& r : clip) {
-        const QRect c = r.intersected(window);
-        if (!c.isEmpty()) spans.push_back(c.translated(-window.topLeft()));
-    }
     static thread_local std::vector<uchar> coverage;
     if (coverage.size() < std::size_t(window.width())) coverage.resize(std::size_t(window.width()));
     const bool evenOdd = rule == Qt::OddEvenFill;

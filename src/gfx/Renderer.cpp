@@ -155,7 +155,7 @@ namespace {
 void clearFlags(Layer& l) { WalkerAccess::clear(l); }
 } // namespace
 
-QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool isRoot) {
+QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool shownAbove, bool isRoot) {
     l.bindAnimations(now);
     const bool animated = l.hasAnimations();
     const bool live = l.isLive();
@@ -164,21 +164,26 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool isRo
     if (!self && (l.subtreeDirty_ || l.subtreeLive_) && Access::compositeShadow(l)) self = true;
     if (!self && !l.subtreeDirty_ && !l.subtreeLive_) return l.extent_;
 
-    if (self && !covered && l.painted_ && !l.extent_.isEmpty()) damage.push_back(l.extent_);
     if (animated) std::erase_if(l.animations_, [&](const auto& a) { return a.second.finishedAt(now); });
-
     const QTransform m = isRoot ? QTransform() : presentedToSuperlayer(l, now) * toRoot;
     const bool shown = !l.hidden_ && l.presentedOpacity(now) > 0 && !(l.maskRects_ && l.maskRects_->empty());
+    // A particle layer damages the boxes of its dots, old and new, rather than all it spans.
+    std::size_t before = unused.size();
+    const bool byParts = l.damageByParts(m, shown && shownAbove, covered ? unused : parts);
+    unused.resize(before);
+    const bool whole = self && !covered && !byParts;
+    if (whole && l.painted_ && !l.extent_.isEmpty()) damage.push_back(l.extent_);
+
     QRectF e;
     if (shown) {
         const QRectF own = Access::own(l);
         if (!own.isNull()) e = m.mapRect(own);
     }
     // Below an unchanged hidden layer nothing shows, so nothing below needs damage of its own.
-    const bool coverChildren = self || !shown;
+    const bool coverChildren = (self && !byParts) || !shown;
     bool liveBelow = false;
     for (auto& child : l.sublayers_) {
-        const QRectF ce = visit(*child, m, coverChildren, false);
+        const QRectF ce = visit(*child, m, coverChildren, shown && shownAbove, false);
         if (shown) e = unite(e, ce);
         liveBelow = liveBelow || child->subtreeLive_;
     }
@@ -190,7 +195,7 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool isRo
     l.dirty_ = false;
     l.subtreeDirty_ = false;
     l.subtreeLive_ = l.hasAnimations() || l.isLive() || liveBelow;
-    if (self && !covered && !e.isEmpty()) damage.push_back(e);
+    if (whole && !e.isEmpty()) damage.push_back(e);
     return e;
 }
 
@@ -617,23 +622,61 @@ QRegion Renderer::damage(double now) {
         full_ = true;
         lastBounds_ = bounds;
     }
-    detail::Walker walker{now, {}};
-    for (const QRectF& r : root.lost_) walker.damage.push_back(r);
+    damage_.clear();
+    parts_.clear();
+    unused_.clear();
+    detail::Walker walker{now, damage_, parts_, unused_};
+    for (const QRectF& r : root.lost_) damage_.push_back(r);
     root.lost_.clear();
-    walker.visit(root, QTransform(), false, true);
+    walker.visit(root, QTransform(), false, true, true);
     const QSize target = size();
+    const QRect all(QPoint(0, 0), target);
     if (full_) {
         full_ = false;
-        pending_ = QRegion(QRect(QPoint(0, 0), target));
+        pending_ = QRegion(all);
         return pending_;
     }
     const QTransform flip = rootFlip(bounds, scale_);
-    const QRect all(QPoint(0, 0), target);
-    for (const QRectF& r : walker.damage) {
+    for (const QRectF& r : damage_) {
         const QRect t = flip.mapRect(r).toAlignedRect().intersected(all);
         if (!t.isEmpty()) pending_ += t;
     }
+    if (!parts_.empty()) pending_ += tiles(flip, all);
     return pending_;
+}
+
+// The small boxes of particle layers, gathered on a grid of 16-pixel tiles: thousands of dots
+// make one region of tile runs, built in one go instead of rectangle by rectangle.
+QRegion Renderer::tiles(const QTransform& flip, const QRect& all) {
+    constexpr int tile = 16;
+    const int cols = (all.width() + tile - 1) / tile, rows = (all.height() + tile - 1) / tile;
+    if (cols <= 0 || rows <= 0) return {};
+    grid_.assign(std::size_t(cols) * std::size_t(rows), 0);
+    for (const QRectF& r : parts_) {
+        const QRect t = flip.mapRect(r).toAlignedRect().intersected(all);
+        if (t.isEmpty()) continue;
+        for (int ty = t.top() / tile; ty <= t.bottom() / tile; ++ty) {
+            unsigned char* row = grid_.data() + std::size_t(ty) * std::size_t(cols);
+            std::fill(row + t.left() / tile, row + t.right() / tile + 1, 1);
+        }
+    }
+    runs_.clear();
+    for (int ty = 0; ty < rows; ++ty) {
+        const unsigned char* row = grid_.data() + std::size_t(ty) * std::size_t(cols);
+        for (int tx = 0; tx < cols;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < cols && row[end]) ++end;
+            runs_.push_back(QRect(tx * tile, ty * tile, (end - tx) * tile, tile).intersected(all));
+            tx = end;
+        }
+    }
+    QRegion region;
+    if (!runs_.empty()) region.setRects(runs_.data(), int(runs_.size()));
+    return region;
 }
 
 void Renderer::paint(QPainter& painter) {

@@ -6,6 +6,8 @@
 #include <QRegion>
 #include <QSize>
 
+#include <vector>
+
 class QPainter;
 
 namespace tw {
@@ -52,6 +54,8 @@ public:
 
 private:
     struct Scratch;
+    QRegion tiles(const QTransform& flip, const QRect& all);
+
     LayerPtr root_;
     double scale_;
     double now_ = 0;
@@ -59,6 +63,10 @@ private:
     QRectF lastBounds_;
     QRegion pending_;
     std::unique_ptr<Scratch> scratch_;
+    // Kept between frames so that a frame allocates nothing once warm.
+    std::vector<QRectF> damage_, parts_, unused_;
+    std::vector<unsigned char> grid_;
+    std::vector<QRect> runs_;
 };
 
 // Paints a layer and its sublayers into a painter whose current coordinates are taken as the

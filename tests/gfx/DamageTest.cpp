@@ -186,6 +186,15 @@ TEST(Damage, ParticleLayerDamagesWhileParticlesFly) {
     root->addSublayer(snow);
     Target t(root, 1);
     t.frame(0);
+    for (int i = 1; i <= 6; ++i) {
+        const QRegion d = t.frame(i / 60.0);
+        EXPECT_EQ(d.isEmpty(), snow->particleCount() == 0) << i;
+        // Only around the dots: far less than the layer.
+        long area = 0;
+        for (const QRect& r : d) area += long(r.width()) * r.height();
+        EXPECT_LT(area, 100 * 100 / 2);
+        EXPECT_EQ(t.image, renderImage(*root, 1, i / 60.0)) << i;
+    }
     EXPECT_FALSE(t.frame(0.1).isEmpty());
     snow->setBirthRate(0);
     t.frame(0.2);

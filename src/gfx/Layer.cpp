@@ -422,9 +422,11 @@ Transaction::Transaction() { ++transactionDepth; }
 Transaction::~Transaction() {
     if (--transactionDepth > 0) return;
     auto& roots = deferredRoots();
-    // A handler may change layers again (outside any transaction now): take the list first.
+    // By index: a handler may change layers again (outside any transaction now, so at once), and
+    // a root destroyed meanwhile leaves a null entry (forget) rather than shifting the list.
     for (std::size_t i = 0; i < roots.size(); ++i) {
         Layer* root = roots[i];
+        if (!root) continue;
         root->pendingCommit_ = false;
         if (root->changeHandler_) root->changeHandler_();
     }
@@ -441,7 +443,7 @@ void Transaction::defer(Layer* root) {
 
 void Transaction::forget(Layer* root) {
     auto& roots = deferredRoots();
-    roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
+    std::replace(roots.begin(), roots.end(), root, static_cast<Layer*>(nullptr));
 }
 
 } // namespace tw

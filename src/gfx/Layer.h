@@ -40,6 +40,17 @@
 // continue from. Finished animations are dropped by the renderer. Particle layers are advanced to
 // the frame's time by the renderer, or by hand with step(dt) (gfx/ParticleLayer.h).
 //
+// A frame, as an overlay runs it (gfx/Renderer.h):
+//     { Transaction t; holder->setPosition(p); lit->setOpacity(a); ... }  // the model
+//     const QRegion dirty = renderer.damage(now);       // animations, particles, damage
+//     if (!dirty.isEmpty()) window->update(dirty);      // paintEvent: renderer.paint(painter)
+// Offline pictures: renderImage(root, scale, now), or renderInContext(painter, layer, now) into a
+// y-up Canvas (gfx/Canvas.h), where art drawn in code is made too.
+//
+// Masks. setMaskRects() (rectangles in the layer's space) is the cheap one: windows in front of
+// a chain or a snow pile are cut out by it. A mask layer works too; a filled ShapeLayer whose
+// path is rectangles costs the same as setMaskRects.
+//
 // Everything here is main-thread only.
 
 #include "gfx/Animation.h"

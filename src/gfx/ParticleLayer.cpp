@@ -76,11 +76,10 @@ double ParticleLayer::unit() {
 
 void ParticleLayer::spawn(std::size_t index, double age) {
     const ParticleCell& c = cells_[index];
-    // Always the same nine draws, in this order, so that a particle that dies at birth leaves
-    // the sequence of the next ones unchanged.
+    // Always the same eight draws, in this order, so that a particle that dies at birth leaves
+    // the draws of the next ones unchanged.
     const double uLife = unit(), uX = unit(), uY = unit(), uDir = unit(), uSpeed = unit();
-    const double uScale = unit(), uSpin = unit(), uAlpha = unit(), uSpare = unit();
-    (void)uSpare;
+    const double uScale = unit(), uSpin = unit(), uAlpha = unit();
     const double life = c.lifetime + (2 * uLife - 1) * c.lifetimeRange;
     if (life <= age) return;
 

@@ -49,7 +49,7 @@ bool hasShadow(const Layer& l) { return l.shadowOpacity() > 0 && visibleColour(l
 
 } // namespace
 
-// Friend access to Layer's private state lives in these three structs only.
+// Friend access to the private state of layers: only here, the Walker and the Painter.
 struct Access {
     static QRectF own(const Layer& l) {
         return ownExtent(l, l.contentsRectInBounds(), l.contentRect(), visibleColour(l.backgroundColor()));
@@ -411,7 +411,8 @@ void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnl
 
 void Painter::drawOwn(const Layer& l, const QTransform& world, double alpha, const Clip& clip) {
     if (visibleColour(l.backgroundColor())) {
-        QPainterPath shape;
+        static thread_local QPainterPath shape;  // cleared, not freed: no allocation per frame
+        shape.clear();
         if (l.cornerRadius() > 0) shape.addRoundedRect(l.bounds(), l.cornerRadius(), l.cornerRadius());
         else shape.addRect(l.bounds());
         fillPath(clip, shape, Qt::WindingFill, l.backgroundColor(), world, alpha);

@@ -199,3 +199,37 @@ TEST(PixelLoops, RendererRepaintOfAPartMatchesTheWhole) {
 
 } // namespace
 } // namespace tw
+
+namespace tw {
+namespace {
+
+TEST(PixelLoops, BackingStoreWithItsOwnPixelRatio) {
+    // A window's backing store at two pixels a point: the renderer works in points (scale 1)
+    // and the painter's device doubles them; the pixels equal a render at scale 2.
+    auto root = test::rootOf(60, 40);
+    auto holder = Layer::make();
+    holder->setPosition({30, 20});
+    holder->setTransform(QTransform().rotateRadians(-0.3));
+    auto image = Layer::make();
+    image->setContents(sprite());
+    image->setContentsScale(2);
+    image->setFrame(QRectF(-6, -4, 12, 8));
+    holder->addSublayer(image);
+    holder->addSublayer(test::box(QRectF(5, 5, 10, 6), QColor(40, 200, 120)));
+    root->addSublayer(holder);
+
+    Renderer r(root, 1);
+    QImage store(120, 80, QImage::Format_ARGB32_Premultiplied);
+    store.setDevicePixelRatio(2);
+    store.fill(Qt::transparent);
+    r.damage(0);
+    {
+        QPainter p(&store);
+        r.paint(p);
+    }
+    store.setDevicePixelRatio(1);
+    EXPECT_EQ(compare(store, renderImage(*root, 2, 0)).max, 0);
+}
+
+} // namespace
+} // namespace tw

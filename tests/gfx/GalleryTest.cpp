@@ -241,5 +241,29 @@ TEST(Gallery, DamageOfAFrameShown) {
     EXPECT_LT(area, long(image.width()) * image.height() / 4);
 }
 
+TEST(Gallery, SnowfallRepaintsAroundItsDots) {
+    auto root = buildScene();
+    Renderer r(root, 2);
+    QImage image(r.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    r.damage(10);
+    r.paint(p);
+    QRegion d;
+    for (int i = 1; i <= 3; ++i) {
+        d = r.damage(10 + i / 60.0);
+        r.paint(p);
+    }
+    EXPECT_EQ(image, renderImage(*root, 2, 10 + 3 / 60.0));
+    long area = 0;
+    for (const QRect& rect : d) area += long(rect.width()) * rect.height();
+    EXPECT_GT(area, 0);
+    EXPECT_LT(area, long(image.width()) * image.height() / 4);
+    p.setPen(QPen(QColor(255, 0, 255), 1));
+    p.setBrush(Qt::NoBrush);
+    for (const QRect& rect : d) p.drawRect(rect.adjusted(0, 0, -1, -1));
+    p.end();
+    EXPECT_TRUE(image.save(test::outputPath("gfx-snow-damage.png")));
+}
+
 } // namespace
 } // namespace tw

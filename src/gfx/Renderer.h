@@ -24,7 +24,13 @@ namespace tw {
 // and returns the region that changed since the last frame, in target units; paint() then
 // repaints only that region, clearing it first. The first frame and a change of scale or root
 // bounds damage the whole target. A frame in which nothing changed returns an empty region.
-// One Renderer per tree: the damage bookkeeping lives in the layers.
+// Call damage() before every paint (an expose too: paint(painter, exposed) then repaints that
+// region as the tree stands). One Renderer per tree: the damage bookkeeping lives in the layers.
+//
+// Drawing is done on the calling thread. Into an ARGB32 premultiplied image (a QImage, or the
+// backing store of a translucent window) images and fills go through gfx's own pixel loops
+// (gfx/Blit.h, gfx/Raster.h) wherever the clip is made of rectangles; text, large turned images
+// and shapes under rounded or turned clips go through QPainter.
 class Renderer {
 public:
     explicit Renderer(LayerPtr root, double scale = 1);

@@ -17,4 +17,6 @@ DeskWidget& advent() {
     return card;
 }
 
+std::vector<CardEntry> frames(const std::vector<ScreenInfo>&) { return {}; }
+
 } // namespace tw::DeskWidgets

@@ -3,6 +3,7 @@
 #include <QRectF>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tw {
@@ -15,6 +16,7 @@ struct DisplayRecord {
     QRectF frame;
     QRectF visible;           // the frame less the panels and docks that reserve space
     double scale = 1.0;       // device pixels per point
+    QString name;             // what the desktop calls the display; may be empty
 };
 
 // The displays, in the desktop's order with the primary display first.
@@ -22,6 +24,10 @@ class Screens {
 public:
     virtual ~Screens() = default;
     virtual std::vector<DisplayRecord> displays() const = 0;
+    // Calls `changed` on the main thread after each change of the arrangement: a display came or
+    // went, or one's frame, visible frame or scale changed. The changes that arrive together are
+    // reported once. There is no way to stop watching: the watchers live as long as the program.
+    virtual void watch(std::function<void()> changed) = 0;
 
     static Screens& shared();
     static void install(Screens* screens);

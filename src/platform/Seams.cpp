@@ -1,6 +1,7 @@
 // The shared instance of each platform layer: the installed one, else the real Linux one.
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/DisplayLink.h"
 #include "platform/DockSource.h"
 #include "platform/Log.h"
 #include "platform/LoginItem.h"
@@ -10,6 +11,7 @@
 #include "platform/WindowList.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/JsonFileDefaults.h"
+#include "platform/linux/QtDisplayLink.h"
 #include "platform/linux/QtMainQueue.h"
 #include "platform/linux/SystemLog.h"
 #include "platform/x11/X11DockSource.h"
@@ -28,6 +30,7 @@ Screens* installedScreens = nullptr;
 WindowList* installedWindowList = nullptr;
 Pointer* installedPointer = nullptr;
 DockSource* installedDockSource = nullptr;
+DisplayLink::Maker* installedLinkMaker = nullptr;
 } // namespace
 
 Clock& Clock::shared() {
@@ -94,5 +97,12 @@ DockSource& DockSource::shared() {
     return x11;
 }
 void DockSource::install(DockSource* source) { installedDockSource = source; }
+
+std::unique_ptr<DisplayLink> DisplayLink::make(std::uint32_t display, Tick tick) {
+    if (installedLinkMaker) return installedLinkMaker->make(display, std::move(tick));
+    static QtDisplayLink::Maker qt;
+    return qt.make(display, std::move(tick));
+}
+void DisplayLink::install(Maker* maker) { installedLinkMaker = maker; }
 
 } // namespace tw

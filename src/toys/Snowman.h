@@ -12,6 +12,10 @@ public:
     void setVisible(bool visible) { visible_ = visible; }
     bool visible() const { return visible_; }
 
+    // How far snow covers the desktop (0 to 1), for the snow cap on the hat. Only a visible panel
+    // shows it, and there is no panel yet: nothing happens.
+    void setSnow(double cover) {}
+
 private:
     bool visible_ = false;
 };

@@ -10,9 +10,9 @@ TEST(ScreenInfo, BottomLeftFramesAreMeasuredFromTheFirstDisplay) {
     MemoryScreens screens;
     // A laptop panel, with a taller monitor below it and one to its left, higher up.
     screens.records = {
-        {41, QStringLiteral("A"), QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 860), 2.0},
-        {42, QStringLiteral("B"), QRectF(0, 900, 1920, 1200), QRectF(0, 900, 1920, 1200), 1.0},
-        {43, QStringLiteral("43"), QRectF(-1280, -300, 1280, 1024), QRectF(-1280, -300, 1280, 984), 1.0},
+        {41, QStringLiteral("A"), QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 860), 2.0, {}},
+        {42, QStringLiteral("B"), QRectF(0, 900, 1920, 1200), QRectF(0, 900, 1920, 1200), 1.0, {}},
+        {43, QStringLiteral("43"), QRectF(-1280, -300, 1280, 1024), QRectF(-1280, -300, 1280, 984), 1.0, {}},
     };
     Screens::install(&screens);
     const std::vector<ScreenInfo> all = ScreenInfo::all();

@@ -48,4 +48,12 @@ bool MemoryWindowList::read(std::vector<WindowRecord>& out, bool desktop) {
     return true;
 }
 
+std::unique_ptr<DisplayLink> ManualDisplayLinks::make(std::uint32_t display, DisplayLink::Tick tick) {
+    auto link = std::make_unique<ManualDisplayLink>(display, std::move(tick));
+    link->watch = latest_;
+    *latest_ = link.get();
+    ++made;
+    return link;
+}
+
 } // namespace tw

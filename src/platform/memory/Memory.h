@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/DisplayLink.h"
 #include "platform/DockSource.h"
 #include "platform/Log.h"
 #include "platform/LoginItem.h"
@@ -14,6 +15,7 @@
 #include "platform/WindowList.h"
 
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace tw {
@@ -100,7 +102,13 @@ private:
 class MemoryScreens final : public Screens {
 public:
     std::vector<DisplayRecord> displays() const override { return records; }
+    void watch(std::function<void()> changed) override { watchers.push_back(std::move(changed)); }
+    // Tells every watcher that the arrangement changed (after a test changed `records`).
+    void changed() const {
+        for (const auto& w : watchers) w();
+    }
     std::vector<DisplayRecord> records;
+    std::vector<std::function<void()>> watchers;
 };
 
 // A window list of given records, front to back. Records at the desktop-icon level or below
@@ -129,6 +137,52 @@ class MemoryPointer final : public Pointer {
 public:
     PointerState read() const override { return state; }
     PointerState state;
+};
+
+// A display link that calls only when a test says so.
+class ManualDisplayLink final : public DisplayLink {
+public:
+    ManualDisplayLink(std::uint32_t display, Tick tick) : display(display), tick_(std::move(tick)) {}
+    ~ManualDisplayLink() override {
+        if (watch && *watch == this) *watch = nullptr;
+    }
+
+    FrameRateRange preferredFrameRateRange() const override { return range_; }
+    void setPreferredFrameRateRange(const FrameRateRange& range) override {
+        range_ = range;
+        ++rangeChanges;
+    }
+    void invalidate() override { valid_ = false; }
+    bool valid() const override { return valid_; }
+
+    // One frame, when the link still runs; answers whether it called.
+    bool fire() {
+        if (!valid_) return false;
+        tick_(*this);
+        return true;
+    }
+
+    const std::uint32_t display;
+    int rangeChanges = 0; // every setPreferredFrameRateRange call, unchanged ranges included
+    // Cleared when this link goes, if it still names it (see ManualDisplayLinks).
+    std::shared_ptr<ManualDisplayLink*> watch;
+
+private:
+    Tick tick_;
+    FrameRateRange range_;
+    bool valid_ = true;
+};
+
+// Makes manual links and keeps an eye on the latest one.
+class ManualDisplayLinks final : public DisplayLink::Maker {
+public:
+    std::unique_ptr<DisplayLink> make(std::uint32_t display, DisplayLink::Tick tick) override;
+    // The link made last, while it exists; null before the first and once it is destroyed.
+    ManualDisplayLink* latest() const { return *latest_; }
+    int made = 0;
+
+private:
+    std::shared_ptr<ManualDisplayLink*> latest_ = std::make_shared<ManualDisplayLink*>(nullptr);
 };
 
 } // namespace tw

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QUuid>
 #include <cstdlib>
 #include <xcb/randr.h>
@@ -91,9 +92,44 @@ std::vector<DisplayRecord> X11Screens::displays() const {
         d.frame = s->geometry();
         d.visible = s->availableGeometry();
         d.scale = s->devicePixelRatio();
+        d.name = s->model().isEmpty() ? s->name() : s->model();
         out.push_back(d);
     }
     return out;
+}
+
+void X11Screens::watch(std::function<void()> changed) {
+    watchers_.push_back(std::move(changed));
+    if (context_ || !qGuiApp) return;
+    context_ = std::make_unique<QObject>();
+    QObject* ctx = context_.get();
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, ctx, [this](QScreen* s) {
+        follow(s);
+        report();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, ctx, [this](QScreen*) { report(); });
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, ctx, [this](QScreen*) { report(); });
+    for (QScreen* s : QGuiApplication::screens()) follow(s);
+}
+
+void X11Screens::follow(QScreen* screen) {
+    QObject* ctx = context_.get();
+    QObject::connect(screen, &QScreen::geometryChanged, ctx, [this] { report(); });
+    QObject::connect(screen, &QScreen::availableGeometryChanged, ctx, [this] { report(); });
+    // The pixel ratio follows the logical resolution; Qt has no signal for the ratio itself.
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, ctx, [this] { report(); });
+    QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, ctx, [this] { report(); });
+}
+
+void X11Screens::report() {
+    // One change of the arrangement brings several signals (geometry, then the visible area, per
+    // screen); the watchers hear of it once, after all of them.
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, context_.get(), [this] {
+        pending_ = false;
+        for (const auto& w : watchers_) w();
+    });
 }
 
 } // namespace tw

@@ -1,8 +1,9 @@
 #include "shell/App.h"
 
-#include "app/Engine.h"
+#include "engine/Engine.h"
 #include "app/Prefs.h"
 #include "cabin/Cabin.h"
+#include "cabin/ElfOut.h"
 #include "desk/DeskWidgets.h"
 #include "lights/Strands.h"
 #include "panel/Director.h"
@@ -68,7 +69,30 @@ void AppDelegate::wire(Published<bool>& own, Thing& thing) {
         p.prefs.enabled, own, p.demo.desk);
 }
 
+void AppDelegate::connectEngine() {
+    Engine::Neighbours& n = p.engine.neighbours;
+    Demo& demo = p.demo;
+    n.tourActive = [&demo] { return demo.active(); };
+    n.tourSnowing = [&demo] { return demo.snowing(); };
+    n.elfOutdoors = [] { return ElfOut::shared().mode != ElfOut::Mode::home; };
+    n.elfWindow = [] { return ElfOut::shared().panelWindow(); };
+    RecordPlayer& player = p.recordPlayer;
+    n.recordCard = [&player](const std::vector<ScreenInfo>& screens) -> std::optional<Engine::Card> {
+        const auto card = player.cardFrame(screens);
+        if (!card) return std::nullopt;
+        return Engine::Card{recordPlayerSurfaceID, card->frame, card->screen};
+    };
+    n.deskCards = [](const std::vector<ScreenInfo>& screens) {
+        std::vector<Engine::Card> out;
+        for (const DeskWidgets::CardEntry& c : DeskWidgets::frames(screens)) out.push_back({c.id, c.frame, c.screen});
+        return out;
+    };
+    Snowman& snowman = p.snowman;
+    n.snowCover = [&snowman](double cover) { snowman.setSnow(cover); };
+}
+
 void AppDelegate::applicationDidFinishLaunching() {
+    connectEngine();
     p.engine.start();
 
     wire(p.prefs.recordPlayer, p.recordPlayer);

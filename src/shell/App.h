@@ -65,6 +65,9 @@ public:
     Bag bag;
 
 private:
+    // Gives the engine its ways to the tour preview, the elf, the record player, the desk cards
+    // and the snowman, which come after it in the chain of libraries.
+    void connectEngine();
     template <class Thing>
     void wire(Published<bool>& own, Thing& thing);
 

@@ -1,7 +1,8 @@
-#include "app/Engine.h"
+#include "engine/Engine.h"
 #include "app/Prefs.h"
 #include "cabin/Cabin.h"
 #include "desk/DeskWidgets.h"
+#include "lights/LightShow.h"
 #include "lights/Strands.h"
 #include "panel/Director.h"
 #include "panel/Updates.h"
@@ -35,7 +36,7 @@ struct World {
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<Strands> strands;
     Demo demo;
-    Engine engine;
+    std::unique_ptr<Engine> engine;
     RecordPlayer recordPlayer;
     Cabin cabin;
     Snowman snowman;
@@ -51,8 +52,9 @@ struct World {
         defaults.set("prefsVersion", 2);
         for (auto it = stored.begin(); it != stored.end(); ++it) defaults.set(it.key(), it.value());
         prefs = std::make_unique<Prefs>(defaults, login);
+        engine = std::make_unique<Engine>(*prefs, LightShow::shared());
         strands = std::make_unique<Strands>(defaults, queue);
-        app = std::make_unique<AppDelegate>(AppDelegate::Parts{engine, *prefs, demo, recordPlayer, cabin, snowman, notes,
+        app = std::make_unique<AppDelegate>(AppDelegate::Parts{*engine, *prefs, demo, recordPlayer, cabin, snowman, notes,
                                                                clock, advent, *strands, welcome, wallpapers, updates,
                                                                director, cues});
     }
@@ -204,9 +206,9 @@ TEST(StartUp, StartsTheEngineAndTheUpdateCheckAndRestoresTheDirector) {
     for (bool directorOpen : {false, true}) {
         SCOPED_TRACE(directorOpen);
         World w(with(mixed, "directorOpen", directorOpen));
-        EXPECT_FALSE(w.engine.started());
+        EXPECT_FALSE(w.engine->started());
         w.launch();
-        EXPECT_TRUE(w.engine.started());
+        EXPECT_TRUE(w.engine->started());
         EXPECT_TRUE(w.updates.running());
         EXPECT_EQ(w.director.open(), directorOpen);
     }
@@ -280,7 +282,7 @@ TEST(CueLinks, TheTableRunsSettingsCuesByName) {
     // the same cue.
     Prefs& shared = Prefs::shared();
     shared.snow = false;
-    AppDelegate app(AppDelegate::Parts{w.engine, shared, w.demo, w.recordPlayer, w.cabin, w.snowman, w.notes,
+    AppDelegate app(AppDelegate::Parts{*w.engine, shared, w.demo, w.recordPlayer, w.cabin, w.snowman, w.notes,
                                        w.clock, w.advent, *w.strands, w.welcome, w.wallpapers, w.updates,
                                        w.director, Cue::names()});
     app.open({"lumvine://cue/SNOW"});

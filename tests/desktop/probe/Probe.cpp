@@ -7,6 +7,9 @@
 //   tw_desktop_probe pixel X Y ...     prints the screen's colour at each point as #rrggbb
 //   tw_desktop_probe grab FILE [X Y W H ZOOM]  writes the screen (or a part, enlarged) to a PNG
 //   tw_desktop_probe compositor        prints "running" or "none"
+//   tw_desktop_probe colourful X Y W H ...  prints, per rectangle, how many of its pixels are
+//                                      strongly coloured (saturation and value above one half):
+//                                      lit bulbs are, greys, window frames and text are not
 //
 // The window modes print "shown" once the window is on screen and run until they are stopped.
 #include "platform/x11/Compositor.h"
@@ -69,6 +72,20 @@ int main(int argc, char** argv) {
         }
         return shot.save(a.value(2)) ? 0 : 1;
     }
+    if (mode == QLatin1String("colourful")) {
+        const QImage shot = screenImage().convertToFormat(QImage::Format_RGB32);
+        for (int i = 2; i + 3 < a.size(); i += 4) {
+            const QRect r = rectFrom(a, i).intersected(shot.rect());
+            long count = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QColor c = QColor::fromRgb(shot.pixel(x, y));
+                    if (c.hsvSaturationF() > 0.5f && c.valueF() > 0.5f) ++count;
+                }
+            say(QString::number(count));
+        }
+        return 0;
+    }
     if (mode == QLatin1String("compositor")) {
         say(tw::Compositor::shared().running() ? QStringLiteral("running") : QStringLiteral("none"));
         return 0;
@@ -99,6 +116,6 @@ int main(int argc, char** argv) {
         QTimer::singleShot(300, [] { say(QStringLiteral("shown")); });
         return app.exec();
     }
-    std::fprintf(stderr, "usage: tw_desktop_probe overlay|desk|pixel|grab|compositor ...\n");
+    std::fprintf(stderr, "usage: tw_desktop_probe overlay|desk|pixel|grab|colourful|compositor ...\n");
     return 2;
 }

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "app/DockLocator.h"
+#include "app/ScreenInfo.h"
+#include "app/Signal.h"
+#include "app/WindowTracker.h"
+#include "gfx/Layer.h"
+#include "lights/Lumvine.h"
+#include "snow/Santa.h"
+#include "snow/Snow.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace tw {
+
+class DisplayLink;
+class LightShow;
+class LumvineLayer;
+class OverlayHost;
+class Prefs;
+
+// Snow surfaces and piles are keyed by window numbers; the things that are not windows take
+// numbers at the top of the 32-bit range, which no X11 window gets.
+inline constexpr std::uint32_t recordPlayerSurfaceID = 0xFFFFFF00;
+inline constexpr std::uint32_t dockSurfaceID = 0xFFFFFF01;
+inline constexpr std::uint32_t deskCardSurfaceID = 0xFFFFFF10; // plus the card's index
+
+// The decoration engine: the hub of every decoration. It owns the window tracker, one overlay per
+// display, the bulb chains on windows (and the Dock) with their layers, the snow model and Santa,
+// and the display link whose every call is one frame (EngineFrame.cpp). The window chains are kept
+// in EngineWindows.cpp.
+//
+// Everything runs on the main thread. The engine lives until the program ends; tests make their
+// own.
+class Engine {
+public:
+    // A desk thing's rectangle as a snow surface: its reserved number, its frame in top-left
+    // screen coordinates and the display holding its centre.
+    struct Card {
+        std::uint32_t id = 0;
+        QRectF frame;
+        std::uint32_t screen = 0;
+    };
+
+    // What the frame asks of the subsystems built on the engine: the tour preview, the outdoor
+    // elf, the record player, the desk cards and the desk snowman. They come after the engine in
+    // the chain of libraries (they reach it through Engine::shared()), so the engine cannot call
+    // them; the program's start-up fills these in. Each default answers as if that subsystem
+    // showed nothing.
+    struct Neighbours {
+        std::function<bool()> tourActive = [] { return false; };  // the tour preview runs
+        std::function<bool()> tourSnowing = [] { return false; }; // ... and shows falling snow
+        std::function<bool()> elfOutdoors = [] { return false; }; // the elf is out of his cabin
+        std::function<std::uint32_t()> elfWindow = [] { return 0u; }; // his panel's window, 0: none
+        std::function<std::optional<Card>(const std::vector<ScreenInfo>&)> recordCard =
+            [](const std::vector<ScreenInfo>&) { return std::optional<Card>(); };
+        std::function<std::vector<Card>(const std::vector<ScreenInfo>&)> deskCards =
+            [](const std::vector<ScreenInfo>&) { return std::vector<Card>(); };
+        std::function<void(double)> snowCover = [](double) {}; // how far snow covers the desktop
+    };
+
+    // One display's overlay: the window with its layer tree, the frame it was asked for
+    // (bottom-left coordinates) and the scale its root was made for.
+    struct DisplayOverlay {
+        std::unique_ptr<OverlayHost> host;
+        QRectF wanted;
+        double scale = 1;
+    };
+
+    // A window chain's layers and the display they were made on.
+    struct ChainLayer {
+        std::uint32_t screen = 0;
+        std::unique_ptr<LumvineLayer> layer;
+    };
+
+    // Where the Dock decoration goes in one frame.
+    struct DockLayout {
+        DockLocator::Placement placement;
+        ScreenInfo screen;
+        OverlayHost* overlay = nullptr;
+        QPointF offset; // the Dock overlay's origin less the display's bottom-left origin
+    };
+
+    // What the outdoor elf walks on.
+    struct ElfWorld {
+        const std::vector<TrackedWindow>& windows;
+        const std::vector<QRectF>& covers;
+        const std::set<std::uint32_t>& fullscreen;
+    };
+
+    Engine(Prefs& prefs, LightShow& show);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The program's engine on the shared settings and light show; made on first use and never
+    // destroyed (its windows must outlive nothing, not even the application object).
+    static Engine& shared();
+
+    // Reads the displays, makes the overlays, follows display changes, starts the display link
+    // and wakes up on every settings change. Once.
+    void start();
+    bool started() const { return started_; }
+
+    // The snapshot's standing windows, their covers and the full-screen displays, for the
+    // outdoor elf; takes a snapshot first when none was taken since windows stopped being needed.
+    ElfWorld elfWorld();
+    // Every display's number and name, for the director's display picker.
+    std::vector<std::pair<std::uint32_t, QString>> displays() const;
+
+    // The places snow settles on, as the latest frame made them.
+    const std::vector<Snow::Surface>& surfaces() const { return surfaces_; }
+
+    // One frame; the display link's callback.
+    void tick(DisplayLink& link);
+    // Follows a change of the display arrangement.
+    void screensChanged();
+    // Eases every bulb of `chain` toward the light show's level for it.
+    void light(Lumvine& chain, double now, double dt);
+
+    // One description per display, compared to tell whether the arrangement changed.
+    static std::vector<QString> shape(const std::vector<ScreenInfo>& screens);
+
+    Neighbours neighbours;
+
+    // The state, as the frame leaves it.
+    WindowTracker tracker;
+    LightShow& show;
+    std::vector<ScreenInfo> screens;
+    std::vector<QString> screenShape;
+    std::map<std::uint32_t, DisplayOverlay> overlays;
+    std::map<std::uint32_t, Lumvine> lumvines;
+    std::map<std::uint32_t, ChainLayer> layers;
+    std::unique_ptr<OverlayHost> dockOverlay;
+    std::unique_ptr<LumvineLayer> dockLayer;
+    std::unique_ptr<Lumvine> dockLumvine;
+    std::optional<DockLocator::Placement> dockPlacement;
+    double nextDockCheck = 0;
+    std::optional<QPointF> dockPointer;
+    Snow snow;
+    Santa santa;
+    std::unique_ptr<DisplayLink> link;
+    double lastTime = 0;
+    double lastActive = 0;
+    bool fast = true;
+    WindowSnapshot lastSnap;
+    double lightsDebt = 0;
+    std::vector<std::uint32_t> lightsUsed; // display numbers, each once
+    double snapAt = -std::numeric_limits<double>::infinity();
+    double movedAt = -std::numeric_limits<double>::infinity();
+    Bag bag;
+    std::optional<std::uint32_t> target;
+
+private:
+    void startLink();
+    void rebuildOverlays();
+    bool busy(double now) const;
+    void takeSnapshot(double now);
+
+    // The window chains (EngineWindows.cpp): creates, re-lays, steps, retires and draws them;
+    // the displays drawn on go to `drawn`.
+    void updateWindows(const WindowSnapshot& snap, bool on, double now, double dt, std::vector<std::uint32_t>& drawn);
+    // The visible parts of a chain's surroundings on `screen` with the windows in front of it cut
+    // out, in the overlay's coordinates; false when nothing covers it (no mask).
+    bool maskFor(const Lumvine& chain, const ScreenInfo& screen, const WindowSnapshot& snap);
+
+    // The Dock's decoration. Not built yet: the Dock is never laid out and carries no chain.
+    std::optional<DockLayout> layoutDock(const WindowSnapshot& snap, bool wanted, double now);
+    void drawDock(const std::optional<DockLayout>& layout, bool lights, std::optional<QPointF> pointer, double now,
+                  double dt);
+
+    Prefs& prefs_;
+    bool started_ = false;
+    // Cleared when the engine goes, so queued work and callbacks that outlive it do nothing.
+    std::shared_ptr<Engine*> self_;
+
+    // Scratch kept from frame to frame, so a frame allocates nothing once warm.
+    WindowSnapshot handed_;
+    std::vector<Snow::Surface> surfaces_;
+    std::map<std::uint32_t, LayerPtr> roots_;
+    std::vector<std::uint32_t> used_, live_;
+    std::vector<QRectF> holes_, pieces_;
+
+    // A line on standard error four times a second about what the frame does, for the desktop tests;
+    // only when TINDLEWICK_ENGINE_TRACE is set.
+    bool trace_ = false;
+    double tracedAt_ = 0;
+};
+
+} // namespace tw

@@ -1,0 +1,248 @@
+// One frame of the decoration engine. Most of its shape is about doing little when little
+// happens: windows are read only as often as something may have moved, idle chains are stepped
+// every other frame, and the frame rate drops to 30 when all is calm and to 8 when nothing shows.
+#include "engine/Engine.h"
+
+#include "app/OverlayHost.h"
+#include "app/Prefs.h"
+#include "lights/Audio.h"
+#include "lights/LightShow.h"
+#include "platform/Clock.h"
+#include "platform/DisplayLink.h"
+#include "platform/Pointer.h"
+#include "platform/x11/Overlay.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+
+namespace tw {
+namespace {
+
+constexpr double firstFrame = 1.0 / 60;
+constexpr double shortestFrame = 1.0 / 240;
+// A frame after a stall advances by this much, not by the real gap, so nothing leaps.
+constexpr double longestFrame = 0.05;
+// How long a settings change, a moving window or a new chain keeps the frame busy.
+constexpr double busyFor = 2.5;
+// A chain this young is still fading in.
+constexpr double youngFor = 1.5;
+// Snapshots come every frame this long after a window moved...
+constexpr double afterMove = 1.2;
+// ...then this often while a button is down (a drag may start any moment)...
+constexpr double buttonDown = 0.05;
+// ...and this often otherwise.
+constexpr double idleSnap = 1.0 / 6;
+// The longest interval a snapshot reports: a read after a pause is not a slow move.
+constexpr double longestSnap = 0.25;
+// Idle chains at the fast rate are stepped once this much frame time has gathered: every other
+// frame at 60 frames a second.
+constexpr double lightsStep = 1.0 / 31;
+constexpr int decoratedLimit = 8;
+
+void join(std::vector<std::uint32_t>& set, std::uint32_t id) {
+    if (std::find(set.begin(), set.end(), id) == set.end()) set.push_back(id);
+}
+
+} // namespace
+
+bool Engine::busy(double now) const {
+    if (now - lastActive < busyFor) return true;
+    for (const auto& [id, c] : lumvines)
+        if (now - c.born < youngFor || c.dying) return true;
+    return false;
+}
+
+void Engine::takeSnapshot(double now) {
+    tracker.ignoring.clear();
+    if (const std::uint32_t elf = neighbours.elfWindow(); elf > 0) tracker.ignoring.insert(elf);
+    lastSnap = tracker.snapshot(screens, decoratedLimit);
+    snapAt = now;
+}
+
+void Engine::tick(DisplayLink& displayLink) {
+    const double now = Clock::shared().media();
+
+    // The frame's time; the first frame has no previous one to measure from.
+    double dt = lastTime == 0 ? firstFrame : now - lastTime;
+    lastTime = now;
+
+    // What is on.
+    const Prefs& p = prefs_;
+    const bool tour = neighbours.tourActive();
+    const bool active = p.enabled() || tour;
+    const bool windowLights = active && (tour || (p.lights() && p.windowLights()));
+    const bool dockLights = active && (tour || (p.lights() && p.dock()));
+    const bool falling = active && (tour ? neighbours.tourSnowing() : p.snow());
+    const bool santaOn = active && (tour || p.santa());
+
+    // The clamped frame time; the light show follows the rhythm in force.
+    dt = std::max(dt, shortestFrame);
+    show.rhythm = p.rhythm();
+    dt = std::min(dt, longestFrame);
+
+    // The listener runs only while lights dance to music. setListening acts only on a change
+    // of the wish, so a listener that failed to start is not retried every frame.
+    show.audio.setListening(show.rhythm == Rhythm::music && (windowLights || dockLights));
+
+    show.update(dt, now);
+
+    // Windows are read while anything lives on them or may soon.
+    const bool santaSoon = santaOn && (santa.flying() || santa.sent || now >= santa.next - 0.5);
+    const bool windowsNeeded = windowLights || falling || !lumvines.empty() || !snow.piles.empty() || santaSoon ||
+                               neighbours.elfOutdoors();
+
+    // The pointer, read once: its buttons set the snapshot pace, its place feeds the snow.
+    std::optional<PointerState> pointerState;
+    auto pointer = [&]() -> const PointerState& {
+        if (!pointerState) pointerState = Pointer::shared().read();
+        return *pointerState;
+    };
+
+    // The window snapshot, only as often as something may have changed.
+    if (!windowsNeeded) {
+        lastSnap = WindowSnapshot{};
+        snapAt = -std::numeric_limits<double>::infinity();
+    } else {
+        const double interval = now - movedAt < afterMove ? 0 : pointer().buttons != 0 ? buttonDown : idleSnap;
+        if (now - snapAt >= interval) {
+            const double since = now - snapAt;
+            takeSnapshot(now);
+            lastSnap.interval = std::clamp(since, shortestFrame, longestSnap);
+            if (lastSnap.moving) movedAt = now;
+        } else {
+            lastSnap.moving = false;
+            lastSnap.fresh = false;
+        }
+    }
+
+    // A moving window keeps the lights on the busy path.
+    if (lastSnap.moving) lastActive = now;
+
+    // Every decorated window carries snow, front-only or not.
+    surfaces_.clear();
+    for (const TrackedWindow& w : lastSnap.decorated)
+        surfaces_.push_back({w.id, w.frame, w.z, w.screen, 14, 14, nullptr, {}});
+
+    // With front-only on, the chains, the Dock and the snow see only each display's front
+    // window (the list is front first).
+    const WindowSnapshot* snap = &lastSnap;
+    if (p.frontOnly()) {
+        handed_.occluders = lastSnap.occluders;
+        handed_.standing = lastSnap.standing;
+        handed_.fullscreen = lastSnap.fullscreen;
+        handed_.moving = lastSnap.moving;
+        handed_.fresh = lastSnap.fresh;
+        handed_.interval = lastSnap.interval;
+        handed_.decorated.clear();
+        for (const TrackedWindow& w : lastSnap.decorated) {
+            const bool first = std::none_of(handed_.decorated.begin(), handed_.decorated.end(),
+                                            [&](const TrackedWindow& f) { return f.screen == w.screen; });
+            if (first) handed_.decorated.push_back(w);
+        }
+        snap = &handed_;
+    }
+
+    // The record player and the desk cards, unless their display shows a full-screen window.
+    if (active) {
+        const int covers = static_cast<int>(lastSnap.occluders.size());
+        if (const auto card = neighbours.recordCard(screens); card && !lastSnap.fullscreen.count(card->screen))
+            surfaces_.push_back({recordPlayerSurfaceID, card->frame, covers, card->screen, 26, 11, nullptr, {}});
+        for (const Card& card : neighbours.deskCards(screens))
+            if (!lastSnap.fullscreen.count(card.screen))
+                surfaces_.push_back({card.id, card.frame, covers, card.screen, 26, 11, nullptr, {}});
+    }
+
+    // The Dock.
+    const bool dockWanted = dockLights || (falling && p.snowSettles()) || snow.hasSnow(dockSurfaceID);
+    const std::optional<DockLayout> layout = layoutDock(*snap, dockWanted, now);
+
+    // The Dock shelf, only on the bottom edge; a bough raises it a little.
+    if (layout && layout->placement.edge == DockEdge::bottom) {
+        QRectF shelf = layout->placement.rect;
+        if (dockLumvine && !dockLumvine->dying && dockLumvine->kind.type() == LumvineKind::Case::bough)
+            shelf.adjust(0, -6, 0, 0);
+        surfaces_.push_back({dockSurfaceID, shelf, 0, layout->placement.screen, 22, 13, layout->overlay->root(),
+                             layout->offset});
+    }
+
+    // The pointer, in the top-left coordinates the platform already gives.
+    std::optional<Snow::Pointer> snowPointer;
+    if (active && !screens.empty()) snowPointer = Snow::Pointer{pointer().position, pointer().option};
+
+    // The window chains: every frame while busy or slow, else once enough time gathered.
+    lightsDebt += dt;
+    const bool drawn = busy(now) || !fast || lightsDebt >= lightsStep;
+    if (drawn) updateWindows(*snap, windowLights, now, lightsDebt, lightsUsed);
+
+    // Snow; the displays it draws on join those the chains drew on.
+    used_.assign(lightsUsed.begin(), lightsUsed.end());
+    const SnowAmount amount = tour ? SnowAmount::snowy : p.snowAmount();
+    for (std::uint32_t id : snow.update(falling, p.snowSettles(), p.snowBehind(), amount, surfaces_, *snap, screens,
+                                        roots_, snowPointer, santa.wakes(), p.snowPlow(), now, dt))
+        join(used_, id);
+
+    // Santa, on the chosen display, else the pointer's.
+    std::optional<std::uint32_t> prefer = target;
+    if (!prefer && snowPointer) {
+        for (const ScreenInfo& s : screens) {
+            if (s.quartz.contains(snowPointer->at)) {
+                prefer = s.id;
+                break;
+            }
+        }
+    }
+    if (const auto flown = santa.update(santaOn, screens, lastSnap.fullscreen, roots_, prefer, now, dt))
+        join(used_, *flown);
+
+    // Exactly the overlays that carry something are on screen.
+    for (auto& [id, o] : overlays) {
+        Overlay& window = o.host->overlay();
+        const bool wanted = std::find(used_.begin(), used_.end(), id) != used_.end();
+        if (wanted && !window.isVisible())
+            window.show();
+        else if (!wanted && window.isVisible())
+            window.hide();
+    }
+
+    // The Dock chain keeps the window chains' pace and shares their time debt.
+    if (drawn) {
+        drawDock(layout, dockLights, snowPointer ? std::optional<QPointF>(snowPointer->at) : std::nullopt, now,
+                 lightsDebt);
+        lightsDebt = 0;
+    }
+
+    // The desk snowman's hat wears the snow.
+    neighbours.snowCover(snow.cover());
+
+    // The next frame rate. Busy is asked again: a chain born in this frame makes it lively.
+    const bool lively = busy(now) || snow.lively();
+    const bool calm = !lively && !santa.flying();
+    const bool wanted = windowsNeeded || dockWanted || dockLumvine || !used_.empty() || santaOn;
+    const double rate = !wanted ? 8 : calm ? 30 : 60;
+    // A change from 8 to 30 leaves the link at 8: both are the slow path, and the link goes
+    // fast again as soon as 60 is chosen.
+    if (rate == 8 || (rate == 60) != fast) {
+        fast = rate == 60;
+        displayLink.setPreferredFrameRateRange({std::min(30.0, rate), rate, rate});
+    }
+
+    if (trace_ && now - tracedAt_ >= 0.25) {
+        tracedAt_ = now;
+        QStringList chains, drawnLayers;
+        for (const auto& [id, c] : lumvines) chains << QString::number(id) + (c.dying ? QStringLiteral("-") : QString());
+        for (const auto& [id, l] : layers) drawnLayers << QString::number(id);
+        std::fprintf(stderr, "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f\n",
+                     displayLink.preferredFrameRateRange().preferred, qPrintable(chains.join(u',')),
+                     qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence);
+        std::fflush(stderr);
+    }
+}
+
+std::optional<Engine::DockLayout> Engine::layoutDock(const WindowSnapshot&, bool, double) { return std::nullopt; }
+
+void Engine::drawDock(const std::optional<DockLayout>&, bool, std::optional<QPointF> pointer, double, double) {
+    dockPointer = pointer;
+}
+
+} // namespace tw

@@ -1,0 +1,331 @@
+#include "EngineTesting.h"
+
+#include "app/OverlayHost.h"
+#include "platform/x11/Overlay.h"
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+const QRectF frontFrame(200, 200, 800, 500);
+const QRectF backFrame(600, 300, 900, 600);
+
+} // namespace
+
+// The light show advances by the frame's clamped time; with no sound its silence grows by
+// exactly that much each frame.
+TEST_F(EngineTest, FrameTimeStartsAtOneSixtiethAndIsClampedBetweenOneTwoFortiethAndAFiftieth) {
+    start();
+    struct Step {
+        double gap;
+        double dt;
+    } steps[] = {
+        {0.5, 1.0 / 60}, // the first frame has nothing to measure from
+        {5.0, 0.05},     // a stall
+        {0.001, 1.0 / 240},
+        {0.02, 0.02},
+    };
+    for (const Step& s : steps) {
+        const double before = show.silentFor;
+        frame(s.gap);
+        EXPECT_NEAR(show.silentFor - before, s.dt, 1e-12) << "after a gap of " << s.gap;
+    }
+}
+
+TEST_F(EngineTest, RateIsEightWhenNothingIsWantedAndTheRangeIsSetEveryFrame) {
+    prefs->enabled = false;
+    start();
+    const int before = link().rangeChanges;
+    frames(3);
+    EXPECT_EQ(link().preferredFrameRateRange(), (FrameRateRange{8, 8, 8}));
+    EXPECT_EQ(link().rangeChanges - before, 3);
+    EXPECT_FALSE(engine->fast);
+}
+
+TEST_F(EngineTest, RateIsSixtyWhileWindowsAreBusyAndThirtyOnceAllIsCalm) {
+    windows.records = {window(10, frontFrame)};
+    start();
+    // The first frame has too little lights debt for an idle chain update, and drops to 30;
+    // at 30 every frame updates the chains, so the second makes the window's chain.
+    frame();
+    EXPECT_TRUE(engine->lumvines.empty());
+    frame();
+    ASSERT_EQ(engine->lumvines.size(), 1u);
+    EXPECT_EQ(link().preferredFrameRateRange(), (FrameRateRange{30, 60, 60})) << "a new chain keeps the frame busy";
+    EXPECT_TRUE(engine->fast);
+    // A new chain keeps the frame busy for 2.5 s (the activity it caused) and 1.5 s (its youth).
+    run(2.4);
+    EXPECT_EQ(rate(), 60);
+    run(0.2);
+    EXPECT_EQ(link().preferredFrameRateRange(), (FrameRateRange{30, 30, 30}));
+    EXPECT_FALSE(engine->fast);
+    const int changes = link().rangeChanges;
+    frames(10);
+    EXPECT_EQ(link().rangeChanges, changes) << "a steady 30 leaves the link alone";
+
+    // A settings change wakes the engine through the main queue: busy for 2.5 s.
+    prefs->brightness = 0.9;
+    queue.runPending();
+    frame();
+    EXPECT_EQ(rate(), 60);
+    run(2.45);
+    EXPECT_EQ(rate(), 60);
+    run(0.1);
+    EXPECT_EQ(rate(), 30);
+}
+
+TEST_F(EngineTest, SettingsChangeSetsLastActiveWhenTheQueuedWakeRuns) {
+    start();
+    frame();
+    prefs->palette = Palette::gold;
+    EXPECT_EQ(engine->lastActive, 0) << "only a hop on the main queue touches the engine";
+    clock.advance(0.3);
+    queue.runPending();
+    EXPECT_EQ(engine->lastActive, clock.media());
+}
+
+TEST_F(EngineTest, FromEightToThirtyTheLinkStaysAtEightUntilSixtyIsChosen) {
+    prefs->enabled = false;
+    start();
+    frames(2);
+    ASSERT_EQ(rate(), 8);
+    // Turned on without the wake reaching the engine (the queue is not run): wanted, but calm.
+    prefs->enabled = true;
+    frames(3);
+    EXPECT_EQ(link().preferredFrameRateRange(), (FrameRateRange{8, 8, 8}));
+    EXPECT_FALSE(engine->fast);
+    // A window arrives: its new chain makes the frame busy and the link goes fast.
+    windows.records = {window(10, frontFrame)};
+    run(0.2);
+    EXPECT_EQ(link().preferredFrameRateRange(), (FrameRateRange{30, 60, 60}));
+}
+
+TEST_F(EngineTest, SantaOnKeepsTheLinkRunningAtThirtyWithNothingElse) {
+    prefs->windowLights = false;
+    prefs->dock = false;
+    prefs->santa = true;
+    start();
+    run(3);
+    EXPECT_EQ(rate(), 30);
+    prefs->santa = false;
+    frame();
+    EXPECT_EQ(rate(), 8);
+}
+
+// How often the window list is read.
+TEST_F(EngineTest, SnapshotsComeEverySixthOfASecondWhenIdle) {
+    windows.records = {window(10, frontFrame)};
+    start();
+    frame();
+    EXPECT_EQ(windows.reads, 1) << "the first frame reads";
+    EXPECT_EQ(engine->lastSnap.interval, 0.25) << "a first read counts as one after a pause";
+    EXPECT_TRUE(engine->lastSnap.fresh);
+    frame(0.1);
+    EXPECT_EQ(windows.reads, 1);
+    EXPECT_FALSE(engine->lastSnap.fresh);
+    frame(0.07);
+    EXPECT_EQ(windows.reads, 2);
+    EXPECT_NEAR(engine->lastSnap.interval, 0.17, 1e-9);
+    // Ten idle seconds at 64 frames a second (times a binary fraction can hold exactly): a read
+    // every 11 frames, the first frame at least a sixth of a second after the last read.
+    frame(1.0 / 64);
+    frame(1.0 / 64);
+    const int before = windows.reads;
+    frames(640, 1.0 / 64);
+    EXPECT_EQ(windows.reads - before, 640 / 11);
+    EXPECT_EQ(engine->lastSnap.interval, 11.0 / 64);
+}
+
+TEST_F(EngineTest, SnapshotsComeEveryFrameForOnePointTwoSecondsAfterAMove) {
+    windows.records = {window(10, frontFrame)};
+    start();
+    run(1);
+    windows.records = {window(10, frontFrame.translated(30, 0))};
+    frame(0.2);
+    EXPECT_TRUE(engine->lastSnap.moving);
+    const double movedAt = clock.media();
+    EXPECT_EQ(engine->movedAt, movedAt);
+    EXPECT_EQ(engine->lastActive, movedAt) << "a move keeps the lights busy";
+    // The window stands still again, but for 1.2 s every frame reads.
+    int reads = windows.reads;
+    while (clock.media() + 1.0 / 60 < movedAt + 1.2 - 1e-9) {
+        frame();
+        EXPECT_EQ(windows.reads, ++reads);
+        EXPECT_FALSE(engine->lastSnap.moving);
+    }
+    run(0.1);
+    reads = windows.reads;
+    frame();
+    frame();
+    EXPECT_LE(windows.reads - reads, 1) << "back to a sixth of a second";
+}
+
+TEST_F(EngineTest, SnapshotsComeEveryFiftiethOfASecondWhileAButtonIsDown) {
+    windows.records = {window(10, frontFrame)};
+    start();
+    run(2);
+    pointer.state.buttons = Pointer::left;
+    frame(1.0 / 4); // reads: the idle pace is long over
+    const int before = windows.reads;
+    // At 64 frames a second a read every 4 frames, the first at least 0.05 s after the last.
+    frames(64, 1.0 / 64);
+    EXPECT_EQ(windows.reads - before, 16);
+    EXPECT_EQ(engine->lastSnap.interval, 4.0 / 64);
+}
+
+TEST_F(EngineTest, NoSnapshotWhileWindowsAreNotNeeded) {
+    prefs->enabled = false;
+    windows.records = {window(10, frontFrame)};
+    start();
+    run(1);
+    EXPECT_EQ(windows.reads, 0);
+    EXPECT_EQ(engine->snapAt, -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(engine->lastSnap.decorated.empty());
+
+    // Window lights off but falling snow on: windows are needed for the snow.
+    prefs->enabled = true;
+    prefs->windowLights = false;
+    prefs->snow = true;
+    frame();
+    EXPECT_EQ(windows.reads, 1);
+    EXPECT_TRUE(engine->lumvines.empty());
+    ASSERT_EQ(engine->surfaces().size(), 1u) << "the window still carries snow";
+
+    // Everything off again: the snapshot is dropped.
+    prefs->snow = false;
+    frame();
+    EXPECT_EQ(engine->snapAt, -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(engine->lastSnap.occluders.empty());
+}
+
+TEST_F(EngineTest, FrontOnlyGivesAChainToEachDisplaysFrontWindowButSnowToEveryWindow) {
+    screens.records = {display(1, QRectF(0, 0, 1920, 1080)), display(2, QRectF(1920, 0, 1920, 1080))};
+    windows.records = {window(10, frontFrame), window(11, backFrame), window(20, frontFrame.translated(1920, 0)),
+                       window(21, backFrame.translated(1920, 0))};
+    for (bool frontOnly : {true, false}) {
+        SCOPED_TRACE(frontOnly);
+        prefs->frontOnly = frontOnly;
+        start();
+        frames(2);
+        std::vector<std::uint32_t> chains;
+        for (const auto& [id, c] : engine->lumvines) chains.push_back(id);
+        const std::vector<std::uint32_t> expected =
+            frontOnly ? std::vector<std::uint32_t>{10, 20} : std::vector<std::uint32_t>{10, 11, 20, 21};
+        EXPECT_EQ(chains, expected);
+        std::vector<std::uint32_t> surfaces;
+        for (const Snow::Surface& s : engine->surfaces()) surfaces.push_back(s.id);
+        EXPECT_EQ(surfaces, (std::vector<std::uint32_t>{10, 11, 20, 21}));
+        const Snow::Surface& back = engine->surfaces()[1];
+        EXPECT_EQ(back.frame, backFrame);
+        EXPECT_EQ(back.z, 1);
+        EXPECT_EQ(back.screen, 1u);
+        EXPECT_EQ(back.inset, 14);
+        EXPECT_EQ(back.height, 14);
+    }
+}
+
+TEST_F(EngineTest, CardSurfacesFollowTheNeighboursUnlessTheirDisplayIsFullScreen) {
+    windows.records = {window(10, frontFrame)};
+    start();
+    const QRectF record(1500, 800, 200, 200), notes(100, 900, 180, 120);
+    engine->neighbours.recordCard = [&](const std::vector<ScreenInfo>&) {
+        return std::optional<Engine::Card>(Engine::Card{recordPlayerSurfaceID, record, 1});
+    };
+    engine->neighbours.deskCards = [&](const std::vector<ScreenInfo>&) {
+        return std::vector<Engine::Card>{{deskCardSurfaceID, notes, 1}};
+    };
+    frame();
+    ASSERT_EQ(engine->surfaces().size(), 3u);
+    const Snow::Surface& card = engine->surfaces()[1];
+    EXPECT_EQ(card.id, recordPlayerSurfaceID);
+    EXPECT_EQ(card.frame, record);
+    EXPECT_EQ(card.z, 1) << "behind every listed window";
+    EXPECT_EQ(card.inset, 26);
+    EXPECT_EQ(card.height, 11);
+    EXPECT_EQ(engine->surfaces()[2].id, deskCardSurfaceID);
+
+    // Decorations off, but the elf outdoors keeps the windows read: the window still carries
+    // snow, the cards do not.
+    prefs->enabled = false;
+    engine->neighbours.elfOutdoors = [] { return true; };
+    frame(0.3);
+    ASSERT_EQ(engine->surfaces().size(), 1u);
+    EXPECT_EQ(engine->surfaces()[0].id, 10u);
+    engine->neighbours.elfOutdoors = [] { return false; };
+
+    // A full-screen window on the display hides the cards' surfaces.
+    prefs->enabled = true;
+    WindowRecord full = window(30, QRectF(0, 0, 1920, 1080));
+    full.fullscreen = true;
+    windows.records = {full};
+    frame(0.3);
+    ASSERT_TRUE(engine->lastSnap.fullscreen.count(1));
+    for (const Snow::Surface& s : engine->surfaces()) EXPECT_LT(s.id, recordPlayerSurfaceID);
+}
+
+TEST_F(EngineTest, TheListenerRunsWhileLightsDanceToMusic) {
+    struct Case {
+        Rhythm rhythm;
+        bool enabled, lights, windowLights, dock;
+        bool listening;
+    } cases[] = {
+        {Rhythm::music, true, true, true, true, true},
+        {Rhythm::music, true, true, false, true, true},  // the Dock's lights alone
+        {Rhythm::music, true, true, true, false, true},  // the windows' alone
+        {Rhythm::music, true, true, false, false, false},
+        {Rhythm::music, true, false, true, true, false},
+        {Rhythm::music, false, true, true, true, false},
+        {Rhythm::twinkle, true, true, true, true, false},
+        {Rhythm::steady, true, true, true, true, false},
+    };
+    start();
+    for (const Case& c : cases) {
+        prefs->rhythm = c.rhythm;
+        prefs->enabled = c.enabled;
+        prefs->lights = c.lights;
+        prefs->windowLights = c.windowLights;
+        prefs->dock = c.dock;
+        frame();
+        EXPECT_EQ(audio.listening(), c.listening) << rawValue(c.rhythm).toStdString() << " " << c.enabled << c.lights
+                                                  << c.windowLights << c.dock;
+        EXPECT_EQ(tap.running(), c.listening);
+        EXPECT_EQ(show.rhythm, c.rhythm);
+    }
+    // The tour preview turns every light on, whatever the settings say.
+    prefs->rhythm = Rhythm::music;
+    prefs->enabled = false;
+    engine->neighbours.tourActive = [] { return true; };
+    frame();
+    EXPECT_TRUE(audio.listening());
+}
+
+TEST_F(EngineTest, AListenerThatFailsToStartIsNotRetriedEveryFrame) {
+    tap.failures[MemoryAudioTap::Step::createTap] = 5;
+    prefs->rhythm = Rhythm::music;
+    start();
+    frames(10);
+    EXPECT_EQ(tap.calls.count(QStringLiteral("createProcessTap Tindlewick")), 1);
+    EXPECT_FALSE(audio.isRunning());
+}
+
+TEST_F(EngineTest, OnlyTheOverlaysOfDisplaysThatCarrySomethingAreShown) {
+    screens.records = {display(1, QRectF(0, 0, 1920, 1080)), display(2, QRectF(1920, 0, 1920, 1080))};
+    windows.records = {window(10, frontFrame.translated(1920, 0))};
+    start();
+    ASSERT_EQ(engine->overlays.size(), 2u);
+    EXPECT_FALSE(engine->overlays.at(1).host->overlay().isVisible()) << "nothing is shown before a frame";
+    frames(2);
+    EXPECT_FALSE(engine->overlays.at(1).host->overlay().isVisible());
+    EXPECT_TRUE(engine->overlays.at(2).host->overlay().isVisible());
+    EXPECT_EQ(engine->lightsUsed, (std::vector<std::uint32_t>{2}));
+
+    // The window closes: its chain fades for 0.32 s, then the overlay goes too.
+    windows.records.clear();
+    frame(0.2);
+    EXPECT_TRUE(engine->overlays.at(2).host->overlay().isVisible()) << "the fading chain is still drawn";
+    run(0.4);
+    EXPECT_TRUE(engine->lumvines.empty());
+    EXPECT_FALSE(engine->overlays.at(2).host->overlay().isVisible());
+    EXPECT_TRUE(engine->lightsUsed.empty());
+}

@@ -252,8 +252,10 @@ TEST(Art, SparklesAreFourPointedStars) {
     }
 }
 
+// Every image on its own and on sheets, to look at: build/tests/test-output/art-*.png.
 TEST(Art, Sheet) {
     const auto all = everyImage();
+    for (const Named& n : all) EXPECT_TRUE(n.image.save(test::outputPath("art-" + n.name + ".png")));
     EXPECT_TRUE(sheet(all, 1, 8).save(test::outputPath("art-sheet.png")));
     // Closer looks, group by group.
     auto group = [&](const QString& prefix) {

@@ -3,6 +3,7 @@
 #include "app/SplitMix.h"
 #include "gfx/Canvas.h"
 
+#include <QLineF>
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
@@ -12,6 +13,7 @@
 #include <numbers>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tw::DockBough {
 namespace {
@@ -79,6 +81,10 @@ QImage back(const Outline& o, QSizeF size, double scale) {
 
             // The needles, in three groups of shades; the light and mid ones point outwards,
             // the dark ones into the band, and a few light ones carry frost at their tips.
+            // Opaque needles are drawn as separate lines rather than one stroked path per shade:
+            // Qt strokes a path of thousands of pieces about six times slower, and the two
+            // differ only in the soft rims where opaque needles cross. The frost is translucent,
+            // so it stays one path and its crossings do not double up.
             enum Group { dark, mid, light };
             static const std::array<std::array<RGB, 3>, 3> shades{{
                 {RGB::bytes(15, 45, 28), RGB::bytes(21, 59, 37), RGB::bytes(28, 74, 47)},
@@ -87,7 +93,7 @@ QImage back(const Outline& o, QSizeF size, double scale) {
             }};
             constexpr std::array<int, 3> shadeCount{3, 2, 3};
             constexpr std::array<double, 3> width{1.1, 1.0, 0.9};
-            std::array<std::array<QPainterPath, 3>, 3> needles;
+            std::array<std::array<std::vector<QLineF>, 3>, 3> needles;
             QPainterPath frost;
 
             SplitMix rng(backSeed);
@@ -113,8 +119,7 @@ QImage back(const Outline& o, QSizeF size, double scale) {
                     const QPointF direction =
                         o.away(d) * std::cos(angle) * q.t + (outwards ? 1.0 : -1.0) * std::sin(angle) * q.n;
                     const QPointF end = start + length * direction;
-                    needles[group][shade].moveTo(start);
-                    needles[group][shade].lineTo(end);
+                    needles[group][shade].emplace_back(start, end);
                     if (frosty && *frosty < 0.06) {
                         frost.moveTo(start + 0.55 * length * direction);
                         frost.lineTo(end);
@@ -123,8 +128,8 @@ QImage back(const Outline& o, QSizeF size, double scale) {
             }
             for (int g = dark; g <= light; ++g) {
                 for (int s = 0; s < shadeCount[g]; ++s) {
-                    if (needles[g][s].isEmpty()) continue;
-                    p.strokePath(needles[g][s], pen(shades[g][s], 1, width[g], Qt::RoundCap));
+                    p.setPen(pen(shades[g][s], 1, width[g], Qt::RoundCap));
+                    p.drawLines(needles[g][s].data(), int(needles[g][s].size()));
                 }
             }
             if (!frost.isEmpty()) p.strokePath(frost, pen(RGB::bytes(244, 248, 251), 0.72, 0.9, Qt::FlatCap));
@@ -229,7 +234,7 @@ QImage front(const Outline& o, const RGB& ribbon, QSizeF size, double scale) {
     QPainter& p = canvas.painter();
 
     // A sparse layer of needles over the wire, so the wire seems to run through the bough.
-    QPainterPath needles;
+    std::vector<QLineF> needles;
     SplitMix rng(frontSeed);
     for (int i = 0;; ++i) {
         const double d = 3 + 3.4 * i;
@@ -242,10 +247,10 @@ QImage front(const Outline& o, const RGB& ribbon, QSizeF size, double scale) {
         const Outline::Point q = o.at(d);
         const QPointF start = q.p + across * q.n + along * q.t;
         const QPointF direction = o.away(d) * std::cos(angle) * q.t + side * std::sin(angle) * q.n;
-        needles.moveTo(start);
-        needles.lineTo(start + length * direction);
+        needles.emplace_back(start, start + length * direction);
     }
-    if (!needles.isEmpty()) p.strokePath(needles, pen(RGB::bytes(47, 113, 70), 1, 1, Qt::RoundCap));
+    p.setPen(pen(RGB::bytes(47, 113, 70), 1, 1, Qt::RoundCap));
+    p.drawLines(needles.data(), int(needles.size()));
 
     // The holly in the middle, a bow on the middle of each corner.
     const DockShape& s = o.shape;

@@ -1,0 +1,152 @@
+#include "gfx/Blit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tw::blit {
+
+namespace {
+
+// A premultiplied pixel times a / 256 (a in 0 ... 256), both channel pairs at once.
+inline uint scale256(uint x, uint a) {
+    const uint rb = (((x & 0x00ff00ffu) * a) >> 8) & 0x00ff00ffu;
+    const uint ag = (((x >> 8) & 0x00ff00ffu) * a) & 0xff00ff00u;
+    return rb | ag;
+}
+
+// A premultiplied pixel times a / 255, rounded as Qt rounds it.
+inline uint scale255(uint x, uint a) {
+    uint t = (x & 0x00ff00ffu) * a;
+    t = ((t + ((t >> 8) & 0x00ff00ffu) + 0x00800080u) >> 8) & 0x00ff00ffu;
+    uint u = ((x >> 8) & 0x00ff00ffu) * a;
+    u = (u + ((u >> 8) & 0x00ff00ffu) + 0x00800080u) & 0xff00ff00u;
+    return u | t;
+}
+
+inline uint over(uint d, uint s) {
+    const uint sa = s >> 24;
+    if (sa == 255) return s;
+    return s + scale255(d, 255 - sa);
+}
+
+// a + (b - a) t / 256 per channel, t in 0 ... 256.
+inline uint lerp(uint a, uint b, uint t) {
+    const uint it = 256 - t;
+    const uint rb = ((((a & 0x00ff00ffu) * it) + ((b & 0x00ff00ffu) * t)) >> 8) & 0x00ff00ffu;
+    const uint ag = ((((a >> 8) & 0x00ff00ffu) * it) + (((b >> 8) & 0x00ff00ffu) * t)) & 0xff00ff00u;
+    return rb | ag;
+}
+
+// Narrows [lo, hi] to the pixels x where a + b (x - x0) may lie strictly between low and high.
+void narrow(double a, double b, int x0, double low, double high, int& lo, int& hi) {
+    if (std::abs(b) < 1e-12) {
+        if (a <= low || a >= high) hi = lo - 1;
+        return;
+    }
+    double x1 = x0 + (low - a) / b;
+    double x2 = x0 + (high - a) / b;
+    if (x1 > x2) std::swap(x1, x2);
+    lo = std::max(lo, int(std::floor(x1)));
+    hi = std::min(hi, int(std::ceil(x2)));
+}
+
+bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+
+} // namespace
+
+bool usable(const QImage& image) { return !image.isNull() && image.format() == QImage::Format_ARGB32_Premultiplied; }
+
+void clear(QImage& dst, const QRegion& region) {
+    const QRect all = dst.rect();
+    for (const QRect& r0 : region) {
+        const QRect r = r0.intersected(all);
+        if (r.isEmpty()) continue;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memset(dst.scanLine(y) + std::size_t(r.left()) * 4, 0, std::size_t(r.width()) * 4);
+    }
+}
+
+void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha) {
+    if (alpha <= 0 || source.isEmpty() || !usable(dst) || !usable(src)) return;
+    const uint a = uint(std::min(alpha, 256));
+    const int sw = source.width(), sh = source.height();
+    const uchar* sbits = src.constBits() + std::size_t(source.y()) * std::size_t(src.bytesPerLine()) + std::size_t(source.x()) * 4;
+    const qsizetype sbpl = src.bytesPerLine();
+    auto row = [&](int j) { return reinterpret_cast<const uint*>(sbits + j * sbpl); };
+
+    const QRect box = toDevice.mapRect(QRectF(0, 0, sw, sh)).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(dst.rect());
+    if (box.isEmpty()) return;
+    uchar* dbits = dst.bits();  // once: scanLine() would check for sharing on every row
+    const qsizetype dbpl = dst.bytesPerLine();
+    auto drow = [&](int y) { return reinterpret_cast<uint*>(dbits + y * dbpl); };
+
+    // Whole-pixel moves copy pixels as they are.
+    if (toDevice.type() <= QTransform::TxTranslate && integral(toDevice.dx()) && integral(toDevice.dy())) {
+        const int ox = int(std::lround(toDevice.dx())), oy = int(std::lround(toDevice.dy()));
+        for (const QRect& c : clip) {
+            const QRect r = c.intersected(box).intersected(QRect(ox, oy, sw, sh));
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const uint* s = row(y - oy) + (r.left() - ox);
+                uint* d = drow(y) + r.left();
+                for (int x = 0; x < r.width(); ++x) {
+                    uint p = s[x];
+                    if (a < 256) p = scale256(p, a);
+                    if (p) d[x] = over(d[x], p);
+                }
+            }
+        }
+        return;
+    }
+
+    bool invertible = false;
+    const QTransform inv = toDevice.inverted(&invertible);
+    if (!invertible) return;
+    // As QPainter without antialiasing: a device pixel is drawn when its centre falls inside the
+    // source rectangle, and samples at the edges repeat the edge pixels (no soft fringe that
+    // would reach past the layer's rectangle).
+    const std::int64_t du = std::llround(inv.m11() * 65536.0);
+    const std::int64_t dv = std::llround(inv.m12() * 65536.0);
+    const std::int64_t minU = -32768, maxU = std::int64_t(sw) * 65536 - 32768;
+    const std::int64_t minV = -32768, maxV = std::int64_t(sh) * 65536 - 32768;
+    for (const QRect& c : clip) {
+        const QRect r = c.intersected(box);
+        if (r.isEmpty()) continue;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            // The source point under this row's first pixel centre, less half a pixel so that
+            // whole numbers fall on source pixel centres.
+            // Fixed-point positions are taken from the row's start at x = 0, not from the clip's
+            // edge, so that a picture repainted in parts equals the picture painted whole.
+            const double cy = y + 0.5;
+            const double rowU = inv.m11() * 0.5 + inv.m21() * cy + inv.dx() - 0.5;
+            const double rowV = inv.m12() * 0.5 + inv.m22() * cy + inv.dy() - 0.5;
+            int lo = r.left(), hi = r.right();
+            narrow(rowU, inv.m11(), 0, -1, sw, lo, hi);
+            narrow(rowV, inv.m12(), 0, -1, sh, lo, hi);
+            if (hi < lo) continue;
+            std::int64_t fu = std::llround(rowU * 65536.0) + du * lo;
+            std::int64_t fv = std::llround(rowV * 65536.0) + dv * lo;
+            uint* d = drow(y);
+            for (int x = lo; x <= hi; ++x, fu += du, fv += dv) {
+                if (fu < minU || fu >= maxU || fv < minV || fv >= maxV) continue;
+                int i = int(fu >> 16), j = int(fv >> 16);
+                uint fx = uint((fu >> 8) & 0xff), fy = uint((fv >> 8) & 0xff);
+                uint p;
+                if (unsigned(i) < unsigned(sw - 1) && unsigned(j) < unsigned(sh - 1)) {
+                    const uint* r0 = row(j) + i;
+                    const uint* r1 = row(j + 1) + i;
+                    if ((r0[0] | r0[1] | r1[0] | r1[1]) == 0) continue;  // clear corners and margins
+                    p = lerp(lerp(r0[0], r0[1], fx), lerp(r1[0], r1[1], fx), fy);
+                } else {
+                    const int i0 = std::clamp(i, 0, sw - 1), i1 = std::clamp(i + 1, 0, sw - 1);
+                    const int j0 = std::clamp(j, 0, sh - 1), j1 = std::clamp(j + 1, 0, sh - 1);
+                    p = lerp(lerp(row(j0)[i0], row(j0)[i1], fx), lerp(row(j1)[i0], row(j1)[i1], fx), fy);
+                }
+                if (a < 256) p = scale256(p, a);
+                if (p) d[x] = over(d[x], p);
+            }
+        }
+    }
+}
+
+} // namespace tw::blit

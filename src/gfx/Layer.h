@@ -1,0 +1,328 @@
+#pragma once
+
+// The retained layer tree: what overlays, snow, Santa and the offline renders draw with.
+//
+// Coordinates. Every layer has its own coordinate space, in points, with y growing UPWARDS (the
+// bottom-left origin of a display inside an overlay). `bounds` is the layer's rectangle in its
+// own space; its sublayers are placed in that space. In the superlayer's space the layer sits at
+// `position`, which is where its anchor point lands; `anchorPoint` is a unit point in the bounds
+// ((0.5, 0.5) = centre, (0, 0) = bottom-left); `transform` (a 2-D affine transform) turns the
+// layer about its anchor point. So a point p of the layer lands at
+//     position + transform(p - (bounds.origin + anchorPoint × bounds.size))
+// in its superlayer. Rotation by a positive angle is counter-clockwise on screen. QTransform's
+// member calls prepend, like the Core Graphics ones: QTransform().scale(dir, 1).rotateRadians(a)
+// .scale(k, k) scales by k first, then rotates, then mirrors. Images (contents) and text are
+// drawn upright: the first row of an image is at the top (maxY) of its rectangle. The one flip to
+// a window's or image's top-left pixels happens in the Renderer (gfx/Renderer.h).
+//
+// Stacking. Sublayers are drawn back to front in order of `zPosition`; equal values keep the
+// order of the sublayer list (insertion order), so plain addSublayer() stacks on top.
+//
+// Ownership. Layers are made with std::make_shared (Layer::make(), ShapeLayer::make(), ...) and
+// held by std::shared_ptr. A superlayer owns its sublayers; a layer knows its superlayer through
+// a plain pointer, which becomes null when it is removed or the superlayer dies. Callers keep
+// their own shared_ptr to the layers they change each frame. Adding a layer that already has a
+// superlayer moves it. A mask layer belongs to the layer it masks and has no superlayer.
+//
+// Changes and damage. Every setter that changes something visible (geometry, contents, colours,
+// opacity, visibility, paths, text, sublayers, masks) records the change in the layer and flags
+// its ancestors; setting a value equal to the current one records nothing. The Renderer turns
+// the records into damage: the layer's old and new rectangles in the root's coordinates. A frame
+// in which nothing changed repaints nothing. Group the changes of a frame in one `Transaction`
+// scope: the root's change handler (setChangeHandler, e.g. a window's requestUpdate) then fires
+// once, when the outermost scope ends. There are no implicit animations: a value set is shown at
+// once.
+//
+// Animating. Add an `Animation` (gfx/Animation.h) under a key with addAnimation(); the layer's
+// model value stays as set, and every frame the renderer shows the presented value at the frame's
+// media time (and damages the layer while the animation runs). presentedOpacity(now) and friends
+// give the value on screen; read them before removing the animation whose value you want to
+// continue from. Finished animations are dropped by the renderer. Particle layers are advanced to
+// the frame's time by the renderer, or by hand with step(dt) (gfx/ParticleLayer.h).
+//
+// Everything here is main-thread only.
+
+#include "gfx/Animation.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QPainter;
+
+namespace tw {
+
+class Layer;
+using LayerPtr = std::shared_ptr<Layer>;
+class Renderer;
+namespace detail {
+struct Painter;
+struct Walker;
+struct ShadowCache;
+struct Access;
+struct WalkerAccess;
+}
+
+// What a layer draws its own content with (Layer::drawContent).
+class DrawContext {
+public:
+    // Maps the layer's space (y up) to the target; its opacity is the layer's on screen.
+    QPainter& painter;
+
+    // Draws an image through imageToLayer (from the image's pixel space, first row at y = 0,
+    // to the layer's space), at `opacity` times the layer's. Prefer this to painter.drawImage:
+    // it takes the renderer's fast path.
+    virtual void drawImage(const QImage& image, const QTransform& imageToLayer, double opacity = 1) = 0;
+    // Draws an image upright (first row at the top, maxY) stretched into a layer rectangle.
+    void drawImage(const QImage& image, const QRectF& rect, double opacity = 1);
+    // Fills or strokes a path of the layer's space, antialiased, at the layer's opacity.
+    virtual void fillPath(const QPainterPath& path, Qt::FillRule rule, const QColor& colour) = 0;
+    virtual void strokePath(const QPainterPath& path, const QPen& pen) = 0;
+
+protected:
+    explicit DrawContext(QPainter& p) : painter(p) {}
+    ~DrawContext() = default;
+};
+
+// Where a layer's contents image goes inside its bounds. `resize` stretches it to the bounds;
+// the aspect ones scale it keeping its shape (fit inside, or fill and overflow); the others keep
+// its natural size (pixels / contentsScale) and pin it to a side or corner. top is the maxY side.
+enum class Gravity {
+    resize,
+    resizeAspect,
+    resizeAspectFill,
+    center,
+    top,
+    bottom,
+    left,
+    right,
+    topLeft,
+    topRight,
+    bottomLeft,
+    bottomRight,
+};
+
+class Layer : public std::enable_shared_from_this<Layer> {
+public:
+    Layer();
+    virtual ~Layer();
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    static LayerPtr make() { return std::make_shared<Layer>(); }
+
+    // --- Geometry (points, y up) ---
+    const QRectF& bounds() const { return bounds_; }
+    void setBounds(const QRectF& r);
+    QPointF position() const { return position_; }
+    void setPosition(QPointF p);
+    QPointF anchorPoint() const { return anchor_; }
+    void setAnchorPoint(QPointF p);
+    double zPosition() const { return z_; }
+    void setZPosition(double z);
+    const QTransform& transform() const { return transform_; }
+    void setTransform(const QTransform& t);
+    // The bounding box of the bounds in the superlayer's space. Setting it keeps the transform
+    // and the bounds' origin: size = the frame's size, position = where the anchor falls.
+    QRectF frame() const;
+    void setFrame(const QRectF& r);
+    // Maps this layer's space to its superlayer's (model values).
+    QTransform toSuperlayer() const;
+
+    // --- Appearance ---
+    double opacity() const { return opacity_; }
+    void setOpacity(double o);
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool h);
+    bool masksToBounds() const { return masksToBounds_; }
+    void setMasksToBounds(bool m);
+    // The image shown in the bounds (shared, never copied: QImage is implicitly shared). Its
+    // size in points is its pixel size / contentsScale.
+    const QImage& contents() const { return contents_; }
+    void setContents(const QImage& image);
+    double contentsScale() const { return contentsScale_; }
+    void setContentsScale(double s);
+    Gravity contentsGravity() const { return gravity_; }
+    void setContentsGravity(Gravity g);
+    // An invalid or fully transparent colour draws nothing.
+    const QColor& backgroundColor() const { return background_; }
+    void setBackgroundColor(const QColor& c);
+    // Rounds the background, and with masksToBounds the clip of contents and sublayers.
+    double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double r);
+
+    // Shadow under the layer, drawn when shadowOpacity > 0: of shadowPath (local space) when
+    // given, else of everything the layer and its sublayers draw. shadowRadius is a blur radius
+    // (a Gaussian of standard deviation radius / 2), shadowOffset is y-up: (0, -3) falls below.
+    const QColor& shadowColor() const { return shadowColor_; }
+    void setShadowColor(const QColor& c);
+    double shadowOpacity() const { return shadowOpacity_; }
+    void setShadowOpacity(double o);
+    double shadowRadius() const { return shadowRadius_; }
+    void setShadowRadius(double r);
+    QPointF shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(QPointF o);
+    const std::optional<QPainterPath>& shadowPath() const { return shadowPath_; }
+    void setShadowPath(std::optional<QPainterPath> p);
+
+    // --- Masks ---
+    // A mask layer: only where it draws (its alpha) does this layer show. Its geometry is in
+    // this layer's space. A filled ShapeLayer mask is applied as a clip path, without an
+    // offscreen pass.
+    const LayerPtr& mask() const { return mask_; }
+    void setMask(LayerPtr m);
+    // A list of rectangles in this layer's space: only inside their union does the layer show;
+    // an empty list hides it, none removes this mask. Both masks may be set; both then apply.
+    const std::optional<std::vector<QRectF>>& maskRects() const { return maskRects_; }
+    void setMaskRects(std::optional<std::vector<QRectF>> rects);
+
+    // --- Tree ---
+    Layer* superlayer() const { return superlayer_; }
+    const std::vector<LayerPtr>& sublayers() const { return sublayers_; }
+    void addSublayer(LayerPtr layer);
+    // index is clamped to the sublayer count.
+    void insertSublayer(LayerPtr layer, std::size_t index);
+    // Directly above / below a sublayer in the list; on top / at the bottom when the sibling is
+    // not a sublayer of this layer.
+    void insertSublayerAbove(LayerPtr layer, const Layer* sibling);
+    void insertSublayerBelow(LayerPtr layer, const Layer* sibling);
+    void removeFromSuperlayer();
+    void removeAllSublayers();
+
+    // --- Animations ---
+    // Replaces any animation under the same key.
+    void addAnimation(const Animation& animation, const QString& key);
+    void removeAnimation(const QString& key);
+    void removeAllAnimations();
+    const Animation* animation(const QString& key) const;
+    bool hasAnimations() const { return !animations_.empty(); }
+
+    // Presented values at a media time: the model value with any running animation applied.
+    double presentedOpacity(double now) const;
+    QPointF presentedPosition(double now) const;
+    QTransform presentedTransform(double now) const;
+
+    // --- Notification (roots) ---
+    // Called when the tree below this layer (a root: no superlayer) first changes after a
+    // frame, or when an animation or particle layer starts running in it; at most once per
+    // Transaction. Overlays use it to ask for a frame.
+    void setChangeHandler(std::function<void()> handler) { changeHandler_ = std::move(handler); }
+
+protected:
+    // Subclasses call this from their setters.
+    void changed();
+    // Subclasses whose drawing moves by itself (particle layers) call this when they start.
+    void becameLive();
+
+    // What a subclass draws over the background and contents, in its own space (see
+    // DrawContext).
+    virtual void drawContent(DrawContext& context) const;
+    // The local rectangle that drawContent may touch (beyond the bounds, e.g. a stroke).
+    virtual QRectF contentRect() const { return {}; }
+    // How many separately composited things drawContent draws (a stroke over a fill is 2): with
+    // an opacity below 1, more than one thing in the layer needs an offscreen pass.
+    virtual int contentParts() const { return 0; }
+    // Particle layers: running by themselves, and how to bring them to a time.
+    virtual bool isLive() const { return false; }
+    virtual void advanceTo(double now) {}
+
+private:
+    friend class Renderer;
+    friend class Transaction;
+    friend struct detail::Painter;
+    friend struct detail::Walker;
+    friend struct detail::Access;
+    friend struct detail::WalkerAccess;
+
+    template <class T> void set(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        changed();
+    }
+    void attach(LayerPtr layer, std::size_t index);
+    void detachChild(Layer* child);
+    void orderChanged();
+    void propagateUp(bool live);
+    void notifyRoot();
+    void forgetPainted();
+    void bindAnimations(double now);
+    // Sublayers in drawing order (z, then list order), rebuilt only after a change.
+    const std::vector<Layer*>& paintOrder() const;
+    QRectF contentsRectInBounds() const;
+
+    QRectF bounds_;
+    QPointF position_;
+    QPointF anchor_{0.5, 0.5};
+    double z_ = 0;
+    QTransform transform_;
+    double opacity_ = 1;
+    bool hidden_ = false;
+    bool masksToBounds_ = false;
+    QImage contents_;
+    mutable QImage contentsPrepared_;  // contents_ in ARGB32 premultiplied, when it is not already
+    double contentsScale_ = 1;
+    Gravity gravity_ = Gravity::resize;
+    QColor background_;
+    double cornerRadius_ = 0;
+    QColor shadowColor_{0, 0, 0};
+    double shadowOpacity_ = 0;
+    double shadowRadius_ = 3;
+    QPointF shadowOffset_{0, -3};
+    std::optional<QPainterPath> shadowPath_;
+    LayerPtr mask_;
+    std::optional<std::vector<QRectF>> maskRects_;
+
+    Layer* superlayer_ = nullptr;
+    Layer* maskOwner_ = nullptr;
+    std::vector<LayerPtr> sublayers_;
+    mutable std::vector<Layer*> order_;
+    mutable bool orderValid_ = true;
+
+    std::vector<std::pair<QString, Animation>> animations_;
+    std::function<void()> changeHandler_;
+
+    // Damage bookkeeping (the Renderer's): this layer changed; something below changed; an
+    // animation or particle layer runs at or below it; the subtree's painted rectangle in the
+    // root's space at the last frame (valid once painted).
+    bool dirty_ = true;
+    bool subtreeDirty_ = true;
+    bool subtreeLive_ = false;
+    bool painted_ = false;
+    bool pendingCommit_ = false;
+    QRectF extent_;
+    // At a root: the painted rectangles of layers removed since the last frame.
+    std::vector<QRectF> lost_;
+    // The last blurred shadow of a shadow path, kept while its inputs stay the same.
+    std::uint64_t shadowVersion_ = 0;
+    mutable std::unique_ptr<detail::ShadowCache> shadowCache_;
+};
+
+// Groups the layer changes of one frame: the change handlers of the roots touched inside it fire
+// once, when the outermost scope ends. Nesting is allowed. Main thread only.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    static bool active();
+
+private:
+    friend class Layer;
+    static void defer(Layer* root);
+    static void forget(Layer* root);
+};
+
+} // namespace tw

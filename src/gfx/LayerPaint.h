@@ -1,0 +1,83 @@
+#pragma once
+
+// Internal to gfx: how the Renderer reads and paints layers. Not for use outside src/gfx.
+
+#include "gfx/Layer.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QTransform>
+
+#include <cstdint>
+#include <vector>
+
+namespace tw::detail {
+
+struct ShadowCache {
+    QImage image;
+    QPointF origin;  // top-left of image relative to where the layer's origin lands, device px
+    double m11 = 0, m12 = 0, m21 = 0, m22 = 0;
+    std::uint64_t version = ~std::uint64_t(0);
+};
+
+// Offscreen buffers for groups (opacity, masks, shadows of composites), one per nesting depth,
+// kept between frames and only ever grown.
+struct ScratchPool {
+    // Held by pointer: a QPainter may be open on a buffer while a deeper one is added.
+    std::vector<std::unique_ptr<QImage>> images;
+    // A buffer at least `size` large whose top-left `size` area is transparent.
+    QImage& acquire(std::size_t depth, QSize size);
+};
+
+// The map from a layer's space to its superlayer's, with presented values at `now`.
+QTransform presentedToSuperlayer(const Layer& layer, double now);
+
+// Walks the tree for a frame: binds animations, drops finished ones, advances particle layers,
+// refreshes each layer's painted extent (root coordinates) and collects the damage.
+struct Walker {
+    double now;
+    std::vector<QRectF> damage;  // root coordinates
+
+    QRectF visit(Layer& layer, const QTransform& toRoot, bool covered, bool isRoot);
+};
+
+// The clip in force while painting: device pixels. When exact, the painter's clip is this very
+// region, so the pixel loops (gfx/Blit.h) may draw by it; otherwise it only bounds what shows.
+struct Clip {
+    QRegion region;
+    bool exact = true;
+};
+
+// Paints a tree into a QPainter.
+struct Painter {
+    QPainter& p;
+    double now;
+    ScratchPool& pool;
+    std::size_t depth;
+    bool useExtents;           // cull with the extents the Walker stored
+    QTransform rootToDevice;   // root space → device pixels of p's device
+    QTransform deviceScale;    // p's logical units → device pixels (its device pixel ratio)
+    QImage* target;            // p's device, when the pixel loops can draw into it
+
+    // Paints `layer` with `world` mapping its superlayer's space (its own, for the root) to p's
+    // logical coordinates. acc: the opacity of the ancestors.
+    void paint(Layer& layer, const QTransform& world, double acc, const Clip& clip, bool isRoot);
+    // Draws the `source` part of an image through imageToWorld (image pixels → p's logical
+    // coordinates), source-over at alpha.
+    void drawImage(const Clip& clip, const QImage& image, const QRect& source, const QTransform& imageToWorld, double alpha);
+    // Fills a path given in a space that `world` maps to p's logical coordinates.
+    void fillPath(const Clip& clip, const QPainterPath& path, Qt::FillRule rule, const QColor& colour, const QTransform& world,
+                  double alpha);
+    void strokePath(const Clip& clip, const QPainterPath& path, const QPen& pen, const QTransform& world, double alpha);
+
+private:
+    void paintGroup(Layer& layer, const QTransform& world, double acc, double opacity, const Clip& clip);
+    void drawOwn(const Layer& layer, const QTransform& world, double alpha, const Clip& clip);
+    void drawPathShadow(const Layer& layer, const QPainterPath& path, const QTransform& toDevice, double alpha, const Clip& clip);
+    void applyClips(const Layer& layer, const QTransform& world, bool boundsOnly, Clip& clip);
+    QPointF shadowOffsetOnDevice(const Layer& layer, const QTransform& layerToDevice) const;
+    QRectF extentOnDevice(const Layer& layer, const QTransform& layerToDevice) const;
+};
+
+} // namespace tw::detail

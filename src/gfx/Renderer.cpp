@@ -1,0 +1,695 @@
+#include "gfx/Renderer.h"
+
+#include "gfx/Blit.h"
+#include "gfx/Blur.h"
+#include "gfx/Canvas.h"
+#include "gfx/LayerPaint.h"
+#include "gfx/Raster.h"
+#include "gfx/ShapeLayer.h"
+
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tw {
+
+namespace detail {
+
+namespace {
+
+bool visibleColour(const QColor& c) { return c.isValid() && c.alpha() > 0; }
+
+QRectF unite(const QRectF& a, const QRectF& b) {
+    if (b.isNull()) return a;
+    if (a.isNull()) return b;
+    return a.united(b);
+}
+
+double scaleOf(const QTransform& t) { return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21())); }
+
+QPointF mapVector(const QTransform& t, QPointF v) { return QPointF(t.m11() * v.x() + t.m21() * v.y(), t.m12() * v.x() + t.m22() * v.y()); }
+
+// What the layer itself draws (background, contents, subclass content), in its own space.
+QRectF ownExtent(const Layer& l, const QRectF& contentsRect, const QRectF& contentRect, bool background) {
+    QRectF r;
+    if (background) r = l.bounds();
+    r = unite(r, contentsRect);
+    return unite(r, contentRect);
+}
+
+const ShapeLayer* plainMask(const Layer& l) {
+    const auto* shape = dynamic_cast<const ShapeLayer*>(l.mask().get());
+    return shape && shape->isPlainFill() ? shape : nullptr;
+}
+
+bool hasShadow(const Layer& l) { return l.shadowOpacity() > 0 && visibleColour(l.shadowColor()); }
+
+} // namespace
+
+// Friend access to Layer's private state lives in these three structs only.
+struct Access {
+    static QRectF own(const Layer& l) {
+        return ownExtent(l, l.contentsRectInBounds(), l.contentRect(), visibleColour(l.backgroundColor()));
+    }
+    static int parts(const Layer& l) {
+        return int(visibleColour(l.backgroundColor())) + int(!l.contents().isNull()) + l.contentParts();
+    }
+    // A layer with nothing but an opaque background casts the shadow of its (rounded) bounds:
+    // no need to render it offscreen to find its alpha.
+    static bool implicitShadowPath(const Layer& l, QPainterPath& out) {
+        if (!l.sublayers().empty() || !l.contents().isNull() || l.contentParts() > 0) return false;
+        if (!l.backgroundColor().isValid() || l.backgroundColor().alpha() != 255) return false;
+        out = QPainterPath();
+        if (l.cornerRadius() > 0) out.addRoundedRect(l.bounds(), l.cornerRadius(), l.cornerRadius());
+        else out.addRect(l.bounds());
+        return true;
+    }
+    static bool shadowPathOf(const Layer& l, QPainterPath& out) {
+        if (l.shadowPath()) {
+            out = *l.shadowPath();
+            return true;
+        }
+        return implicitShadowPath(l, out);
+    }
+    static bool compositeShadow(const Layer& l) {
+        QPainterPath unused;
+        return hasShadow(l) && !shadowPathOf(l, unused);
+    }
+    static bool needsGroup(const Layer& l, double opacity, const ShapeLayer* plain) {
+        if (l.mask() && !plain) return true;
+        if (compositeShadow(l)) return true;
+        if (opacity < 1 && (!l.sublayers().empty() || parts(l) > 1)) return true;
+        return false;
+    }
+    static void drawContent(const Layer& l, DrawContext& c) { l.drawContent(c); }
+    static const std::vector<Layer*>& order(const Layer& l) { return l.paintOrder(); }
+    static QRectF contentsRect(const Layer& l) { return l.contentsRectInBounds(); }
+};
+
+QTransform presentedToSuperlayer(const Layer& layer, double now) {
+    if (!layer.hasAnimations()) return layer.toSuperlayer();
+    const QRectF& b = layer.bounds();
+    const QPointF a(b.x() + layer.anchorPoint().x() * b.width(), b.y() + layer.anchorPoint().y() * b.height());
+    const QPointF pos = layer.presentedPosition(now);
+    return QTransform::fromTranslate(-a.x(), -a.y()) * layer.presentedTransform(now) * QTransform::fromTranslate(pos.x(), pos.y());
+}
+
+namespace {
+
+// Shadow and clips of a layer's subtree extent e, in a space that `toSpace` maps the layer to;
+// `up` maps the root's (or base layer's) space to that space, and gives shadow offsets their
+// y-up direction. pad: extra room around a blur, in space units.
+QRectF decorate(const Layer& l, const QTransform& toSpace, QRectF e, double now, const QTransform& up, double pad);
+
+QRectF extentIn(const Layer& l, const QTransform& toSpace, double now, const QTransform& up, double pad) {
+    if (l.isHidden() || l.presentedOpacity(now) <= 0) return {};
+    if (l.maskRects() && l.maskRects()->empty()) return {};
+    QRectF e;
+    const QRectF own = Access::own(l);
+    if (!own.isNull()) e = toSpace.mapRect(own);
+    for (const auto& child : l.sublayers()) e = unite(e, extentIn(*child, presentedToSuperlayer(*child, now) * toSpace, now, up, pad));
+    return decorate(l, toSpace, e, now, up, pad);
+}
+
+QRectF decorate(const Layer& l, const QTransform& toSpace, QRectF e, double now, const QTransform& up, double pad) {
+    if (hasShadow(l)) {
+        QPainterPath path;
+        const QRectF source = Access::shadowPathOf(l, path) ? toSpace.mapRect(path.boundingRect()) : e;
+        if (!source.isEmpty()) {
+            const double k = scaleOf(toSpace);
+            const double ku = scaleOf(up);
+            const double grow = 3 * (l.shadowRadius() / 2) * k + pad;
+            const QPointF off = mapVector(up, l.shadowOffset()) * (ku > 0 ? k / ku : 0);
+            e = unite(e, source.translated(off).adjusted(-grow, -grow, grow, grow));
+        }
+    }
+    if (l.masksToBounds()) e = e.intersected(toSpace.mapRect(l.bounds()));
+    if (l.maskRects()) {
+        QRectF u;
+        for (const QRectF& r : *l.maskRects()) u = unite(u, r);
+        e = e.intersected(toSpace.mapRect(u));
+    }
+    if (l.mask()) e = e.intersected(extentIn(*l.mask(), presentedToSuperlayer(*l.mask(), now) * toSpace, now, up, pad));
+    return e;
+}
+
+void clearFlags(Layer& l);
+
+} // namespace
+
+// --- Walker ---
+
+struct WalkerAccess {
+    static void clear(Layer& l) {
+        l.dirty_ = false;
+        l.subtreeDirty_ = false;
+        for (auto& child : l.sublayers_) clear(*child);
+        if (l.mask_) clear(*l.mask_);
+    }
+};
+
+namespace {
+void clearFlags(Layer& l) { WalkerAccess::clear(l); }
+} // namespace
+
+QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool isRoot) {
+    l.bindAnimations(now);
+    const bool animated = l.hasAnimations();
+    const bool live = l.isLive();
+    if (live) l.advanceTo(now);
+    bool self = covered || l.dirty_ || animated || live || !l.painted_;
+    if (!self && (l.subtreeDirty_ || l.subtreeLive_) && Access::compositeShadow(l)) self = true;
+    if (!self && !l.subtreeDirty_ && !l.subtreeLive_) return l.extent_;
+
+    if (self && !covered && l.painted_ && !l.extent_.isEmpty()) damage.push_back(l.extent_);
+    if (animated) std::erase_if(l.animations_, [&](const auto& a) { return a.second.finishedAt(now); });
+
+    const QTransform m = isRoot ? QTransform() : presentedToSuperlayer(l, now) * toRoot;
+    const bool shown = !l.hidden_ && l.presentedOpacity(now) > 0 && !(l.maskRects_ && l.maskRects_->empty());
+    QRectF e;
+    if (shown) {
+        const QRectF own = Access::own(l);
+        if (!own.isNull()) e = m.mapRect(own);
+    }
+    // Below an unchanged hidden layer nothing shows, so nothing below needs damage of its own.
+    const bool coverChildren = self || !shown;
+    bool liveBelow = false;
+    for (auto& child : l.sublayers_) {
+        const QRectF ce = visit(*child, m, coverChildren, false);
+        if (shown) e = unite(e, ce);
+        liveBelow = liveBelow || child->subtreeLive_;
+    }
+    if (l.mask_) clearFlags(*l.mask_);
+    e = shown ? decorate(l, m, e, now, QTransform(), 1.0) : QRectF();
+
+    l.extent_ = e;
+    l.painted_ = true;
+    l.dirty_ = false;
+    l.subtreeDirty_ = false;
+    l.subtreeLive_ = l.hasAnimations() || l.isLive() || liveBelow;
+    if (self && !covered && !e.isEmpty()) damage.push_back(e);
+    return e;
+}
+
+// --- Scratch buffers ---
+
+QImage& ScratchPool::acquire(std::size_t depth, QSize size) {
+    while (images.size() <= depth) images.push_back(std::make_unique<QImage>());
+    QImage& img = *images[depth];
+    if (img.width() < size.width() || img.height() < size.height()) {
+        img = QImage(std::max(img.width(), size.width()), std::max(img.height(), size.height()), QImage::Format_ARGB32_Premultiplied);
+    }
+    const std::size_t row = std::size_t(size.width()) * 4;
+    for (int y = 0; y < size.height(); ++y) std::memset(img.scanLine(y), 0, row);
+    return img;
+}
+
+// --- Painter ---
+
+namespace {
+
+bool axisAligned(const QTransform& t) { return t.type() <= QTransform::TxScale; }
+
+bool clips(const Layer& l, const ShapeLayer* plain) { return l.masksToBounds() || l.maskRects() || plain; }
+
+// The rectangles of a path made only of axis-aligned rectangles turning the same way (as
+// QPainterPath::addRect makes them), whose non-zero fill is their union; false otherwise.
+bool rectsOfPath(const QPainterPath& path, std::vector<QRectF>& out) {
+    out.clear();
+    const int n = path.elementCount();
+    if (n == 0 || n % 5 != 0) return false;
+    int turn = 0;
+    for (int i = 0; i < n; i += 5) {
+        const auto e0 = path.elementAt(i);
+        if (!e0.isMoveTo()) return false;
+        QPointF pts[5];
+        for (int k = 0; k < 5; ++k) {
+            const auto e = path.elementAt(i + k);
+            if (k > 0 && !e.isLineTo()) return false;
+            pts[k] = QPointF(e.x, e.y);
+        }
+        if (pts[4] != pts[0]) return false;
+        for (int k = 0; k < 4; ++k)
+            if (pts[k].x() != pts[k + 1].x() && pts[k].y() != pts[k + 1].y()) return false;
+        double area = 0;
+        for (int k = 0; k < 4; ++k) area += pts[k].x() * pts[k + 1].y() - pts[k + 1].x() * pts[k].y();
+        if (area == 0) continue;  // a flat rectangle adds nothing
+        const int t = area > 0 ? 1 : -1;
+        if (turn && t != turn) return false;
+        turn = t;
+        out.push_back(QRectF(pts[0], pts[2]).normalized());
+    }
+    return true;
+}
+
+// A DrawContext for a layer's own content, drawing through the painter's fast path.
+struct Context final : DrawContext {
+    Painter& painter;
+    const Clip& clip;
+    QTransform world;
+    double alpha;
+    Context(Painter& p, const Clip& c, const QTransform& w, double a) : DrawContext(p.p), painter(p), clip(c), world(w), alpha(a) {}
+    void drawImage(const QImage& image, const QTransform& imageToLayer, double opacity) override {
+        painter.drawImage(clip, image, image.rect(), imageToLayer * world, alpha * opacity);
+        painter.p.setWorldTransform(world);
+        painter.p.setOpacity(alpha);
+    }
+    using DrawContext::drawImage;
+    void fillPath(const QPainterPath& path, Qt::FillRule rule, const QColor& colour) override {
+        painter.fillPath(clip, path, rule, colour, world, alpha);
+    }
+    void strokePath(const QPainterPath& path, const QPen& pen) override { painter.strokePath(clip, path, pen, world, alpha); }
+};
+
+const QImage& premultiplied(const QImage& image, QImage& cache) {
+    if (image.format() == QImage::Format_ARGB32_Premultiplied) return image;
+    if (cache.isNull() || cache.size() != image.size()) cache = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return cache;
+}
+
+} // namespace
+
+QPointF Painter::shadowOffsetOnDevice(const Layer& l, const QTransform& layerToDevice) const {
+    const double ku = scaleOf(rootToDevice);
+    return mapVector(rootToDevice, l.shadowOffset()) * (ku > 0 ? scaleOf(layerToDevice) / ku : 0);
+}
+
+QRectF Painter::extentOnDevice(const Layer& l, const QTransform& layerToDevice) const {
+    if (useExtents && l.painted_) return rootToDevice.mapRect(l.extent_);
+    return extentIn(l, layerToDevice, now, rootToDevice, 1.0);
+}
+
+void Painter::drawImage(const Clip& clip, const QImage& image, const QRect& source, const QTransform& imageToWorld, double alpha) {
+    if (alpha <= 0 || image.isNull() || source.isEmpty()) return;
+    const QTransform toDevice = imageToWorld * deviceScale;
+    const QRectF box = toDevice.mapRect(QRectF(0, 0, source.width(), source.height()));
+    // Small images and whole-pixel copies go through the pixel loops; QPainter's vectorised
+    // sampling is faster for large turned or scaled ones.
+    const bool copy = toDevice.type() <= QTransform::TxTranslate;
+    if (target && clip.exact && blit::usable(image) && (copy || box.width() * box.height() <= 64 * 64)) {
+        blit::image(*target, clip.region, image, source, toDevice, int(std::lround(std::min(alpha, 1.0) * 256)));
+        return;
+    }
+    // QPainter without antialiasing (its antialiased image path is many times slower), in bands
+    // of rows short enough that Qt paints them on this thread: it hands fills of 96 spans or
+    // more to its thread pool, and the hand-over costs more than the pixels. (32 rows: a damage
+    // region may cut a row in two spans.)
+    const bool aa = p.testRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setOpacity(alpha);
+    const QRectF target(0, 0, source.width(), source.height());
+    constexpr int band = 32;
+    const int top = int(std::floor(box.top())), bottom = int(std::ceil(box.bottom()));
+    if (bottom - top <= band) {
+        p.setWorldTransform(imageToWorld);
+        p.drawImage(target, image, QRectF(source));
+    } else {
+        const QTransform deviceToLogical = deviceScale.inverted();
+        const QRect columns = box.toAlignedRect();
+        for (int y = top; y < bottom; y += band) {
+            p.save();
+            p.setWorldTransform(deviceToLogical);
+            p.setClipRect(QRect(columns.left(), y, columns.width(), band), Qt::IntersectClip);
+            p.setWorldTransform(imageToWorld);
+            p.drawImage(target, image, QRectF(source));
+            p.restore();
+        }
+    }
+    p.setRenderHint(QPainter::Antialiasing, aa);
+}
+
+void Painter::fillPath(const Clip& clip, const QPainterPath& path, Qt::FillRule rule, const QColor& colour, const QTransform& world,
+                       double alpha) {
+    if (path.isEmpty() || alpha <= 0) return;
+    if (target && clip.exact) {
+        raster::fill(*target, clip.region, path, world * deviceScale, rule, colour, alpha);
+        return;
+    }
+    p.setWorldTransform(world);
+    p.setOpacity(alpha);
+    if (path.fillRule() == rule) {
+        p.fillPath(path, colour);
+    } else {
+        QPainterPath copy = path;
+        copy.setFillRule(rule);
+        p.fillPath(copy, colour);
+    }
+}
+
+void Painter::strokePath(const Clip& clip, const QPainterPath& path, const QPen& pen, const QTransform& world, double alpha) {
+    if (path.isEmpty() || alpha <= 0) return;
+    if (target && clip.exact) {
+        QPainterPathStroker stroker(pen);
+        if (pen.widthF() <= 0) stroker.setWidth(1 / std::max(scaleOf(world * deviceScale), 1e-9));  // a cosmetic pen: one pixel
+        raster::fill(*target, clip.region, stroker.createStroke(path), world * deviceScale, Qt::WindingFill, pen.color(), alpha);
+        return;
+    }
+    p.setWorldTransform(world);
+    p.setOpacity(alpha);
+    p.strokePath(path, pen);
+}
+
+void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnly, Clip& clip) {
+    const QTransform toDevice = world * deviceScale;
+    const QTransform deviceToLogical = deviceScale.inverted();
+    auto clipRegion = [&](const QRegion& r) {
+        p.setWorldTransform(deviceToLogical);
+        p.setClipRegion(r, Qt::IntersectClip);
+        clip.region &= r;
+    };
+    auto clipPath = [&](const QPainterPath& path, const QTransform& pathToWorld) {
+        p.setWorldTransform(pathToWorld);
+        p.setClipPath(path, Qt::IntersectClip);
+        clip.region &= (pathToWorld * deviceScale).mapRect(path.boundingRect()).toAlignedRect();
+        clip.exact = false;
+    };
+    if (l.masksToBounds()) {
+        if (l.cornerRadius() <= 0 && axisAligned(toDevice)) {
+            clipRegion(QRegion(toDevice.mapRect(l.bounds()).toRect()));
+        } else {
+            QPainterPath path;
+            if (l.cornerRadius() > 0) path.addRoundedRect(l.bounds(), l.cornerRadius(), l.cornerRadius());
+            else path.addRect(l.bounds());
+            clipPath(path, world);
+        }
+    }
+    if (boundsOnly) return;
+    auto clipRects = [&](const std::vector<QRectF>& rects, const QTransform& rectsToWorld) {
+        const QTransform m = rectsToWorld * deviceScale;
+        if (axisAligned(m)) {
+            QRegion r;
+            for (const QRectF& rect : rects) r += m.mapRect(rect).toRect();
+            clipRegion(r);
+        } else {
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            for (const QRectF& rect : rects) path.addRect(rect);
+            clipPath(path, rectsToWorld);
+        }
+    };
+    if (l.maskRects()) clipRects(*l.maskRects(), world);
+    if (const ShapeLayer* plain = plainMask(l)) {
+        const QTransform maskToWorld = plain->toSuperlayer() * world;
+        static thread_local std::vector<QRectF> rects;
+        if (plain->fillRule() == Qt::WindingFill && rectsOfPath(plain->path(), rects)) {
+            clipRects(rects, maskToWorld);
+        } else {
+            QPainterPath path = plain->path();
+            path.setFillRule(plain->fillRule());
+            clipPath(path, maskToWorld);
+        }
+    }
+}
+
+void Painter::drawOwn(const Layer& l, const QTransform& world, double alpha, const Clip& clip) {
+    if (visibleColour(l.backgroundColor())) {
+        QPainterPath shape;
+        if (l.cornerRadius() > 0) shape.addRoundedRect(l.bounds(), l.cornerRadius(), l.cornerRadius());
+        else shape.addRect(l.bounds());
+        fillPath(clip, shape, Qt::WindingFill, l.backgroundColor(), world, alpha);
+    }
+    p.setWorldTransform(world);
+    p.setOpacity(alpha);
+    if (!l.contents().isNull()) {
+        const QRectF r = Access::contentsRect(l);
+        if (!r.isEmpty()) {
+            const QImage& image = premultiplied(l.contents(), l.contentsPrepared_);
+            const double sx = r.width() / image.width(), sy = r.height() / image.height();
+            // Upright: the first row at the top (maxY) of the rectangle.
+            drawImage(clip, image, image.rect(), QTransform(sx, 0, 0, -sy, r.left(), r.top() + r.height()) * world, alpha);
+            p.setWorldTransform(world);
+            p.setOpacity(alpha);
+        }
+    }
+    Context context(*this, clip, world, alpha);
+    Access::drawContent(l, context);
+}
+
+void Painter::drawPathShadow(const Layer& l, const QPainterPath& path, const QTransform& toDevice, double alpha, const Clip& clip) {
+    if (path.isEmpty()) return;
+    auto& cache = l.shadowCache_;
+    if (!cache) cache = std::make_unique<ShadowCache>();
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    if (cache->version != l.shadowVersion_ || cache->m11 != toDevice.m11() || cache->m12 != toDevice.m12() ||
+        cache->m21 != toDevice.m21() || cache->m22 != toDevice.m22()) {
+        // Rendered once per shape, scale and turn; moving the layer reuses it.
+        const double sigma = l.shadowRadius() / 2 * scaleOf(toDevice);
+        const QRect box = toDevice.mapRect(path.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        QImage shape(box.size(), QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        {
+            QPainter s(&shape);
+            s.setRenderHint(QPainter::Antialiasing);
+            s.setWorldTransform(toDevice * QTransform::fromTranslate(-box.x(), -box.y()));
+            s.fillPath(path, Qt::black);
+        }
+        QColor c = l.shadowColor();
+        c.setAlphaF(float(std::clamp(c.alphaF() * l.shadowOpacity(), 0.0, 1.0)));
+        int margin = 0;
+        cache->image = shadowImage(shape, sigma, c, &margin);
+        cache->origin = QPointF(box.x() - margin, box.y() - margin) - origin;
+        cache->version = l.shadowVersion_;
+        cache->m11 = toDevice.m11();
+        cache->m12 = toDevice.m12();
+        cache->m21 = toDevice.m21();
+        cache->m22 = toDevice.m22();
+    }
+    const QPointF at = origin + cache->origin + shadowOffsetOnDevice(l, toDevice);
+    drawImage(clip, cache->image, cache->image.rect(), QTransform::fromTranslate(at.x(), at.y()) * deviceScale.inverted(), alpha);
+}
+
+void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const Clip& clip, bool isRoot) {
+    if (l.isHidden()) return;
+    const double opacity = l.presentedOpacity(now);
+    if (opacity <= 0) return;
+    if (l.maskRects() && l.maskRects()->empty()) return;
+    const ShapeLayer* plain = plainMask(l);
+    if (plain && plain->path().isEmpty()) return;
+
+    const QTransform world = isRoot ? parentWorld : presentedToSuperlayer(l, now) * parentWorld;
+    const QTransform toDevice = world * deviceScale;
+    if (useExtents && l.painted_) {
+        if (!rootToDevice.mapRect(l.extent_).toAlignedRect().intersects(clip.region.boundingRect())) return;
+    }
+    if (Access::needsGroup(l, opacity, plain)) {
+        paintGroup(l, world, acc, opacity, clip);
+        return;
+    }
+
+    const double alpha = acc * opacity;
+    const bool clipped = clips(l, plain);
+    Clip local;
+    if (clipped) {
+        p.save();
+        local = clip;
+        applyClips(l, world, false, local);
+    }
+    const Clip& inner = clipped ? local : clip;
+    QPainterPath shadow;
+    if (hasShadow(l) && Access::shadowPathOf(l, shadow)) drawPathShadow(l, shadow, toDevice, alpha, inner);
+    drawOwn(l, world, alpha, inner);
+    for (Layer* child : Access::order(l)) paint(*child, world, alpha, inner, false);
+    if (clipped) p.restore();
+}
+
+void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double opacity, const Clip& clip) {
+    const QTransform toDevice = world * deviceScale;
+    const ShapeLayer* plain = plainMask(l);
+    QPainterPath shadowPath;
+    const bool shadow = hasShadow(l);
+    const bool pathShadow = shadow && Access::shadowPathOf(l, shadowPath);
+    QPointF offset;
+    QRect reach = clip.region.boundingRect();
+    double sigma = 0;
+    if (shadow && !pathShadow) {
+        // What lies just outside the clip casts shadow into it: draw that much more.
+        sigma = l.shadowRadius() / 2 * scaleOf(toDevice);
+        offset = shadowOffsetOnDevice(l, toDevice);
+        const int g = blurMargin(sigma) + int(std::ceil(std::max(std::abs(offset.x()), std::abs(offset.y()))));
+        reach.adjust(-g, -g, g, g);
+    }
+    const QRect box = extentOnDevice(l, toDevice).toAlignedRect().intersected(reach);
+    if (box.isEmpty()) return;
+
+    QImage& buffer = pool.acquire(depth, box.size());
+    {
+        QPainter q(&buffer);
+        q.setRenderHints(p.renderHints());
+        const QTransform shift = QTransform::fromTranslate(-box.x(), -box.y());
+        const QTransform qWorld = toDevice * shift;
+        Painter inner{q, now, pool, depth + 1, useExtents, rootToDevice * shift, QTransform(), &buffer};
+        Clip innerClip{QRegion(0, 0, box.width(), box.height()), true};
+        if (clips(l, plain)) inner.applyClips(l, qWorld, false, innerClip);
+        inner.drawOwn(l, qWorld, 1.0, innerClip);
+        for (Layer* child : Access::order(l)) inner.paint(*child, qWorld, 1.0, innerClip, false);
+        if (l.mask() && !plain) {
+            QImage& maskBuffer = pool.acquire(depth + 1, box.size());
+            {
+                QPainter mq(&maskBuffer);
+                mq.setRenderHints(p.renderHints());
+                Painter maskPainter{mq, now, pool, depth + 2, false, rootToDevice * shift, QTransform(), &maskBuffer};
+                maskPainter.paint(*l.mask(), qWorld, 1.0, Clip{QRegion(0, 0, box.width(), box.height()), true}, false);
+            }
+            q.setClipping(false);
+            q.setWorldTransform(QTransform());
+            q.setOpacity(1);
+            q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            q.drawImage(QPoint(0, 0), maskBuffer, QRect(QPoint(0, 0), box.size()));
+        }
+    }
+
+    const double alpha = acc * opacity;
+    p.save();
+    Clip outer = clip;
+    // The bounds clip the layer's shadow too.
+    if (l.masksToBounds()) applyClips(l, world, true, outer);
+    const QTransform deviceToLogical = deviceScale.inverted();
+    if (pathShadow) drawPathShadow(l, shadowPath, toDevice, alpha, outer);
+    if (shadow && !pathShadow) {
+        QColor c = l.shadowColor();
+        c.setAlphaF(float(std::clamp(c.alphaF() * l.shadowOpacity(), 0.0, 1.0)));
+        int margin = 0;
+        const QImage s = shadowImage(buffer, QRect(QPoint(0, 0), box.size()), sigma, c, &margin);
+        const QPointF at = QPointF(box.x() - margin, box.y() - margin) + offset;
+        drawImage(outer, s, s.rect(), QTransform::fromTranslate(at.x(), at.y()) * deviceToLogical, alpha);
+    }
+    drawImage(outer, buffer, QRect(QPoint(0, 0), box.size()), QTransform::fromTranslate(box.x(), box.y()) * deviceToLogical, alpha);
+    p.restore();
+}
+
+} // namespace detail
+
+// --- Renderer ---
+
+struct Renderer::Scratch {
+    detail::ScratchPool pool;
+};
+
+namespace {
+
+QTransform rootFlip(const QRectF& bounds, double scale) {
+    // (x, y) → ((x - minX) s, (maxY - y) s)
+    return QTransform(scale, 0, 0, -scale, -bounds.x() * scale, (bounds.y() + bounds.height()) * scale);
+}
+
+QSize targetSize(const QRectF& bounds, double scale) {
+    return QSize(int(std::ceil(bounds.width() * scale - 1e-9)), int(std::ceil(bounds.height() * scale - 1e-9)));
+}
+
+void paintTree(QPainter& painter, Layer& root, double now, const QTransform& rootToWorld, bool useExtents, detail::ScratchPool& pool,
+               const detail::Clip& clip) {
+    QPaintDevice* device = painter.device();
+    const double dpr = device ? device->devicePixelRatio() : 1.0;
+    const QTransform deviceScale = QTransform::fromScale(dpr, dpr);
+    QImage* target = nullptr;
+    if (device && device->devType() == QInternal::Image && blit::usable(*static_cast<QImage*>(device)) &&
+        painter.compositionMode() == QPainter::CompositionMode_SourceOver)
+        target = static_cast<QImage*>(device);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    detail::Painter p{painter, now, pool, 0, useExtents, rootToWorld * deviceScale, deviceScale, target};
+    p.paint(root, rootToWorld, 1.0, clip, true);
+}
+
+} // namespace
+
+Renderer::Renderer(LayerPtr root, double scale) : root_(std::move(root)), scale_(scale > 0 ? scale : 1), scratch_(std::make_unique<Scratch>()) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::setScale(double scale) {
+    scale = scale > 0 ? scale : 1;
+    if (scale == scale_) return;
+    scale_ = scale;
+    full_ = true;
+}
+
+QSize Renderer::size() const { return targetSize(root_->bounds(), scale_); }
+
+QRegion Renderer::damage(double now) {
+    now_ = now;
+    Layer& root = *root_;
+    const QRectF bounds = root.bounds();
+    if (bounds != lastBounds_) {
+        full_ = true;
+        lastBounds_ = bounds;
+    }
+    detail::Walker walker{now, {}};
+    for (const QRectF& r : root.lost_) walker.damage.push_back(r);
+    root.lost_.clear();
+    walker.visit(root, QTransform(), false, true);
+    const QSize target = size();
+    if (full_) {
+        full_ = false;
+        pending_ = QRegion(QRect(QPoint(0, 0), target));
+        return pending_;
+    }
+    const QTransform flip = rootFlip(bounds, scale_);
+    const QRect all(QPoint(0, 0), target);
+    for (const QRectF& r : walker.damage) {
+        const QRect t = flip.mapRect(r).toAlignedRect().intersected(all);
+        if (!t.isEmpty()) pending_ += t;
+    }
+    return pending_;
+}
+
+void Renderer::paint(QPainter& painter) {
+    const QRegion region = pending_;
+    paint(painter, region);
+}
+
+void Renderer::paint(QPainter& painter, const QRegion& region) {
+    if (region.isEmpty()) return;
+    painter.save();
+    const QTransform entry = painter.worldTransform();
+    const double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const QTransform toDevice = entry * QTransform::fromScale(dpr, dpr);
+    painter.setClipRegion(region);
+    detail::Clip clip;
+    if (toDevice.type() <= QTransform::TxScale) {
+        clip.region = toDevice.map(region);
+    } else {
+        clip.region = toDevice.mapRect(QRectF(region.boundingRect())).toAlignedRect();
+        clip.exact = false;
+    }
+    QPaintDevice* device = painter.device();
+    if (clip.exact && device && device->devType() == QInternal::Image && blit::usable(*static_cast<QImage*>(device))) {
+        blit::clear(*static_cast<QImage*>(device), clip.region);
+    } else {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : region) painter.fillRect(r, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    paintTree(painter, *root_, now_, rootFlip(root_->bounds(), scale_) * entry, true, scratch_->pool, clip);
+    painter.restore();
+    pending_ -= region;
+}
+
+void renderInContext(QPainter& painter, Layer& layer, double now) {
+    static detail::ScratchPool pool;
+    painter.save();
+    detail::Clip clip{QRegion(devicePixelRect(painter)), true};
+    if (painter.hasClipping()) {
+        // A clip of the caller's: the pixel loops cannot follow its shape.
+        clip.region &= painter.deviceTransform().mapRect(painter.clipBoundingRect()).toAlignedRect();
+        clip.exact = false;
+    }
+    paintTree(painter, layer, now, painter.worldTransform(), false, pool, clip);
+    painter.restore();
+}
+
+QImage renderImage(Layer& root, double scale, double now) {
+    const QSize size = targetSize(root.bounds(), scale);
+    QImage image(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setWorldTransform(rootFlip(root.bounds(), scale));
+    renderInContext(painter, root, now);
+    painter.end();
+    return image;
+}
+
+} // namespace tw

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "gfx/Layer.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+
+class QPainter;
+
+namespace tw {
+
+// Paints a layer tree (gfx/Layer.h) into a window's backing store or an image, and keeps track
+// of what must be repainted.
+//
+// The target has a top-left origin; the root layer's bounds (y up, points) fill it at `scale`
+// target units per point: a root point (x, y) lands at ((x - minX) × scale,
+// (maxY - y) × scale). This is the one y-flip of the whole tree. Use scale 1 for a backing
+// store that applies the display's pixel ratio itself, the pixels per point for a bare QImage.
+//
+// A frame: damage(now) brings the tree to the media time `now` (animations, particle layers)
+// and returns the region that changed since the last frame, in target units; paint() then
+// repaints only that region, clearing it first. The first frame and a change of scale or root
+// bounds damage the whole target. A frame in which nothing changed returns an empty region.
+// One Renderer per tree: the damage bookkeeping lives in the layers.
+class Renderer {
+public:
+    explicit Renderer(LayerPtr root, double scale = 1);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    const LayerPtr& root() const { return root_; }
+    double scale() const { return scale_; }
+    void setScale(double scale);
+    // The target's size: the root's bounds times the scale, rounded up.
+    QSize size() const;
+
+    // Brings the tree to `now` and adds what changed to the pending region, which it returns.
+    QRegion damage(double now);
+    const QRegion& pending() const { return pending_; }
+    // The next damage() covers the whole target.
+    void invalidate() { full_ = true; }
+
+    // Repaints the pending region (or the given one) as of the last damage() time: clears it to
+    // transparent and draws the tree inside it. The painted region is no longer pending.
+    void paint(QPainter& painter);
+    void paint(QPainter& painter, const QRegion& region);
+
+    // The last damage() time.
+    double time() const { return now_; }
+
+private:
+    struct Scratch;
+    LayerPtr root_;
+    double scale_;
+    double now_ = 0;
+    bool full_ = true;
+    QRectF lastBounds_;
+    QRegion pending_;
+    std::unique_ptr<Scratch> scratch_;
+};
+
+// Paints a layer and its sublayers into a painter whose current coordinates are taken as the
+// layer's own space (y up: a Canvas, for instance), as presented at `now`. The layer's own
+// position and transform are ignored, as for a root. Animations are shown at `now`; particle
+// layers are drawn where they are (step them first). No damage bookkeeping is touched, so a
+// tree shown in a window can be rendered this way too.
+void renderInContext(QPainter& painter, Layer& layer, double now);
+
+// The whole tree as an image of its root's bounds at `scale` pixels per point (ARGB32
+// premultiplied, transparent where nothing is drawn), as presented at `now`.
+QImage renderImage(Layer& root, double scale, double now);
+
+} // namespace tw

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "gfx/Layer.h"
+
+#include <QPainterPath>
+
+namespace tw {
+
+// A layer that fills and strokes a path given in its own (y-up) space. The fill defaults to
+// opaque black and the stroke to none; none draws nothing. strokeStart/strokeEnd (0 ... 1) keep
+// a part of the stroke by length along the path's subpaths taken in order (the fill is whole).
+class ShapeLayer : public Layer {
+public:
+    static std::shared_ptr<ShapeLayer> make() { return std::make_shared<ShapeLayer>(); }
+
+    const QPainterPath& path() const { return path_; }
+    void setPath(const QPainterPath& p);
+    const std::optional<QColor>& fillColor() const { return fill_; }
+    void setFillColor(std::optional<QColor> c);
+    Qt::FillRule fillRule() const { return fillRule_; }
+    void setFillRule(Qt::FillRule r);
+    const std::optional<QColor>& strokeColor() const { return stroke_; }
+    void setStrokeColor(std::optional<QColor> c);
+    double lineWidth() const { return lineWidth_; }
+    void setLineWidth(double w);
+    Qt::PenCapStyle lineCap() const { return cap_; }
+    void setLineCap(Qt::PenCapStyle c);
+    Qt::PenJoinStyle lineJoin() const { return join_; }
+    void setLineJoin(Qt::PenJoinStyle j);
+    double miterLimit() const { return miterLimit_; }
+    void setMiterLimit(double m);
+    double strokeStart() const { return strokeStart_; }
+    void setStrokeStart(double s);
+    double strokeEnd() const { return strokeEnd_; }
+    void setStrokeEnd(double e);
+
+    // A filled, unstroked shape with nothing else to draw: as a mask it is a clip path.
+    bool isPlainFill() const;
+
+protected:
+    void drawContent(DrawContext& context) const override;
+    QRectF contentRect() const override;
+    int contentParts() const override;
+
+private:
+    const QPainterPath& strokedPart() const;
+
+    QPainterPath path_;
+    std::optional<QColor> fill_{QColor(0, 0, 0)};
+    Qt::FillRule fillRule_ = Qt::WindingFill;
+    std::optional<QColor> stroke_;
+    double lineWidth_ = 1;
+    Qt::PenCapStyle cap_ = Qt::FlatCap;
+    Qt::PenJoinStyle join_ = Qt::MiterJoin;
+    double miterLimit_ = 10;
+    double strokeStart_ = 0;
+    double strokeEnd_ = 1;
+    mutable QPainterPath trimmed_;
+    mutable bool trimmedValid_ = false;
+};
+
+// The part of a path between two fractions of its length (0 ... 1), curves flattened.
+QPainterPath trimPath(const QPainterPath& path, double start, double end);
+
+} // namespace tw

@@ -1,0 +1,199 @@
+#include "GfxTestUtil.h"
+
+#include "gfx/ParticleLayer.h"
+#include "gfx/ShapeLayer.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace tw {
+namespace {
+
+using test::box;
+using test::rootOf;
+
+// A window stand-in: a renderer over a tree and the image it keeps painting into, only ever
+// repainting what the renderer reports.
+struct Target {
+    LayerPtr root;
+    Renderer renderer;
+    QImage image;
+
+    Target(LayerPtr r, double scale) : root(std::move(r)), renderer(root, scale) {
+        image = QImage(renderer.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    }
+    QRegion frame(double now) {
+        const QRegion d = renderer.damage(now);
+        QPainter p(&image);
+        renderer.paint(p);
+        return d;
+    }
+};
+
+TEST(Damage, FirstFrameIsWholeThenNothingChangedIsNothing) {
+    auto root = rootOf(200, 100);
+    root->addSublayer(box(QRectF(10, 10, 20, 20), Qt::red));
+    Target t(root, 1);
+    EXPECT_EQ(t.frame(0), QRegion(0, 0, 200, 100));
+    EXPECT_TRUE(t.frame(1.0 / 60).isEmpty());
+    EXPECT_TRUE(t.renderer.pending().isEmpty());
+}
+
+TEST(Damage, SettingEqualValuesDamagesNothing) {
+    auto root = rootOf(200, 100);
+    auto l = box(QRectF(10, 10, 20, 20), Qt::red);
+    root->addSublayer(l);
+    Target t(root, 1);
+    t.frame(0);
+    l->setFrame(QRectF(10, 10, 20, 20));
+    l->setBackgroundColor(Qt::red);
+    l->setOpacity(1);
+    l->setHidden(false);
+    l->setTransform(QTransform());
+    l->setMaskRects(std::nullopt);
+    EXPECT_TRUE(t.frame(1).isEmpty());
+}
+
+TEST(Damage, MovedLayerDamagesExactlyItsOldAndNewRectangles) {
+    for (double scale : {1.0, 2.0}) {
+        auto root = rootOf(200, 100);
+        auto moving = box(QRectF(10, 10, 20, 20), Qt::red);
+        root->addSublayer(box(QRectF(100, 50, 30, 30), Qt::blue));
+        root->addSublayer(moving);
+        Target t(root, scale);
+        t.frame(0);
+        moving->setPosition(moving->position() + QPointF(40, 0));
+        const QRegion d = t.frame(1);
+        // y flips: the layer's rows 10 .. 30 from the bottom are image rows 70 .. 90.
+        const QRegion expected = QRegion(QRect(10 * scale, 70 * scale, 20 * scale, 20 * scale)) +
+                                 QRegion(QRect(50 * scale, 70 * scale, 20 * scale, 20 * scale));
+        EXPECT_EQ(d, expected) << scale;
+        // Painting only the damage gives the same picture as painting everything.
+        EXPECT_EQ(t.image, renderImage(*root, scale, 1)) << scale;
+    }
+}
+
+TEST(Damage, ChangesOfEachKindDamageTheLayer) {
+    struct Case {
+        const char* what;
+        std::function<void(Layer&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"opacity", [](Layer& l) { l.setOpacity(0.5); }},
+        {"hidden", [](Layer& l) { l.setHidden(true); }},
+        {"colour", [](Layer& l) { l.setBackgroundColor(Qt::green); }},
+        {"contents", [](Layer& l) {
+             QImage i(4, 4, QImage::Format_ARGB32_Premultiplied);
+             i.fill(Qt::yellow);
+             l.setContents(i);
+         }},
+        {"z", [](Layer& l) { l.setZPosition(5); }},
+        {"mask", [](Layer& l) { l.setMaskRects(std::vector<QRectF>{QRectF(0, 0, 5, 5)}); }},
+        {"removed", [](Layer& l) { l.removeFromSuperlayer(); }},
+    };
+    for (const auto& c : cases) {
+        auto root = rootOf(100, 100);
+        auto l = box(QRectF(10, 10, 20, 20), Qt::red);
+        root->addSublayer(box(QRectF(60, 60, 20, 20), Qt::blue));
+        root->addSublayer(l);
+        Target t(root, 1);
+        t.frame(0);
+        c.change(*l);
+        EXPECT_EQ(t.frame(1), QRegion(10, 70, 20, 20)) << c.what;
+        EXPECT_EQ(t.image, renderImage(*root, 1, 1)) << c.what;
+    }
+}
+
+TEST(Damage, ChildrenOfAMovedContainerAndNewLayers) {
+    auto root = rootOf(200, 100);
+    auto container = Layer::make();
+    container->setFrame(QRectF(0, 0, 200, 100));
+    auto a = box(QRectF(10, 10, 10, 10), Qt::red);
+    auto b = box(QRectF(50, 10, 10, 10), Qt::red);
+    container->addSublayer(a);
+    container->addSublayer(b);
+    root->addSublayer(container);
+    Target t(root, 1);
+    t.frame(0);
+
+    // The container's painted extent is what its sublayers cover.
+    container->setPosition(container->position() + QPointF(0, 20));
+    EXPECT_EQ(t.frame(1), QRegion(10, 80, 50, 10) + QRegion(10, 60, 50, 10));
+
+    // A layer added deep inside damages only its own place.
+    auto c = box(QRectF(100, 50, 5, 5), Qt::green);
+    b->addSublayer(c);  // in b's space: b is at (50, 30) in the root
+    EXPECT_EQ(t.frame(2), QRegion(150, 15, 5, 5));
+    EXPECT_EQ(t.image, renderImage(*root, 1, 2));
+}
+
+TEST(Damage, RunningAnimationDamagesEveryFrameUntilItEnds) {
+    auto root = rootOf(100, 100);
+    auto l = box(QRectF(10, 10, 20, 20), Qt::red);
+    root->addSublayer(l);
+    Target t(root, 1);
+    t.frame(0);
+    Animation a;
+    a.key = Animation::Key::opacity;
+    a.from = 0.0;
+    a.to = 1.0;
+    a.duration = 0.05;
+    a.beginTime = 0.01;
+    l->addAnimation(a, "in");
+    const QRegion at(10, 70, 20, 20);
+    EXPECT_EQ(t.frame(0.02), at);
+    EXPECT_EQ(t.frame(0.04), at);
+    EXPECT_EQ(t.frame(0.07), at);  // over: one last frame shows the model value
+    EXPECT_FALSE(l->hasAnimations());
+    EXPECT_TRUE(t.frame(0.08).isEmpty());
+    EXPECT_EQ(t.image, renderImage(*root, 1, 0.08));
+}
+
+TEST(Damage, ShadowAndStrokeReachBeyondTheBounds) {
+    auto root = rootOf(100, 100);
+    auto l = box(QRectF(40, 40, 20, 20), Qt::white);
+    l->setShadowOpacity(1);
+    l->setShadowRadius(2);
+    l->setShadowOffset({3, -3});
+    root->addSublayer(l);
+    Target t(root, 1);
+    t.frame(0);
+    l->setPosition(l->position() + QPointF(1, 0));
+    const QRect bound = t.frame(1).boundingRect();
+    // The blur (3 standard deviations) and the offset grow the rectangles.
+    EXPECT_LE(bound.left(), 40 - 3 + 3 - 1);
+    EXPECT_GE(bound.right(), 61 + 3 + 3 - 1);
+    EXPECT_GE(bound.bottom(), 60 + 3 + 3 - 1);
+    EXPECT_EQ(t.image, renderImage(*root, 1, 1));
+}
+
+TEST(Damage, ParticleLayerDamagesWhileParticlesFly) {
+    auto root = rootOf(100, 100);
+    auto snow = ParticleLayer::make();
+    snow->setFrame(QRectF(0, 0, 100, 100));
+    snow->setSeed(3);
+    snow->setEmitterPosition({50, 100});
+    QImage dot(4, 4, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::white);
+    ParticleCell cell;
+    cell.contents = dot;
+    cell.birthRate = 30;
+    cell.lifetime = 0.5;
+    cell.velocity = 100;
+    snow->setCells({cell});
+    root->addSublayer(snow);
+    Target t(root, 1);
+    t.frame(0);
+    EXPECT_FALSE(t.frame(0.1).isEmpty());
+    snow->setBirthRate(0);
+    t.frame(0.2);
+    t.frame(0.7);  // every particle's life is over
+    EXPECT_EQ(snow->particleCount(), 0u);
+    EXPECT_TRUE(t.frame(0.8).isEmpty());
+    EXPECT_EQ(t.image, renderImage(*root, 1, 0.8));
+}
+
+} // namespace
+} // namespace tw

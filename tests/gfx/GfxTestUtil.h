@@ -1,0 +1,34 @@
+#pragma once
+
+#include "gfx/Layer.h"
+#include "gfx/Renderer.h"
+
+#include <QColor>
+#include <QImage>
+
+namespace tw::test {
+
+// A plain layer with a background colour in the given frame.
+inline LayerPtr box(const QRectF& frame, const QColor& colour) {
+    auto l = Layer::make();
+    l->setFrame(frame);
+    l->setBackgroundColor(colour);
+    return l;
+}
+
+inline LayerPtr rootOf(double w, double h) {
+    auto root = Layer::make();
+    root->setBounds(QRectF(0, 0, w, h));
+    return root;
+}
+
+inline QColor at(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+inline bool isColour(const QColor& c, int r, int g, int b, int tolerance = 2) {
+    return c.alpha() == 255 && std::abs(c.red() - r) <= tolerance && std::abs(c.green() - g) <= tolerance &&
+           std::abs(c.blue() - b) <= tolerance;
+}
+
+inline bool isClear(const QColor& c) { return c.alpha() == 0; }
+
+} // namespace tw::test

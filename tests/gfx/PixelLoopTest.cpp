@@ -1,0 +1,201 @@
+// The renderer's own pixel loops (image compositing and path filling) against QPainter drawing
+// the same things: they must agree up to antialiasing rounding, and a repaint of part of the
+// picture must match the whole.
+#include "GfxTestUtil.h"
+
+#include "gfx/Blit.h"
+#include "gfx/Raster.h"
+
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <gtest/gtest.h>
+
+namespace tw {
+namespace {
+
+QImage blank(int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(20, 40, 60, 200));  // a translucent ground, so blending is exercised
+    return img;
+}
+
+struct Difference {
+    int max = 0;
+    double mean = 0;
+};
+
+Difference compare(const QImage& a, const QImage& b) {
+    Difference d;
+    long sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int shift : {0, 8, 16, 24}) {
+                const int e = std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff));
+                d.max = std::max(d.max, e);
+                sum += e;
+            }
+        }
+    d.mean = double(sum) / (a.width() * a.height() * 4);
+    return d;
+}
+
+QImage sprite() {
+    QImage img(24, 16, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            img.setPixelColor(x, y, QColor::fromHsv((x * 15) % 360, 200, 255, 60 + 12 * y));
+    return img;
+}
+
+TEST(PixelLoops, ImageCompositingMatchesQPainter) {
+    const QImage src = sprite();
+    struct Case {
+        const char* what;
+        QTransform toDevice;
+        double opacity;
+        int maxDiff;
+    };
+    const Case cases[] = {
+        {"whole-pixel move", QTransform::fromTranslate(10, 7), 1, 1},
+        {"whole-pixel move, faded", QTransform::fromTranslate(10, 7), 0.5, 2},
+        {"scaled up", QTransform::fromScale(2.5, 2.5) * QTransform::fromTranslate(4, 3), 1, 3},
+        {"scaled down, flipped", QTransform(0.5, 0, 0, -0.5, 20, 30), 1, 3},
+        {"turned", QTransform().translate(30, 20).rotateRadians(0.6).scale(1.5, 1.5).translate(-12, -8), 0.8, 3},
+    };
+    for (const auto& c : cases) {
+        QImage ours = blank(64, 48);
+        blit::image(ours, QRegion(ours.rect()), src, src.rect(), c.toDevice, int(std::lround(c.opacity * 256)));
+        QImage theirs = blank(64, 48);
+        {
+            QPainter p(&theirs);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setWorldTransform(c.toDevice);
+            p.setOpacity(c.opacity);
+            p.drawImage(QRectF(src.rect()), src, QRectF(src.rect()));
+        }
+        const Difference d = compare(ours, theirs);
+        EXPECT_LE(d.max, c.maxDiff) << c.what;
+        EXPECT_LT(d.mean, 0.5) << c.what;
+    }
+}
+
+TEST(PixelLoops, HalfPixelMoveSpreadsOverTwoPixels) {
+    // (QPainter snaps a moved image to whole pixels; layers move smoothly, as on screen.) A
+    // one-pixel line inside a transparent margin, moved by half a pixel, covers two pixels by
+    // half each.
+    QImage line(4, 4, QImage::Format_ARGB32_Premultiplied);
+    line.fill(Qt::transparent);
+    for (int y = 0; y < 4; ++y) line.setPixel(1, y, qRgba(255, 255, 255, 255));
+    QImage dst(10, 8, QImage::Format_ARGB32_Premultiplied);
+    dst.fill(Qt::transparent);
+    blit::image(dst, QRegion(dst.rect()), line, line.rect(), QTransform::fromTranslate(3.5, 2), 256);
+    EXPECT_EQ(qAlpha(dst.pixel(3, 3)), 0);
+    EXPECT_NEAR(qAlpha(dst.pixel(4, 3)), 128, 1);
+    EXPECT_NEAR(qAlpha(dst.pixel(5, 3)), 128, 1);
+    EXPECT_EQ(qAlpha(dst.pixel(6, 3)), 0);
+}
+
+TEST(PixelLoops, ImageCompositingKeepsToTheClip) {
+    const QImage src = sprite();
+    QImage whole = blank(64, 48), parts = blank(64, 48);
+    const QTransform t = QTransform().translate(30, 20).rotateRadians(0.3).translate(-12, -8);
+    blit::image(whole, QRegion(whole.rect()), src, src.rect(), t, 256);
+    const QRegion left(0, 0, 31, 48), right(31, 0, 33, 48);
+    blit::image(parts, left, src, src.rect(), t, 256);
+    blit::image(parts, right, src, src.rect(), t, 256);
+    EXPECT_EQ(whole, parts);
+    QImage half = blank(64, 48);
+    blit::image(half, left, src, src.rect(), t, 256);
+    EXPECT_EQ(half.copy(31, 0, 33, 48), blank(64, 48).copy(31, 0, 33, 48));
+}
+
+TEST(PixelLoops, PathFillingMatchesQPainter) {
+    QPainterPath disc;
+    disc.addEllipse(QPointF(32, 24), 19.3, 15.7);
+    QPainterPath ring = disc;
+    ring.addEllipse(QPointF(32, 24), 8, 8);
+    QPainterPath wave;
+    wave.moveTo(2, 40);
+    wave.cubicTo(20, 0, 40, 48, 62, 8);
+    const QPainterPath stroke = QPainterPathStroker(QPen(Qt::black, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)).createStroke(wave);
+    struct Case {
+        const char* what;
+        QPainterPath path;
+        Qt::FillRule rule;
+        QTransform toDevice;
+    };
+    const Case cases[] = {
+        {"disc", disc, Qt::WindingFill, QTransform()},
+        {"ring, even-odd", ring, Qt::OddEvenFill, QTransform()},
+        {"ring, winding fills the hole", ring, Qt::WindingFill, QTransform()},
+        {"stroke outline", stroke, Qt::WindingFill, QTransform()},
+        {"turned and flipped", disc, Qt::WindingFill, QTransform(0.8, 0.3, 0.3, -0.8, 5, 50)},
+        {"reaching past the left edge", disc, Qt::WindingFill, QTransform::fromTranslate(-25, 0)},
+    };
+    for (const auto& c : cases) {
+        const QColor colour(250, 120, 30, 220);
+        QImage ours = blank(64, 48);
+        raster::fill(ours, QRegion(ours.rect()), c.path, c.toDevice, c.rule, colour, 0.9);
+        QImage theirs = blank(64, 48);
+        {
+            QPainter p(&theirs);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setWorldTransform(c.toDevice);
+            p.setOpacity(0.9);
+            QPainterPath path = c.path;
+            path.setFillRule(c.rule);
+            p.fillPath(path, colour);
+        }
+        const Difference d = compare(ours, theirs);
+        // Antialiasing differs in the edge pixels only, and by little.
+        EXPECT_LE(d.max, 40) << c.what;
+        EXPECT_LT(d.mean, 1.0) << c.what;
+    }
+}
+
+TEST(PixelLoops, PathFillingByPartsEqualsTheWhole) {
+    QPainterPath disc;
+    disc.addEllipse(QPointF(32, 24), 25, 18);
+    const QColor colour(30, 200, 90);
+    QImage whole = blank(64, 48), parts = blank(64, 48);
+    raster::fill(whole, QRegion(whole.rect()), disc, QTransform(), Qt::WindingFill, colour, 1);
+    // Windows that start inside the shape: what lies left of them must still count.
+    for (const QRect& r : {QRect(0, 0, 20, 48), QRect(20, 0, 13, 20), QRect(20, 20, 13, 28), QRect(33, 0, 31, 48)})
+        raster::fill(parts, QRegion(r), disc, QTransform(), Qt::WindingFill, colour, 1);
+    EXPECT_EQ(whole, parts);
+}
+
+TEST(PixelLoops, RendererRepaintOfAPartMatchesTheWhole) {
+    // A turned, half-transparent scene of shapes and images, repainted by rectangles.
+    auto root = test::rootOf(120, 80);
+    auto holder = Layer::make();
+    holder->setPosition({60, 40});
+    holder->setTransform(QTransform().rotateRadians(0.4));
+    auto image = Layer::make();
+    image->setContents(sprite());
+    image->setFrame(QRectF(-30, -20, 60, 40));
+    image->setOpacity(0.7);
+    holder->addSublayer(image);
+    auto card = test::box(QRectF(-20, -25, 40, 30), QColor(255, 255, 255, 180));
+    card->setCornerRadius(6);
+    holder->addSublayer(card);
+    root->addSublayer(holder);
+    const QImage whole = renderImage(*root, 2, 0);
+
+    Renderer r(root, 2);
+    QImage target(r.size(), QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::red);
+    r.damage(0);
+    QPainter p(&target);
+    for (const QRect& rect : {QRect(0, 0, 100, 160), QRect(100, 0, 37, 71), QRect(100, 71, 37, 89), QRect(137, 0, 103, 160)})
+        r.paint(p, QRegion(rect));
+    p.end();
+    // Large turned images go through QPainter, whose sampling steps from each span's start: a
+    // repaint in parts may differ from the whole by a unit or two, never more.
+    EXPECT_LE(compare(target, whole).max, 3);
+}
+
+} // namespace
+} // namespace tw

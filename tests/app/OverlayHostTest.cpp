@@ -72,6 +72,27 @@ TEST(OverlayHost, RepaintsOnlyWhatTheLayersChanged) {
     EXPECT_TRUE(painted.empty());
 }
 
+// With no compositor (as here) the window is cut to what is drawn, kept up to date as layers
+// come, move and go; faint pixels are left out.
+TEST(OverlayHost, WithoutACompositorTheWindowIsCutToTheDrawing) {
+    OverlayHost host(QRect(0, 0, 400, 300));
+    auto solid = square(QRectF(10, 10, 20, 20), Qt::red);
+    auto faint = square(QRectF(200, 100, 40, 40), QColor(0, 0, 255, 60));
+    {
+        Transaction t;
+        host.root()->addSublayer(solid);
+        host.root()->addSublayer(faint);
+    }
+    EXPECT_EQ(host.overlay().shapes(), QRegion(10, 270, 20, 20)) << "kept before the window shows";
+    host.overlay().show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host.overlay().cut());
+    solid->setPosition(QPointF(110, 60));
+    EXPECT_EQ(host.overlay().shapes(), QRegion(100, 230, 20, 20));
+    solid->removeFromSuperlayer();
+    EXPECT_EQ(host.overlay().shapes(), QRegion());
+}
+
 TEST(OverlayHost, TheRootFollowsTheWindowsFrame) {
     OverlayHost host(QRect(50, 60, 400, 300));
     EXPECT_EQ(host.root()->bounds(), QRectF(0, 0, 400, 300));
@@ -79,4 +100,7 @@ TEST(OverlayHost, TheRootFollowsTheWindowsFrame) {
     EXPECT_EQ(host.overlay().geometry(), QRect(0, 700, 1000, 80));
     EXPECT_EQ(host.root()->bounds(), QRectF(0, 0, 1000, 80));
     EXPECT_EQ(host.renderer().size(), QSize(1000, 80));
+    host.root()->addSublayer(square(QRectF(0, 0, 10, 10), Qt::green));
+    EXPECT_EQ(host.picture().size(), QSize(1000, 80));
+    EXPECT_EQ(host.picture().pixelColor(5, 75), QColor(Qt::green));
 }

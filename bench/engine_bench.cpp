@@ -2,7 +2,6 @@
 // windows: the light show, the window snapshot, the chains stepped, lit, masked and drawn into
 // the overlay's layers, and the overlay's repaint of what changed. On the in-memory platform,
 // with Qt's offscreen windows, so the repaint paints a real backing store.
-#include "app/OverlayHost.h"
 #include "app/Prefs.h"
 #include "engine/Engine.h"
 #include "lights/Audio.h"
@@ -35,8 +34,6 @@ struct World {
     LightShow show{audio};
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<Engine> engine;
-    double damaged = 0; // points repainted, summed over the frames
-    int frames = 0;
 
     World() {
         Clock::install(&clock);
@@ -57,8 +54,6 @@ struct World {
         engine->start();
         // Every chain born, faded in and settled.
         for (int i = 0; i < 4 * 60; ++i) frame(1.0 / 60);
-        damaged = 0;
-        frames = 0;
     }
     ~World() {
         engine.reset();
@@ -84,9 +79,8 @@ struct World {
     void frame(double dt) {
         clock.advance(dt);
         links.latest()->fire();
-        for (const QRect& r : engine->overlays.at(1).host->renderer().pending()) damaged += double(r.width()) * r.height();
-        ++frames;
-        // The overlay's repaint: the damaged region is painted on the event loop.
+        // The overlay host paints what changed into its picture as the frame's transaction ends;
+        // the window copies those parts on the event loop.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
@@ -97,7 +91,6 @@ void BM_EngineFrameCalm(benchmark::State& state) {
     World w;
     for (auto _ : state) w.frame(1.0 / 30);
     state.counters["chains"] = double(w.engine->lumvines.size());
-    state.counters["repainted"] = w.damaged / w.frames / (1920.0 * 1080);
 }
 BENCHMARK(BM_EngineFrameCalm)->Unit(benchmark::kMicrosecond);
 
@@ -111,7 +104,6 @@ void BM_EngineFrameDragging(benchmark::State& state) {
         w.frame(1.0 / 60);
     }
     state.counters["chains"] = double(w.engine->lumvines.size());
-    state.counters["repainted"] = w.damaged / w.frames / (1920.0 * 1080);
 }
 BENCHMARK(BM_EngineFrameDragging)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,6 @@
 // The cost of the bulb chains' frame work: stepping window chains, and cutting the masks.
 #include "app/Geometry.h"
+#include "lights/DockBough.h"
 #include "lights/Lumvine.h"
 
 #include <benchmark/benchmark.h>
@@ -57,6 +58,19 @@ void subtractSevenWindows(benchmark::State& state) {
     state.counters["pieces"] = double(out.size());
 }
 BENCHMARK(subtractSevenWindows);
+
+// Drawing the Dock's bough for an 800-point bottom Dock at two pixels a point: what a change of
+// the Dock's size, the palette or the display scale costs once. The length alternates by a point
+// so that every call draws instead of taking the kept art.
+void drawDockBough(benchmark::State& state) {
+    const DockShape shapes[] = {DockShape(QSizeF(800, 70), DockEdge::bottom), DockShape(QSizeF(801, 70), DockEdge::bottom)};
+    int i = 0;
+    for (auto _ : state) {
+        const DockBough::Art art = DockBough::art(shapes[i ^= 1], ribbon(Palette::classic), 2);
+        benchmark::DoNotOptimize(art.back.constBits());
+    }
+}
+BENCHMARK(drawDockBough)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,6 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 out="$(pwd)/out/tindlewick.png"
 mkdir -p "$(dirname "$out")"
-echo "No X11 display here: rendering instead."
-"$bin" --menuicon "$out" --2x
+echo "No X11 display here: rendering a decorated desktop instead."
+"$bin" --snapshot "$out"
 echo "Open $out to see it."

@@ -53,6 +53,8 @@ double inset(const ScreenInfo& s, DockEdge edge) {
 
 bool guessing() { return guessed; }
 
+std::optional<QRectF> coreDockRect() { return coreDockRect(DockSource::shared().read()); }
+
 std::optional<Placement> locate(const std::vector<ScreenInfo>& screens) {
     const DockReading dock = DockSource::shared().read();
     // Any edge but the left and the right, or none, is the bottom.

@@ -29,6 +29,10 @@ struct Placement {
 // space on any of them (there is none, or it hides itself).
 std::optional<Placement> locate(const std::vector<ScreenInfo>& screens);
 
+// The Dock's own rectangle as the desktop tells it, when it tells a usable one: what `locate`
+// starts from before checking it against the displays.
+std::optional<QRectF> coreDockRect();
+
 // True when the latest placement had to be estimated rather than measured.
 bool guessing();
 

@@ -1,17 +1,43 @@
 // The table of command-line modes, in the order they are tested. A subsystem adds its modes here
 // when it is built.
+#include "app/RawEnum.h"
+#include "cli/LightsSnapshot.h"
 #include "cli/MenuIconRender.h"
 #include "cli/Snapshot.h"
+#include "cli/WindowCheck.h"
 
 namespace tw::Snapshot {
 
 const std::vector<Mode>& modes() {
     static const std::vector<Mode> table{
+        {"--windows",
+         [](const Args& a) -> std::optional<int> {
+             if (!a.has(QStringLiteral("--windows"))) return std::nullopt;
+             checkWindows();
+             return 0;
+         }},
         {"--menuicon",
          [](const Args& a) -> std::optional<int> {
              auto out = a.value(QStringLiteral("--menuicon"));
              if (!out) return std::nullopt;
              return renderMenuIcon(*out, a.has(QStringLiteral("--2x")));
+         }},
+        {"--snapshot",
+         [](const Args& a) -> std::optional<int> {
+             // Read by position: the output, then style, drape and palette as they stand; a
+             // value that is missing or names nothing (one beginning with "--" included) falls
+             // back to its default.
+             auto i = a.indexOf(QStringLiteral("--snapshot"));
+             if (!i) return std::nullopt;
+             auto out = a.at(*i + 1);
+             if (!out) return std::nullopt;
+             auto pick = [&](qsizetype at, auto fallback) {
+                 auto text = a.at(at);
+                 if (!text) return fallback;
+                 return fromRaw<decltype(fallback)>(*text).value_or(fallback);
+             };
+             return renderLights(*out, pick(*i + 2, BulbStyle::classic), pick(*i + 3, Drape::drape),
+                                 pick(*i + 4, Palette::classic));
          }},
     };
     return table;

@@ -19,15 +19,6 @@ inline uint scale256(uint x, uint a) {
     return rb | ag;
 }
 
-// A premultiplied pixel times a / 255, rounded as Qt rounds it.
-inline uint scale255(uint x, uint a) {
-    uint t = (x & 0x00ff00ffu) * a;
-    t = ((t + ((t >> 8) & 0x00ff00ffu) + 0x00800080u) >> 8) & 0x00ff00ffu;
-    uint u = ((x >> 8) & 0x00ff00ffu) * a;
-    u = (u + ((u >> 8) & 0x00ff00ffu) + 0x00800080u) & 0xff00ff00u;
-    return u | t;
-}
-
 inline uint over(uint d, uint s) {
     const uint sa = s >> 24;
     if (sa == 255) return s;

@@ -29,6 +29,15 @@ template <class F> void forEachIn(const QRegion& region, const QRect& box, F&& f
     }
 }
 
+// A premultiplied pixel times a / 255, rounded as Qt rounds it.
+inline uint scale255(uint x, uint a) {
+    uint t = (x & 0x00ff00ffu) * a;
+    t = ((t + ((t >> 8) & 0x00ff00ffu) + 0x00800080u) >> 8) & 0x00ff00ffu;
+    uint u = ((x >> 8) & 0x00ff00ffu) * a;
+    u = (u + ((u >> 8) & 0x00ff00ffu) + 0x00800080u) & 0xff00ff00u;
+    return u | t;
+}
+
 // True when `image` can be a target or a source of these loops.
 bool usable(const QImage& image);
 

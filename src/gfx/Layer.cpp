@@ -240,20 +240,22 @@ void Layer::detachChild(Layer* child) {
     if (it == sublayers_.end()) return;
     // Whatever the child painted at the last frame must be repainted without it: the top of the
     // tree keeps that rectangle until the next frame.
-    if (child->painted_ && !child->extent_.isEmpty()) {
+    const bool lost = child->painted_ && !child->extent_.isEmpty();
+    if (lost) {
         Layer* top = this;
         while (top->superlayer_) top = top->superlayer_;
         top->lost_.push_back(child->extent_);
-        if (!subtreeDirty_) {
-            subtreeDirty_ = true;
-            propagateUp(false);
-        }
     }
     child->painted_ = false;
     child->superlayer_ = nullptr;
     LayerPtr keep = std::move(*it);  // keeps the child alive until the list is consistent
     sublayers_.erase(it);
     orderChanged();
+    // Only now that the child is gone may the root hear of it: its handler may paint at once.
+    if (lost && !subtreeDirty_) {
+        subtreeDirty_ = true;
+        propagateUp(false);
+    }
 }
 
 void Layer::removeFromSuperlayer() {

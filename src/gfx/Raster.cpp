@@ -166,14 +166,6 @@ template <class Edge> void outline(const QPainterPath& path, const QTransform& m
     if (open && cur != start) edge(cur, start);
 }
 
-inline uint scale255(uint x, uint a) {
-    uint t = (x & 0x00ff00ffu) * a;
-    t = ((t + ((t >> 8) & 0x00ff00ffu) + 0x00800080u) >> 8) & 0x00ff00ffu;
-    uint u = ((x >> 8) & 0x00ff00ffu) * a;
-    u = (u + ((u >> 8) & 0x00ff00ffu) + 0x00800080u) & 0xff00ff00u;
-    return u | t;
-}
-
 } // namespace
 
 void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTransform& toDevice, Qt::FillRule rule,
@@ -235,9 +227,9 @@ void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTra
             for (int x = s.left(); x <= s.right(); ++x) {
                 const uint c = coverage[std::size_t(x)];
                 if (!c) continue;
-                const uint src = c == 255 ? colour32 : scale255(colour32, c);
+                const uint src = c == 255 ? colour32 : blit::scale255(colour32, c);
                 const uint sa = src >> 24;
-                d[x] = sa == 255 ? src : src + scale255(d[x], 255 - sa);
+                d[x] = sa == 255 ? src : src + blit::scale255(d[x], 255 - sa);
             }
         }
     }

@@ -1,4 +1,5 @@
 // The shared instance of each platform layer: the installed one, else the real Linux one.
+#include "platform/AudioTap.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/DisplayLink.h"
@@ -14,6 +15,7 @@
 #include "platform/linux/QtDisplayLink.h"
 #include "platform/linux/QtMainQueue.h"
 #include "platform/linux/SystemLog.h"
+#include "platform/pulse/PulseAudioTap.h"
 #include "platform/x11/X11DockSource.h"
 #include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11Screens.h"
@@ -21,88 +23,59 @@
 
 namespace tw {
 namespace {
-Clock* installedClock = nullptr;
-MainQueue* installedQueue = nullptr;
-Log* installedLog = nullptr;
-LoginItem* installedLoginItem = nullptr;
-Defaults* installedDefaults = nullptr;
-Screens* installedScreens = nullptr;
-WindowList* installedWindowList = nullptr;
-Pointer* installedPointer = nullptr;
-DockSource* installedDockSource = nullptr;
-DisplayLink::Maker* installedLinkMaker = nullptr;
+
+template <class Seam>
+Seam*& installed() {
+    static Seam* seam = nullptr;
+    return seam;
+}
+
+// The installed layer, else the real one, made on first use.
+template <class Seam, class Real>
+Seam& sharedSeam() {
+    if (Seam* seam = installed<Seam>()) return *seam;
+    static Real real;
+    return real;
+}
+
 } // namespace
 
-Clock& Clock::shared() {
-    if (installedClock) return *installedClock;
-    static SystemClock system;
-    return system;
-}
-void Clock::install(Clock* clock) { installedClock = clock; }
+Clock& Clock::shared() { return sharedSeam<Clock, SystemClock>(); }
+void Clock::install(Clock* clock) { installed<Clock>() = clock; }
 
-MainQueue& MainQueue::shared() {
-    if (installedQueue) return *installedQueue;
-    static QtMainQueue qt;
-    return qt;
-}
-void MainQueue::install(MainQueue* queue) { installedQueue = queue; }
+MainQueue& MainQueue::shared() { return sharedSeam<MainQueue, QtMainQueue>(); }
+void MainQueue::install(MainQueue* queue) { installed<MainQueue>() = queue; }
 
-Log& Log::shared() {
-    if (installedLog) return *installedLog;
-    static SystemLog system;
-    return system;
-}
-void Log::install(Log* log) { installedLog = log; }
+Log& Log::shared() { return sharedSeam<Log, SystemLog>(); }
+void Log::install(Log* log) { installed<Log>() = log; }
 
-void logLine(const QString& text) { Log::shared().write(text); }
+LoginItem& LoginItem::shared() { return sharedSeam<LoginItem, AutostartLoginItem>(); }
+void LoginItem::install(LoginItem* item) { installed<LoginItem>() = item; }
 
-LoginItem& LoginItem::shared() {
-    if (installedLoginItem) return *installedLoginItem;
-    static AutostartLoginItem autostart;
-    return autostart;
-}
-void LoginItem::install(LoginItem* item) { installedLoginItem = item; }
+Defaults& Defaults::shared() { return sharedSeam<Defaults, JsonFileDefaults>(); }
+void Defaults::install(Defaults* defaults) { installed<Defaults>() = defaults; }
 
-Defaults& Defaults::shared() {
-    if (installedDefaults) return *installedDefaults;
-    static JsonFileDefaults file(JsonFileDefaults::standardPath());
-    return file;
-}
-void Defaults::install(Defaults* defaults) { installedDefaults = defaults; }
+Screens& Screens::shared() { return sharedSeam<Screens, X11Screens>(); }
+void Screens::install(Screens* screens) { installed<Screens>() = screens; }
 
-Screens& Screens::shared() {
-    if (installedScreens) return *installedScreens;
-    static X11Screens x11;
-    return x11;
-}
-void Screens::install(Screens* screens) { installedScreens = screens; }
+WindowList& WindowList::shared() { return sharedSeam<WindowList, X11WindowList>(); }
+void WindowList::install(WindowList* list) { installed<WindowList>() = list; }
 
-WindowList& WindowList::shared() {
-    if (installedWindowList) return *installedWindowList;
-    static X11WindowList x11;
-    return x11;
-}
-void WindowList::install(WindowList* list) { installedWindowList = list; }
+Pointer& Pointer::shared() { return sharedSeam<Pointer, X11Pointer>(); }
+void Pointer::install(Pointer* pointer) { installed<Pointer>() = pointer; }
 
-Pointer& Pointer::shared() {
-    if (installedPointer) return *installedPointer;
-    static X11Pointer x11;
-    return x11;
-}
-void Pointer::install(Pointer* pointer) { installedPointer = pointer; }
+DockSource& DockSource::shared() { return sharedSeam<DockSource, X11DockSource>(); }
+void DockSource::install(DockSource* source) { installed<DockSource>() = source; }
 
-DockSource& DockSource::shared() {
-    if (installedDockSource) return *installedDockSource;
-    static X11DockSource x11;
-    return x11;
-}
-void DockSource::install(DockSource* source) { installedDockSource = source; }
+// The sound server's tap opens no connection until something is captured.
+AudioTap& AudioTap::shared() { return sharedSeam<AudioTap, PulseAudioTap>(); }
+void AudioTap::install(AudioTap* tap) { installed<AudioTap>() = tap; }
 
 std::unique_ptr<DisplayLink> DisplayLink::make(std::uint32_t display, Tick tick) {
-    if (installedLinkMaker) return installedLinkMaker->make(display, std::move(tick));
-    static QtDisplayLink::Maker qt;
-    return qt.make(display, std::move(tick));
+    return sharedSeam<Maker, QtDisplayLink::Maker>().make(display, std::move(tick));
 }
-void DisplayLink::install(Maker* maker) { installedLinkMaker = maker; }
+void DisplayLink::install(Maker* maker) { installed<Maker>() = maker; }
+
+void logLine(const QString& text) { Log::shared().write(text); }
 
 } // namespace tw

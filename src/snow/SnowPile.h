@@ -1,5 +1,7 @@
 #pragma once
 
+#include "snow/SnowArt.h"
+
 #include <QColor>
 #include <QPainterPath>
 #include <QPointF>
@@ -64,8 +66,8 @@ public:
 
     // How the shape layers look. The two fills are the snow's white and its bluish shadow side.
     struct Look {
-        static QColor white() { return QColor(255, 255, 255); }
-        static QColor shade() { return QColor(195, 209, 229); }
+        static const QColor& white() { return SnowArt::white(); }
+        static const QColor& shade() { return SnowArt::shade(); }
         // The shade sits this far from the strip's origin (y up), so a bluish rim shows under the
         // white body; its shadow falls a point further down.
         static constexpr QPointF shadePosition{0, -1.7};

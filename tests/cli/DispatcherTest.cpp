@@ -65,3 +65,17 @@ TEST(Dispatcher, ArgumentReadersFollowTheirRules) {
     EXPECT_TRUE(a.has("--idle"));
     EXPECT_EQ(a.at(99), std::nullopt);
 }
+
+TEST(Dispatcher, WindowsComesBeforeTheMenuIconAndReportsEvenWithoutADisplay) {
+    QTemporaryDir dir;
+    const QString icon = dir.filePath("icon.png");
+    const auto ran = test::runTindlewick({"--menuicon", icon, "--windows"});
+    EXPECT_EQ(ran.status, 0);
+    // No display at all: the report has no display or window lines, and the Dock is nowhere.
+    EXPECT_EQ(ran.out.toStdString(),
+              "Now:\n"
+              "Underneath each display (what tells a full-screen Space from a desktop):\n"
+              "With a menu bar slid down over the full-screen displays:\n"
+              "The Dock is hidden: nothing goes on it\n");
+    EXPECT_FALSE(QFile::exists(icon)) << "only the first mode in the table runs";
+}

@@ -9,7 +9,7 @@ namespace tw {
 // never overwritten; when it cannot even be moved, nothing is written to it for this run.
 class JsonFileDefaults final : public Defaults {
 public:
-    explicit JsonFileDefaults(QString path);
+    explicit JsonFileDefaults(QString path = standardPath());
 
     QJsonValue stored(const QString& key) const override;
     void set(const QString& key, const QJsonValue& value) override;

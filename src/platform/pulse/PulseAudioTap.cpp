@@ -147,6 +147,16 @@ void PulseAudioTap::closeContext(pa_context*& context) {
     context = nullptr;
 }
 
+AudioTap::Status PulseAudioTap::awaitOperation(pa_operation* op, const bool& done) {
+    if (!op) return contextError(PA_ERR_BADSTATE);
+    const bool answered = waitUntil(
+        [&] { return done || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }, answerWait);
+    if (!done) pa_operation_cancel(op);
+    pa_operation_unref(op);
+    if (!done) return answered ? contextError(PA_ERR_CONNECTIONTERMINATED) : PA_ERR_TIMEOUT;
+    return 0;
+}
+
 AudioTap::Status PulseAudioTap::awaitServerInfo(ServerReply& reply) {
     reply.loop = loop_;
     pa_operation* op = pa_context_get_server_info(
@@ -162,12 +172,7 @@ AudioTap::Status PulseAudioTap::awaitServerInfo(ServerReply& reply) {
             pa_threaded_mainloop_signal(r->loop, 0);
         },
         &reply);
-    if (!op) return contextError(PA_ERR_BADSTATE);
-    const bool answered = waitUntil(
-        [&] { return reply.done || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }, answerWait);
-    if (!reply.done) pa_operation_cancel(op);
-    pa_operation_unref(op);
-    if (!reply.done) return answered ? contextError(PA_ERR_CONNECTIONTERMINATED) : PA_ERR_TIMEOUT;
+    if (Status status = awaitOperation(op, reply.done)) return status;
     return reply.ok ? 0 : contextError(PA_ERR_UNKNOWN);
 }
 
@@ -244,12 +249,7 @@ AudioTap::Status PulseAudioTap::deviceUID(const QString& device, QString& uid) {
             }
         },
         &reply);
-    if (!op) return contextError(PA_ERR_BADSTATE);
-    const bool answered = waitUntil(
-        [&] { return reply.done || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }, answerWait);
-    if (!reply.done) pa_operation_cancel(op);
-    pa_operation_unref(op);
-    if (!reply.done) return answered ? contextError(PA_ERR_CONNECTIONTERMINATED) : PA_ERR_TIMEOUT;
+    if (Status status = awaitOperation(op, reply.done)) return status;
     if (reply.failed) return contextError(PA_ERR_NOENTITY);
     uid = QString::fromStdString(reply.monitor);
     return 0;

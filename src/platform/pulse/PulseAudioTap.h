@@ -6,6 +6,7 @@
 #include <string>
 
 struct pa_context;
+struct pa_operation;
 struct pa_stream;
 struct pa_threaded_mainloop;
 struct pa_time_event;
@@ -47,6 +48,8 @@ private:
     bool ensureLoop();
     // With the loop locked: waits until `done` or the timeout; false on timeout.
     template <class Done> bool waitUntil(Done done, double seconds);
+    // Waits (up to the answer time) for an operation whose callback sets `done`, then drops it.
+    Status awaitOperation(pa_operation* op, const bool& done);
     Status awaitServerInfo(ServerReply& reply);
     Status contextError(Status fallback) const;
     void closeStream();

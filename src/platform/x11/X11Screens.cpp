@@ -72,7 +72,9 @@ QString edidKey(const QByteArray& edid) {
 
 std::vector<DisplayRecord> X11Screens::displays() const {
     std::vector<DisplayRecord> out;
-    if (!qGuiApp) return out;
+    // Qt's screens are the X server's only on xcb: the offscreen platform that the command-line
+    // modes use without a display makes one up, and there is no display behind it.
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return out;
     QList<QScreen*> screens = QGuiApplication::screens();
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
         screens.removeOne(primary);

@@ -9,7 +9,7 @@ class QScreen;
 
 namespace tw {
 
-// Qt's screens, numbered by their RandR outputs.
+// Qt's screens, numbered by their RandR outputs; none unless Qt runs on the X server (xcb).
 class X11Screens final : public Screens {
 public:
     std::vector<DisplayRecord> displays() const override;

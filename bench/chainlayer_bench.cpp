@@ -1,0 +1,157 @@
+// The cost of drawing the bulb chains: stepping and lighting them for a frame, laying their
+// layers out, and painting a full-HD overlay with eight of them, whole or only where it changed.
+#include "app/ScreenInfo.h"
+#include "gfx/Renderer.h"
+#include "lights/LightShow.h"
+#include "lights/Lumvine.h"
+#include "lights/LumvineLayer.h"
+#include "platform/memory/MemoryAudioTap.h"
+#include "lights/Audio.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace tw;
+
+namespace {
+
+constexpr double dt = 1.0 / 60;
+
+ScreenInfo fullHD() {
+    ScreenInfo s;
+    s.id = 1;
+    s.quartz = s.cocoa = s.visible = QRectF(0, 0, 1920, 1080);
+    s.scale = 1;
+    return s;
+}
+
+// Eight overlapping windows in a cascade, the most the engine decorates, classic bulbs in the
+// drape (swags along the top and two tails), lit by the twinkle show with the breeze on.
+struct Scene {
+    MemoryAudioTap tap;
+    AudioReactor audio{tap};
+    LightShow show{audio};
+    ScreenInfo screen = fullHD();
+    std::vector<Lumvine> chains;
+    LayerPtr root = Layer::make();
+    std::vector<std::unique_ptr<LumvineLayer>> layers;
+    double now = 0;
+
+    Scene() {
+        show.rhythm = Rhythm::twinkle;
+        root->setBounds(QRectF(0, 0, 1920, 1080));
+        for (int i = 0; i < 8; ++i) {
+            chains.emplace_back(1000 + i, LumvineKind::window(Drape::drape), BulbStyle::classic, QSizeF(900, 560),
+                                origin(i), 5, 0);
+            layers.push_back(std::make_unique<LumvineLayer>(*root));
+        }
+    }
+    static QPointF origin(int i) { return QPointF(60 + 120 * i, 40 + 60 * i); }
+
+    void step() {
+        now += dt;
+        show.update(dt, now);
+        for (Lumvine& c : chains) {
+            c.step(c.origin, dt, now, 0.4, true);
+            // Each bulb eases towards its level, as the engine's frame does.
+            for (Bulb& b : c.bulbs) b.bright += (show.level(b.seq, b.color, 5, b.phase, b.speed) - b.bright) * 0.35;
+        }
+    }
+    void draw() {
+        Transaction t;
+        for (std::size_t i = 0; i < chains.size(); ++i) layers[i]->render(chains[i], screen, Palette::classic, 1, now);
+    }
+};
+
+void stepAndLightEightWindowChains(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        scene.step();
+        benchmark::DoNotOptimize(scene.chains.front().bulbs.data());
+    }
+    state.counters["bulbs/chain"] = double(scene.chains.front().bulbs.size());
+    state.counters["per_chain"] =
+        benchmark::Counter(8, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(stepAndLightEightWindowChains);
+
+// Laying the eight chains' layers out for a frame (positions, turns, opacities, cord paths),
+// after a step: what LumvineLayer::render costs, without painting.
+void layOutEightChainLayers(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.step();
+        state.ResumeTiming();
+        scene.draw();
+    }
+    state.counters["per_chain"] =
+        benchmark::Counter(8, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(layOutEightChainLayers);
+
+struct Overlay {
+    Scene scene;
+    Renderer renderer{scene.root, 1};
+    QImage target{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+    Overlay() {
+        target.fill(Qt::transparent);
+        for (int i = 0; i < 30; ++i) scene.step();
+        scene.draw();
+        paint();
+    }
+    QRegion paint() {
+        const QRegion damage = renderer.damage(scene.now);
+        QPainter p(&target);
+        renderer.paint(p);
+        return damage;
+    }
+};
+
+// Repainting the whole overlay (as when it is first shown or exposed).
+void paintOverlayFull(benchmark::State& state) {
+    Overlay o;
+    for (auto _ : state) {
+        o.renderer.invalidate();
+        o.paint();
+        benchmark::DoNotOptimize(o.target.constBits());
+    }
+}
+BENCHMARK(paintOverlayFull)->Unit(benchmark::kMicrosecond);
+
+// One frame as the engine runs it while the lights sway: the layers laid out after a step, then
+// only the damaged region repainted. The step itself is left out (measured above).
+void paintOverlayDamaged(benchmark::State& state) {
+    Overlay o;
+    double pixels = 0, rects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        o.scene.step();
+        state.ResumeTiming();
+        o.scene.draw();
+        const QRegion d = o.paint();
+        state.PauseTiming();
+        for (const QRect& r : d) pixels += double(r.width()) * r.height();
+        rects += d.rectCount();
+        state.ResumeTiming();
+    }
+    state.counters["damaged_share"] = pixels / double(state.iterations()) / (1920.0 * 1080.0);
+    state.counters["damage_rects"] = rects / double(state.iterations());
+}
+BENCHMARK(paintOverlayDamaged)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

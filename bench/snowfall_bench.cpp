@@ -1,0 +1,136 @@
+// The background snowfall of a 27-inch display (2560 × 1440 points at one pixel a point) at the
+// blizzard amount, in its steady state (~4,000 dots in the air): the snowfall's update with the
+// particles' step, the renderer's damage and paint of the whole frame into a 2560 × 1440 image,
+// and the two halves apart. A whole blizzard frame has 1.5 ms on this display; the snowfall must
+// leave most of it to the flakes, piles and lights. Each benchmark also reports the heap
+// allocations its loop made per frame, which should be 0.
+#include "snow/SnowFall.h"
+
+#include "gfx/Renderer.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace tw;
+
+constexpr double kFrame = 1.0 / 60;
+
+// A display's root with its snowfall, snowing at blizzard for a minute and a half of frames, by
+// which time the first dots have long reached the bottom and the count is steady.
+struct Display {
+    LayerPtr root = Layer::make();
+    std::unique_ptr<SnowFall> fall;
+    double now = 1000;
+    explicit Display(std::optional<std::vector<QRectF>> mask = {}) {
+        root->setBounds(QRectF(0, 0, 2560, 1440));
+        fall = std::make_unique<SnowFall>(*root, 2024);
+        fall->setMask(mask);
+        for (int i = 0; i < 60 * 90; ++i) frame();
+    }
+    void frame() { fall->update(root->bounds(), SnowAmount::blizzard, 1, true, now += kFrame); }
+};
+
+template <class Body>
+void measured(benchmark::State& state, Display& d, Body&& body) {
+    long during = 0;
+    for (auto _ : state) {
+        const long before = allocations.load(std::memory_order_relaxed);
+        body();
+        during += allocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(double(during), benchmark::Counter::kAvgIterations);
+    state.counters["dots"] = double(d.fall->layer()->particleCount());
+}
+
+// One whole frame: update (step), damage and paint, the full display repainted. Kept out of line so
+// that callgrind can count it alone (--toggle-collect='*paintFrame*').
+[[gnu::noinline]] void paintFrame(Display& d, Renderer& renderer, QPainter& painter) {
+    d.frame();
+    renderer.invalidate();
+    renderer.damage(d.now);
+    renderer.paint(painter);
+}
+
+void wholeFrame(benchmark::State& state, std::optional<std::vector<QRectF>> mask) {
+    Display d(std::move(mask));
+    Renderer renderer(d.root, 1);
+    QImage target(renderer.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    renderer.damage(d.now);
+    renderer.paint(painter);
+    measured(state, d, [&] { paintFrame(d, renderer, painter); });
+}
+
+void BM_BlizzardFrame(benchmark::State& state) { wholeFrame(state, std::nullopt); }
+BENCHMARK(BM_BlizzardFrame)->Unit(benchmark::kMicrosecond);
+
+// The same with three windows in front: the snowfall shows only in the open rectangles around
+// them (what the snow field's mask gives it).
+void BM_BlizzardFrameMasked(benchmark::State& state) {
+    // Windows at (200, 300, 1200 × 800), (1500, 100, 900 × 1000), (900, 1100, 800 × 300), y up;
+    // the open area cut into rectangles as the field does.
+    std::vector<QRectF> open{{0, 0, 2560, 100},     {0, 100, 1500, 200},   {2400, 100, 160, 1340},
+                             {0, 300, 200, 1140},   {1400, 300, 100, 800}, {200, 1100, 700, 340},
+                             {1700, 1100, 700, 340}, {900, 1400, 800, 40}};
+    wholeFrame(state, std::move(open));
+}
+BENCHMARK(BM_BlizzardFrameMasked)->Unit(benchmark::kMicrosecond);
+
+// The snowfall's own share of the frame: update, wind and the particles' step.
+void BM_BlizzardUpdate(benchmark::State& state) {
+    Display d;
+    measured(state, d, [&] { d.frame(); });
+}
+BENCHMARK(BM_BlizzardUpdate)->Unit(benchmark::kMicrosecond);
+
+// The renderer's share: damage and paint of a full frame whose dots have just moved.
+void BM_BlizzardPaint(benchmark::State& state) {
+    Display d;
+    Renderer renderer(d.root, 1);
+    QImage target(renderer.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    renderer.damage(d.now);
+    renderer.paint(painter);
+    measured(state, d, [&] {
+        state.PauseTiming();
+        d.frame();
+        state.ResumeTiming();
+        renderer.invalidate();
+        renderer.damage(d.now);
+        renderer.paint(painter);
+    });
+}
+BENCHMARK(BM_BlizzardPaint)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "gfx/Layer.h"
+#include "gfx/Renderer.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+
+#include <memory>
+
+namespace tw {
+
+class Overlay;
+
+// An overlay window with a layer tree in it: what chains and snow are drawn into on screen.
+//
+// The root layer fills the window, in its bottom-left points (y up), so a display's overlay
+// places layers in the display's bottom-left coordinates. Whenever the tree changes (once per
+// Transaction) the host repaints what changed into a picture of the whole window, kept between
+// frames, and asks the window to show only those parts again; the window's paint hook copies
+// them from the picture. Nothing is drawn while nothing changes, and an expose costs a copy.
+//
+// Without a compositor the window is cut to what is drawn (the window shows its transparent
+// pixels black otherwise): the host keeps the window's shapes to the pixels at least half
+// opaque.
+class OverlayHost {
+public:
+    // `frame`: the window's rectangle in global points.
+    explicit OverlayHost(const QRect& frame);
+    ~OverlayHost();
+    OverlayHost(const OverlayHost&) = delete;
+    OverlayHost& operator=(const OverlayHost&) = delete;
+
+    Overlay& overlay() { return *overlay_; }
+    const LayerPtr& root() const { return root_; }
+    Renderer& renderer() { return renderer_; }
+    // The window's picture, at the window's pixel ratio.
+    const QImage& picture() const { return picture_; }
+
+    // Moves and resizes the window; the root keeps filling it.
+    void setFrame(const QRect& frame);
+
+private:
+    void changed();
+    // Where the picture's pixels (a region of it) land in the window's points, covered whole.
+    QRegion toPoints(const QRegion& pixels) const;
+    // Brings the window's shapes up to date inside a region of the picture.
+    void reshape(const QRegion& pixels);
+
+    std::unique_ptr<Overlay> overlay_;
+    LayerPtr root_;
+    Renderer renderer_;
+    QImage picture_;
+};
+
+} // namespace tw

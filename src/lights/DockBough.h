@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/Look.h"
+#include "lights/DockShape.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QSizeF>
+
+// The Dock's evergreen bough, painted in code along a DockShape: a back image (a dark green band
+// thick with needles and a little frost) that lies behind the wire, and a front image (sparse
+// needles, a holly sprig in the middle and a ribbon bow on each corner) that lies over the wire
+// and under the bulbs. The random choices come from fixed seeds, so the bough is the same on
+// every run and every draw gives the same bytes.
+namespace tw::DockBough {
+
+struct Art {
+    QImage back;
+    QImage front;
+    // In points: the shape's length plus 22 pt at each end, and from 14 pt above the Dock's top
+    // edge to 10 pt below the outline's lowest point.
+    QSizeF size;
+    // Where the Dock rectangle's corner lies in the images, as a unit point measured from the
+    // bottom left (the layer anchor convention).
+    QPointF anchor;
+};
+
+// The bough for `shape` with bows in `ribbon`, at `scale` pixels a point (device pixel ratio 1:
+// show the images with a contents scale of `scale`). The last art drawn is kept: a call whose
+// shape rounds to the same length and depth, with the same ribbon and scale, gets it back
+// without drawing. Main thread only.
+Art art(const DockShape& shape, const RGB& ribbon, double scale);
+
+} // namespace tw::DockBough

@@ -1,0 +1,168 @@
+#include "lights/LumvineLayer.h"
+
+#include "lights/BulbArt.h"
+#include "lights/Lumvine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tw {
+namespace {
+
+// The wire per style: its width in points, and its colour from the palette's cord colour. The
+// heavier wires are darkened a little so they read as wire against a light window.
+struct CordLook {
+    double width;
+    double darken;
+    double alpha;
+};
+
+CordLook cordLook(BulbStyle style) {
+    switch (style) {
+    case BulbStyle::classic: return {1.6, 0.1, 0.96};
+    case BulbStyle::fairy: return {0.85, 0, 0.9};
+    case BulbStyle::globe: return {1.8, 0.1, 0.96};
+    }
+    return {1.6, 0.1, 0.96};
+}
+
+// How long a chain takes to fade in when it appears and out when it goes, in seconds.
+constexpr double fadeIn = 0.25;
+constexpr double fadeOut = 0.3;
+
+} // namespace
+
+LumvineLayer::LumvineLayer(Layer& parent) : container(Layer::make()), cord(ShapeLayer::make()) {
+    container->setFrame(parent.bounds());
+    cord->setFillColor(std::nullopt);
+    cord->setLineCap(Qt::RoundCap);
+    cord->setLineJoin(Qt::RoundJoin);
+    container->addSublayer(cord);
+    parent.addSublayer(container);
+}
+
+LumvineLayer::~LumvineLayer() { container->removeFromSuperlayer(); }
+
+void LumvineLayer::ensureBulbs(int count, double scale) {
+    while (int(holders.size()) < count) {
+        auto holder = Layer::make();
+        auto halo = Layer::make();
+        auto base = Layer::make();
+        auto lit = Layer::make();
+        for (const LayerPtr& l : {halo, base, lit}) {
+            l->setContentsScale(scale);
+            l->setContentsGravity(Gravity::resize);
+            holder->addSublayer(l);
+        }
+        container->addSublayer(holder);
+        holders.push_back(std::move(holder));
+        halos.push_back(std::move(halo));
+        bases.push_back(std::move(base));
+        lits.push_back(std::move(lit));
+    }
+    while (int(holders.size()) > count) {
+        holders.back()->removeFromSuperlayer();
+        holders.pop_back();
+        halos.pop_back();
+        bases.pop_back();
+        lits.pop_back();
+    }
+}
+
+void LumvineLayer::dressSprites(const Lumvine& chain, Palette palette, double scale) {
+    const std::span<const RGB> colours = colors(palette);
+    const RGB socket = cordColor(palette, chain.style);
+    for (std::size_t i = 0; i < chain.bulbs.size(); ++i) {
+        const RGB& colour = colours[std::size_t(chain.bulbs[i].color) % colours.size()];
+        const BulbSprites& s = BulbArt::sprites(chain.style, colour, socket, scale);
+        // The socket sits at the holder's origin and the bulb hangs below it (y up: negative y).
+        const QRectF body(-s.size.width() / 2, -s.size.height(), s.size.width(), s.size.height());
+        const double r = s.haloRadius;
+        for (const LayerPtr& l : {halos[i], bases[i], lits[i]}) l->setContentsScale(scale);
+        bases[i]->setContents(s.base);
+        bases[i]->setFrame(body);
+        lits[i]->setContents(s.lit);
+        lits[i]->setFrame(body);
+        halos[i]->setContents(s.halo);
+        halos[i]->setFrame(QRectF(-r, -s.glassCenter - r, 2 * r, 2 * r));
+    }
+    const CordLook look = cordLook(chain.style);
+    const RGB c = cordColor(palette, chain.style);
+    const double k = 1 - look.darken;
+    cord->setContentsScale(scale);
+    cord->setStrokeColor(RGB{c.r * k, c.g * k, c.b * k}.color(look.alpha));
+    cord->setLineWidth(look.width);
+}
+
+void LumvineLayer::cordPath(const Lumvine& chain, const ScreenInfo& screen, QPointF offset, QPainterPath& path) {
+    path.clear();
+    auto at = [&](int i) { return toLayer(QPointF(chain.x[std::size_t(i)], chain.y[std::size_t(i)]), screen, offset); };
+    for (const std::vector<int>& points : chain.chains) {
+        const std::size_t n = points.size();
+        if (n < 2) continue;
+        path.moveTo(at(points[0]));
+        for (std::size_t j = 1; j + 1 < n; ++j) {
+            const QPointF p = at(points[j]);
+            const QPointF q = at(points[j + 1]);
+            path.quadTo(p, (p + q) / 2);
+        }
+        path.lineTo(at(points[n - 1]));
+    }
+}
+
+void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palette palette, double brightness, double now,
+                          QPointF offset) {
+    const int count = int(chain.bulbs.size());
+    ensureBulbs(count, screen.scale);
+
+    const SpriteKey key{chain.style, palette, screen.scale, count};
+    if (key != spriteKey_) {
+        spriteKey_ = key;
+        dressSprites(chain, palette, screen.scale);
+    }
+
+    QPainterPath& path = paths_[nextPath_];
+    cordPath(chain, screen, offset, path);
+    if (path != cord->path()) {
+        cord->setPath(path);
+        nextPath_ ^= 1;
+    }
+
+    // The bough's own art is not drawn here, so a bough chain has nothing more to dress.
+
+    const double in = std::clamp((now - chain.born) / fadeIn, 0.0, 1.0);
+    const double out = chain.dying ? std::clamp(1 - (now - *chain.dying) / fadeOut, 0.0, 1.0) : 1.0;
+    container->setOpacity(in * out);
+
+    // The setting dims the glow more than the glass: at its lowest the glass keeps about a third
+    // of its light and the halo a fifth.
+    const double h = std::isnan(brightness) ? 0.2 : std::clamp(brightness, 0.2, 1.4);
+    const double l = std::min(0.15 + h, 1.0);
+    const double scale = bulbScale(chain.style);
+    for (int i = 0; i < count; ++i) {
+        const Bulb& bulb = chain.bulbs[std::size_t(i)];
+        const double b = std::max(bulb.bright, 0.0);
+        Layer& holder = *holders[std::size_t(i)];
+        holder.setPosition(toLayer(QPointF(chain.x[std::size_t(bulb.p)], chain.y[std::size_t(bulb.p)]), screen, offset));
+        // A turn by the swing angle (counter-clockwise in this y-up space is the same turn as the
+        // angle's in top-left screen space) of the sprite scaled up by its style.
+        const double c = std::cos(bulb.angle) * scale, s = std::sin(bulb.angle) * scale;
+        holder.setTransform(QTransform(c, s, -s, c, 0, 0));
+        lits[std::size_t(i)]->setOpacity(std::min(std::pow(b, 1.15) * l, 1.0));
+        halos[std::size_t(i)]->setOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0));
+    }
+}
+
+void LumvineLayer::setMask(std::optional<std::span<const QRectF>> rects) {
+    if (!rects) {
+        if (!maskRects) return;
+        maskRects.reset();
+        container->setMaskRects(std::nullopt);
+        return;
+    }
+    if (maskRects && std::ranges::equal(*maskRects, *rects)) return;
+    maskRects.emplace(rects->begin(), rects->end());
+    container->setMaskRects(maskRects);
+}
+
+} // namespace tw

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/Look.h"
+#include "app/ScreenInfo.h"
+#include "gfx/Layer.h"
+#include "gfx/ShapeLayer.h"
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tw {
+
+class Lumvine;
+
+// The layers that draw one bulb chain inside an overlay's root layer:
+//
+//     container          the fade (opacity) and the mask
+//       cord             the wire, a stroked path through the rope
+//       holder × bulbs   at the bulb's rope point, turned by its swing and scaled by its style
+//         halo, base, lit
+//
+// The chain lives in top-left screen points; these layers in the display's bottom-left points
+// (see toLayer). The bulb images come from the sprite cache and are assigned only when the style,
+// palette, scale or bulb count changes, so a normal frame only moves, turns and dims layers and
+// rebuilds the cord's path.
+//
+// The Dock's bough chains draw their cord and bulbs only: the bough's own art is not here.
+class LumvineLayer {
+public:
+    // Makes the container (the parent's bounds as its frame) with the cord inside, and adds it to
+    // `parent`.
+    explicit LumvineLayer(Layer& parent);
+    // Takes the container out of its parent.
+    ~LumvineLayer();
+    LumvineLayer(const LumvineLayer&) = delete;
+    LumvineLayer& operator=(const LumvineLayer&) = delete;
+
+    // Draws `chain` on `screen` in `palette`, at the brightness setting (0.2 ... 1.4; anything
+    // lower, or no number, counts as 0.2), at media time `now`. `offset` is where the overlay's
+    // root sits within the display (zero for a display's own overlay). Called every frame the
+    // chain is drawn, inside the frame's Transaction.
+    void render(const Lumvine& chain, const ScreenInfo& screen, Palette palette, double brightness, double now,
+                QPointF offset = {});
+
+    // Shows the chain only inside the union of `rects` (container coordinates); none shows all
+    // of it, an empty list nothing. The same rectangles as last time change nothing.
+    void setMask(std::optional<std::span<const QRectF>> rects);
+
+    // A top-left screen point in the layers' space: the display's bottom-left points, less the
+    // root's offset within the display.
+    static QPointF toLayer(QPointF point, const ScreenInfo& screen, QPointF offset) {
+        return QPointF(point.x() - screen.quartz.left() - offset.x(),
+                       screen.quartz.height() - (point.y() - screen.quartz.top()) - offset.y());
+    }
+
+    // The cord's path for a chain: through each point list, a quadratic curve from midpoint to
+    // midpoint with the rope points as control points, ending in a straight line to the last
+    // point, so the wire runs smoothly through a rope of straight links. Into `path` (cleared
+    // first, so its memory is reused).
+    static void cordPath(const Lumvine& chain, const ScreenInfo& screen, QPointF offset, QPainterPath& path);
+
+    // The layers, for the overlay that hosts them and for tests.
+    const LayerPtr container;
+    const std::shared_ptr<ShapeLayer> cord;
+    std::vector<LayerPtr> holders;
+    std::vector<LayerPtr> lits;
+    std::vector<LayerPtr> halos;
+    std::vector<LayerPtr> bases;
+    // The visible rectangles of the current mask; none when unmasked.
+    std::optional<std::vector<QRectF>> maskRects;
+
+private:
+    // What the bulb images and the cord's look were last made for.
+    struct SpriteKey {
+        BulbStyle style = BulbStyle::classic;
+        Palette palette = Palette::classic;
+        double scale = 0;
+        int count = -1;
+        bool operator==(const SpriteKey&) const = default;
+    };
+
+    void ensureBulbs(int count, double scale);
+    void dressSprites(const Lumvine& chain, Palette palette, double scale);
+
+    SpriteKey spriteKey_;
+    // Two paths taken in turn: the cord keeps the one it was given (paths share their data), so
+    // the other is free to be cleared and refilled without allocating.
+    QPainterPath paths_[2];
+    int nextPath_ = 0;
+};
+
+} // namespace tw

@@ -1,0 +1,398 @@
+#include "LumvineTesting.h"
+
+#include "gfx/Renderer.h"
+#include "lights/BulbArt.h"
+#include "lights/Lumvine.h"
+#include "lights/LumvineLayer.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+using namespace tw;
+
+namespace {
+constexpr double pi = std::numbers::pi;
+
+ScreenInfo display(QRectF quartz = QRectF(0, 0, 1440, 900), double scale = 2) {
+    ScreenInfo s;
+    s.id = 1;
+    s.quartz = quartz;
+    s.cocoa = QRectF(0, 0, quartz.width(), quartz.height());
+    s.visible = s.cocoa;
+    s.scale = scale;
+    return s;
+}
+
+LayerPtr overlayRoot(const ScreenInfo& s) {
+    auto root = Layer::make();
+    root->setBounds(QRectF(QPointF(0, 0), s.quartz.size()));
+    return root;
+}
+
+Lumvine windowChain(QPointF origin = QPointF(200, 150), QSizeF size = QSizeF(700, 400), double born = 0,
+                    Drape drape = Drape::swags) {
+    return Lumvine(21, LumvineKind::window(drape), BulbStyle::classic, size, origin, 5, born);
+}
+
+// Where a point of a holder's space lands in top-left screen points.
+QPointF onScreen(const Layer& holder, QPointF local, const ScreenInfo& s, QPointF offset) {
+    const QPointF p = holder.toSuperlayer().map(local);
+    return QPointF(p.x() + s.quartz.left() + offset.x(), s.quartz.height() - (p.y() + offset.y()) + s.quartz.top());
+}
+
+// A window stand-in: a renderer over the tree and the image it keeps repainting, only ever
+// where the renderer reports damage.
+struct Window {
+    Renderer renderer;
+    QImage image;
+    explicit Window(LayerPtr root) : renderer(std::move(root), 1) {
+        image = QImage(renderer.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    }
+    QRegion frame(double now) {
+        const QRegion damage = renderer.damage(now);
+        QPainter p(&image);
+        renderer.paint(p);
+        return damage;
+    }
+};
+
+int litPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += qAlpha(image.pixel(x, y)) > 0;
+    return n;
+}
+
+void expectNear(QPointF a, QPointF b, double tolerance = 1e-9) {
+    EXPECT_NEAR(a.x(), b.x(), tolerance);
+    EXPECT_NEAR(a.y(), b.y(), tolerance);
+}
+} // namespace
+
+TEST(LumvineLayer, FadesInOverAQuarterSecondAndOutOverThreeTenths) {
+    const ScreenInfo s = display();
+    auto root = overlayRoot(s);
+    LumvineLayer layer(*root);
+    Lumvine chain = windowChain(QPointF(200, 150), QSizeF(700, 400), 10);
+    struct Case {
+        std::optional<double> dying;
+        double now;
+        double opacity;
+    };
+    const Case cases[] = {
+        {{}, 10, 0},       {{}, 10.125, 0.5}, {{}, 10.25, 1},    {{}, 14, 1},
+        {20.0, 20, 1},     {20.0, 20.15, 0.5}, {20.0, 20.3, 0},   {20.0, 25, 0},
+    };
+    for (const Case& c : cases) {
+        chain.dying = c.dying;
+        layer.render(chain, s, Palette::classic, 1, c.now);
+        EXPECT_NEAR(layer.container->opacity(), c.opacity, 1e-9) << "at " << c.now << (c.dying ? " dying" : "");
+    }
+}
+
+TEST(LumvineLayer, BrightnessSettingDimsGlassAndHaloByTheirOwnCurves) {
+    const ScreenInfo s = display();
+    auto root = overlayRoot(s);
+    LumvineLayer layer(*root);
+    Lumvine chain = windowChain();
+    ASSERT_GE(chain.bulbs.size(), 2u);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double setting, bright, lit, halo;
+    };
+    const Case cases[] = {
+        {1.0, 1, 1, 0.95},
+        // The setting's floor is 0.2: glass at 0.35, halo at 0.19 of full.
+        {0.0, 1, 0.35, 0.19},
+        {-4, 1, 0.35, 0.19},
+        {nan, 1, 0.35, 0.19},
+        {0.0, 0.5, 0.35 * std::pow(0.5, 1.15), 0.19 * std::pow(0.5, 1.7)},
+        {0.6, 0.8, 0.75 * std::pow(0.8, 1.15), 0.57 * std::pow(0.8, 1.7)},
+        // The ceiling is 1.4; the glass never passes full, the halo is capped at 1.
+        {3.0, 0.5, std::pow(0.5, 1.15), 1.33 * std::pow(0.5, 1.7)},
+        {1.0, 1.45, 1, 1},
+        // A bulb below zero is dark, not negative.
+        {1.0, -0.3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (Bulb& b : chain.bulbs) b.bright = c.bright;
+        layer.render(chain, s, Palette::classic, c.setting, 5);
+        for (std::size_t i = 0; i < chain.bulbs.size(); ++i) {
+            EXPECT_NEAR(layer.lits[i]->opacity(), c.lit, 1e-9) << "setting " << c.setting << " bright " << c.bright;
+            EXPECT_NEAR(layer.halos[i]->opacity(), c.halo, 1e-9) << "setting " << c.setting << " bright " << c.bright;
+            EXPECT_EQ(layer.bases[i]->opacity(), 1) << "the unlit glass always shows";
+        }
+    }
+}
+
+TEST(LumvineLayer, BulbImagesAreAssignedOnlyWhenTheirKeyChanges) {
+    const ScreenInfo s = display();
+    auto root = overlayRoot(s);
+    LumvineLayer layer(*root);
+    Lumvine chain = windowChain();
+    auto expectSprites = [&](Palette palette, const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(layer.holders.size(), chain.bulbs.size());
+        const auto cols = colors(palette);
+        for (std::size_t i = 0; i < chain.bulbs.size(); ++i) {
+            const BulbSprites& sp = BulbArt::sprites(chain.style, cols[std::size_t(chain.bulbs[i].color) % cols.size()],
+                                                     cordColor(palette, chain.style), s.scale);
+            EXPECT_EQ(layer.bases[i]->contents().cacheKey(), sp.base.cacheKey()) << "bulb " << i;
+            EXPECT_EQ(layer.lits[i]->contents().cacheKey(), sp.lit.cacheKey()) << "bulb " << i;
+            EXPECT_EQ(layer.halos[i]->contents().cacheKey(), sp.halo.cacheKey()) << "bulb " << i;
+            // The socket at the holder's origin, the bulb below it, the halo round the glass.
+            EXPECT_EQ(layer.lits[i]->frame(), QRectF(-sp.size.width() / 2, -sp.size.height(), sp.size.width(), sp.size.height()));
+            EXPECT_EQ(layer.halos[i]->frame().center(), QPointF(0, -sp.glassCenter));
+            EXPECT_EQ(layer.halos[i]->frame().width(), 2 * sp.haloRadius);
+        }
+    };
+    layer.render(chain, s, Palette::classic, 1, 5);
+    expectSprites(Palette::classic, "first frame");
+
+    // A frame after a move draws no image and assigns none: a stand-in image stays.
+    QImage standIn(4, 4, QImage::Format_ARGB32_Premultiplied);
+    standIn.fill(Qt::magenta);
+    layer.lits[0]->setContents(standIn);
+    const QPointF before = layer.holders[0]->position();
+    chain.step(QPointF(260, 180), 1.0 / 60, 5, 0.4, false);
+    layer.render(chain, s, Palette::classic, 1, 5);
+    EXPECT_NE(layer.holders[0]->position(), before) << "the bulbs moved with the window";
+    EXPECT_EQ(layer.lits[0]->contents().cacheKey(), standIn.cacheKey());
+
+    // A rebuild to another bulb count assigns every bulb's images again.
+    const std::size_t oldCount = chain.bulbs.size();
+    chain.rebuild(QSizeF(1100, 400), chain.kind, chain.style, 5);
+    ASSERT_GT(chain.bulbs.size(), oldCount);
+    layer.render(chain, s, Palette::classic, 1, 5);
+    expectSprites(Palette::classic, "grown");
+    chain.rebuild(QSizeF(300, 400), chain.kind, chain.style, 5);
+    layer.render(chain, s, Palette::classic, 1, 5);
+    expectSprites(Palette::classic, "shrunk");
+    // The container holds the cord and exactly one holder per bulb, in bulb order.
+    ASSERT_EQ(layer.container->sublayers().size(), chain.bulbs.size() + 1);
+    EXPECT_EQ(layer.container->sublayers()[0], layer.cord);
+    for (std::size_t i = 0; i < layer.holders.size(); ++i) {
+        EXPECT_EQ(layer.container->sublayers()[i + 1], layer.holders[i]);
+        const auto& inside = layer.holders[i]->sublayers();
+        ASSERT_EQ(inside.size(), 3u);
+        EXPECT_EQ(inside[0], layer.halos[i]);
+        EXPECT_EQ(inside[1], layer.bases[i]);
+        EXPECT_EQ(inside[2], layer.lits[i]);
+    }
+
+    // Another palette: new images and a new wire colour.
+    const QColor classicWire = *layer.cord->strokeColor();
+    layer.render(chain, s, Palette::frost, 1, 5);
+    expectSprites(Palette::frost, "palette changed");
+    EXPECT_NE(*layer.cord->strokeColor(), classicWire);
+}
+
+TEST(LumvineLayer, WireLooksFollowTheStyle) {
+    const ScreenInfo s = display();
+    auto root = overlayRoot(s);
+    struct Case {
+        BulbStyle style;
+        double width;
+        double shade; // the part of the palette's wire colour kept
+        double alpha;
+    };
+    for (const Case& c : {Case{BulbStyle::classic, 1.6, 0.9, 0.96}, Case{BulbStyle::fairy, 0.85, 1, 0.9},
+                          Case{BulbStyle::globe, 1.8, 0.9, 0.96}}) {
+        LumvineLayer layer(*root);
+        Lumvine chain(5, LumvineKind::window(Drape::swags), c.style, QSizeF(600, 400), QPointF(100, 100), 5, 0);
+        layer.render(chain, s, Palette::gold, 1, 5);
+        const RGB wire = cordColor(Palette::gold, c.style);
+        const QColor got = *layer.cord->strokeColor();
+        EXPECT_NEAR(got.redF(), wire.r * c.shade, 1e-3);
+        EXPECT_NEAR(got.greenF(), wire.g * c.shade, 1e-3);
+        EXPECT_NEAR(got.blueF(), wire.b * c.shade, 1e-3);
+        EXPECT_NEAR(got.alphaF(), c.alpha, 1e-3);
+        EXPECT_EQ(layer.cord->lineWidth(), c.width);
+        EXPECT_EQ(layer.cord->fillColor(), std::nullopt) << "a wire is never filled";
+        // Every holder is the sprite scaled by the style and turned by the bulb's angle.
+        for (std::size_t i = 0; i < chain.bulbs.size(); ++i) {
+            const QTransform& t = layer.holders[i]->transform();
+            EXPECT_NEAR(std::hypot(t.m11(), t.m12()), bulbScale(c.style), 1e-9);
+            EXPECT_NEAR(std::atan2(t.m12(), t.m11()), std::remainder(chain.bulbs[i].angle, 2 * pi), 1e-9);
+        }
+    }
+}
+
+TEST(LumvineLayer, BulbsHangFromTheirRopePointsInTheDisplaysBottomLeftPoints) {
+    // A display right of and above the first, and a root 30 points in from its left and 40 up
+    // from its bottom.
+    const ScreenInfo s = display(QRectF(1440, -200, 1920, 1080), 1);
+    const QPointF offset(30, 40);
+    EXPECT_EQ(LumvineLayer::toLayer(QPointF(1500, 100), s, offset), QPointF(30, 740));
+    EXPECT_EQ(LumvineLayer::toLayer(QPointF(1440, -200), s, QPointF()), QPointF(0, 1080));
+
+    auto root = overlayRoot(s);
+    LumvineLayer layer(*root);
+    Lumvine chain = windowChain(QPointF(1700, 50));
+    // Turn the bulbs every which way: the glass must lie along (sin a, cos a) from the rope
+    // point, in top-left screen points (0 hangs down, pi / 2 points to +x).
+    const double angles[] = {0, pi / 2, -pi / 2, pi, 0.3};
+    for (std::size_t i = 0; i < chain.bulbs.size(); ++i) chain.bulbs[i].angle = angles[i % 5];
+    layer.render(chain, s, Palette::classic, 1, 5, offset);
+    const BulbSprites& sp = BulbArt::sprites(BulbStyle::classic, colors(Palette::classic)[0],
+                                             cordColor(Palette::classic, BulbStyle::classic), s.scale);
+    const double reach = sp.glassCenter * bulbScale(BulbStyle::classic);
+    for (std::size_t i = 0; i < chain.bulbs.size(); ++i) {
+        const Bulb& b = chain.bulbs[i];
+        const QPointF rope(chain.x[std::size_t(b.p)], chain.y[std::size_t(b.p)]);
+        expectNear(onScreen(*layer.holders[i], QPointF(0, 0), s, offset), rope);
+        expectNear(onScreen(*layer.holders[i], QPointF(0, -sp.glassCenter), s, offset),
+                   rope + reach * QPointF(std::sin(b.angle), std::cos(b.angle)));
+    }
+    // The wire starts at the chain's first point, converted the same way.
+    const QPointF first(chain.x[std::size_t(chain.chains[0][0])], chain.y[std::size_t(chain.chains[0][0])]);
+    const auto e = layer.cord->path().elementAt(0);
+    EXPECT_TRUE(e.isMoveTo());
+    expectNear(QPointF(e.x, e.y), LumvineLayer::toLayer(first, s, offset));
+}
+
+TEST(LumvineLayer, CordCurvesFromMidpointToMidpointThroughTheRope) {
+    const ScreenInfo s = display(QRectF(0, 0, 1000, 800), 1);
+    Lumvine chain = windowChain();
+    // A rope of hand-placed points: a chain of five, one of two, and one of a single point
+    // (nothing to draw).
+    chain.x = {100, 140, 180, 220, 260, 500, 560, 700};
+    chain.y = {100, 130, 120, 150, 110, 300, 320, 50};
+    chain.chains = {{0, 1, 2, 3, 4}, {5, 6}, {7}};
+    QPainterPath path;
+    LumvineLayer::cordPath(chain, s, QPointF(), path);
+    auto P = [&](int i) { return LumvineLayer::toLayer(QPointF(chain.x[std::size_t(i)], chain.y[std::size_t(i)]), s, QPointF()); };
+
+    // Qt keeps a quadratic curve as a cubic: its control points lie 2/3 of the way from each
+    // end towards the quadratic's one control point.
+    ASSERT_EQ(path.elementCount(), 1 + 3 * 3 + 1 + 2);
+    int k = 0;
+    auto next = [&] { return path.elementAt(k++); };
+    auto at = [](const QPainterPath::Element& e) { return QPointF(e.x, e.y); };
+    auto e = next();
+    EXPECT_TRUE(e.isMoveTo());
+    expectNear(at(e), P(0));
+    QPointF start = P(0);
+    for (int j = 1; j <= 3; ++j) {
+        const auto c1 = next(), c2 = next(), end = next();
+        ASSERT_TRUE(c1.isCurveTo());
+        const QPointF mid = (P(j) + P(j + 1)) / 2;
+        expectNear(at(end), mid, 1e-9);
+        expectNear(start + 1.5 * (at(c1) - start), P(j), 1e-9);
+        expectNear(mid + 1.5 * (at(c2) - mid), P(j), 1e-9);
+        start = mid;
+    }
+    e = next();
+    EXPECT_TRUE(e.isLineTo());
+    expectNear(at(e), P(4));
+    // Two points: a single straight line.
+    e = next();
+    EXPECT_TRUE(e.isMoveTo());
+    expectNear(at(e), P(5));
+    e = next();
+    EXPECT_TRUE(e.isLineTo());
+    expectNear(at(e), P(6));
+}
+
+TEST(LumvineLayer, MaskChangesOnlyWhenItsRectanglesDo) {
+    const ScreenInfo s = display(QRectF(0, 0, 800, 600), 1);
+    auto root = overlayRoot(s);
+    int changes = 0;
+    root->setChangeHandler([&] { ++changes; });
+    LumvineLayer layer(*root);
+    Lumvine chain = windowChain(QPointF(50, 100), QSizeF(700, 300));
+    for (Bulb& b : chain.bulbs) b.bright = 1;
+    layer.render(chain, s, Palette::classic, 1, 5);
+    Window window(root);
+    window.frame(5);
+    const QImage whole = window.image.copy();
+
+    // Only the right half of the display (bottom-left points) shows the chain.
+    const std::vector<QRectF> right{QRectF(400, 0, 200, 600), QRectF(600, 0, 200, 600)};
+    layer.setMask(right);
+    ASSERT_TRUE(layer.maskRects);
+    EXPECT_EQ(*layer.maskRects, right);
+    EXPECT_FALSE(window.frame(5).isEmpty());
+    const QImage& masked = window.image;
+    int leftLit = 0, rightLit = 0, wholeLeft = 0, rightDiffers = 0;
+    for (int y = 0; y < masked.height(); ++y)
+        for (int x = 0; x < masked.width(); ++x) {
+            const bool inMasked = qAlpha(masked.pixel(x, y)) > 0;
+            if (x < 400) {
+                leftLit += inMasked;
+                wholeLeft += qAlpha(whole.pixel(x, y)) > 0;
+            } else {
+                rightLit += inMasked;
+                const QRgb a = masked.pixel(x, y), b = whole.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                // Sampling a turned image may round a last bit differently where a clip starts
+                // its span.
+                rightDiffers += d > 1;
+            }
+        }
+    EXPECT_GT(wholeLeft, 0) << "unmasked, the chain reaches the left half";
+    EXPECT_EQ(leftLit, 0);
+    EXPECT_GT(rightLit, 0);
+    EXPECT_EQ(rightDiffers, 0) << "inside the mask the chain is drawn as it was";
+
+    // The same rectangles again: nothing changes, nothing is repainted.
+    const int before = changes;
+    const std::vector<QRectF> again = right;
+    layer.setMask(again);
+    EXPECT_EQ(changes, before);
+    EXPECT_TRUE(window.frame(5).isEmpty());
+
+    // Other rectangles, then none: the mask goes and the whole chain shows again.
+    layer.setMask(std::vector<QRectF>{QRectF(0, 0, 10, 10)});
+    EXPECT_FALSE(window.frame(5).isEmpty());
+    layer.setMask(std::nullopt);
+    EXPECT_FALSE(layer.maskRects);
+    EXPECT_EQ(layer.container->maskRects(), std::nullopt);
+    EXPECT_FALSE(window.frame(5).isEmpty());
+    EXPECT_EQ(litPixels(window.image), litPixels(whole));
+    layer.setMask(std::nullopt);
+    EXPECT_TRUE(window.frame(5).isEmpty()) << "no mask twice is no change either";
+
+    // An empty list hides the chain.
+    layer.setMask(std::vector<QRectF>{});
+    window.frame(5);
+    EXPECT_EQ(litPixels(window.image), 0);
+}
+
+TEST(LumvineLayer, ASettledChainCostsNoRepaint) {
+    const ScreenInfo s = display(QRectF(0, 0, 800, 600), 1);
+    auto root = overlayRoot(s);
+    LumvineLayer layer(*root);
+    Lumvine chain = windowChain(QPointF(50, 100), QSizeF(700, 300));
+    Window window(root);
+    layer.render(chain, s, Palette::classic, 1, 5);
+    window.frame(5);
+    // The same chain drawn again (the cord's path rebuilt from the same rope) is no change.
+    layer.render(chain, s, Palette::classic, 1, 5.5);
+    EXPECT_TRUE(window.frame(5.5).isEmpty());
+    // One bulb lit: only its neighbourhood is repainted.
+    chain.bulbs[3].bright = 0.8;
+    layer.render(chain, s, Palette::classic, 1, 6);
+    const QRect damaged = window.frame(6).boundingRect();
+    EXPECT_FALSE(damaged.isEmpty());
+    EXPECT_LT(damaged.width(), 120);
+    EXPECT_LT(damaged.height(), 120);
+}
+
+TEST(LumvineLayer, LeavesItsParentWhenDropped) {
+    const ScreenInfo s = display();
+    auto root = overlayRoot(s);
+    {
+        LumvineLayer layer(*root);
+        EXPECT_EQ(root->sublayers().size(), 1u);
+        EXPECT_EQ(layer.container->frame(), root->bounds());
+    }
+    EXPECT_TRUE(root->sublayers().empty());
+}

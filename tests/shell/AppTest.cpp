@@ -214,6 +214,22 @@ TEST(StartUp, StartsTheEngineAndTheUpdateCheckAndRestoresTheDirector) {
     }
 }
 
+TEST(StartUp, GivesTheEngineTheTourPreviewAndTheDeskThings) {
+    World w;
+    w.launch();
+    const Engine::Neighbours& n = w.engine->neighbours;
+    EXPECT_FALSE(n.tourActive());
+    w.demo.active = true;
+    w.demo.snowing = true;
+    EXPECT_TRUE(n.tourActive());
+    EXPECT_TRUE(n.tourSnowing());
+    // None of the desk things has a panel yet: no card, no elf outdoors.
+    EXPECT_FALSE(n.recordCard({}));
+    EXPECT_TRUE(n.deskCards({}).empty());
+    EXPECT_FALSE(n.elfOutdoors());
+    EXPECT_EQ(n.elfWindow(), 0u);
+}
+
 TEST(CueLinks, NameIsTheLastPathComponentInLowerCaseForLumvineCueLinksOnly) {
     struct Case {
         const char* link;

@@ -440,6 +440,13 @@ TEST(LumvineLayer, BoughArtIsAssignedOnlyWhenTheDocksRoundedSizePaletteOrScaleCh
     EXPECT_EQ(inside[1], layer.cord);
     EXPECT_EQ(inside[2], layer.boughFront);
     for (std::size_t i = 0; i < layer.holders.size(); ++i) EXPECT_EQ(inside[i + 3], layer.holders[i]);
+    // A frame that changes nothing repaints nothing: the bough is placed anew with the same values.
+    {
+        Window window(root);
+        window.frame(5);
+        layer.render(chain, s, Palette::classic, 1, 5.5);
+        EXPECT_TRUE(window.frame(5.5).isEmpty());
+    }
 
     // Frames that change nothing the art depends on assign nothing: stand-ins stay. A Dock a
     // fraction of a point longer and shallower rounds to the same size, and a move changes

@@ -10,8 +10,8 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-icccm4-dev libxcb-xfixes0-dev
   libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  # fonts for the renders
-  fonts-dejavu-core
+  # fonts and icons for the renders (the Dock render's application icons come from Adwaita)
+  fonts-dejavu-core adwaita-icon-theme
   # the desktop test tier: real servers and clients
   xvfb openbox picom trayer tint2 xterm xdotool wmctrl x11-utils dbus dbus-x11
   pulseaudio pulseaudio-utils sox

@@ -1,11 +1,9 @@
 #include "cli/LightsSnapshot.h"
 
 #include "app/Geometry.h"
+#include "cli/ChainStage.h"
 #include "cli/Output.h"
 #include "gfx/Canvas.h"
-#include "gfx/Renderer.h"
-#include "lights/Audio.h"
-#include "lights/LightShow.h"
 
 #include <QColorSpace>
 #include <QLinearGradient>
@@ -20,13 +18,10 @@ namespace {
 
 constexpr double pixelsPerPoint = 2;
 constexpr int frames = 70;
-constexpr double frameTime = 1.0 / 60;
 // The front window's chain is carried in over this many frames and swings for the rest.
 constexpr int carryFrames = 40;
 // Where the front window's chain is born: 260 points left of and 40 below its window.
 constexpr QPointF frontBirth{-90, 270};
-// When the layers are drawn: long after the chains' fade-in.
-constexpr double drawnAt = 5;
 
 QColor rgb(int r, int g, int b, double alpha = 1) { return QColor::fromRgbF(float(r / 255.0), float(g / 255.0), float(b / 255.0), float(alpha)); }
 
@@ -110,30 +105,15 @@ LightsStage::LightsStage(BulbStyle style, Drape drape, Palette palette)
     : front(7, LumvineKind::window(drape), style, frontWindow.size(), frontBirth, int(colors(palette).size()), 0),
       back(3, LumvineKind::window(drape), style, backWindow.size(), backWindow.topLeft(), int(colors(palette).size()), 0),
       dockChain(3340, LumvineKind::dock(DockEdge::bottom), style, dock.size(), dock.topLeft(), int(colors(palette).size()), 0),
-      root(Layer::make()) {
+      root(stageRoot(display().quartz.size(), desktop(), pixelsPerPoint)) {
     const ScreenInfo screen = display();
-    root->setBounds(QRectF(QPointF(0, 0), screen.quartz.size()));
-    auto scene = Layer::make();
-    scene->setFrame(root->bounds());
-    scene->setContents(desktop());
-    scene->setContentsScale(pixelsPerPoint);
-    root->addSublayer(scene);
-
-    // A show of its own: twinkling depends on its clock alone, and the shared one is left as the
-    // program has it.
-    LightShow show(AudioReactor::shared());
-    show.rhythm = Rhythm::twinkle;
-    const int colourCount = int(colors(palette).size());
+    SettlingRun run(palette);
     const QPointF frontFinal = frontWindow.topLeft();
     for (int k = 0; k < frames; ++k) {
-        const double now = k * frameTime;
         const double e = 1 - std::pow(1 - std::min(double(k) / carryFrames, 1.0), 3);
         const QPointF frontTarget = frontBirth + e * (frontFinal - frontBirth);
-        show.update(frameTime, now + 2);
-        for (Lumvine* chain : {&front, &back, &dockChain}) {
-            chain->step(chain == &front ? frontTarget : chain->origin, frameTime, now, 1.0, true);
-            for (Bulb& b : chain->bulbs) b.bright = show.level(b.seq, b.color, colourCount, b.phase, b.speed);
-        }
+        run.frame(k);
+        for (Lumvine* chain : {&front, &back, &dockChain}) run.step(*chain, chain == &front ? frontTarget : chain->origin, 1.0);
     }
 
     // Back window's chain first, so the front window's and the Dock's lie over it.
@@ -154,17 +134,7 @@ LightsStage::LightsStage(BulbStyle style, Drape drape, Palette palette)
 
 LightsStage::~LightsStage() = default;
 
-QImage LightsStage::picture() {
-    Renderer renderer(root, pixelsPerPoint);
-    renderer.damage(drawnAt);
-    QImage image(renderer.size(), QImage::Format_ARGB32_Premultiplied);
-    image.setColorSpace(QColorSpace::SRgb);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.paint(painter);
-    painter.end();
-    return image;
-}
+QImage LightsStage::picture() { return renderPicture(root, pixelsPerPoint, drawnAt); }
 
 int renderLights(const QString& path, BulbStyle style, Drape drape, Palette palette) {
     LightsStage stage(style, drape, palette);

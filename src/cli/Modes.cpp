@@ -1,6 +1,7 @@
 // The table of command-line modes, in the order they are tested. A subsystem adds its modes here
 // when it is built.
 #include "app/RawEnum.h"
+#include "cli/DockShot.h"
 #include "cli/LightsSnapshot.h"
 #include "cli/MenuIconRender.h"
 #include "cli/Snapshot.h"
@@ -10,6 +11,14 @@ namespace tw::Snapshot {
 
 const std::vector<Mode>& modes() {
     static const std::vector<Mode> table{
+        {"--dock",
+         [](const Args& a) -> std::optional<int> {
+             // The path is the value, whatever it looks like; style, palette and look are read
+             // from the whole list.
+             auto out = a.value(QStringLiteral("--dock"));
+             if (!out) return std::nullopt;
+             return DockShot::render(a.list(), *out);
+         }},
         {"--windows",
          [](const Args& a) -> std::optional<int> {
              if (!a.has(QStringLiteral("--windows"))) return std::nullopt;

@@ -1,6 +1,8 @@
 #include "lights/LumvineLayer.h"
 
 #include "lights/BulbArt.h"
+#include "lights/DockBough.h"
+#include "lights/DockShape.h"
 #include "lights/Lumvine.h"
 
 #include <algorithm>
@@ -128,7 +130,8 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
         nextPath_ ^= 1;
     }
 
-    // The bough's own art is not drawn here, so a bough chain has nothing more to dress.
+    if (chain.kind.type() == LumvineKind::Case::bough) dressBough(chain, chain.kind.edge(), screen, palette, offset);
+    else dropBough();
 
     const double in = std::clamp((now - chain.born) / fadeIn, 0.0, 1.0);
     const double out = chain.dying ? std::clamp(1 - (now - *chain.dying) / fadeOut, 0.0, 1.0) : 1.0;
@@ -151,6 +154,68 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
         lits[std::size_t(i)]->setOpacity(std::min(std::pow(b, 1.15) * l, 1.0));
         halos[std::size_t(i)]->setOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0));
     }
+}
+
+void LumvineLayer::dressBough(const Lumvine& chain, DockEdge edge, const ScreenInfo& screen, Palette palette,
+                              QPointF offset) {
+    if (!boughBack) {
+        boughBack = Layer::make();
+        boughFront = Layer::make();
+        boughBack->setContentsGravity(Gravity::resize);
+        boughFront->setContentsGravity(Gravity::resize);
+        // The band lies behind the wire and the bulbs; the holly and bows over the wire but
+        // under the bulbs.
+        container->insertSublayer(boughBack, 0);
+        container->insertSublayerAbove(boughFront, cord.get());
+    }
+
+    const DockShape shape(chain.size, edge);
+    const BoughKey key{std::lround(shape.length), std::lround(shape.depth), palette, screen.scale};
+    if (key != boughKey_) {
+        boughKey_ = key;
+        const DockBough::Art art = DockBough::art(shape, ribbon(palette), screen.scale);
+        const QRectF bounds(QPointF(0, 0), art.size);
+        boughBack->setContents(art.back);
+        boughFront->setContents(art.front);
+        for (const LayerPtr& l : {boughBack, boughFront}) {
+            l->setContentsScale(screen.scale);
+            l->setAnchorPoint(art.anchor);
+            l->setBounds(bounds);
+        }
+    }
+
+    // The art is drawn for a bottom Dock, its anchor on the corner where the bough starts: the
+    // Dock's top-left. A side Dock's bough starts at its top (left Dock) or its bottom (right
+    // Dock), on the side that faces the screen, and the art is turned a quarter so that its
+    // top faces the screen too. Turns are counter-clockwise in this y-up space.
+    const QRectF dock(chain.origin, chain.size);
+    QPointF corner = dock.topLeft();
+    QTransform turn;
+    switch (edge) {
+    case DockEdge::bottom: break;
+    case DockEdge::left:
+        corner = dock.topRight();
+        turn = QTransform(0, -1, 1, 0, 0, 0); // -pi/2: along the Dock runs down the screen
+        break;
+    case DockEdge::right:
+        corner = dock.bottomLeft();
+        turn = QTransform(0, 1, -1, 0, 0, 0); // +pi/2: along the Dock runs up the screen
+        break;
+    }
+    const QPointF at = toLayer(corner, screen, offset);
+    for (const LayerPtr& l : {boughBack, boughFront}) {
+        l->setPosition(at);
+        l->setTransform(turn);
+    }
+}
+
+void LumvineLayer::dropBough() {
+    if (!boughBack) return;
+    boughBack->removeFromSuperlayer();
+    boughFront->removeFromSuperlayer();
+    boughBack.reset();
+    boughFront.reset();
+    boughKey_ = {};
 }
 
 void LumvineLayer::setMask(std::optional<std::span<const QRectF>> rects) {

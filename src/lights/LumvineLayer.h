@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DockEdge.h"
 #include "app/Look.h"
 #include "app/ScreenInfo.h"
 #include "gfx/Layer.h"
@@ -20,16 +21,17 @@ class Lumvine;
 // The layers that draw one bulb chain inside an overlay's root layer:
 //
 //     container          the fade (opacity) and the mask
+//       boughBack        the Dock bough's band of needles, behind everything (bough chains only)
 //       cord             the wire, a stroked path through the rope
+//       boughFront       the bough's sparse needles, holly and bows, over the wire (bough chains only)
 //       holder × bulbs   at the bulb's rope point, turned by its swing and scaled by its style
 //         halo, base, lit
 //
 // The chain lives in top-left screen points; these layers in the display's bottom-left points
 // (see toLayer). The bulb images come from the sprite cache and are assigned only when the style,
-// palette, scale or bulb count changes, so a normal frame only moves, turns and dims layers and
+// palette, scale or bulb count changes, and the bough's art only when the Dock's rounded size,
+// the palette or the scale changes, so a normal frame only moves, turns and dims layers and
 // rebuilds the cord's path.
-//
-// The Dock's bough chains draw their cord and bulbs only: the bough's own art is not here.
 class LumvineLayer {
 public:
     // Makes the container (the parent's bounds as its frame) with the cord inside, and adds it to
@@ -73,6 +75,10 @@ public:
     std::vector<LayerPtr> bases;
     // The visible rectangles of the current mask; none when unmasked.
     std::optional<std::vector<QRectF>> maskRects;
+    // The bough's two images; made when a bough chain is first drawn, dropped (null) when the
+    // chain is drawn as any other kind.
+    LayerPtr boughBack;
+    LayerPtr boughFront;
 
 private:
     // What the bulb images and the cord's look were last made for.
@@ -84,10 +90,24 @@ private:
         bool operator==(const SpriteKey&) const = default;
     };
 
+    // What the bough's images were last made for: the Dock's length and depth rounded to whole
+    // points (the art is drawn for those), the palette (its bows) and the scale.
+    struct BoughKey {
+        long length = -1;
+        long depth = -1;
+        Palette palette = Palette::classic;
+        double scale = 0;
+        bool operator==(const BoughKey&) const = default;
+    };
+
     void ensureBulbs(int count, double scale);
     void dressSprites(const Lumvine& chain, Palette palette, double scale);
+    // Places the bough's images round the Dock rectangle of a bough chain on `edge`.
+    void dressBough(const Lumvine& chain, DockEdge edge, const ScreenInfo& screen, Palette palette, QPointF offset);
+    void dropBough();
 
     SpriteKey spriteKey_;
+    BoughKey boughKey_;
     // Two paths taken in turn: the cord keeps the one it was given (paths share their data), so
     // the other is free to be cleared and refilled without allocating.
     QPainterPath paths_[2];

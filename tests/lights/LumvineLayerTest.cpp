@@ -2,6 +2,8 @@
 
 #include "gfx/Renderer.h"
 #include "lights/BulbArt.h"
+#include "lights/DockBough.h"
+#include "lights/DockShape.h"
 #include "lights/Lumvine.h"
 #include "lights/LumvineLayer.h"
 
@@ -395,4 +397,161 @@ TEST(LumvineLayer, LeavesItsParentWhenDropped) {
         EXPECT_EQ(layer.container->frame(), root->bounds());
     }
     EXPECT_TRUE(root->sublayers().empty());
+}
+
+namespace {
+
+Lumvine boughChain(DockEdge edge, QSizeF size, QPointF origin, BulbStyle style = BulbStyle::classic) {
+    return Lumvine(3340, LumvineKind::bough(edge), style, size, origin, 5, 0);
+}
+
+// The art the bough of this chain should show: DockBough keeps the last art it drew, so asking
+// again for the same inputs hands back those very images.
+DockBough::Art expectedArt(const Lumvine& chain, Palette palette, double scale) {
+    return DockBough::art(DockShape(chain.size, chain.kind.edge()), ribbon(palette), scale);
+}
+
+} // namespace
+
+TEST(LumvineLayer, BoughArtIsAssignedOnlyWhenTheDocksRoundedSizePaletteOrScaleChanges) {
+    const ScreenInfo s = display();
+    auto root = overlayRoot(s);
+    LumvineLayer layer(*root);
+    Lumvine chain = boughChain(DockEdge::bottom, QSizeF(1049, 74), QPointF(195.5, 816));
+    auto expectArt = [&](Palette palette, double scale, const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(layer.boughBack && layer.boughFront);
+        const DockBough::Art art = expectedArt(chain, palette, scale);
+        EXPECT_EQ(layer.boughBack->contents().cacheKey(), art.back.cacheKey());
+        EXPECT_EQ(layer.boughFront->contents().cacheKey(), art.front.cacheKey());
+        for (const LayerPtr& l : {layer.boughBack, layer.boughFront}) {
+            EXPECT_EQ(l->bounds(), QRectF(QPointF(0, 0), art.size));
+            EXPECT_EQ(l->anchorPoint(), art.anchor);
+            EXPECT_EQ(l->contentsScale(), scale);
+            EXPECT_EQ(l->contentsGravity(), Gravity::resize);
+        }
+    };
+    layer.render(chain, s, Palette::classic, 1, 5);
+    expectArt(Palette::classic, 2, "first frame");
+    // Back to front: the band, the wire, the holly and bows, then the bulbs.
+    const auto& inside = layer.container->sublayers();
+    ASSERT_EQ(inside.size(), chain.bulbs.size() + 3);
+    EXPECT_EQ(inside[0], layer.boughBack);
+    EXPECT_EQ(inside[1], layer.cord);
+    EXPECT_EQ(inside[2], layer.boughFront);
+    for (std::size_t i = 0; i < layer.holders.size(); ++i) EXPECT_EQ(inside[i + 3], layer.holders[i]);
+    // A frame that changes nothing repaints nothing: the bough is placed anew with the same values.
+    {
+        Window window(root);
+        window.frame(5);
+        layer.render(chain, s, Palette::classic, 1, 5.5);
+        EXPECT_TRUE(window.frame(5.5).isEmpty());
+    }
+
+    // Frames that change nothing the art depends on assign nothing: stand-ins stay. A Dock a
+    // fraction of a point longer and shallower rounds to the same size, and a move changes
+    // only where the art sits.
+    QImage standIn(4, 4, QImage::Format_ARGB32_Premultiplied);
+    standIn.fill(Qt::magenta);
+    layer.boughBack->setContents(standIn);
+    layer.boughFront->setContents(standIn);
+    layer.render(chain, s, Palette::classic, 1, 6);
+    chain.rebuild(QSizeF(1049.4, 73.6), chain.kind, chain.style, 5);
+    chain.step(QPointF(180, 816), 1.0 / 60, 6, 0.5, false);
+    layer.render(chain, s, Palette::classic, 1, 6);
+    EXPECT_EQ(layer.boughBack->contents().cacheKey(), standIn.cacheKey());
+    EXPECT_EQ(layer.boughFront->contents().cacheKey(), standIn.cacheKey());
+    EXPECT_EQ(layer.boughBack->position(), LumvineLayer::toLayer(QPointF(180, 816), s, QPointF()));
+
+    // Each input of the key on its own brings new art.
+    layer.render(chain, s, Palette::gold, 1, 6);
+    expectArt(Palette::gold, 2, "another palette: other bows");
+    chain.rebuild(QSizeF(900, 74), chain.kind, chain.style, 5);
+    layer.render(chain, s, Palette::gold, 1, 6);
+    expectArt(Palette::gold, 2, "a shorter Dock");
+    EXPECT_EQ(layer.boughBack->bounds().width(), 900 + 44);
+    chain.rebuild(QSizeF(900, 60), chain.kind, chain.style, 5);
+    layer.render(chain, s, Palette::gold, 1, 6);
+    expectArt(Palette::gold, 2, "a shallower Dock");
+    const ScreenInfo single = display(s.quartz, 1);
+    layer.render(chain, single, Palette::gold, 1, 6);
+    expectArt(Palette::gold, 1, "another scale");
+}
+
+TEST(LumvineLayer, BoughLiesRoundTheDockOnEveryEdgeAndCarriesTheWire) {
+    // A display right of and above the first, and a root 30 points in and 40 up within it.
+    const ScreenInfo s = display(QRectF(1440, -200, 1920, 1080), 1);
+    const QPointF offset(30, 40);
+    struct Case {
+        DockEdge edge;
+        QRectF dock;
+        QPointF corner;  // where the bough starts: the Dock's top-left, top-right or bottom-left
+        QPointF along;   // the art's x on screen
+        QPointF outward; // the art's up on screen: away from the Dock, into the screen
+    };
+    const Case cases[] = {
+        {DockEdge::bottom, QRectF(1700, 790, 900, 70), QPointF(1700, 790), QPointF(1, 0), QPointF(0, -1)},
+        {DockEdge::left, QRectF(1450, 0, 70, 640), QPointF(1520, 0), QPointF(0, 1), QPointF(1, 0)},
+        {DockEdge::right, QRectF(3280, 0, 70, 640), QPointF(3280, 640), QPointF(0, -1), QPointF(-1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.edge));
+        auto root = overlayRoot(s);
+        LumvineLayer layer(*root);
+        const Lumvine chain = boughChain(c.edge, c.dock.size(), c.dock.topLeft());
+        layer.render(chain, s, Palette::classic, 1, 5, offset);
+        ASSERT_TRUE(layer.boughBack);
+        const DockBough::Art art = expectedArt(chain, Palette::classic, 1);
+        const QPointF anchor(art.anchor.x() * art.size.width(), art.anchor.y() * art.size.height());
+        for (const LayerPtr& l : {layer.boughBack, layer.boughFront}) {
+            EXPECT_EQ(l->position(), LumvineLayer::toLayer(c.corner, s, offset));
+            expectNear(onScreen(*l, anchor, s, offset), c.corner);
+            expectNear(onScreen(*l, anchor + QPointF(100, 0), s, offset), c.corner + 100 * c.along);
+            expectNear(onScreen(*l, anchor + QPointF(0, 10), s, offset), c.corner + 10 * c.outward);
+        }
+
+        // Drawn alone, the band lies under the whole wire.
+        for (const LayerPtr& l : layer.container->sublayers())
+            if (l != layer.boughBack) l->setHidden(true);
+        const QImage band = renderImage(*root, 1, 5);
+        int bare = 0;
+        const std::vector<int>& wire = chain.chains[0];
+        for (std::size_t j = 0; j < wire.size(); j += 4) {
+            const QPointF p = LumvineLayer::toLayer(QPointF(chain.x[std::size_t(wire[j])], chain.y[std::size_t(wire[j])]), s, offset);
+            const QPoint px(int(std::floor(p.x())), int(std::floor(root->bounds().height() - p.y())));
+            bare += qAlpha(band.pixel(px)) < 128;
+        }
+        EXPECT_EQ(bare, 0) << "of " << wire.size() / 4 << " wire points";
+    }
+}
+
+TEST(LumvineLayer, ABoughChainThatBecomesAPlainDockChainLosesBothBoughLayers) {
+    const ScreenInfo s = display();
+    auto root = overlayRoot(s);
+    LumvineLayer layer(*root);
+    Lumvine chain = boughChain(DockEdge::left, QSizeF(66, 600), QPointF(0, 150), BulbStyle::globe);
+    layer.render(chain, s, Palette::frost, 1, 5);
+    ASSERT_TRUE(layer.boughBack && layer.boughFront);
+    const LayerPtr back = layer.boughBack, front = layer.boughFront;
+
+    chain.rebuild(chain.size, LumvineKind::dock(DockEdge::left), chain.style, 5);
+    layer.render(chain, s, Palette::frost, 1, 5);
+    EXPECT_FALSE(layer.boughBack);
+    EXPECT_FALSE(layer.boughFront);
+    EXPECT_EQ(back->superlayer(), nullptr);
+    EXPECT_EQ(front->superlayer(), nullptr);
+    const auto& inside = layer.container->sublayers();
+    ASSERT_EQ(inside.size(), chain.bulbs.size() + 1) << "the wire and the bulbs, nothing else";
+    EXPECT_EQ(inside[0], layer.cord);
+
+    // Back on the bough, the same Dock and palette: new layers, given their art at once.
+    chain.rebuild(chain.size, LumvineKind::bough(DockEdge::left), chain.style, 5);
+    layer.render(chain, s, Palette::frost, 1, 5);
+    ASSERT_TRUE(layer.boughBack && layer.boughFront);
+    EXPECT_NE(layer.boughBack, back);
+    const DockBough::Art art = expectedArt(chain, Palette::frost, 2);
+    EXPECT_EQ(layer.boughBack->contents().cacheKey(), art.back.cacheKey());
+    EXPECT_EQ(layer.boughFront->contents().cacheKey(), art.front.cacheKey());
+    EXPECT_EQ(layer.container->sublayers()[0], layer.boughBack);
+    EXPECT_EQ(layer.container->sublayers()[2], layer.boughFront);
 }

@@ -383,3 +383,27 @@ TEST_F(DockTest, ThePointerBrushesTheBoughsBulbsButNotAStrands) {
         engine.reset();
     }
 }
+
+TEST_F(DockTest, ADockOnASecondDisplayIsDrawnWhereItIs) {
+    // A smaller display to the right, its bottom 360 pt above the first one's: its bottom-left
+    // origin is far from the first display's, which the Dock layer's offset must account for.
+    const QRectF second(1920, 0, 1280, 720);
+    DisplayRecord b = display(2, second);
+    b.visible = second.adjusted(0, 0, 0, -thick);
+    screens.records = {display(1, screenFrame), b};
+    dock.reading = DockReading{QStringLiteral("bottom"), QRectF(1920 + 190, 720 - thick, 900, thick), std::nullopt};
+    startAndSettle();
+    ASSERT_TRUE(engine->dockPlacement);
+    EXPECT_EQ(engine->dockPlacement->screen, 2u);
+    ASSERT_TRUE(engine->dockLumvine);
+    EXPECT_EQ(chain().screen, 2u);
+    const QRect g = dockWindow().geometry();
+    EXPECT_EQ(g, engine->dockPlacement->rect.adjusted(-70, -70, 70, 70).toAlignedRect());
+    const Lumvine& c = chain();
+    ASSERT_EQ(engine->dockLayer->holders.size(), c.bulbs.size());
+    for (std::size_t i = 0; i < c.bulbs.size(); ++i) {
+        const QPointF at = engine->dockLayer->holders[i]->position();
+        EXPECT_NEAR(g.x() + at.x(), c.x[std::size_t(c.bulbs[i].p)], 1e-6);
+        EXPECT_NEAR(g.y() + g.height() - at.y(), c.y[std::size_t(c.bulbs[i].p)], 1e-6);
+    }
+}

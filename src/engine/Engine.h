@@ -69,8 +69,8 @@ public:
         std::function<void(double)> snowCover = [](double) {}; // how far snow covers the desktop
     };
 
-    // One display's overlay: the window with its layer tree, the frame it was asked for
-    // (bottom-left coordinates) and the scale its root was made for.
+    // An overlay, a display's or the Dock's: the window with its layer tree, the frame it was
+    // asked for (bottom-left coordinates) and the scale its root was made for.
     struct DisplayOverlay {
         std::unique_ptr<OverlayHost> host;
         QRectF wanted;
@@ -141,7 +141,7 @@ public:
     std::map<std::uint32_t, DisplayOverlay> overlays;
     std::map<std::uint32_t, Lumvine> lumvines;
     std::map<std::uint32_t, ChainLayer> layers;
-    std::unique_ptr<OverlayHost> dockOverlay;
+    std::optional<DisplayOverlay> dockOverlay;
     std::unique_ptr<LumvineLayer> dockLayer;
     std::unique_ptr<Lumvine> dockLumvine;
     std::optional<DockLocator::Placement> dockPlacement;
@@ -174,10 +174,16 @@ private:
     // out, in the overlay's coordinates; false when nothing covers it (no mask).
     bool maskFor(const Lumvine& chain, const ScreenInfo& screen, const WindowSnapshot& snap);
 
-    // The Dock's decoration. Not built yet: the Dock is never laid out and carries no chain.
+    // The Dock's decoration (EngineDock.cpp). `layoutDock` keeps the Dock located (not every
+    // frame: finding it may be slow) and its overlay around it, every frame; none when the Dock
+    // is not wanted or cannot be placed. `drawDock` builds, re-lays, brushes, steps and draws
+    // the Dock chain on the frames the window chains are drawn, fades it out when Dock lights
+    // are off or there is no layout, and shows the Dock overlay while it carries a chain or snow.
     std::optional<DockLayout> layoutDock(const WindowSnapshot& snap, bool wanted, double now);
     void drawDock(const std::optional<DockLayout>& layout, bool lights, std::optional<QPointF> pointer, double now,
                   double dt);
+    // Fades the Dock chain out and drops it, with its layer, once the fade is over.
+    void retireDockLumvine(double now, double dt);
 
     Prefs& prefs_;
     bool started_ = false;

@@ -232,17 +232,17 @@ void Engine::tick(DisplayLink& displayLink) {
         QStringList chains, drawnLayers;
         for (const auto& [id, c] : lumvines) chains << QString::number(id) + (c.dying ? QStringLiteral("-") : QString());
         for (const auto& [id, l] : layers) drawnLayers << QString::number(id);
-        std::fprintf(stderr, "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f\n",
+        // The Dock chain by its edge, "-" after it while fading out; "none" without one.
+        QString dockChain = QStringLiteral("none");
+        if (dockLumvine)
+            dockChain = rawValue(dockLumvine->kind.edge()) + (dockLumvine->dying ? QStringLiteral("-") : QString());
+        std::fprintf(stderr,
+                     "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s\n",
                      displayLink.preferredFrameRateRange().preferred, qPrintable(chains.join(u',')),
-                     qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence);
+                     qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence,
+                     qPrintable(dockChain));
         std::fflush(stderr);
     }
-}
-
-std::optional<Engine::DockLayout> Engine::layoutDock(const WindowSnapshot&, bool, double) { return std::nullopt; }
-
-void Engine::drawDock(const std::optional<DockLayout>&, bool, std::optional<QPointF> pointer, double, double) {
-    dockPointer = pointer;
 }
 
 } // namespace tw

@@ -39,6 +39,7 @@ protected:
         WindowList::install(&windows);
         Pointer::install(&pointer);
         DisplayLink::install(&links);
+        DockSource::install(&dock);
         defaults.set("prefsVersion", 2);
         // Santa and the breeze would keep the frame at 60 and the ropes moving; the tests that
         // want them turn them on.
@@ -89,6 +90,7 @@ protected:
     MemoryScreens screens;
     MemoryWindowList windows;
     MemoryPointer pointer;
+    MemoryDockSource dock;
     ManualDisplayLinks links;
     MemoryAudioTap tap;
     AudioReactor audio{tap};

@@ -1,0 +1,409 @@
+// The Dock's decoration: the Dock located on a cadence, its own overlay around it, and the Dock
+// chain built, re-laid, brushed, faded out and drawn.
+#include "EngineTesting.h"
+
+#include "app/OverlayHost.h"
+#include "lights/LumvineLayer.h"
+#include "platform/x11/Overlay.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+const QRectF screenFrame(0, 0, 1920, 1080);
+constexpr double thick = 48;
+constexpr double step = 1.0 / 60;
+
+class DockTest : public EngineTest {
+protected:
+    // One display with a panel on `edge` reserving `thick` points, `length` points long and
+    // centred along its edge, as the desktop reports it.
+    void panelOn(DockEdge edge, double length = 0) {
+        const double W = screenFrame.width(), H = screenFrame.height();
+        DisplayRecord d = display(1, screenFrame);
+        QRectF rect;
+        switch (edge) {
+        case DockEdge::bottom:
+            if (length == 0) length = W;
+            rect = QRectF((W - length) / 2, H - thick, length, thick);
+            d.visible = screenFrame.adjusted(0, 0, 0, -thick);
+            break;
+        case DockEdge::left:
+            if (length == 0) length = H;
+            rect = QRectF(0, (H - length) / 2, thick, length);
+            d.visible = screenFrame.adjusted(thick, 0, 0, 0);
+            break;
+        case DockEdge::right:
+            if (length == 0) length = H;
+            rect = QRectF(W - thick, (H - length) / 2, thick, length);
+            d.visible = screenFrame.adjusted(0, 0, -thick, 0);
+            break;
+        }
+        screens.records = {d};
+        dock.reading = DockReading{rawValue(edge), rect, std::nullopt};
+    }
+    void noPanel() {
+        screens.records = {display(1, screenFrame)};
+        dock.reading = {};
+    }
+
+    // Starts with the panel where the test put it and runs until the Dock chain is calm.
+    void startAndSettle() {
+        start();
+        run(3);
+    }
+
+    // Runs frames for `seconds`, answering the media times at which the Dock was located.
+    std::vector<double> locatedAt(double seconds) {
+        std::vector<double> at;
+        const double end = clock.media() + seconds - 1e-9;
+        while (clock.media() < end) {
+            const int before = dock.reads;
+            frame(step);
+            if (dock.reads != before) at.push_back(clock.media());
+        }
+        return at;
+    }
+
+    OverlayHost& dockHost() { return *engine->dockOverlay->host; }
+    Overlay& dockWindow() { return dockHost().overlay(); }
+    Lumvine& chain() { return *engine->dockLumvine; }
+};
+
+std::vector<double> gaps(const std::vector<double>& times) {
+    std::vector<double> out;
+    for (std::size_t i = 1; i < times.size(); ++i) out.push_back(times[i] - times[i - 1]);
+    return out;
+}
+
+MATCHER_P(AllNear, expected, "") {
+    if (arg.size() < 2) return false;
+    return std::all_of(arg.begin(), arg.end(), [&](double g) { return std::abs(g - expected) < 1.5 * step; });
+}
+
+} // namespace
+
+TEST_F(DockTest, TheDockIsLocatedEveryTwoAndAHalfSecondsWhilePlacedAndEveryOnePointTwoWhileNot) {
+    panelOn(DockEdge::bottom);
+    start();
+    frame(step);
+    EXPECT_EQ(dock.reads, 1) << "the first frame that wants the Dock locates it";
+    ASSERT_TRUE(engine->dockPlacement);
+    EXPECT_EQ(engine->dockPlacement->edge, DockEdge::bottom);
+    // Nothing was known before that first look, so the next comes sooner.
+    EXPECT_NEAR(engine->nextDockCheck - clock.media(), 1.2, 1e-9);
+
+    const double first = clock.media();
+    std::vector<double> at = locatedAt(9);
+    ASSERT_GE(at.size(), 3u);
+    EXPECT_NEAR(at.front() - first, 1.2, 1.5 * step);
+    EXPECT_THAT(gaps(at), AllNear(2.5)) << "while the Dock is placed";
+
+    // The panel goes: the arrangement changes, and the Dock is looked for at once, then every
+    // 1.2 s while it is not found.
+    noPanel();
+    screens.changed();
+    EXPECT_FALSE(engine->dockPlacement) << "a display change forgets the Dock";
+    const int before = dock.reads;
+    frame(step);
+    EXPECT_EQ(dock.reads, before + 1) << "the first frame after a display change";
+    EXPECT_FALSE(engine->dockPlacement);
+    at = locatedAt(6);
+    EXPECT_THAT(gaps(at), AllNear(1.2)) << "while no Dock is found";
+
+    // Decorations off and no snow: the Dock is not wanted and not looked for.
+    prefs->enabled = false;
+    const int off = dock.reads;
+    run(5);
+    EXPECT_EQ(dock.reads, off);
+}
+
+TEST_F(DockTest, TheChainHangsAlongTheDocksEdgeInEitherLookInItsOwnOverlay) {
+    struct Case {
+        DockEdge edge;
+        DockLook look;
+    };
+    for (const Case& k : {Case{DockEdge::bottom, DockLook::lumvine}, Case{DockEdge::bottom, DockLook::strand},
+                          Case{DockEdge::left, DockLook::lumvine}, Case{DockEdge::left, DockLook::strand},
+                          Case{DockEdge::right, DockLook::lumvine}, Case{DockEdge::right, DockLook::strand}}) {
+        SCOPED_TRACE(rawValue(k.edge).toStdString() + " " + rawValue(k.look).toStdString());
+        panelOn(k.edge, k.edge == DockEdge::bottom ? 1100 : 700);
+        prefs->dockLook = k.look;
+        startAndSettle();
+        ASSERT_TRUE(engine->dockPlacement);
+        const QRectF dockRect = engine->dockPlacement->rect;
+        ASSERT_TRUE(engine->dockLumvine);
+        const Lumvine& c = chain();
+        EXPECT_EQ(c.seed, 3340u);
+        EXPECT_EQ(c.kind, k.look == DockLook::lumvine ? LumvineKind::bough(k.edge) : LumvineKind::dock(k.edge));
+        EXPECT_EQ(c.origin, dockRect.topLeft());
+        EXPECT_EQ(c.size, dockRect.size());
+        EXPECT_EQ(c.screen, 1u);
+        EXPECT_FALSE(c.bulbs.empty());
+
+        // Along the edge that faces the screen: the rope spans most of the Dock's length and
+        // keeps within the overlay's 70 pt margin on the screen's side.
+        const bool bottom = k.edge == DockEdge::bottom;
+        const double length = bottom ? dockRect.width() : dockRect.height();
+        double lo = 1e9, hi = -1e9, out = -1e9, in = 1e9;
+        for (std::size_t i = 0; i < c.x.size(); ++i) {
+            const double along = bottom ? c.x[i] - dockRect.left() : c.y[i] - dockRect.top();
+            const double across = bottom                        ? dockRect.top() - c.y[i]
+                                  : k.edge == DockEdge::left    ? c.x[i] - dockRect.right()
+                                                                : dockRect.left() - c.x[i];
+            lo = std::min(lo, along);
+            hi = std::max(hi, along);
+            out = std::max(out, across);
+            in = std::min(in, across);
+        }
+        EXPECT_GT(hi - lo, 0.8 * length);
+        EXPECT_GE(lo, -30);
+        EXPECT_LE(hi, length + 30);
+        EXPECT_LT(out, 70);
+        EXPECT_GT(in, -(bottom ? dockRect.height() : dockRect.width()));
+
+        // The overlay reaches 70 pt beyond the Dock on every side and holds the layer on top.
+        ASSERT_TRUE(engine->dockOverlay);
+        EXPECT_EQ(dockWindow().geometry(), dockRect.adjusted(-70, -70, 70, 70).toAlignedRect());
+        EXPECT_TRUE(dockWindow().isVisible());
+        ASSERT_TRUE(engine->dockLayer);
+        EXPECT_EQ(engine->dockLayer->container->superlayer(), dockHost().root().get());
+        EXPECT_EQ(engine->dockLayer->container->zPosition(), 2100);
+        EXPECT_EQ(engine->dockLayer->container->frame(), dockHost().root()->bounds());
+        // Each bulb is drawn where its rope point is: the window's corner plus the holder's
+        // place, turned back to top-left points.
+        const QRect g = dockWindow().geometry();
+        ASSERT_EQ(engine->dockLayer->holders.size(), c.bulbs.size());
+        for (std::size_t i = 0; i < c.bulbs.size(); ++i) {
+            const QPointF at = engine->dockLayer->holders[i]->position();
+            EXPECT_NEAR(g.x() + at.x(), c.x[std::size_t(c.bulbs[i].p)], 1e-6);
+            EXPECT_NEAR(g.y() + g.height() - at.y(), c.y[std::size_t(c.bulbs[i].p)], 1e-6);
+        }
+
+        // Snow lies on the Dock only at the bottom; a bough lifts the shelf a little.
+        const auto& s = engine->surfaces();
+        const auto shelf = std::find_if(s.begin(), s.end(), [](const Snow::Surface& f) { return f.id == dockSurfaceID; });
+        if (!bottom) {
+            EXPECT_EQ(shelf, s.end());
+        } else {
+            ASSERT_NE(shelf, s.end());
+            const double lift = k.look == DockLook::lumvine ? 6 : 0;
+            EXPECT_EQ(shelf->frame, dockRect.adjusted(0, -lift, 0, 0));
+            EXPECT_EQ(shelf->root, dockHost().root());
+        }
+        engine.reset();
+    }
+}
+
+TEST_F(DockTest, ALookStyleOrColourChangeReLaysTheSameChainInTheNextDrawnFrame) {
+    panelOn(DockEdge::left, 700);
+    startAndSettle();
+    const Lumvine* first = engine->dockLumvine.get();
+    const double born = chain().born;
+    ASSERT_EQ(chain().kind, LumvineKind::bough(DockEdge::left));
+
+    prefs->dockLook = DockLook::strand;
+    frame(step);
+    EXPECT_EQ(engine->dockLumvine.get(), first) << "re-laid, not replaced";
+    EXPECT_EQ(chain().kind, LumvineKind::dock(DockEdge::left));
+    EXPECT_EQ(chain().seed, 3340u);
+    EXPECT_EQ(chain().born, born);
+    EXPECT_FALSE(chain().dying);
+    // Laid afresh as a plain chain: every rope point where a new strand at that place has it.
+    const Lumvine fresh(3340, LumvineKind::dock(DockEdge::left), chain().style, chain().size, chain().origin,
+                        chain().colorCount, 0);
+    ASSERT_EQ(chain().x.size(), fresh.x.size());
+    EXPECT_EQ(chain().bulbs.size(), fresh.bulbs.size());
+
+    prefs->style = BulbStyle::fairy;
+    frame(step);
+    EXPECT_EQ(chain().style, BulbStyle::fairy);
+    prefs->palette = Palette::gold;
+    frame(step);
+    EXPECT_EQ(chain().colorCount, static_cast<int>(colors(Palette::gold).size()));
+    EXPECT_EQ(engine->dockLumvine.get(), first);
+    EXPECT_EQ(chain().born, born);
+}
+
+TEST_F(DockTest, ADockThatGrowsOrMovesIsReLaidAndItsOverlayFollows) {
+    panelOn(DockEdge::left, 700);
+    startAndSettle();
+    const Lumvine* first = engine->dockLumvine.get();
+    const QRectF before = engine->dockPlacement->rect;
+
+    // One more item: the Dock grows at both ends; found at the next check, within 2.5 s.
+    panelOn(DockEdge::left, 760);
+    run(2.5 + 2 * step);
+    ASSERT_TRUE(engine->dockPlacement);
+    const QRectF grown = engine->dockPlacement->rect;
+    ASSERT_GT(grown.height(), before.height());
+    EXPECT_EQ(engine->dockLumvine.get(), first);
+    EXPECT_EQ(chain().size, grown.size());
+    EXPECT_EQ(chain().origin, grown.topLeft());
+    EXPECT_EQ(dockWindow().geometry(), grown.adjusted(-70, -70, 70, 70).toAlignedRect());
+
+    // Moved along the edge without changing size: re-laid at the new place, so the pinned bough
+    // stands where the Dock is.
+    DockReading moved = dock.reading;
+    moved.rect->translate(0, 100);
+    dock.reading = moved;
+    run(2.5 + 2 * step);
+    ASSERT_TRUE(engine->dockPlacement);
+    const QRectF shifted = engine->dockPlacement->rect;
+    ASSERT_EQ(shifted, grown.translated(0, 100));
+    EXPECT_EQ(chain().origin, shifted.topLeft());
+    const Lumvine fresh(3340, chain().kind, chain().style, chain().size, chain().origin, chain().colorCount, 0);
+    ASSERT_EQ(chain().x.size(), fresh.x.size());
+    for (std::size_t i = 0; i < fresh.x.size(); ++i) {
+        if (!fresh.pinned[i]) continue;
+        EXPECT_NEAR(chain().x[i], fresh.x[i], 1e-9);
+        EXPECT_NEAR(chain().y[i], fresh.y[i], 1e-9);
+    }
+    EXPECT_EQ(dockWindow().geometry(), shifted.adjusted(-70, -70, 70, 70).toAlignedRect());
+}
+
+TEST_F(DockTest, DockLightsOffFadeTheChainOutAndHideTheOverlayAndBackOnBringAFreshOne) {
+    panelOn(DockEdge::bottom, 1100);
+    startAndSettle();
+    const double lit = chain().bulbs.front().bright;
+    ASSERT_GT(lit, 0.1);
+
+    prefs->dock = false;
+    frame(step);
+    ASSERT_TRUE(engine->dockLumvine);
+    EXPECT_EQ(chain().dying, clock.media());
+    const double fadingFrom = clock.media();
+    frame(0.1);
+    EXPECT_LT(chain().bulbs.front().bright, lit) << "the bulbs dim";
+    EXPECT_TRUE(dockWindow().isVisible()) << "the fading chain is still drawn";
+    EXPECT_LT(engine->dockLayer->container->opacity(), 1);
+
+    // Back on while it fades: a new chain with a new birth wave, not the old one revived.
+    prefs->dock = true;
+    frame(step);
+    ASSERT_TRUE(engine->dockLumvine);
+    EXPECT_FALSE(chain().dying);
+    EXPECT_EQ(chain().born, clock.media());
+    EXPECT_EQ(chain().seed, 3340u);
+    EXPECT_GT(clock.media() - fadingFrom, 0);
+
+    // Off for good: gone 0.32 s after the fade began, its layer with it, the overlay hidden.
+    prefs->dock = false;
+    frame(step);
+    const double off = clock.media();
+    run(0.3);
+    EXPECT_TRUE(engine->dockLumvine) << "0.3 s into the fade";
+    while (clock.media() - off <= 0.32 + 1e-9) frame(step);
+    frame(step);
+    EXPECT_FALSE(engine->dockLumvine);
+    EXPECT_FALSE(engine->dockLayer);
+    EXPECT_TRUE(dockHost().root()->sublayers().empty());
+    EXPECT_FALSE(dockWindow().isVisible());
+    ASSERT_TRUE(engine->dockOverlay) << "the overlay is kept for when the Dock is lit again";
+}
+
+TEST_F(DockTest, WithoutAPanelThereIsNoDockChainNorOverlay) {
+    noPanel();
+    start();
+    run(3);
+    EXPECT_FALSE(engine->dockPlacement);
+    EXPECT_FALSE(engine->dockLumvine);
+    EXPECT_FALSE(engine->dockOverlay);
+    for (const Snow::Surface& s : engine->surfaces()) EXPECT_NE(s.id, dockSurfaceID);
+
+    // A panel that comes is found at the next look, and one that goes takes the chain along.
+    panelOn(DockEdge::bottom);
+    screens.changed();
+    frames(3);
+    ASSERT_TRUE(engine->dockLumvine);
+    noPanel();
+    screens.changed();
+    frames(2); // the Dock chain is drawn at the window chains' pace: every other frame when idle
+    ASSERT_TRUE(engine->dockLumvine);
+    EXPECT_TRUE(chain().dying);
+    run(0.5);
+    EXPECT_FALSE(engine->dockLumvine);
+    EXPECT_FALSE(engine->dockLayer);
+    EXPECT_FALSE(dockWindow().isVisible());
+}
+
+TEST_F(DockTest, AFullScreenWindowOnTheDocksDisplayRetiresTheChainUntilItGoes) {
+    panelOn(DockEdge::bottom, 1100);
+    startAndSettle();
+    const double born = chain().born;
+
+    WindowRecord full = window(30, screenFrame);
+    full.fullscreen = true;
+    windows.records = {full};
+    run(0.5);
+    EXPECT_FALSE(engine->dockLumvine);
+    EXPECT_FALSE(dockWindow().isVisible());
+    EXPECT_TRUE(engine->dockPlacement) << "the Dock is still known, only hidden";
+
+    windows.records.clear();
+    run(0.5);
+    ASSERT_TRUE(engine->dockLumvine);
+    EXPECT_GT(chain().born, born) << "a fresh birth wave";
+    EXPECT_TRUE(dockWindow().isVisible());
+}
+
+TEST_F(DockTest, ThePointerBrushesTheBoughsBulbsButNotAStrands) {
+    for (const DockLook look : {DockLook::lumvine, DockLook::strand}) {
+        SCOPED_TRACE(rawValue(look).toStdString());
+        panelOn(DockEdge::bottom, 1100);
+        prefs->dockLook = look;
+        pointer.state.position = QPointF(100, 100);
+        startAndSettle();
+        const double quiet = engine->lastActive;
+        ASSERT_LT(quiet, clock.media() - 0.5);
+
+        // Across the Dock through the bulbs' glass, which stands above their rope points.
+        const Lumvine& c = chain();
+        const Bulb& b = c.bulbs[c.bulbs.size() / 2];
+        const double y = c.y[std::size_t(b.p)] - 8;
+        const double x0 = c.x[std::size_t(b.p)] - 60;
+        double swung = 0;
+        for (int i = 0; i <= 12; ++i) {
+            pointer.state.position = QPointF(x0 + 10 * i, y);
+            frame(step);
+            for (const Bulb& e : c.bulbs) swung = std::max(swung, std::abs(e.omega));
+        }
+        if (look == DockLook::lumvine) {
+            EXPECT_GT(engine->lastActive, quiet) << "a brushed bough keeps the frame busy";
+            EXPECT_GT(swung, 0.1);
+        } else {
+            EXPECT_EQ(engine->lastActive, quiet);
+        }
+        engine.reset();
+    }
+}
+
+TEST_F(DockTest, ADockOnASecondDisplayIsDrawnWhereItIs) {
+    // A smaller display to the right, its bottom 360 pt above the first one's: its bottom-left
+    // origin is far from the first display's, which the Dock layer's offset must account for.
+    const QRectF second(1920, 0, 1280, 720);
+    DisplayRecord b = display(2, second);
+    b.visible = second.adjusted(0, 0, 0, -thick);
+    screens.records = {display(1, screenFrame), b};
+    dock.reading = DockReading{QStringLiteral("bottom"), QRectF(1920 + 190, 720 - thick, 900, thick), std::nullopt};
+    startAndSettle();
+    ASSERT_TRUE(engine->dockPlacement);
+    EXPECT_EQ(engine->dockPlacement->screen, 2u);
+    ASSERT_TRUE(engine->dockLumvine);
+    EXPECT_EQ(chain().screen, 2u);
+    const QRect g = dockWindow().geometry();
+    EXPECT_EQ(g, engine->dockPlacement->rect.adjusted(-70, -70, 70, 70).toAlignedRect());
+    const Lumvine& c = chain();
+    ASSERT_EQ(engine->dockLayer->holders.size(), c.bulbs.size());
+    for (std::size_t i = 0; i < c.bulbs.size(); ++i) {
+        const QPointF at = engine->dockLayer->holders[i]->position();
+        EXPECT_NEAR(g.x() + at.x(), c.x[std::size_t(c.bulbs[i].p)], 1e-6);
+        EXPECT_NEAR(g.y() + g.height() - at.y(), c.y[std::size_t(c.bulbs[i].p)], 1e-6);
+    }
+}

@@ -155,6 +155,52 @@ TEST(PixelLoops, PathFillingMatchesQPainter) {
     }
 }
 
+TEST(PixelLoops, LongThinStrokesMatchQPainter) {
+    // A wire across a wide picture: its outline touches few cells of its box, the fill sums only
+    // those, and what lies between two crossings of a row (inside a loop, or a shape running on
+    // past the right edge) is still filled.
+    QPainterPath wire;
+    wire.moveTo(-10, 30);
+    for (int i = 0; i < 12; ++i) wire.quadTo(50 + 110 * i, 95 - 80 * (i % 2), 105 + 110 * i, 30);
+    const QPainterPath outline = QPainterPathStroker(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)).createStroke(wire);
+    QPainterPath loops;
+    for (int i = 0; i < 9; ++i) loops.addEllipse(QPointF(40 + 150 * i, 50), 30 + 2 * i, 25);
+    loops.addRect(1250, 20, 100, 40);  // runs past the right edge, over the last loop
+    loops.setFillRule(Qt::WindingFill);
+    struct Case {
+        const char* what;
+        QPainterPath path;
+        QRegion clip;
+    };
+    QRegion scattered;
+    for (int i = 0; i < 20; ++i) scattered += QRect(37 * i + 13 * (i % 3), (i * 7) % 60, 40 + 5 * i, 30);
+    const Case cases[] = {
+        {"wire", outline, QRegion(0, 0, 1300, 100)},
+        {"wire, scattered clip", outline, scattered},
+        {"loops", loops, QRegion(0, 0, 1300, 100)},
+        {"loops, scattered clip", loops, scattered},
+    };
+    for (const auto& c : cases) {
+        const QColor colour(40, 60, 30, 245);
+        QImage ours = blank(1300, 100);
+        raster::fill(ours, c.clip, c.path, QTransform(), Qt::WindingFill, colour, 1);
+        QImage theirs = blank(1300, 100);
+        {
+            QPainter p(&theirs);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipRegion(c.clip);
+            p.fillPath(c.path, colour);
+        }
+        const Difference d = compare(ours, theirs);
+        EXPECT_LE(d.max, 16) << c.what;
+        EXPECT_LT(d.mean, 0.1) << c.what;
+        // The same fill again, after another of a different size, gives the same pixels.
+        QImage again = blank(1300, 100);
+        raster::fill(again, c.clip, c.path, QTransform(), Qt::WindingFill, colour, 1);
+        EXPECT_EQ(again, ours) << c.what;
+    }
+}
+
 TEST(PixelLoops, PathFillingByPartsEqualsTheWhole) {
     QPainterPath disc;
     disc.addEllipse(QPointF(32, 24), 25, 18);

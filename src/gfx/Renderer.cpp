@@ -287,15 +287,16 @@ QRectF Painter::extentOnDevice(const Layer& l, const QTransform& layerToDevice) 
     return extentIn(l, layerToDevice, now, rootToDevice, 1.0);
 }
 
-void Painter::drawImage(const Clip& clip, const QImage& image, const QRect& source, const QTransform& imageToWorld, double alpha) {
+void Painter::drawImage(const Clip& clip, const QImage& image, const QRect& source, const QTransform& imageToWorld, double alpha,
+                        const blit::Footprint* footprint) {
     if (alpha <= 0 || image.isNull() || source.isEmpty()) return;
     const QTransform toDevice = imageToWorld * deviceScale;
     const QRectF box = toDevice.mapRect(QRectF(0, 0, source.width(), source.height()));
-    // Small images and whole-pixel copies go through the pixel loops; QPainter's vectorised
-    // sampling is faster for large turned or scaled ones.
+    // Sprites, halos and whole-pixel copies go through the pixel loops; QPainter's vectorised
+    // sampling pays off only for pictures far larger than a sprite turned or scaled.
     const bool copy = toDevice.type() <= QTransform::TxTranslate;
-    if (target && clip.exact && blit::usable(image) && (copy || box.width() * box.height() <= 64 * 64)) {
-        blit::image(*target, clip.region, image, source, toDevice, int(std::lround(std::min(alpha, 1.0) * 256)));
+    if (target && clip.exact && blit::usable(image) && (copy || box.width() * box.height() <= 256 * 256)) {
+        blit::image(*target, clip.region, image, source, toDevice, int(std::lround(std::min(alpha, 1.0) * 256)), footprint);
         return;
     }
     // QPainter without antialiasing (its antialiased image path is many times slower), in bands
@@ -425,7 +426,8 @@ void Painter::drawOwn(const Layer& l, const QTransform& world, double alpha, con
             const QImage& image = premultiplied(l.contents(), l.contentsPrepared_);
             const double sx = r.width() / image.width(), sy = r.height() / image.height();
             // Upright: the first row at the top (maxY) of the rectangle.
-            drawImage(clip, image, image.rect(), QTransform(sx, 0, 0, -sy, r.left(), r.top() + r.height()) * world, alpha);
+            drawImage(clip, image, image.rect(), QTransform(sx, 0, 0, -sy, r.left(), r.top() + r.height()) * world, alpha,
+                      &blit::footprint(image));
             p.setWorldTransform(world);
             p.setOpacity(alpha);
         }

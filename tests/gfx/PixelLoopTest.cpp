@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QRadialGradient>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ QImage blank(int w, int h) {
 struct Difference {
     int max = 0;
     double mean = 0;
+    int off = 0;  // pixels with a channel more than 3 apart
 };
 
 Difference compare(const QImage& a, const QImage& b) {
@@ -31,11 +33,14 @@ Difference compare(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            int worst = 0;
             for (int shift : {0, 8, 16, 24}) {
                 const int e = std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff));
-                d.max = std::max(d.max, e);
+                worst = std::max(worst, e);
                 sum += e;
             }
+            d.max = std::max(d.max, worst);
+            d.off += worst > 3;
         }
     d.mean = double(sum) / (a.width() * a.height() * 4);
     return d;
@@ -79,6 +84,91 @@ TEST(PixelLoops, ImageCompositingMatchesQPainter) {
         EXPECT_LE(d.max, c.maxDiff) << c.what;
         EXPECT_LT(d.mean, 0.5) << c.what;
     }
+}
+
+// A glow like a bulb's halo: a radial gradient fading to nothing at its rim, in a square whose
+// corners are clear.
+QImage halo(int side) {
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    QRadialGradient g(QPointF(side / 2.0, side / 2.0), side / 2.0);
+    g.setColorAt(0, QColor(255, 230, 160, 230));
+    g.setColorAt(0.45, QColor(250, 120, 40, 60));
+    g.setColorAt(1, QColor(250, 120, 40, 0));
+    p.fillRect(img.rect(), g);
+    return img;
+}
+
+TEST(PixelLoops, LargeTurnedImagesMatchQPainterInEveryWay) {
+    // Halo-sized images, turned and scaled, at several opacities, over a translucent ground and
+    // clipped by scattered rectangles: the wide loops (where the processor has them), the plain
+    // ones and the ones that pass over the clear parts must give the same bytes, and those must
+    // be QPainter's picture but for rounding.
+    const QImage glow = halo(128), sprite24 = sprite();
+    QRegion scattered;
+    for (int i = 0; i < 14; ++i) scattered += QRect((i * 53) % 190, (i * 37) % 150, 30 + 4 * i, 17 + 3 * i);
+    struct Case {
+        const char* what;
+        const QImage& image;
+        QTransform toDevice;
+        double opacity;
+    };
+    const Case cases[] = {
+        {"halo turned", glow, QTransform().translate(110, 90).rotateRadians(0.35).scale(1.18, 1.18).translate(-64, -64), 1},
+        {"halo turned the other way, faint", glow, QTransform().translate(100, 80).rotateRadians(-1.1).scale(0.9, 0.9).translate(-64, -64), 0.3},
+        {"halo mirrored and stretched", glow, QTransform().translate(120, 95).scale(-1.3, 0.8).translate(-64, -64), 0.7},
+        {"sprite scaled up a lot, reaching past the picture's edges", sprite24, QTransform().translate(100, 70).rotateRadians(0.2).scale(9, 9).translate(-12, -8), 1},
+    };
+    for (const auto& c : cases) {
+        const int alpha = int(std::lround(c.opacity * 256));
+        const blit::Footprint fp = blit::footprintOf(c.image);
+        for (const QRegion& clip : {QRegion(0, 0, 220, 180), scattered}) {
+            QImage wide = blank(220, 180), plain = blank(220, 180), passing = blank(220, 180);
+            blit::image(wide, clip, c.image, c.image.rect(), c.toDevice, alpha);
+            blit::allowWide(false);
+            blit::image(plain, clip, c.image, c.image.rect(), c.toDevice, alpha);
+            blit::allowWide(true);
+            blit::image(passing, clip, c.image, c.image.rect(), c.toDevice, alpha, &fp);
+            EXPECT_EQ(wide, plain) << c.what;
+            EXPECT_EQ(passing, plain) << c.what;
+            QImage theirs = blank(220, 180);
+            {
+                QPainter p(&theirs);
+                p.setClipRegion(clip);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.setWorldTransform(c.toDevice);
+                p.setOpacity(c.opacity);
+                p.drawImage(QRectF(c.image.rect()), c.image, QRectF(c.image.rect()));
+            }
+            // Rounding, and at a strongly magnified image's sides a pixel whose centre lies on
+            // the very edge, drawn by one and not the other.
+            const Difference d = compare(wide, theirs);
+            EXPECT_LE(d.off, 12) << c.what;
+            EXPECT_LT(d.mean, 0.2) << c.what;
+        }
+    }
+}
+
+TEST(PixelLoops, FootprintHoldsEveryVisiblePixel) {
+    // A few lone pixels: the octagon must hold each, with the reach of the samples around it.
+    QImage dots(20, 12, QImage::Format_ARGB32_Premultiplied);
+    dots.fill(Qt::transparent);
+    EXPECT_TRUE(blit::footprintOf(dots).empty);
+    dots.setPixel(3, 2, qRgba(0, 0, 0, 1));
+    dots.setPixel(15, 9, qRgba(40, 0, 0, 40));
+    dots.setPixel(6, 10, qRgba(0, 9, 0, 9));
+    const blit::Footprint fp = blit::footprintOf(dots);
+    ASSERT_FALSE(fp.empty);
+    const float expected[8] = {15 + 1, -3 + 1, 10 + 1, -2 + 1, 15 + 9 + 2, 15 - 9 + 2, -6 + 10 + 2, -3 - 2 + 2};
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(fp.reach[k], expected[k]) << k;
+    // Drawn through it, turned and magnified, nothing is lost.
+    const QTransform t = QTransform().translate(60, 40).rotateRadians(0.7).scale(4, 4).translate(-10, -6);
+    QImage with = blank(120, 80), without = blank(120, 80);
+    blit::image(with, QRegion(with.rect()), dots, dots.rect(), t, 256, &fp);
+    blit::image(without, QRegion(without.rect()), dots, dots.rect(), t, 256);
+    EXPECT_EQ(with, without);
+    EXPECT_NE(without, blank(120, 80));
 }
 
 TEST(PixelLoops, HalfPixelMoveSpreadsOverTwoPixels) {
@@ -238,9 +328,9 @@ TEST(PixelLoops, RendererRepaintOfAPartMatchesTheWhole) {
     for (const QRect& rect : {QRect(0, 0, 100, 160), QRect(100, 0, 37, 71), QRect(100, 71, 37, 89), QRect(137, 0, 103, 160)})
         r.paint(p, QRegion(rect));
     p.end();
-    // Large turned images go through QPainter, whose sampling steps from each span's start: a
-    // repaint in parts may differ from the whole by a unit or two, never more.
-    EXPECT_LE(compare(target, whole).max, 3);
+    // The turned image (120 × 80 pixels) goes through the pixel loops too, whose sampling steps
+    // from each row's start: the parts equal the whole exactly.
+    EXPECT_EQ(target, whole);
 }
 
 } // namespace

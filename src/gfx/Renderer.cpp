@@ -617,6 +617,64 @@ void Renderer::setScale(double scale) {
 
 QSize Renderer::size() const { return targetSize(root_->bounds(), scale_); }
 
+namespace {
+
+// The union of rectangles as a region, made in one sweep down the rows: adding them to a region
+// one by one copies the region each time, which for the few hundred boxes of swaying lights
+// costs more than painting them. Reorders `rects`.
+QRegion unionOf(std::vector<QRect>& rects) {
+    if (rects.size() == 1) return QRegion(rects.front());
+    // Bands of rows: between two consecutive rows where some rectangle starts or ends, the same
+    // rectangles cross every row.
+    static thread_local std::vector<int> edges;
+    static thread_local std::vector<QRect> active, out;
+    static thread_local std::vector<std::pair<int, int>> runs, previous;
+    edges.clear();
+    for (const QRect& r : rects) {
+        edges.push_back(r.top());
+        edges.push_back(r.bottom() + 1);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    active.clear();
+    out.clear();
+    previous.clear();
+    std::size_t next = 0, previousFirst = 0;
+    int previousEnd = 0;  // the row after the last band written
+    for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+        const int top = edges[k], bottom = edges[k + 1] - 1;
+        std::erase_if(active, [&](const QRect& r) { return r.bottom() < top; });
+        while (next < rects.size() && rects[next].top() <= top) active.push_back(rects[next++]);
+        runs.clear();
+        for (const QRect& r : active) runs.emplace_back(r.left(), r.right());
+        std::sort(runs.begin(), runs.end());
+        // Overlapping or touching runs become one, as in a region.
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (n > 0 && runs[i].first <= runs[n - 1].second + 1) runs[n - 1].second = std::max(runs[n - 1].second, runs[i].second);
+            else runs[n++] = runs[i];
+        }
+        runs.resize(n);
+        if (runs.empty()) continue;
+        if (previousEnd == top && runs == previous) {
+            // The same runs as the band just above: it grows down instead (a region's bands are
+            // as tall as they can be).
+            for (std::size_t i = previousFirst; i < out.size(); ++i) out[i].setBottom(bottom);
+        } else {
+            previousFirst = out.size();
+            for (const auto& [left, right] : runs) out.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
+            std::swap(previous, runs);
+        }
+        previousEnd = bottom + 1;
+    }
+    QRegion region;
+    if (!out.empty()) region.setRects(out.data(), int(out.size()));
+    return region;
+}
+
+} // namespace
+
 QRegion Renderer::damage(double now) {
     now_ = now;
     Layer& root = *root_;
@@ -640,10 +698,13 @@ QRegion Renderer::damage(double now) {
         return pending_;
     }
     const QTransform flip = rootFlip(bounds, scale_);
+    static thread_local std::vector<QRect> rects;
+    rects.clear();
     for (const QRectF& r : damage_) {
         const QRect t = flip.mapRect(r).toAlignedRect().intersected(all);
-        if (!t.isEmpty()) pending_ += t;
+        if (!t.isEmpty()) rects.push_back(t);
     }
+    if (!rects.empty()) pending_ += unionOf(rects);
     if (!parts_.empty()) pending_ += tiles(flip, all);
     return pending_;
 }

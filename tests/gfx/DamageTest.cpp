@@ -75,6 +75,36 @@ TEST(Damage, MovedLayerDamagesExactlyItsOldAndNewRectangles) {
     }
 }
 
+TEST(Damage, ManyMovingLayersDamageTheUnionOfTheirRectangles) {
+    // Overlapping boxes in a cluster, all moving a little (as lights sway): the damage is exactly
+    // the union of their old and new rectangles, the same region as adding them one by one.
+    auto root = rootOf(300, 200);
+    std::vector<LayerPtr> boxes;
+    for (int i = 0; i < 60; ++i) {
+        auto l = box(QRectF(10 + (i * 37) % 230, 10 + (i * 23) % 150, 12 + i % 30, 9 + (i * 7) % 35), QColor(200, 40 + 3 * i, 90, 160));
+        root->addSublayer(l);
+        boxes.push_back(l);
+    }
+    Target t(root, 1);
+    t.frame(0);
+    for (int frame = 1; frame <= 3; ++frame) {
+        QRegion expected;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            auto& l = boxes[i];
+            if ((i + frame) % 3 == 0) continue;  // some stay put
+            const QRect before = QRectF(l->frame().x(), 200 - l->frame().bottom(), l->frame().width(), l->frame().height()).toAlignedRect();
+            l->setPosition(l->position() + QPointF(0.5 * frame - 1.3 * (i % 4), 0.7 * ((i + frame) % 5) - 1.1));
+            const QRect after = QRectF(l->frame().x(), 200 - l->frame().bottom(), l->frame().width(), l->frame().height()).toAlignedRect();
+            expected += before;
+            expected += after;
+        }
+        const QRegion d = t.frame(frame);
+        EXPECT_EQ(d, expected) << frame;
+        EXPECT_EQ(d.rectCount(), expected.rectCount()) << frame;
+        EXPECT_EQ(t.image, renderImage(*root, 1, frame)) << frame;
+    }
+}
+
 TEST(Damage, ChangesOfEachKindDamageTheLayer) {
     struct Case {
         const char* what;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -29,41 +30,7 @@ inline uint over(uint d, uint s) {
     return s + scale255(d, 255 - sa);
 }
 
-// a + (b - a) t / 256 per channel, t in 0 ... 256.
-inline uint lerp(uint a, uint b, uint t) {
-    const uint it = 256 - t;
-    const uint rb = ((((a & 0x00ff00ffu) * it) + ((b & 0x00ff00ffu) * t)) >> 8) & 0x00ff00ffu;
-    const uint ag = ((((a >> 8) & 0x00ff00ffu) * it) + (((b >> 8) & 0x00ff00ffu) * t)) & 0xff00ff00u;
-    return rb | ag;
-}
-
 bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
-
-#ifdef __SSE2__
-// The same arithmetic as lerp / scale256 / over above, four channels at once in 16-bit lanes:
-// the results are the same bytes.
-inline __m128i widen(const uint* two) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(two)), _mm_setzero_si128()); }
-
-// (left × (256 - t) + right × t) >> 8 of the two pixels in the low and high halves.
-inline __m128i mixHalves(__m128i pair, uint t) {
-    const __m128i w = _mm_set_epi16(short(t), short(t), short(t), short(t), short(256 - t), short(256 - t), short(256 - t), short(256 - t));
-    const __m128i m = _mm_mullo_epi16(pair, w);
-    return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
-}
-
-inline uint bilinearOver(const uint* r0, const uint* r1, uint fx, uint fy, uint a, uint dst) {
-    const __m128i top = mixHalves(widen(r0), fx);
-    const __m128i bottom = mixHalves(widen(r1), fx);
-    __m128i p = mixHalves(_mm_unpacklo_epi64(top, bottom), fy);
-    if (a < 256) p = _mm_srli_epi16(_mm_mullo_epi16(p, _mm_set1_epi16(short(a))), 8);
-    const uint sa = uint(_mm_extract_epi16(p, 3));
-    if (sa == 255) return uint(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
-    const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst)), _mm_setzero_si128());
-    __m128i t = _mm_mullo_epi16(d, _mm_set1_epi16(short(255 - sa)));
-    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-    return uint(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(p, t), _mm_setzero_si128())));
-}
-#endif
 
 // A draw's source and how its samples step from one device pixel to the next: 16.16 fixed-point
 // source positions, whole numbers on source pixel centres.
@@ -76,140 +43,219 @@ struct Sampler {
     const uint* row(int j) const { return reinterpret_cast<const uint*>(bits + j * bpl); }
 };
 
-// Composites the n pixels from d whose samples start at (fu, fv). As QPainter without
-// antialiasing: a device pixel is drawn when its centre falls inside the source rectangle, and
-// samples at the edges repeat the edge pixels (no soft fringe that would reach past the layer's
-// rectangle).
-void spanScalar(const Sampler& s, uint* d, int n, std::int64_t fu, std::int64_t fv) {
-    const std::int64_t minU = -32768, maxU = std::int64_t(s.sw) * 65536 - 32768;
-    const std::int64_t minV = -32768, maxV = std::int64_t(s.sh) * 65536 - 32768;
-    const int sw = s.sw, sh = s.sh;
-    const uint a = s.a;
-    for (int x = 0; x < n; ++x, fu += s.du, fv += s.dv) {
-        if (fu < minU || fu >= maxU || fv < minV || fv >= maxV) continue;
-        int i = int(fu >> 16), j = int(fv >> 16);
-        uint fx = uint((fu >> 8) & 0xff), fy = uint((fv >> 8) & 0xff);
-        uint p;
-        if (unsigned(i) < unsigned(sw - 1) && unsigned(j) < unsigned(sh - 1)) {
-            const uint* r0 = s.row(j) + i;
-            const uint* r1 = s.row(j + 1) + i;
-            if ((r0[0] | r0[1] | r1[0] | r1[1]) == 0) continue;  // clear corners and margins
-#ifdef __SSE2__
-            d[x] = bilinearOver(r0, r1, fx, fy, a, d[x]);
-            continue;
-#else
-            p = lerp(lerp(r0[0], r0[1], fx), lerp(r1[0], r1[1], fx), fy);
-#endif
-        } else {
-            const int i0 = std::clamp(i, 0, sw - 1), i1 = std::clamp(i + 1, 0, sw - 1);
-            const int j0 = std::clamp(j, 0, sh - 1), j1 = std::clamp(j + 1, 0, sh - 1);
-            p = lerp(lerp(s.row(j0)[i0], s.row(j0)[i1], fx), lerp(s.row(j1)[i0], s.row(j1)[i1], fx), fy);
-        }
-        if (a < 256) p = scale256(p, a);
-        if (p) d[x] = over(d[x], p);
+// n pixels from d along a row, whose samples start at (fu, fv).
+struct Run {
+    uint* d;
+    int n;
+    std::int64_t fu, fv;
+};
+
+// One channel mixed between two source pixels' by a fraction t / 256 (t in 0 ... 255):
+// a + (b - a) t / 256, rounded down. (The same value the wide loops get from a high-half product.)
+inline int mix(int a, int b, int t) { return a + (((b - a) * t) >> 8); }
+
+// A sample at (fu, fv) inside the source rectangle: the four source pixels round it mixed along
+// x, then y (edge pixels repeat past the edges), then times the alpha, channel by channel.
+inline uint sample(const Sampler& s, std::int64_t fu, std::int64_t fv) {
+    const int i = int(fu >> 16), j = int(fv >> 16);
+    const int fx = int((fu >> 8) & 0xff), fy = int((fv >> 8) & 0xff);
+    const uint* r0 = s.row(std::max(j, 0));
+    const uint* r1 = s.row(std::min(j + 1, s.sh - 1));
+    const int i0 = std::max(i, 0), i1 = std::min(i + 1, s.sw - 1);
+    const uint t00 = r0[i0], t01 = r0[i1], t10 = r1[i0], t11 = r1[i1];
+    uint p = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        auto at = [shift](uint v) { return int((v >> shift) & 0xff); };
+        int c = mix(mix(at(t00), at(t01), fx), mix(at(t10), at(t11), fx), fy);
+        if (s.a < 256) c = (c * int(s.a)) >> 8;
+        p |= uint(c) << shift;
     }
+    return p;
+}
+
+// Source-over of a premultiplied pixel, the ground's share rounded to the nearest level.
+inline uint overRounded(uint d, uint p) {
+    const uint back = 255 - (p >> 24);
+    uint out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint t = ((d >> shift) & 0xff) * back;
+        out |= (((p >> shift) & 0xff) + (((t + 128) * 257) >> 16)) << shift;
+    }
+    return out;
+}
+
+// Composites the n pixels from d whose samples start at (fu, fv); every one of them lies inside
+// the source rectangle (the caller cuts runs to that).
+void runScalar(const Sampler& s, uint* d, int n, std::int64_t fu, std::int64_t fv) {
+    for (int x = 0; x < n; ++x, fu += s.du, fv += s.dv) d[x] = overRounded(d[x], sample(s, fu, fv));
 }
 
 #ifdef TW_BLIT_AVX2
 #define TW_AVX2 __attribute__((target("avx2")))
+#define TW_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// lerp of the channels in 16-bit lanes: (left × (256 - t) + right × t) >> 8.
-TW_AVX2 inline __m256i mix8(__m256i left, __m256i right, __m256i t) {
-    const __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(left, _mm256_sub_epi16(_mm256_set1_epi16(256), t)), _mm256_mullo_epi16(right, t));
-    return _mm256_srli_epi16(m, 8);
+// mix of 16-bit channel lanes, t2 = 2t: (b - a) × 128 × 2t is (b - a) t / 256 in the high half.
+TW_AVX2_INLINE __m256i mix16(__m256i a, __m256i b, __m256i t2) {
+    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 7), t2));
 }
 
-// over of the channels in 16-bit lanes; pickAlpha spreads each pixel's alpha lane over its four.
-TW_AVX2 inline __m256i over8(__m256i p, __m256i dst, __m256i pickAlpha) {
-    __m256i t = _mm256_mullo_epi16(dst, _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_shuffle_epi8(p, pickAlpha)));
-    t = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
-    return _mm256_add_epi16(p, t);
-}
+// Eight pixels of a run: the samples at (fu, fv) over dst, where `lanes` (all ones, or the
+// run's last pixels) says which to touch.
+struct Wide {
+    __m256i zero, one, lastI, lastJ, stride;
+    __m256i pickLow, pickHigh, pickAlpha;  // byte shuffles, see below
+    __m256i half, by257, opaque, alpha;
+    bool fade;
+    const int* base;
 
-// spanScalar eight pixels at a time: the four source pixels round each sample gathered (edge
-// indices clamped, which is what repeating the edge pixels means), then the same arithmetic in
-// 16-bit lanes, so the bytes are the same. A sample whose source pixels are all clear blends
-// nothing in, so it needs no test of its own.
-TW_AVX2 void spanAvx2(const Sampler& s, uint* d, int n, std::int64_t fu0, std::int64_t fv0) {
-    // 32-bit lanes must hold every position of the span and eight steps more.
-    constexpr std::int64_t room = std::int64_t(1) << 30, step = std::int64_t(1) << 26;
-    const std::int64_t fu1 = fu0 + s.du * (n - 1), fv1 = fv0 + s.dv * (n - 1);
-    if (s.sw >= (1 << 14) || s.sh >= (1 << 14) || std::abs(s.du) >= step || std::abs(s.dv) >= step ||
-        std::max(std::abs(fu0), std::abs(fu1)) >= room || std::max(std::abs(fv0), std::abs(fv1)) >= room) {
-        spanScalar(s, d, n, fu0, fv0);
-        return;
+    TW_AVX2_INLINE explicit Wide(const Sampler& s)
+        : zero(_mm256_setzero_si256()),
+          one(_mm256_set1_epi32(1)),
+          lastI(_mm256_set1_epi32(s.sw - 1)),
+          lastJ(_mm256_set1_epi32(s.sh - 1)),
+          stride(_mm256_set1_epi32(int(s.bpl / 4))),
+          // The fraction is the second byte of a 16.16 position: into the 16-bit lanes of the
+          // four channels of the pixels that the low and the high unpacking hold (0, 1 and 2, 3
+          // of each 128-bit half).
+          pickLow(_mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1,  //
+                                   1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1)),
+          pickHigh(_mm256_setr_epi8(9, -1, 9, -1, 9, -1, 9, -1, 13, -1, 13, -1, 13, -1, 13, -1,  //
+                                    9, -1, 9, -1, 9, -1, 9, -1, 13, -1, 13, -1, 13, -1, 13, -1)),
+          // Each pixel's alpha lane into all four of its lanes.
+          pickAlpha(_mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,  //
+                                     6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15)),
+          half(_mm256_set1_epi16(128)),
+          by257(_mm256_set1_epi16(257)),
+          opaque(_mm256_set1_epi16(255)),
+          alpha(_mm256_set1_epi16(short(s.a << 8))),  // c × a >> 8 as the high half of c × (a << 8)
+          fade(s.a < 256),
+          base(reinterpret_cast<const int*>(s.bits)) {}
+
+    TW_AVX2_INLINE __m256i gather(__m256i index, __m256i lanes, bool all) const {
+        return all ? _mm256_i32gather_epi32(base, index, 4) : _mm256_mask_i32gather_epi32(zero, base, index, lanes, 4);
     }
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i fu = _mm256_add_epi32(_mm256_set1_epi32(int(fu0)), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(s.du))));
-    __m256i fv = _mm256_add_epi32(_mm256_set1_epi32(int(fv0)), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(s.dv))));
-    const __m256i du8 = _mm256_set1_epi32(int(s.du * 8)), dv8 = _mm256_set1_epi32(int(s.dv * 8));
-    const __m256i belowU = _mm256_set1_epi32(-32768 - 1), maxU = _mm256_set1_epi32(s.sw * 65536 - 32768);
-    const __m256i belowV = _mm256_set1_epi32(-32768 - 1), maxV = _mm256_set1_epi32(s.sh * 65536 - 32768);
-    const __m256i lastI = _mm256_set1_epi32(s.sw - 1), lastJ = _mm256_set1_epi32(s.sh - 1);
-    const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(0xff);
-    const __m256i stride = _mm256_set1_epi32(int(s.bpl / 4));
-    // Each pixel's weight into the 16-bit lanes of its four channels, for the pixels that the
-    // low and the high unpacking hold (0, 1 and 2, 3 of each 128-bit half).
-    const __m256i pickLow = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,  //
-                                             0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
-    const __m256i pickHigh = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
-                                              8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
-    // Each pixel's alpha lane into all four of its lanes.
-    const __m256i pickAlpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,  //
-                                               6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i alpha = _mm256_set1_epi16(short(s.a));
-    const int* base = reinterpret_cast<const int*>(s.bits);
-    for (int x = 0; x < n; x += 8, fu = _mm256_add_epi32(fu, du8), fv = _mm256_add_epi32(fv, dv8)) {
-        const int left = n - x;
-        __m256i valid = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(fu, belowU), _mm256_cmpgt_epi32(maxU, fu)),
-                                         _mm256_and_si256(_mm256_cmpgt_epi32(fv, belowV), _mm256_cmpgt_epi32(maxV, fv)));
-        const __m256i inSpan = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
-        if (left < 8) valid = _mm256_and_si256(valid, inSpan);
-        if (_mm256_testz_si256(valid, valid)) continue;
+
+    TW_AVX2_INLINE __m256i over(__m256i p, __m256i ground) const {
+        const __m256i t = _mm256_mullo_epi16(ground, _mm256_sub_epi16(opaque, _mm256_shuffle_epi8(p, pickAlpha)));
+        return _mm256_add_epi16(p, _mm256_mulhi_epu16(_mm256_add_epi16(t, half), by257));
+    }
+
+    TW_AVX2_INLINE __m256i eight(__m256i fu, __m256i fv, __m256i ground, __m256i lanes, bool all) const {
         const __m256i i = _mm256_srai_epi32(fu, 16), j = _mm256_srai_epi32(fv, 16);
-        const __m256i i0 = _mm256_max_epi32(_mm256_min_epi32(i, lastI), zero);
-        const __m256i i1 = _mm256_max_epi32(_mm256_min_epi32(_mm256_add_epi32(i, one), lastI), zero);
-        const __m256i row0 = _mm256_mullo_epi32(_mm256_max_epi32(_mm256_min_epi32(j, lastJ), zero), stride);
-        const __m256i row1 = _mm256_mullo_epi32(_mm256_max_epi32(_mm256_min_epi32(_mm256_add_epi32(j, one), lastJ), zero), stride);
-        const __m256i p00 = _mm256_i32gather_epi32(base, _mm256_add_epi32(row0, i0), 4);
-        const __m256i p01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(row0, i1), 4);
-        const __m256i p10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(row1, i0), 4);
-        const __m256i p11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(row1, i1), 4);
-        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(fu, 8), byte), fy = _mm256_and_si256(_mm256_srli_epi32(fv, 8), byte);
-        const __m256i fxLow = _mm256_shuffle_epi8(fx, pickLow), fxHigh = _mm256_shuffle_epi8(fx, pickHigh);
-        const __m256i fyLow = _mm256_shuffle_epi8(fy, pickLow), fyHigh = _mm256_shuffle_epi8(fy, pickHigh);
-        __m256i low = mix8(mix8(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero), fxLow),
-                           mix8(_mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero), fxLow), fyLow);
-        __m256i high = mix8(mix8(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero), fxHigh),
-                            mix8(_mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero), fxHigh), fyHigh);
-        if (s.a < 256) {
-            low = _mm256_srli_epi16(_mm256_mullo_epi16(low, alpha), 8);
-            high = _mm256_srli_epi16(_mm256_mullo_epi16(high, alpha), 8);
+        const __m256i i0 = _mm256_max_epi32(i, zero), i1 = _mm256_min_epi32(_mm256_add_epi32(i, one), lastI);
+        const __m256i row0 = _mm256_mullo_epi32(_mm256_max_epi32(j, zero), stride);
+        const __m256i row1 = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_add_epi32(j, one), lastJ), stride);
+        const __m256i p00 = gather(_mm256_add_epi32(row0, i0), lanes, all), p01 = gather(_mm256_add_epi32(row0, i1), lanes, all);
+        const __m256i p10 = gather(_mm256_add_epi32(row1, i0), lanes, all), p11 = gather(_mm256_add_epi32(row1, i1), lanes, all);
+        __m256i fxLow = _mm256_shuffle_epi8(fu, pickLow), fxHigh = _mm256_shuffle_epi8(fu, pickHigh);
+        __m256i fyLow = _mm256_shuffle_epi8(fv, pickLow), fyHigh = _mm256_shuffle_epi8(fv, pickHigh);
+        fxLow = _mm256_add_epi16(fxLow, fxLow);
+        fxHigh = _mm256_add_epi16(fxHigh, fxHigh);
+        fyLow = _mm256_add_epi16(fyLow, fyLow);
+        fyHigh = _mm256_add_epi16(fyHigh, fyHigh);
+        __m256i low = mix16(mix16(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero), fxLow),
+                            mix16(_mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero), fxLow), fyLow);
+        __m256i high = mix16(mix16(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero), fxHigh),
+                             mix16(_mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero), fxHigh), fyHigh);
+        if (fade) {
+            low = _mm256_mulhi_epu16(low, alpha);
+            high = _mm256_mulhi_epu16(high, alpha);
         }
-        uint* at = d + x;
-        const __m256i dst = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
-                                      : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), inSpan);
-        const __m256i blended = _mm256_packus_epi16(over8(low, _mm256_unpacklo_epi8(dst, zero), pickAlpha),
-                                                    over8(high, _mm256_unpackhi_epi8(dst, zero), pickAlpha));
-        const __m256i out = _mm256_blendv_epi8(dst, blended, valid);
-        if (left >= 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
-        else _mm256_maskstore_epi32(reinterpret_cast<int*>(at), inSpan, out);
+        return _mm256_packus_epi16(over(low, _mm256_unpacklo_epi8(ground, zero)), over(high, _mm256_unpackhi_epi8(ground, zero)));
+    }
+};
+
+// runScalar eight pixels at a time, the same arithmetic in 16-bit lanes: the same bytes.
+TW_AVX2 void runsAvx2(const Sampler& s, const Run* runs, std::size_t count) {
+    const Wide w(s);
+    const __m256i order = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i du8 = _mm256_set1_epi32(int(s.du * 8)), dv8 = _mm256_set1_epi32(int(s.dv * 8));
+    const __m256i duLanes = _mm256_mullo_epi32(order, _mm256_set1_epi32(int(s.du)));
+    const __m256i dvLanes = _mm256_mullo_epi32(order, _mm256_set1_epi32(int(s.dv)));
+    const __m256i all = _mm256_set1_epi32(-1);
+    // 32-bit lanes must hold every position of a run and eight steps more.
+    constexpr std::int64_t room = std::int64_t(1) << 30, step = std::int64_t(1) << 26;
+    const bool fits = s.sw < (1 << 14) && s.sh < (1 << 14) && std::abs(s.du) < step && std::abs(s.dv) < step;
+    for (const Run* run = runs; run != runs + count; ++run) {
+        const int n = run->n;
+        const std::int64_t fu1 = run->fu + s.du * (n - 1), fv1 = run->fv + s.dv * (n - 1);
+        if (!fits || std::max(std::abs(run->fu), std::abs(fu1)) >= room || std::max(std::abs(run->fv), std::abs(fv1)) >= room) {
+            runScalar(s, run->d, n, run->fu, run->fv);
+            continue;
+        }
+        __m256i fu = _mm256_add_epi32(_mm256_set1_epi32(int(run->fu)), duLanes);
+        __m256i fv = _mm256_add_epi32(_mm256_set1_epi32(int(run->fv)), dvLanes);
+        uint* d = run->d;
+        int x = 0;
+        for (; x + 8 <= n; x += 8, fu = _mm256_add_epi32(fu, du8), fv = _mm256_add_epi32(fv, dv8)) {
+            __m256i* at = reinterpret_cast<__m256i*>(d + x);
+            _mm256_storeu_si256(at, w.eight(fu, fv, _mm256_loadu_si256(at), all, true));
+        }
+        if (x < n) {
+            const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - x), order);
+            int* at = reinterpret_cast<int*>(d + x);
+            _mm256_maskstore_epi32(at, lanes, w.eight(fu, fv, _mm256_maskload_epi32(at, lanes), lanes, false));
+        }
     }
 }
 #endif
 
-using Span = void (*)(const Sampler&, uint*, int, std::int64_t, std::int64_t);
+void runsScalar(const Sampler& s, const Run* runs, std::size_t count) {
+    for (const Run* run = runs; run != runs + count; ++run) runScalar(s, run->d, run->n, run->fu, run->fv);
+}
+
+using Runs = void (*)(const Sampler&, const Run*, std::size_t);
 
 bool wideAllowed = true;
 
-Span spanFunction() {
+Runs runsFunction() {
 #ifdef TW_BLIT_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && wideAllowed) return spanAvx2;
+    if (avx2 && wideAllowed) return runsAvx2;
 #endif
-    return spanScalar;
+    return runsScalar;
 }
+
+// floor and ceil of numbers well inside the int range, without the library calls.
+inline int floorOf(double v) {
+    const int i = int(v);
+    return i - int(v < i);
+}
+inline int ceilOf(double v) {
+    const int i = int(v);
+    return i + int(v > i);
+}
+
+// llround without the library call: the nearest whole number, halves away from zero.
+inline std::int64_t nearest(double x) {
+    std::int64_t r = std::int64_t(x);
+    const double f = x - double(r);
+    if (f >= 0.5) ++r;
+    else if (f <= -0.5) --r;
+    return r;
+}
+
+// Narrows [lo, hi] to the x where f0 + df × x lies in [low, high) (perDf = 1 / df): where the
+// line crosses the two ends, in floating point, then stepped onto the exact pixels (those that
+// qualify are consecutive).
+inline void keepWithin(std::int64_t f0, std::int64_t df, double perDf, std::int64_t low, std::int64_t high, int& lo, int& hi) {
+    auto inside = [&](std::int64_t x) {
+        const std::int64_t f = f0 + df * x;
+        return f >= low && f < high;
+    };
+    if (df == 0) {
+        if (!inside(0)) hi = lo - 1;
+        return;
+    }
+    const double a = double(low - f0) * perDf, b = double(high - f0) * perDf;
+    const double first = std::clamp(std::min(a, b), double(lo) - 2, double(hi) + 2);
+    const double last = std::clamp(std::max(a, b), double(lo) - 2, double(hi) + 2);
+    lo = std::max(lo, ceilOf(first) - 1);
+    hi = std::min(hi, floorOf(last) + 1);
+    while (lo <= hi && !inside(lo)) ++lo;
+    while (hi >= lo && !inside(hi)) --hi;
+}
+
 
 } // namespace
 
@@ -337,7 +383,15 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     }
 
     const Sampler sampler{sbits, sbpl, sw, sh, a, std::llround(inv.m11() * 65536.0), std::llround(inv.m12() * 65536.0)};
-    const Span span = spanFunction();
+    // As QPainter without antialiasing: a device pixel is drawn when its centre falls inside the
+    // source rectangle (in source pixel centres, -0.5 ... size - 0.5), and samples at the edges
+    // repeat the edge pixels (no soft fringe that would reach past the layer's rectangle).
+    const std::int64_t minU = -32768, maxU = std::int64_t(sw) * 65536 - 32768;
+    const std::int64_t minV = -32768, maxV = std::int64_t(sh) * 65536 - 32768;
+    const double perDu = sampler.du ? 1.0 / double(sampler.du) : 0, perDv = sampler.dv ? 1.0 / double(sampler.dv) : 0;
+    // The runs of all rows, composited in one go.
+    static thread_local std::vector<Run> runs;
+    runs.clear();
     // The clip's rectangles come in bands of rows (rectangles sharing their top and bottom,
     // sorted by x): each row's reach is worked out once, then cut by the band's rectangles.
     const QRect* r = clip.begin();
@@ -356,21 +410,26 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
             for (int k = 0; k < lowers; ++k) lo = std::max(lo, lower[k].at + lower[k].perRow * y - 1);
             for (int k = 0; k < uppers; ++k) hi = std::min(hi, upper[k].at + upper[k].perRow * y + 1);
             if (hi < lo) continue;
-            const int rowLo = int(std::floor(lo)), rowHi = int(std::ceil(hi));
+            int rowLo = floorOf(lo), rowHi = ceilOf(hi);
             // Fixed-point positions are taken from the row's start at x = 0, not from the clip's
             // edge, so that a picture repainted in parts equals the picture painted whole.
             const double cy = y + 0.5;
             const double rowU = inv.m11() * 0.5 + inv.m21() * cy + inv.dx() - 0.5;
             const double rowV = inv.m12() * 0.5 + inv.m22() * cy + inv.dy() - 0.5;
-            const std::int64_t fu0 = std::llround(rowU * 65536.0), fv0 = std::llround(rowV * 65536.0);
+            const std::int64_t fu0 = nearest(rowU * 65536.0), fv0 = nearest(rowV * 65536.0);
+            // Exactly the pixels whose centres fall inside the source rectangle.
+            keepWithin(fu0, sampler.du, perDu, minU, maxU, rowLo, rowHi);
+            keepWithin(fv0, sampler.dv, perDv, minV, maxV, rowLo, rowHi);
+            if (rowHi < rowLo) continue;
             uint* d = drow(y);
             for (const QRect* q = r; q != bandEnd; ++q) {
                 const int lo = std::max(rowLo, q->left()), hi = std::min(rowHi, q->right());
-                if (hi >= lo) span(sampler, d + lo, hi - lo + 1, fu0 + sampler.du * lo, fv0 + sampler.dv * lo);
+                if (hi >= lo) runs.push_back({d + lo, hi - lo + 1, fu0 + sampler.du * lo, fv0 + sampler.dv * lo});
             }
         }
         r = bandEnd;
     }
+    runsFunction()(sampler, runs.data(), runs.size());
 }
 
 } // namespace tw::blit

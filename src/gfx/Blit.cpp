@@ -50,39 +50,40 @@ struct Run {
     std::int64_t fu, fv;
 };
 
-// One channel mixed between two source pixels' by a fraction t / 256 (t in 0 ... 255):
-// a + (b - a) t / 256, rounded down. (The same value the wide loops get from a high-half product.)
-inline int mix(int a, int b, int t) { return a + (((b - a) * t) >> 8); }
+// Two source pixels mixed channel by channel by a fraction t / 256 (t in 0 ... 255):
+// (a (256 - t) + b t) / 256, rounded down, both channel pairs at once. (The wide loops get the
+// same value as a + (b - a) t / 256 from a high-half product.)
+inline uint mix(uint a, uint b, uint t) {
+    const uint it = 256 - t;
+    const uint rb = ((((a & 0x00ff00ffu) * it) + ((b & 0x00ff00ffu) * t)) >> 8) & 0x00ff00ffu;
+    const uint ag = ((((a >> 8) & 0x00ff00ffu) * it) + (((b >> 8) & 0x00ff00ffu) * t)) & 0xff00ff00u;
+    return rb | ag;
+}
 
 // A sample at (fu, fv) inside the source rectangle: the four source pixels round it mixed along
-// x, then y (edge pixels repeat past the edges), then times the alpha, channel by channel.
+// x, then y (edge pixels repeat past the edges), then times the alpha.
 inline uint sample(const Sampler& s, std::int64_t fu, std::int64_t fv) {
     const int i = int(fu >> 16), j = int(fv >> 16);
-    const int fx = int((fu >> 8) & 0xff), fy = int((fv >> 8) & 0xff);
+    const uint fx = uint((fu >> 8) & 0xff), fy = uint((fv >> 8) & 0xff);
     const uint* r0 = s.row(std::max(j, 0));
     const uint* r1 = s.row(std::min(j + 1, s.sh - 1));
     const int i0 = std::max(i, 0), i1 = std::min(i + 1, s.sw - 1);
-    const uint t00 = r0[i0], t01 = r0[i1], t10 = r1[i0], t11 = r1[i1];
-    uint p = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        auto at = [shift](uint v) { return int((v >> shift) & 0xff); };
-        int c = mix(mix(at(t00), at(t01), fx), mix(at(t10), at(t11), fx), fy);
-        if (s.a < 256) c = (c * int(s.a)) >> 8;
-        p |= uint(c) << shift;
-    }
-    return p;
+    const uint p = mix(mix(r0[i0], r0[i1], fx), mix(r1[i0], r1[i1], fx), fy);
+    return s.a < 256 ? scale256(p, s.a) : p;
+}
+
+// A premultiplied pixel times a / 255, rounded to the nearest level: (t + 128) × 257 >> 16 per
+// channel, which is (x + (x >> 8)) >> 8 with x = t + 128.
+inline uint scaleRounded(uint x, uint a) {
+    uint t = (x & 0x00ff00ffu) * a + 0x00800080u;
+    t = ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint u = ((x >> 8) & 0x00ff00ffu) * a + 0x00800080u;
+    u = (u + ((u >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return u | t;
 }
 
 // Source-over of a premultiplied pixel, the ground's share rounded to the nearest level.
-inline uint overRounded(uint d, uint p) {
-    const uint back = 255 - (p >> 24);
-    uint out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint t = ((d >> shift) & 0xff) * back;
-        out |= (((p >> shift) & 0xff) + (((t + 128) * 257) >> 16)) << shift;
-    }
-    return out;
-}
+inline uint overRounded(uint d, uint p) { return p + scaleRounded(d, 255 - (p >> 24)); }
 
 // Composites the n pixels from d whose samples start at (fu, fv); every one of them lies inside
 // the source rectangle (the caller cuts runs to that).

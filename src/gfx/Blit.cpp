@@ -236,28 +236,6 @@ inline std::int64_t nearest(double x) {
     return r;
 }
 
-// Narrows [lo, hi] to the x where f0 + df × x lies in [low, high) (perDf = 1 / df): where the
-// line crosses the two ends, in floating point, then stepped onto the exact pixels (those that
-// qualify are consecutive).
-inline void keepWithin(std::int64_t f0, std::int64_t df, double perDf, std::int64_t low, std::int64_t high, int& lo, int& hi) {
-    auto inside = [&](std::int64_t x) {
-        const std::int64_t f = f0 + df * x;
-        return f >= low && f < high;
-    };
-    if (df == 0) {
-        if (!inside(0)) hi = lo - 1;
-        return;
-    }
-    const double a = double(low - f0) * perDf, b = double(high - f0) * perDf;
-    const double first = std::clamp(std::min(a, b), double(lo) - 2, double(hi) + 2);
-    const double last = std::clamp(std::max(a, b), double(lo) - 2, double(hi) + 2);
-    lo = std::max(lo, ceilOf(first) - 1);
-    hi = std::min(hi, floorOf(last) + 1);
-    while (lo <= hi && !inside(lo)) ++lo;
-    while (hi >= lo && !inside(hi)) --hi;
-}
-
-
 } // namespace
 
 void allowWide(bool allowed) { wideAllowed = allowed; }
@@ -355,7 +333,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     struct Side {
         double at, perRow;  // the bound on x at row y: at + perRow × y
     };
-    Side lower[8], upper[8];
+    Side lower[12], upper[12];
     int lowers = 0, uppers = 0;
     // The source point under row y's first pixel centre, less half a pixel so that whole numbers
     // fall on source pixel centres: (u0 + uy y, v0 + vy y), moving by (m11, m12) per pixel.
@@ -384,17 +362,55 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     }
 
     const Sampler sampler{sbits, sbpl, sw, sh, a, std::llround(inv.m11() * 65536.0), std::llround(inv.m12() * 65536.0)};
+    // And the source rectangle's own sides, where the fixed-point positions below cross its
+    // ends (a guess to a hair, made exact row by row).
+    const double rowStart[2] = {u0 * 65536.0, v0 * 65536.0}, rowStep[2] = {uy * 65536.0, vy * 65536.0};
+    const double steps[2] = {double(sampler.du), double(sampler.dv)};
+    const double ends[2][2] = {{-32768.0, double(sw) * 65536 - 32768}, {-32768.0, double(sh) * 65536 - 32768}};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (steps[axis] == 0) continue;  // tested exactly, row by row
+        for (double end : ends[axis]) {
+            const Side side{(end - rowStart[axis]) / steps[axis], -rowStep[axis] / steps[axis]};
+            if (steps[axis] > 0 && end > 0) upper[uppers++] = side;
+            else if (steps[axis] > 0) lower[lowers++] = side;
+            else if (end > 0) lower[lowers++] = side;
+            else upper[uppers++] = side;
+        }
+    }
     // As QPainter without antialiasing: a device pixel is drawn when its centre falls inside the
     // source rectangle (in source pixel centres, -0.5 ... size - 0.5), and samples at the edges
     // repeat the edge pixels (no soft fringe that would reach past the layer's rectangle).
     const std::int64_t minU = -32768, maxU = std::int64_t(sw) * 65536 - 32768;
     const std::int64_t minV = -32768, maxV = std::int64_t(sh) * 65536 - 32768;
-    const double perDu = sampler.du ? 1.0 / double(sampler.du) : 0, perDv = sampler.dv ? 1.0 / double(sampler.dv) : 0;
     // The runs of all rows, composited in one go.
     static thread_local std::vector<Run> runs;
     runs.clear();
     // The clip's rectangles come in bands of rows (rectangles sharing their top and bottom,
     // sorted by x): each row's reach is worked out once, then cut by the band's rectangles.
+    // Sides that another side outdoes over all the box's rows bound nothing: dropped.
+    auto prune = [&](Side* sides, int& count, bool lowerSide) {
+        const double y0 = box.top(), y1 = box.bottom();
+        int kept = 0;
+        for (int k = 0; k < count; ++k) {
+            bool beaten = false;
+            for (int m = 0; m < count && !beaten; ++m) {
+                if (m == k) continue;
+                const double dk0 = sides[k].at + sides[k].perRow * y0, dk1 = sides[k].at + sides[k].perRow * y1;
+                const double dm0 = sides[m].at + sides[m].perRow * y0, dm1 = sides[m].at + sides[m].perRow * y1;
+                // Strictly, or equal and first, so that of two equal sides one stays.
+                const bool tighter0 = lowerSide ? dm0 > dk0 : dm0 < dk0, tighter1 = lowerSide ? dm1 > dk1 : dm1 < dk1;
+                const bool equal = dm0 == dk0 && dm1 == dk1;
+                beaten = equal ? m < k : (tighter0 || dm0 == dk0) && (tighter1 || dm1 == dk1);
+            }
+            if (!beaten) sides[kept++] = sides[k];
+        }
+        count = kept;
+    };
+    prune(lower, lowers, true);
+    prune(upper, uppers, false);
+    // The sides' bounds at the current row, stepped along row by row.
+    double lowAt[12], highAt[12];
+
     const QRect* r = clip.begin();
     const QRect* const e = clip.end();
     if (e - r > 8) r = std::lower_bound(r, e, box.top(), [](const QRect& q, int top) { return q.bottom() < top; });
@@ -402,14 +418,38 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
         const QRect* bandEnd = r + 1;
         while (bandEnd != e && bandEnd->top() == r->top() && bandEnd->bottom() == r->bottom()) ++bandEnd;
         const int yTop = std::max(r->top(), box.top()), yBottom = std::min(r->bottom(), box.bottom());
+        for (int k = 0; k < lowers; ++k) lowAt[k] = lower[k].at + lower[k].perRow * yTop;
+        for (int k = 0; k < uppers; ++k) highAt[k] = upper[k].at + upper[k].perRow * yTop;
         for (int y = yTop; y <= yBottom; ++y) {
+            // Two running maxima (minima): the comparisons need not wait on each other.
+            double lo0 = -1e300, lo1 = -1e300, hi0 = 1e300, hi1 = 1e300;
+            int k = 0;
+            for (; k + 1 < lowers; k += 2) {
+                lo0 = std::max(lo0, lowAt[k]);
+                lo1 = std::max(lo1, lowAt[k + 1]);
+                lowAt[k] += lower[k].perRow;
+                lowAt[k + 1] += lower[k + 1].perRow;
+            }
+            if (k < lowers) {
+                lo0 = std::max(lo0, lowAt[k]);
+                lowAt[k] += lower[k].perRow;
+            }
+            for (k = 0; k + 1 < uppers; k += 2) {
+                hi0 = std::min(hi0, highAt[k]);
+                hi1 = std::min(hi1, highAt[k + 1]);
+                highAt[k] += upper[k].perRow;
+                highAt[k + 1] += upper[k + 1].perRow;
+            }
+            if (k < uppers) {
+                hi0 = std::min(hi0, highAt[k]);
+                highAt[k] += upper[k].perRow;
+            }
             bool shows = true;
-            for (int k = 0; k < nflats; ++k) shows = shows && flats[k].at + flats[k].perRow * y < flats[k].reach;
+            for (int f = 0; f < nflats; ++f) shows = shows && flats[f].at + flats[f].perRow * y < flats[f].reach;
             if (!shows) continue;
-            // Bounds widened by a pixel: the per-pixel tests below are the exact ones.
-            double lo = box.left(), hi = box.right();
-            for (int k = 0; k < lowers; ++k) lo = std::max(lo, lower[k].at + lower[k].perRow * y - 1);
-            for (int k = 0; k < uppers; ++k) hi = std::min(hi, upper[k].at + upper[k].perRow * y + 1);
+            // Bounds widened by a pixel: the tests below make them exact.
+            const double lo = std::max(double(box.left()), std::max(lo0, lo1) - 1);
+            const double hi = std::min(double(box.right()), std::min(hi0, hi1) + 1);
             if (hi < lo) continue;
             int rowLo = floorOf(lo), rowHi = ceilOf(hi);
             // Fixed-point positions are taken from the row's start at x = 0, not from the clip's
@@ -418,9 +458,16 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
             const double rowU = inv.m11() * 0.5 + inv.m21() * cy + inv.dx() - 0.5;
             const double rowV = inv.m12() * 0.5 + inv.m22() * cy + inv.dy() - 0.5;
             const std::int64_t fu0 = nearest(rowU * 65536.0), fv0 = nearest(rowV * 65536.0);
-            // Exactly the pixels whose centres fall inside the source rectangle.
-            keepWithin(fu0, sampler.du, perDu, minU, maxU, rowLo, rowHi);
-            keepWithin(fv0, sampler.dv, perDv, minV, maxV, rowLo, rowHi);
+            // Exactly the pixels whose centres fall inside the source rectangle: a step or two
+            // in from the ends found above.
+            auto inside = [&](int x) {
+                const std::int64_t fu = fu0 + sampler.du * x, fv = fv0 + sampler.dv * x;
+                return fu >= minU && fu < maxU && fv >= minV && fv < maxV;
+            };
+            if (sampler.du == 0 && (fu0 < minU || fu0 >= maxU)) continue;
+            if (sampler.dv == 0 && (fv0 < minV || fv0 >= maxV)) continue;
+            while (rowLo <= rowHi && !inside(rowLo)) ++rowLo;
+            while (rowHi >= rowLo && !inside(rowHi)) --rowHi;
             if (rowHi < rowLo) continue;
             uint* d = drow(y);
             for (const QRect* q = r; q != bandEnd; ++q) {

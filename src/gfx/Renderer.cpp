@@ -644,11 +644,14 @@ QRegion unionOf(std::vector<QRect>& rects) {
     int previousEnd = 0;  // the row after the last band written
     for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
         const int top = edges[k], bottom = edges[k + 1] - 1;
+        // The rectangles crossing this band, kept in order of their left sides.
         std::erase_if(active, [&](const QRect& r) { return r.bottom() < top; });
-        while (next < rects.size() && rects[next].top() <= top) active.push_back(rects[next++]);
+        for (; next < rects.size() && rects[next].top() <= top; ++next) {
+            const QRect& r = rects[next];
+            active.insert(std::upper_bound(active.begin(), active.end(), r, [](const QRect& a, const QRect& b) { return a.left() < b.left(); }), r);
+        }
         runs.clear();
         for (const QRect& r : active) runs.emplace_back(r.left(), r.right());
-        std::sort(runs.begin(), runs.end());
         // Overlapping or touching runs become one, as in a region.
         std::size_t n = 0;
         for (std::size_t i = 0; i < runs.size(); ++i) {

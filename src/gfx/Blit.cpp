@@ -229,11 +229,9 @@ inline int ceilOf(double v) {
 
 // llround without the library call: the nearest whole number, halves away from zero.
 inline std::int64_t nearest(double x) {
-    std::int64_t r = std::int64_t(x);
+    const std::int64_t r = std::int64_t(x);
     const double f = x - double(r);
-    if (f >= 0.5) ++r;
-    else if (f <= -0.5) --r;
-    return r;
+    return r + std::int64_t(f >= 0.5) - std::int64_t(f <= -0.5);  // without branches: f is anything
 }
 
 } // namespace
@@ -359,6 +357,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
         } else {
             lower[lowers++] = {(reach - c0) / along, -c1 / along};
         }
+        // (Rounded outwards to whole pixels below: no margin needed in x.)
     }
 
     const Sampler sampler{sbits, sbpl, sw, sh, a, std::llround(inv.m11() * 65536.0), std::llround(inv.m12() * 65536.0)};
@@ -369,12 +368,13 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     const double ends[2][2] = {{-32768.0, double(sw) * 65536 - 32768}, {-32768.0, double(sh) * 65536 - 32768}};
     for (int axis = 0; axis < 2; ++axis) {
         if (steps[axis] == 0) continue;  // tested exactly, row by row
+        // A row's fixed-point start is its exact one rounded: the crossing may lie that far off.
+        const double margin = 0.01 + 0.6 / std::abs(steps[axis]);
         for (double end : ends[axis]) {
             const Side side{(end - rowStart[axis]) / steps[axis], -rowStep[axis] / steps[axis]};
-            if (steps[axis] > 0 && end > 0) upper[uppers++] = side;
-            else if (steps[axis] > 0) lower[lowers++] = side;
-            else if (end > 0) lower[lowers++] = side;
-            else upper[uppers++] = side;
+            const bool isUpper = (steps[axis] > 0) == (end > 0);
+            if (isUpper) upper[uppers++] = {side.at + margin, side.perRow};
+            else lower[lowers++] = {side.at - margin, side.perRow};
         }
     }
     // As QPainter without antialiasing: a device pixel is drawn when its centre falls inside the
@@ -447,9 +447,9 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
             bool shows = true;
             for (int f = 0; f < nflats; ++f) shows = shows && flats[f].at + flats[f].perRow * y < flats[f].reach;
             if (!shows) continue;
-            // Bounds widened by a pixel: the tests below make them exact.
-            const double lo = std::max(double(box.left()), std::max(lo0, lo1) - 1);
-            const double hi = std::min(double(box.right()), std::min(hi0, hi1) + 1);
+            // Rounded outwards; the tests below make the ends exact.
+            const double lo = std::max(double(box.left()), std::max(lo0, lo1));
+            const double hi = std::min(double(box.right()), std::min(hi0, hi1));
             if (hi < lo) continue;
             int rowLo = floorOf(lo), rowHi = ceilOf(hi);
             // Fixed-point positions are taken from the row's start at x = 0, not from the clip's

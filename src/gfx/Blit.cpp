@@ -334,9 +334,16 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     Side lower[12], upper[12];
     int lowers = 0, uppers = 0;
     // The source point under row y's first pixel centre, less half a pixel so that whole numbers
-    // fall on source pixel centres: (u0 + uy y, v0 + vy y), moving by (m11, m12) per pixel.
+    // fall on source pixel centres, is (u0 + uy y, v0 + vy y), and it moves by (m11, m12) per
+    // pixel. In 16.16 fixed point it steps along a row and down the rows from row 0: the same
+    // for a row however the clip cuts the picture, so that a picture repainted in parts equals
+    // the picture painted whole.
     const double u0 = inv.m11() * 0.5 + inv.m21() * 0.5 + inv.dx() - 0.5, uy = inv.m21();
     const double v0 = inv.m12() * 0.5 + inv.m22() * 0.5 + inv.dy() - 0.5, vy = inv.m22();
+    const Sampler sampler{sbits, sbpl, sw, sh, a, nearest(inv.m11() * 65536.0), nearest(inv.m12() * 65536.0)};
+    const std::int64_t fuTop = nearest(u0 * 65536.0), fvTop = nearest(v0 * 65536.0);
+    const std::int64_t fuDown = nearest(uy * 65536.0), fvDown = nearest(vy * 65536.0);
+    const double rowStart[2] = {double(fuTop), double(fvTop)}, rowStep[2] = {double(fuDown), double(fvDown)};
     static constexpr int dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     struct Flat {
         double at, perRow, reach;  // a side the rows run along: rows where at + perRow y >= reach show nothing
@@ -344,32 +351,27 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     Flat flats[8];
     int nflats = 0;
     for (int k = 0; k < 8; ++k) {
+        // In 16.16 units, from the fixed-point steps themselves: no drift to allow for.
         const double nx = dirs[k][0], ny = dirs[k][1];
-        const double along = nx * inv.m11() + ny * inv.m12();
-        const double c0 = nx * u0 + ny * v0, c1 = nx * uy + ny * vy;
-        // Room for the fixed-point stepping below, which drifts from the exact source point
-        // by far less than this across a row.
-        const double reach = fp.reach[std::size_t(k)] + 0.125;
-        if (std::abs(along) < 1e-9) {
+        const double along = nx * double(sampler.du) + ny * double(sampler.dv);
+        const double c0 = nx * rowStart[0] + ny * rowStart[1], c1 = nx * rowStep[0] + ny * rowStep[1];
+        // (A hair of room for rounding; whole pixels are rounded outwards below.)
+        const double reach = (double(fp.reach[std::size_t(k)]) + 0.01) * 65536.0;
+        if (along == 0) {
             flats[nflats++] = {c0, c1, reach};
         } else if (along > 0) {
             upper[uppers++] = {(reach - c0) / along, -c1 / along};
         } else {
             lower[lowers++] = {(reach - c0) / along, -c1 / along};
         }
-        // (Rounded outwards to whole pixels below: no margin needed in x.)
     }
-
-    const Sampler sampler{sbits, sbpl, sw, sh, a, std::llround(inv.m11() * 65536.0), std::llround(inv.m12() * 65536.0)};
-    // And the source rectangle's own sides, where the fixed-point positions below cross its
-    // ends (a guess to a hair, made exact row by row).
-    const double rowStart[2] = {u0 * 65536.0, v0 * 65536.0}, rowStep[2] = {uy * 65536.0, vy * 65536.0};
+    // And the source rectangle's own sides, where the positions cross its ends (a guess to a
+    // hair, made exact row by row).
     const double steps[2] = {double(sampler.du), double(sampler.dv)};
     const double ends[2][2] = {{-32768.0, double(sw) * 65536 - 32768}, {-32768.0, double(sh) * 65536 - 32768}};
     for (int axis = 0; axis < 2; ++axis) {
         if (steps[axis] == 0) continue;  // tested exactly, row by row
-        // A row's fixed-point start is its exact one rounded: the crossing may lie that far off.
-        const double margin = 0.01 + 0.6 / std::abs(steps[axis]);
+        const double margin = 0.01;  // for rounding in the division
         for (double end : ends[axis]) {
             const Side side{(end - rowStart[axis]) / steps[axis], -rowStep[axis] / steps[axis]};
             const bool isUpper = (steps[axis] > 0) == (end > 0);
@@ -452,12 +454,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
             const double hi = std::min(double(box.right()), std::min(hi0, hi1));
             if (hi < lo) continue;
             int rowLo = floorOf(lo), rowHi = ceilOf(hi);
-            // Fixed-point positions are taken from the row's start at x = 0, not from the clip's
-            // edge, so that a picture repainted in parts equals the picture painted whole.
-            const double cy = y + 0.5;
-            const double rowU = inv.m11() * 0.5 + inv.m21() * cy + inv.dx() - 0.5;
-            const double rowV = inv.m12() * 0.5 + inv.m22() * cy + inv.dy() - 0.5;
-            const std::int64_t fu0 = nearest(rowU * 65536.0), fv0 = nearest(rowV * 65536.0);
+            const std::int64_t fu0 = fuTop + fuDown * y, fv0 = fvTop + fvDown * y;
             // Exactly the pixels whose centres fall inside the source rectangle: a step or two
             // in from the ends found above.
             auto inside = [&](int x) {

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRadialGradient>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ QImage blank(int w, int h) {
 struct Difference {
     int max = 0;
     double mean = 0;
-    int off = 0;  // pixels with a channel more than 3 apart
+    int off = 0;    // pixels with a channel more than 3 apart
+    int gross = 0;  // more than 16 apart
 };
 
 Difference compare(const QImage& a, const QImage& b) {
@@ -41,6 +43,7 @@ Difference compare(const QImage& a, const QImage& b) {
             }
             d.max = std::max(d.max, worst);
             d.off += worst > 3;
+            d.gross += worst > 16;
         }
     d.mean = double(sum) / (a.width() * a.height() * 4);
     return d;
@@ -147,6 +150,68 @@ TEST(PixelLoops, LargeTurnedImagesMatchQPainterInEveryWay) {
             EXPECT_LE(d.off, 12) << c.what;
             EXPECT_LT(d.mean, 0.2) << c.what;
         }
+    }
+}
+
+TEST(PixelLoops, TurnedImagesAgreeEveryWayOverManyTransforms) {
+    // Seeded random images (glows, scattered dots, solid blocks), transforms (turns, mirrors,
+    // stretches, shrinks, half-pixel moves), opacities and clips: the loops must give the same
+    // bytes wide or plain, with or without the footprint, whole or in two parts; and QPainter's
+    // picture but for rounding and a few pixels on the very edges of the image.
+    QRandomGenerator rng(11);
+    for (int iter = 0; iter < 150; ++iter) {
+        QImage src;
+        if (iter % 3 == 0) {
+            src = halo(4 + rng.bounded(90));
+        } else {
+            src = QImage(1 + rng.bounded(70), 1 + rng.bounded(70), QImage::Format_ARGB32_Premultiplied);
+            src.fill(Qt::transparent);
+            for (int k = 0; k < 1 + rng.bounded(40); ++k) {
+                const int a = rng.bounded(256);
+                src.setPixel(rng.bounded(src.width()), rng.bounded(src.height()), qRgba(rng.bounded(a + 1), rng.bounded(a + 1), rng.bounded(a + 1), a));
+            }
+            if (iter % 7 == 0) src.fill(qRgba(10, 20, 30, 200));
+        }
+        QTransform t;
+        t.translate(rng.bounded(200.0), rng.bounded(160.0));
+        t.rotateRadians(rng.bounded(6.3));
+        const double k = 0.3 + rng.bounded(3.0);
+        t.scale(k * (iter % 5 == 0 ? -1 : 1), k * (0.7 + rng.bounded(0.6)));
+        if (iter % 11 == 0) t = QTransform(1.1, 0, 0, -0.9, rng.bounded(100.0), rng.bounded(100.0));
+        if (iter % 13 == 0) t = QTransform::fromTranslate(rng.bounded(100.0) + 0.5, 10.25);
+        t.translate(-src.width() / 2.0, -src.height() / 2.0);
+        QRegion clip;
+        if (iter % 2) clip = QRegion(0, 0, 200, 160);
+        else
+            for (int k = 0; k < 1 + rng.bounded(25); ++k) clip += QRect(rng.bounded(200), rng.bounded(160), 1 + rng.bounded(100), 1 + rng.bounded(80));
+        const int alpha = iter % 4 ? 256 : 1 + rng.bounded(256);
+        const blit::Footprint fp = blit::footprintOf(src);
+        QImage wide = blank(200, 160), plain = blank(200, 160), bare = blank(200, 160), parts = blank(200, 160);
+        blit::image(wide, clip, src, src.rect(), t, alpha, &fp);
+        blit::allowWide(false);
+        blit::image(plain, clip, src, src.rect(), t, alpha, &fp);
+        blit::allowWide(true);
+        blit::image(bare, clip, src, src.rect(), t, alpha);
+        const QRegion left = clip & QRect(0, 0, 77, 160), right = clip - left;
+        blit::image(parts, left, src, src.rect(), t, alpha, &fp);
+        blit::image(parts, right, src, src.rect(), t, alpha, &fp);
+        ASSERT_EQ(wide, plain) << iter;
+        ASSERT_EQ(wide, bare) << iter;
+        ASSERT_EQ(wide, parts) << iter;
+        QImage theirs = blank(200, 160);
+        {
+            QPainter p(&theirs);
+            p.setClipRegion(clip);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setWorldTransform(t);
+            p.setOpacity(alpha / 256.0);
+            p.drawImage(QRectF(src.rect()), src, QRectF(src.rect()));
+        }
+        const Difference d = compare(wide, theirs);
+        // (Magnified a lot, QPainter mixes with coarser fractions: many pixels a few levels
+        // apart, none far.)
+        EXPECT_LE(d.gross, 24) << iter;
+        EXPECT_LT(d.mean, 0.15) << iter;
     }
 }
 

@@ -391,18 +391,22 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     // sorted by x): each row's reach is worked out once, then cut by the band's rectangles.
     // Sides that another side outdoes over all the box's rows bound nothing: dropped.
     auto prune = [&](Side* sides, int& count, bool lowerSide) {
-        const double y0 = box.top(), y1 = box.bottom();
+        // Each side's bound at the box's first and last rows, as a lower side's would be (an
+        // upper side's negated), so that more is tighter.
+        double first[12], last[12];
+        const double sign = lowerSide ? 1 : -1;
+        for (int k = 0; k < count; ++k) {
+            first[k] = sign * (sides[k].at + sides[k].perRow * box.top());
+            last[k] = sign * (sides[k].at + sides[k].perRow * box.bottom());
+        }
         int kept = 0;
         for (int k = 0; k < count; ++k) {
             bool beaten = false;
             for (int m = 0; m < count && !beaten; ++m) {
                 if (m == k) continue;
-                const double dk0 = sides[k].at + sides[k].perRow * y0, dk1 = sides[k].at + sides[k].perRow * y1;
-                const double dm0 = sides[m].at + sides[m].perRow * y0, dm1 = sides[m].at + sides[m].perRow * y1;
-                // Strictly, or equal and first, so that of two equal sides one stays.
-                const bool tighter0 = lowerSide ? dm0 > dk0 : dm0 < dk0, tighter1 = lowerSide ? dm1 > dk1 : dm1 < dk1;
-                const bool equal = dm0 == dk0 && dm1 == dk1;
-                beaten = equal ? m < k : (tighter0 || dm0 == dk0) && (tighter1 || dm1 == dk1);
+                // At least as tight at both ends (of two equal sides the first stays).
+                const bool equal = first[m] == first[k] && last[m] == last[k];
+                beaten = equal ? m < k : first[m] >= first[k] && last[m] >= last[k];
             }
             if (!beaten) sides[kept++] = sides[k];
         }

@@ -13,7 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <memory>
+#include <algorithm>
 #include <vector>
 
 using namespace tw;
@@ -145,11 +148,36 @@ void paintOverlayDamaged(benchmark::State& state) {
 }
 BENCHMARK(paintOverlayDamaged)->Unit(benchmark::kMicrosecond);
 
+// A whole frame as the engine runs it while the lights sway: step and light the chains, lay their
+// layers out, then damage and repaint only what changed. Kept out of line so that callgrind can
+// count it alone (--toggle-collect='*chainFrame*').
+[[gnu::noinline]] QRegion chainFrame(Overlay& o) {
+    o.scene.step();
+    o.scene.draw();
+    return o.paint();
+}
+
+void wholeFrameOfEightChains(benchmark::State& state) {
+    Overlay o;
+    for (auto _ : state) {
+        const QRegion d = chainFrame(o);
+        benchmark::DoNotOptimize(d.rectCount());
+    }
+}
+BENCHMARK(wholeFrameOfEightChains)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // `--frames N`: just N whole frames after the warm-up, for a steady count under callgrind
+    // (valgrind --tool=callgrind --toggle-collect='*chainFrame*' chainlayer_bench --frames 20).
+    if (argc == 3 && std::string_view(argv[1]) == "--frames") {
+        Overlay o;
+        for (int i = std::max(1, std::atoi(argv[2])); i > 0; --i) benchmark::DoNotOptimize(chainFrame(o).rectCount());
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

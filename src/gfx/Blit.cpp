@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TW_BLIT_AVX2 1
 #endif
 
 namespace tw::blit {
@@ -25,56 +30,213 @@ inline uint over(uint d, uint s) {
     return s + scale255(d, 255 - sa);
 }
 
-// a + (b - a) t / 256 per channel, t in 0 ... 256.
-inline uint lerp(uint a, uint b, uint t) {
+bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+
+// A draw's source and how its samples step from one device pixel to the next: 16.16 fixed-point
+// source positions, whole numbers on source pixel centres.
+struct Sampler {
+    const uchar* bits;  // the source rectangle's top-left pixel
+    qsizetype bpl;
+    int sw, sh;
+    uint a;             // 0 ... 256
+    std::int64_t du, dv;
+    const uint* row(int j) const { return reinterpret_cast<const uint*>(bits + j * bpl); }
+};
+
+// n pixels from d along a row, whose samples start at (fu, fv).
+struct Run {
+    uint* d;
+    int n;
+    std::int64_t fu, fv;
+};
+
+// Two source pixels mixed channel by channel by a fraction t / 256 (t in 0 ... 255):
+// (a (256 - t) + b t) / 256, rounded down, both channel pairs at once. (The wide loops get the
+// same value as a + (b - a) t / 256 from a high-half product.)
+inline uint mix(uint a, uint b, uint t) {
     const uint it = 256 - t;
     const uint rb = ((((a & 0x00ff00ffu) * it) + ((b & 0x00ff00ffu) * t)) >> 8) & 0x00ff00ffu;
     const uint ag = ((((a >> 8) & 0x00ff00ffu) * it) + (((b >> 8) & 0x00ff00ffu) * t)) & 0xff00ff00u;
     return rb | ag;
 }
 
-// Narrows [lo, hi] to the pixels x where a + b (x - x0) may lie strictly between low and high.
-void narrow(double a, double b, int x0, double low, double high, int& lo, int& hi) {
-    if (std::abs(b) < 1e-12) {
-        if (a <= low || a >= high) hi = lo - 1;
-        return;
+// A sample at (fu, fv) inside the source rectangle: the four source pixels round it mixed along
+// x, then y (edge pixels repeat past the edges), then times the alpha.
+inline uint sample(const Sampler& s, std::int64_t fu, std::int64_t fv) {
+    const int i = int(fu >> 16), j = int(fv >> 16);
+    const uint fx = uint((fu >> 8) & 0xff), fy = uint((fv >> 8) & 0xff);
+    const uint* r0 = s.row(std::max(j, 0));
+    const uint* r1 = s.row(std::min(j + 1, s.sh - 1));
+    const int i0 = std::max(i, 0), i1 = std::min(i + 1, s.sw - 1);
+    const uint p = mix(mix(r0[i0], r0[i1], fx), mix(r1[i0], r1[i1], fx), fy);
+    return s.a < 256 ? scale256(p, s.a) : p;
+}
+
+// A premultiplied pixel times a / 255, rounded to the nearest level: (t + 128) × 257 >> 16 per
+// channel, which is (x + (x >> 8)) >> 8 with x = t + 128.
+inline uint scaleRounded(uint x, uint a) {
+    uint t = (x & 0x00ff00ffu) * a + 0x00800080u;
+    t = ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint u = ((x >> 8) & 0x00ff00ffu) * a + 0x00800080u;
+    u = (u + ((u >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return u | t;
+}
+
+// Source-over of a premultiplied pixel, the ground's share rounded to the nearest level.
+inline uint overRounded(uint d, uint p) { return p + scaleRounded(d, 255 - (p >> 24)); }
+
+// Composites the n pixels from d whose samples start at (fu, fv); every one of them lies inside
+// the source rectangle (the caller cuts runs to that).
+void runScalar(const Sampler& s, uint* d, int n, std::int64_t fu, std::int64_t fv) {
+    for (int x = 0; x < n; ++x, fu += s.du, fv += s.dv) d[x] = overRounded(d[x], sample(s, fu, fv));
+}
+
+#ifdef TW_BLIT_AVX2
+#define TW_AVX2 __attribute__((target("avx2")))
+#define TW_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// mix of 16-bit channel lanes, t2 = 2t: (b - a) × 128 × 2t is (b - a) t / 256 in the high half.
+TW_AVX2_INLINE __m256i mix16(__m256i a, __m256i b, __m256i t2) {
+    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 7), t2));
+}
+
+// Eight pixels of a run: the samples at (fu, fv) over dst, where `lanes` (all ones, or the
+// run's last pixels) says which to touch.
+struct Wide {
+    __m256i zero, one, lastI, lastJ, stride;
+    __m256i pickLow, pickHigh, pickAlpha;  // byte shuffles, see below
+    __m256i half, by257, opaque, alpha;
+    bool fade;
+    const int* base;
+
+    TW_AVX2_INLINE explicit Wide(const Sampler& s)
+        : zero(_mm256_setzero_si256()),
+          one(_mm256_set1_epi32(1)),
+          lastI(_mm256_set1_epi32(s.sw - 1)),
+          lastJ(_mm256_set1_epi32(s.sh - 1)),
+          stride(_mm256_set1_epi32(int(s.bpl / 4))),
+          // The fraction is the second byte of a 16.16 position: into the 16-bit lanes of the
+          // four channels of the pixels that the low and the high unpacking hold (0, 1 and 2, 3
+          // of each 128-bit half).
+          pickLow(_mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1,  //
+                                   1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1)),
+          pickHigh(_mm256_setr_epi8(9, -1, 9, -1, 9, -1, 9, -1, 13, -1, 13, -1, 13, -1, 13, -1,  //
+                                    9, -1, 9, -1, 9, -1, 9, -1, 13, -1, 13, -1, 13, -1, 13, -1)),
+          // Each pixel's alpha lane into all four of its lanes.
+          pickAlpha(_mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,  //
+                                     6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15)),
+          half(_mm256_set1_epi16(128)),
+          by257(_mm256_set1_epi16(257)),
+          opaque(_mm256_set1_epi16(255)),
+          alpha(_mm256_set1_epi16(short(s.a << 8))),  // c × a >> 8 as the high half of c × (a << 8)
+          fade(s.a < 256),
+          base(reinterpret_cast<const int*>(s.bits)) {}
+
+    TW_AVX2_INLINE __m256i gather(__m256i index, __m256i lanes, bool all) const {
+        return all ? _mm256_i32gather_epi32(base, index, 4) : _mm256_mask_i32gather_epi32(zero, base, index, lanes, 4);
     }
-    double x1 = x0 + (low - a) / b;
-    double x2 = x0 + (high - a) / b;
-    if (x1 > x2) std::swap(x1, x2);
-    lo = std::max(lo, int(std::floor(x1)));
-    hi = std::min(hi, int(std::ceil(x2)));
-}
 
-bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+    TW_AVX2_INLINE __m256i over(__m256i p, __m256i ground) const {
+        const __m256i t = _mm256_mullo_epi16(ground, _mm256_sub_epi16(opaque, _mm256_shuffle_epi8(p, pickAlpha)));
+        return _mm256_add_epi16(p, _mm256_mulhi_epu16(_mm256_add_epi16(t, half), by257));
+    }
 
-#ifdef __SSE2__
-// The same arithmetic as lerp / scale256 / over above, four channels at once in 16-bit lanes:
-// the results are the same bytes.
-inline __m128i widen(const uint* two) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(two)), _mm_setzero_si128()); }
+    TW_AVX2_INLINE __m256i eight(__m256i fu, __m256i fv, __m256i ground, __m256i lanes, bool all) const {
+        const __m256i i = _mm256_srai_epi32(fu, 16), j = _mm256_srai_epi32(fv, 16);
+        const __m256i i0 = _mm256_max_epi32(i, zero), i1 = _mm256_min_epi32(_mm256_add_epi32(i, one), lastI);
+        const __m256i row0 = _mm256_mullo_epi32(_mm256_max_epi32(j, zero), stride);
+        const __m256i row1 = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_add_epi32(j, one), lastJ), stride);
+        const __m256i p00 = gather(_mm256_add_epi32(row0, i0), lanes, all), p01 = gather(_mm256_add_epi32(row0, i1), lanes, all);
+        const __m256i p10 = gather(_mm256_add_epi32(row1, i0), lanes, all), p11 = gather(_mm256_add_epi32(row1, i1), lanes, all);
+        __m256i fxLow = _mm256_shuffle_epi8(fu, pickLow), fxHigh = _mm256_shuffle_epi8(fu, pickHigh);
+        __m256i fyLow = _mm256_shuffle_epi8(fv, pickLow), fyHigh = _mm256_shuffle_epi8(fv, pickHigh);
+        fxLow = _mm256_add_epi16(fxLow, fxLow);
+        fxHigh = _mm256_add_epi16(fxHigh, fxHigh);
+        fyLow = _mm256_add_epi16(fyLow, fyLow);
+        fyHigh = _mm256_add_epi16(fyHigh, fyHigh);
+        __m256i low = mix16(mix16(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero), fxLow),
+                            mix16(_mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero), fxLow), fyLow);
+        __m256i high = mix16(mix16(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero), fxHigh),
+                             mix16(_mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero), fxHigh), fyHigh);
+        if (fade) {
+            low = _mm256_mulhi_epu16(low, alpha);
+            high = _mm256_mulhi_epu16(high, alpha);
+        }
+        return _mm256_packus_epi16(over(low, _mm256_unpacklo_epi8(ground, zero)), over(high, _mm256_unpackhi_epi8(ground, zero)));
+    }
+};
 
-// (left × (256 - t) + right × t) >> 8 of the two pixels in the low and high halves.
-inline __m128i mixHalves(__m128i pair, uint t) {
-    const __m128i w = _mm_set_epi16(short(t), short(t), short(t), short(t), short(256 - t), short(256 - t), short(256 - t), short(256 - t));
-    const __m128i m = _mm_mullo_epi16(pair, w);
-    return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
-}
-
-inline uint bilinearOver(const uint* r0, const uint* r1, uint fx, uint fy, uint a, uint dst) {
-    const __m128i top = mixHalves(widen(r0), fx);
-    const __m128i bottom = mixHalves(widen(r1), fx);
-    __m128i p = mixHalves(_mm_unpacklo_epi64(top, bottom), fy);
-    if (a < 256) p = _mm_srli_epi16(_mm_mullo_epi16(p, _mm_set1_epi16(short(a))), 8);
-    const uint sa = uint(_mm_extract_epi16(p, 3));
-    if (sa == 255) return uint(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
-    const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst)), _mm_setzero_si128());
-    __m128i t = _mm_mullo_epi16(d, _mm_set1_epi16(short(255 - sa)));
-    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-    return uint(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(p, t), _mm_setzero_si128())));
+// runScalar eight pixels at a time, the same arithmetic in 16-bit lanes: the same bytes.
+TW_AVX2 void runsAvx2(const Sampler& s, const Run* runs, std::size_t count) {
+    const Wide w(s);
+    const __m256i order = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i du8 = _mm256_set1_epi32(int(s.du * 8)), dv8 = _mm256_set1_epi32(int(s.dv * 8));
+    const __m256i duLanes = _mm256_mullo_epi32(order, _mm256_set1_epi32(int(s.du)));
+    const __m256i dvLanes = _mm256_mullo_epi32(order, _mm256_set1_epi32(int(s.dv)));
+    const __m256i all = _mm256_set1_epi32(-1);
+    // 32-bit lanes must hold every position of a run and eight steps more.
+    constexpr std::int64_t room = std::int64_t(1) << 30, step = std::int64_t(1) << 26;
+    const bool fits = s.sw < (1 << 14) && s.sh < (1 << 14) && std::abs(s.du) < step && std::abs(s.dv) < step;
+    for (const Run* run = runs; run != runs + count; ++run) {
+        const int n = run->n;
+        const std::int64_t fu1 = run->fu + s.du * (n - 1), fv1 = run->fv + s.dv * (n - 1);
+        if (!fits || std::max(std::abs(run->fu), std::abs(fu1)) >= room || std::max(std::abs(run->fv), std::abs(fv1)) >= room) {
+            runScalar(s, run->d, n, run->fu, run->fv);
+            continue;
+        }
+        __m256i fu = _mm256_add_epi32(_mm256_set1_epi32(int(run->fu)), duLanes);
+        __m256i fv = _mm256_add_epi32(_mm256_set1_epi32(int(run->fv)), dvLanes);
+        uint* d = run->d;
+        int x = 0;
+        for (; x + 8 <= n; x += 8, fu = _mm256_add_epi32(fu, du8), fv = _mm256_add_epi32(fv, dv8)) {
+            __m256i* at = reinterpret_cast<__m256i*>(d + x);
+            _mm256_storeu_si256(at, w.eight(fu, fv, _mm256_loadu_si256(at), all, true));
+        }
+        if (x < n) {
+            const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - x), order);
+            int* at = reinterpret_cast<int*>(d + x);
+            _mm256_maskstore_epi32(at, lanes, w.eight(fu, fv, _mm256_maskload_epi32(at, lanes), lanes, false));
+        }
+    }
 }
 #endif
 
+void runsScalar(const Sampler& s, const Run* runs, std::size_t count) {
+    for (const Run* run = runs; run != runs + count; ++run) runScalar(s, run->d, run->n, run->fu, run->fv);
+}
+
+using Runs = void (*)(const Sampler&, const Run*, std::size_t);
+
+bool wideAllowed = true;
+
+Runs runsFunction() {
+#ifdef TW_BLIT_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && wideAllowed) return runsAvx2;
+#endif
+    return runsScalar;
+}
+
+// floor and ceil of numbers well inside the int range, without the library calls.
+inline int floorOf(double v) {
+    const int i = int(v);
+    return i - int(v < i);
+}
+inline int ceilOf(double v) {
+    const int i = int(v);
+    return i + int(v > i);
+}
+
+// llround without the library call: the nearest whole number, halves away from zero.
+inline std::int64_t nearest(double x) {
+    const std::int64_t r = std::int64_t(x);
+    const double f = x - double(r);
+    return r + std::int64_t(f >= 0.5) - std::int64_t(f <= -0.5);  // without branches: f is anything
+}
+
 } // namespace
+
+void allowWide(bool allowed) { wideAllowed = allowed; }
 
 bool usable(const QImage& image) { return !image.isNull() && image.format() == QImage::Format_ARGB32_Premultiplied; }
 
@@ -86,7 +248,44 @@ void clear(QImage& dst, const QRegion& region) {
     });
 }
 
-void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha) {
+Footprint footprintOf(const QImage& image) {
+    Footprint f;
+    f.reach = {-1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f};
+    if (!usable(image)) return f;
+    for (int j = 0; j < image.height(); ++j) {
+        const uint* p = reinterpret_cast<const uint*>(image.constScanLine(j));
+        int first = 0, last = image.width() - 1;
+        while (first <= last && !p[first]) ++first;
+        if (first > last) continue;
+        while (!p[last]) --last;
+        f.empty = false;
+        // A sample blends the four pixels round it: it reaches a pixel from up to one pixel
+        // away along each axis.
+        const float jf = float(j), i0 = float(first), i1 = float(last);
+        const float candidates[8] = {i1 + 1, -i0 + 1, jf + 1, -jf + 1, i1 + jf + 2, i1 - jf + 2, -i0 + jf + 2, -i0 - jf + 2};
+        for (std::size_t k = 0; k < 8; ++k) f.reach[k] = std::max(f.reach[k], candidates[k]);
+    }
+    return f;
+}
+
+const Footprint& footprint(const QImage& image) {
+    struct Entry {
+        qint64 key;
+        Footprint footprint;
+    };
+    // Keyed by the image's cache key, which changes whenever its pixels may have: a handful of
+    // sprites in practice; forgotten all at once if it ever fills.
+    static thread_local std::vector<Entry> cache;
+    const qint64 key = image.cacheKey();
+    for (const Entry& e : cache)
+        if (e.key == key) return e.footprint;
+    if (cache.size() >= 256) cache.clear();
+    cache.push_back({key, footprintOf(image)});
+    return cache.back().footprint;
+}
+
+void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha,
+           const Footprint* footprint) {
     if (alpha <= 0 || source.isEmpty() || !usable(dst) || !usable(src)) return;
     const uint a = uint(std::min(alpha, 256));
     const int sw = source.width(), sh = source.height();
@@ -120,54 +319,166 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     bool invertible = false;
     const QTransform inv = toDevice.inverted(&invertible);
     if (!invertible) return;
+    // Where the samples can blend anything: inside the source rectangle, and inside the octagon
+    // around the image's visible pixels when it is known (a halo's clear corners cost nothing).
+    // Each side is a half-plane n·(u, v) < reach of source points; along a row the source point
+    // moves linearly, so each side bounds the row's pixels on one side, linearly in y.
+    Footprint whole;
+    whole.reach = {float(sw), 1.0f, float(sh), 1.0f, float(sw + sh), float(sw + 1), float(sh + 1), 2.0f};
+    whole.empty = false;
+    const Footprint& fp = footprint && source == src.rect() ? *footprint : whole;
+    if (fp.empty) return;
+    struct Side {
+        double at, perRow;  // the bound on x at row y: at + perRow × y
+    };
+    Side lower[12], upper[12];
+    int lowers = 0, uppers = 0;
+    // The source point under row y's first pixel centre, less half a pixel so that whole numbers
+    // fall on source pixel centres, is (u0 + uy y, v0 + vy y), and it moves by (m11, m12) per
+    // pixel. In 16.16 fixed point it steps along a row and down the rows from row 0: the same
+    // for a row however the clip cuts the picture, so that a picture repainted in parts equals
+    // the picture painted whole.
+    const double u0 = inv.m11() * 0.5 + inv.m21() * 0.5 + inv.dx() - 0.5, uy = inv.m21();
+    const double v0 = inv.m12() * 0.5 + inv.m22() * 0.5 + inv.dy() - 0.5, vy = inv.m22();
+    const Sampler sampler{sbits, sbpl, sw, sh, a, nearest(inv.m11() * 65536.0), nearest(inv.m12() * 65536.0)};
+    const std::int64_t fuTop = nearest(u0 * 65536.0), fvTop = nearest(v0 * 65536.0);
+    const std::int64_t fuDown = nearest(uy * 65536.0), fvDown = nearest(vy * 65536.0);
+    const double rowStart[2] = {double(fuTop), double(fvTop)}, rowStep[2] = {double(fuDown), double(fvDown)};
+    static constexpr int dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    struct Flat {
+        double at, perRow, reach;  // a side the rows run along: rows where at + perRow y >= reach show nothing
+    };
+    Flat flats[8];
+    int nflats = 0;
+    for (int k = 0; k < 8; ++k) {
+        // In 16.16 units, from the fixed-point steps themselves: no drift to allow for.
+        const double nx = dirs[k][0], ny = dirs[k][1];
+        const double along = nx * double(sampler.du) + ny * double(sampler.dv);
+        const double c0 = nx * rowStart[0] + ny * rowStart[1], c1 = nx * rowStep[0] + ny * rowStep[1];
+        // (A hair of room for rounding; whole pixels are rounded outwards below.)
+        const double reach = (double(fp.reach[std::size_t(k)]) + 0.01) * 65536.0;
+        if (along == 0) {
+            flats[nflats++] = {c0, c1, reach};
+        } else if (along > 0) {
+            upper[uppers++] = {(reach - c0) / along, -c1 / along};
+        } else {
+            lower[lowers++] = {(reach - c0) / along, -c1 / along};
+        }
+    }
+    // And the source rectangle's own sides, where the positions cross its ends (a guess to a
+    // hair, made exact row by row).
+    const double steps[2] = {double(sampler.du), double(sampler.dv)};
+    const double ends[2][2] = {{-32768.0, double(sw) * 65536 - 32768}, {-32768.0, double(sh) * 65536 - 32768}};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (steps[axis] == 0) continue;  // tested exactly, row by row
+        const double margin = 0.01;  // for rounding in the division
+        for (double end : ends[axis]) {
+            const Side side{(end - rowStart[axis]) / steps[axis], -rowStep[axis] / steps[axis]};
+            const bool isUpper = (steps[axis] > 0) == (end > 0);
+            if (isUpper) upper[uppers++] = {side.at + margin, side.perRow};
+            else lower[lowers++] = {side.at - margin, side.perRow};
+        }
+    }
     // As QPainter without antialiasing: a device pixel is drawn when its centre falls inside the
-    // source rectangle, and samples at the edges repeat the edge pixels (no soft fringe that
-    // would reach past the layer's rectangle).
-    const std::int64_t du = std::llround(inv.m11() * 65536.0);
-    const std::int64_t dv = std::llround(inv.m12() * 65536.0);
+    // source rectangle (in source pixel centres, -0.5 ... size - 0.5), and samples at the edges
+    // repeat the edge pixels (no soft fringe that would reach past the layer's rectangle).
     const std::int64_t minU = -32768, maxU = std::int64_t(sw) * 65536 - 32768;
     const std::int64_t minV = -32768, maxV = std::int64_t(sh) * 65536 - 32768;
-    forEachIn(clip, box, [&](const QRect& r) {
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            // The source point under this row's first pixel centre, less half a pixel so that
-            // whole numbers fall on source pixel centres.
-            // Fixed-point positions are taken from the row's start at x = 0, not from the clip's
-            // edge, so that a picture repainted in parts equals the picture painted whole.
-            const double cy = y + 0.5;
-            const double rowU = inv.m11() * 0.5 + inv.m21() * cy + inv.dx() - 0.5;
-            const double rowV = inv.m12() * 0.5 + inv.m22() * cy + inv.dy() - 0.5;
-            int lo = r.left(), hi = r.right();
-            narrow(rowU, inv.m11(), 0, -1, sw, lo, hi);
-            narrow(rowV, inv.m12(), 0, -1, sh, lo, hi);
+    // The runs of all rows, composited in one go.
+    static thread_local std::vector<Run> runs;
+    runs.clear();
+    // The clip's rectangles come in bands of rows (rectangles sharing their top and bottom,
+    // sorted by x): each row's reach is worked out once, then cut by the band's rectangles.
+    // Sides that another side outdoes over all the box's rows bound nothing: dropped.
+    auto prune = [&](Side* sides, int& count, bool lowerSide) {
+        // Each side's bound at the box's first and last rows, as a lower side's would be (an
+        // upper side's negated), so that more is tighter.
+        double first[12], last[12];
+        const double sign = lowerSide ? 1 : -1;
+        for (int k = 0; k < count; ++k) {
+            first[k] = sign * (sides[k].at + sides[k].perRow * box.top());
+            last[k] = sign * (sides[k].at + sides[k].perRow * box.bottom());
+        }
+        int kept = 0;
+        for (int k = 0; k < count; ++k) {
+            bool beaten = false;
+            for (int m = 0; m < count && !beaten; ++m) {
+                if (m == k) continue;
+                // At least as tight at both ends (of two equal sides the first stays).
+                const bool equal = first[m] == first[k] && last[m] == last[k];
+                beaten = equal ? m < k : first[m] >= first[k] && last[m] >= last[k];
+            }
+            if (!beaten) sides[kept++] = sides[k];
+        }
+        count = kept;
+    };
+    prune(lower, lowers, true);
+    prune(upper, uppers, false);
+    // The sides' bounds at the current row, stepped along row by row.
+    double lowAt[12], highAt[12];
+
+    const QRect* r = clip.begin();
+    const QRect* const e = clip.end();
+    if (e - r > 8) r = std::lower_bound(r, e, box.top(), [](const QRect& q, int top) { return q.bottom() < top; });
+    while (r != e && r->top() <= box.bottom()) {
+        const QRect* bandEnd = r + 1;
+        while (bandEnd != e && bandEnd->top() == r->top() && bandEnd->bottom() == r->bottom()) ++bandEnd;
+        const int yTop = std::max(r->top(), box.top()), yBottom = std::min(r->bottom(), box.bottom());
+        for (int k = 0; k < lowers; ++k) lowAt[k] = lower[k].at + lower[k].perRow * yTop;
+        for (int k = 0; k < uppers; ++k) highAt[k] = upper[k].at + upper[k].perRow * yTop;
+        for (int y = yTop; y <= yBottom; ++y) {
+            // Two running maxima (minima): the comparisons need not wait on each other.
+            double lo0 = -1e300, lo1 = -1e300, hi0 = 1e300, hi1 = 1e300;
+            int k = 0;
+            for (; k + 1 < lowers; k += 2) {
+                lo0 = std::max(lo0, lowAt[k]);
+                lo1 = std::max(lo1, lowAt[k + 1]);
+                lowAt[k] += lower[k].perRow;
+                lowAt[k + 1] += lower[k + 1].perRow;
+            }
+            if (k < lowers) {
+                lo0 = std::max(lo0, lowAt[k]);
+                lowAt[k] += lower[k].perRow;
+            }
+            for (k = 0; k + 1 < uppers; k += 2) {
+                hi0 = std::min(hi0, highAt[k]);
+                hi1 = std::min(hi1, highAt[k + 1]);
+                highAt[k] += upper[k].perRow;
+                highAt[k + 1] += upper[k + 1].perRow;
+            }
+            if (k < uppers) {
+                hi0 = std::min(hi0, highAt[k]);
+                highAt[k] += upper[k].perRow;
+            }
+            bool shows = true;
+            for (int f = 0; f < nflats; ++f) shows = shows && flats[f].at + flats[f].perRow * y < flats[f].reach;
+            if (!shows) continue;
+            // Rounded outwards; the tests below make the ends exact.
+            const double lo = std::max(double(box.left()), std::max(lo0, lo1));
+            const double hi = std::min(double(box.right()), std::min(hi0, hi1));
             if (hi < lo) continue;
-            std::int64_t fu = std::llround(rowU * 65536.0) + du * lo;
-            std::int64_t fv = std::llround(rowV * 65536.0) + dv * lo;
+            int rowLo = floorOf(lo), rowHi = ceilOf(hi);
+            const std::int64_t fu0 = fuTop + fuDown * y, fv0 = fvTop + fvDown * y;
+            // Exactly the pixels whose centres fall inside the source rectangle: a step or two
+            // in from the ends found above.
+            auto inside = [&](int x) {
+                const std::int64_t fu = fu0 + sampler.du * x, fv = fv0 + sampler.dv * x;
+                return fu >= minU && fu < maxU && fv >= minV && fv < maxV;
+            };
+            if (sampler.du == 0 && (fu0 < minU || fu0 >= maxU)) continue;
+            if (sampler.dv == 0 && (fv0 < minV || fv0 >= maxV)) continue;
+            while (rowLo <= rowHi && !inside(rowLo)) ++rowLo;
+            while (rowHi >= rowLo && !inside(rowHi)) --rowHi;
+            if (rowHi < rowLo) continue;
             uint* d = drow(y);
-            for (int x = lo; x <= hi; ++x, fu += du, fv += dv) {
-                if (fu < minU || fu >= maxU || fv < minV || fv >= maxV) continue;
-                int i = int(fu >> 16), j = int(fv >> 16);
-                uint fx = uint((fu >> 8) & 0xff), fy = uint((fv >> 8) & 0xff);
-                uint p;
-                if (unsigned(i) < unsigned(sw - 1) && unsigned(j) < unsigned(sh - 1)) {
-                    const uint* r0 = row(j) + i;
-                    const uint* r1 = row(j + 1) + i;
-                    if ((r0[0] | r0[1] | r1[0] | r1[1]) == 0) continue;  // clear corners and margins
-#ifdef __SSE2__
-                    d[x] = bilinearOver(r0, r1, fx, fy, a, d[x]);
-                    continue;
-#else
-                    p = lerp(lerp(r0[0], r0[1], fx), lerp(r1[0], r1[1], fx), fy);
-#endif
-                } else {
-                    const int i0 = std::clamp(i, 0, sw - 1), i1 = std::clamp(i + 1, 0, sw - 1);
-                    const int j0 = std::clamp(j, 0, sh - 1), j1 = std::clamp(j + 1, 0, sh - 1);
-                    p = lerp(lerp(row(j0)[i0], row(j0)[i1], fx), lerp(row(j1)[i0], row(j1)[i1], fx), fy);
-                }
-                if (a < 256) p = scale256(p, a);
-                if (p) d[x] = over(d[x], p);
+            for (const QRect* q = r; q != bandEnd; ++q) {
+                const int lo = std::max(rowLo, q->left()), hi = std::min(rowHi, q->right());
+                if (hi >= lo) runs.push_back({d + lo, hi - lo + 1, fu0 + sampler.du * lo, fv0 + sampler.dv * lo});
             }
         }
-    });
+        r = bandEnd;
+    }
+    runsFunction()(sampler, runs.data(), runs.size());
 }
 
 } // namespace tw::blit

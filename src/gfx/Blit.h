@@ -14,6 +14,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 
 namespace tw::blit {
 
@@ -41,10 +42,27 @@ inline uint scale255(uint x, uint a) {
 // True when `image` can be a target or a source of these loops.
 bool usable(const QImage& image);
 
+// Where an image's non-transparent pixels lie: an octagon around them, as the most each of
+// x, -x, y, -y, x + y, x - y, -x + y, -x - y reaches (source pixel centres at whole numbers)
+// for a sample that blends any of them in. Outside it a turned or scaled image draws nothing.
+struct Footprint {
+    std::array<float, 8> reach{};
+    bool empty = true;  // no pixel shows at all
+};
+Footprint footprintOf(const QImage& image);
+// The same, worked out once per image contents and kept.
+const Footprint& footprint(const QImage& image);
+
 // Composites the `source` rectangle of `src` into `dst`: `toDevice` maps the source rectangle's
 // pixel space (its top-left pixel's corner at (0, 0)) to dst pixels. alpha is 0 ... 256. Pixels
-// outside `clip` are left alone.
-void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha);
+// outside `clip` are left alone. With the image's footprint (when the source is the whole
+// image), its clear parts cost nothing.
+void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha,
+           const Footprint* footprint = nullptr);
+
+// Whether the loops may use AVX2 where the processor has it (they do by default); they give the
+// same bytes either way. For tests that compare the two.
+void allowWide(bool allowed);
 
 // Sets every pixel of the region to transparent.
 void clear(QImage& dst, const QRegion& region);

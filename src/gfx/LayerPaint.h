@@ -2,6 +2,7 @@
 
 // Internal to gfx: how the Renderer reads and paints layers. Not for use outside src/gfx.
 
+#include "gfx/Blit.h"
 #include "gfx/Layer.h"
 
 #include <QImage>
@@ -67,8 +68,10 @@ struct Painter {
     // logical coordinates. acc: the opacity of the ancestors.
     void paint(Layer& layer, const QTransform& world, double acc, const Clip& clip, bool isRoot);
     // Draws the `source` part of an image through imageToWorld (image pixels → p's logical
-    // coordinates), source-over at alpha.
-    void drawImage(const Clip& clip, const QImage& image, const QRect& source, const QTransform& imageToWorld, double alpha);
+    // coordinates), source-over at alpha; the image's footprint lets the pixel loops pass over
+    // its clear parts.
+    void drawImage(const Clip& clip, const QImage& image, const QRect& source, const QTransform& imageToWorld, double alpha,
+                   const blit::Footprint* footprint = nullptr);
     // Fills a path given in a space that `world` maps to p's logical coordinates.
     void fillPath(const Clip& clip, const QPainterPath& path, Qt::FillRule rule, const QColor& colour, const QTransform& world,
                   double alpha);

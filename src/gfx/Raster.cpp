@@ -5,7 +5,9 @@
 #include <QImage>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace tw::raster {
@@ -15,19 +17,38 @@ namespace {
 // Signed coverage areas of the edges crossing each pixel of a window, rows of w + 2 cells (an
 // edge ending on the right border writes one or two cells past it). Summing a row from the left
 // gives each pixel's winding coverage.
+//
+// A stroke's outline touches few cells of its box, so each row also keeps a bit per block of
+// cells that an edge wrote to: the sum only changes inside those blocks and is constant between
+// them, and only they need clearing afterwards. The cells and bits are all zero between fills,
+// so a fill costs in proportion to the outline's length, not to its box.
 struct Accumulator {
+    static constexpr int blockShift = 4;  // blocks of 16 cells
     std::vector<float> cells;
+    std::vector<std::uint64_t> touched;   // per row, `words` words of block bits
     int width = 0;  // visible columns
     int height = 0;
     int stride = 0;
+    int words = 0;
 
     void reset(int w, int h) {
         width = w;
         height = h;
         stride = w + 2;
+        words = (((stride - 1) >> blockShift) >> 6) + 1;
         const std::size_t n = std::size_t(stride) * std::size_t(h);
         if (cells.size() < n) cells.resize(n);
-        std::fill(cells.begin(), cells.begin() + std::ptrdiff_t(n), 0.0f);
+        const std::size_t m = std::size_t(words) * std::size_t(h);
+        if (touched.size() < m) touched.resize(m);
+    }
+
+    float* row(int y) { return cells.data() + std::size_t(y) * std::size_t(stride); }
+    std::uint64_t* bits(int y) { return touched.data() + std::size_t(y) * std::size_t(words); }
+
+    // Marks the blocks holding cells a ... b of row y.
+    void mark(int y, int a, int b) {
+        std::uint64_t* w = bits(y);
+        for (int k = a >> blockShift; k <= b >> blockShift; ++k) w[k >> 6] |= std::uint64_t(1) << (k & 63);
     }
 
     // An edge with 0 <= x <= width at both ends (rows outside the window are skipped).
@@ -48,11 +69,12 @@ struct Accumulator {
         y1 = std::min(y1, double(height));
         if (y0 >= y1) return;
         for (int y = int(std::floor(y0)); y < y1; ++y) {
-            float* row = cells.data() + std::size_t(y) * std::size_t(stride);
+            float* row = this->row(y);
             const double dy = std::min(double(y + 1), y1) - std::max(double(y), y0);
             const double xnext = x + dxdy * dy;
             const double d = dy * dir;
-            const double xa = std::min(x, xnext), xb = std::max(x, xnext);
+            // (Stepping x may leave the window by a rounding error: keep to its cells.)
+            const double xa = std::max(std::min(x, xnext), 0.0), xb = std::max(std::max(x, xnext), xa);
             const double xaFloor = std::floor(xa);
             const int xai = int(xaFloor);
             const double xbCeil = std::ceil(xb);
@@ -80,6 +102,7 @@ struct Accumulator {
                 }
                 row[xbi] += float(d * am);
             }
+            mark(y, xai, std::max(xbi, xai + 1));
             x = xnext;
         }
     }
@@ -193,44 +216,102 @@ void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTra
     window.setBottom(bottom);
     for (QRect& c : spans) c.translate(-window.topLeft());
 
-    static thread_local Accumulator acc;
-    acc.reset(window.width(), window.height());
+    static thread_local Accumulator accumulator;
+    Accumulator& acc = accumulator;
+    const int w = window.width(), h = window.height();
+    acc.reset(w, h);
     const QTransform m = toDevice * QTransform::fromTranslate(-window.x(), -window.y());
     outline(path, m, [&](QPointF p, QPointF q) { acc.edge(p.x(), p.y(), q.x(), q.y()); });
 
     const uint pa = uint(std::lround(a * 255));
     const QRgb colour32 = qRgba(int(std::lround(colour.redF() * a * 255)), int(std::lround(colour.greenF() * a * 255)),
                                 int(std::lround(colour.blueF() * a * 255)), int(pa));
-    static thread_local std::vector<uchar> coverage;
-    if (coverage.size() < std::size_t(window.width())) coverage.resize(std::size_t(window.width()));
+    static thread_local std::vector<uchar> coverageStore;
+    if (coverageStore.size() < std::size_t(w)) coverageStore.resize(std::size_t(w));
+    uchar* const coverage = coverageStore.data();
     const bool evenOdd = rule == Qt::OddEvenFill;
-    for (int y = 0; y < window.height(); ++y) {
-        bool any = false;
-        for (const QRect& s : spans) any = any || (y >= s.top() && y <= s.bottom());
-        if (!any) continue;
-        const float* row = acc.cells.data() + std::size_t(y) * std::size_t(acc.stride);
-        float sum = 0;
-        for (int x = 0; x < window.width(); ++x) {
-            sum += row[x];
-            float c = std::abs(sum);
-            if (evenOdd) {
-                c = std::fmod(c, 2.0f);
-                if (c > 1) c = 2 - c;
-            } else if (c > 1) {
-                c = 1;
-            }
-            coverage[std::size_t(x)] = uchar(c * 255 + 0.5f);
+    auto cover = [evenOdd](float sum) {
+        float c = std::abs(sum);
+        if (evenOdd) {
+            c = std::fmod(c, 2.0f);
+            if (c > 1) c = 2 - c;
+        } else if (c > 1) {
+            c = 1;
         }
-        uint* d = reinterpret_cast<uint*>(dst.scanLine(window.y() + y)) + window.x();
-        for (const QRect& s : spans) {
-            if (y < s.top() || y > s.bottom()) continue;
-            for (int x = s.left(); x <= s.right(); ++x) {
-                const uint c = coverage[std::size_t(x)];
-                if (!c) continue;
-                const uint src = c == 255 ? colour32 : blit::scale255(colour32, c);
-                const uint sa = src >> 24;
-                d[x] = sa == 255 ? src : src + blit::scale255(d[x], 255 - sa);
+        return uint(c * 255 + 0.5f);
+    };
+
+    const QRect* const spanBegin = spans.data();
+    const QRect* const spanEnd = spanBegin + spans.size();
+    const QRect* band = spanBegin;  // the first clip rectangle not yet above the row
+    const qsizetype dbpl = dst.bytesPerLine();
+    uchar* const dbits = dst.bits() + std::size_t(window.y()) * std::size_t(dbpl) + std::size_t(window.x()) * 4;
+    for (int y = 0; y < h; ++y) {
+        while (band != spanEnd && band->bottom() < y) ++band;
+        uint* const d = reinterpret_cast<uint*>(dbits + y * dbpl);
+        // Composites columns x0 ... x1 - 1 inside this row's clip rectangles, at a constant
+        // coverage (c) or the one in `coverage` (c < 0).
+        auto paint = [&](int x0, int x1, int c) {
+            const uint flat = c < 0 ? 0 : c == 255 ? colour32 : blit::scale255(colour32, uint(c));
+            for (const QRect* s = band; s != spanEnd && s->top() <= y; ++s) {
+                if (s->bottom() < y) continue;
+                const int from = std::max(x0, s->left()), to = std::min(x1 - 1, s->right());
+                if (c < 0) {
+                    for (int x = from; x <= to; ++x) {
+                        const uint k = coverage[x];
+                        if (!k) continue;
+                        const uint src = k == 255 ? colour32 : blit::scale255(colour32, k);
+                        const uint sa = src >> 24;
+                        d[x] = sa == 255 ? src : src + blit::scale255(d[x], 255 - sa);
+                    }
+                } else if (flat >> 24 == 255) {
+                    std::fill(d + from, d + std::max(from, to + 1), flat);
+                } else {
+                    const uint back = 255 - (flat >> 24);
+                    for (int x = from; x <= to; ++x) d[x] = flat + blit::scale255(d[x], back);
+                }
             }
+        };
+        bool shown = false;
+        int left = w, right = -1;  // the row's clipped columns lie within left ... right
+        for (const QRect* s = band; s != spanEnd && s->top() <= y; ++s) {
+            if (s->bottom() < y) continue;
+            shown = true;
+            left = std::min(left, s->left());
+            right = std::max(right, s->right());
+        }
+        float* const row = acc.row(y);
+        std::uint64_t* const bits = acc.bits(y);
+        float sum = 0;
+        int x = 0;  // the cells left of x are summed
+        for (int k = 0; k < acc.words; ++k) {
+            for (std::uint64_t word = bits[k]; word; word &= word - 1) {
+                const int c0 = ((k << 6) + std::countr_zero(word)) << Accumulator::blockShift;
+                const int c1 = std::min(c0 + (1 << Accumulator::blockShift), acc.stride);
+                if (shown && c0 < w) {
+                    if (x < c0) {
+                        const uint c = cover(sum);
+                        if (c) paint(x, c0, int(c));
+                    }
+                    const int end = std::min(c1, w);
+                    if (end <= left || c0 > right) {
+                        for (int i = c0; i < end; ++i) sum += row[i];
+                    } else {
+                        for (int i = c0; i < end; ++i) {
+                            sum += row[i];
+                            coverage[i] = uchar(cover(sum));
+                        }
+                        paint(c0, end, -1);
+                    }
+                    x = end;
+                }
+                std::fill(row + c0, row + c1, 0.0f);
+            }
+            bits[k] = 0;
+        }
+        if (shown && x < w) {
+            const uint c = cover(sum);
+            if (c) paint(x, w, int(c));
         }
     }
 }

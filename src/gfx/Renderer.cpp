@@ -287,15 +287,16 @@ QRectF Painter::extentOnDevice(const Layer& l, const QTransform& layerToDevice) 
     return extentIn(l, layerToDevice, now, rootToDevice, 1.0);
 }
 
-void Painter::drawImage(const Clip& clip, const QImage& image, const QRect& source, const QTransform& imageToWorld, double alpha) {
+void Painter::drawImage(const Clip& clip, const QImage& image, const QRect& source, const QTransform& imageToWorld, double alpha,
+                        const blit::Footprint* footprint) {
     if (alpha <= 0 || image.isNull() || source.isEmpty()) return;
     const QTransform toDevice = imageToWorld * deviceScale;
     const QRectF box = toDevice.mapRect(QRectF(0, 0, source.width(), source.height()));
-    // Small images and whole-pixel copies go through the pixel loops; QPainter's vectorised
-    // sampling is faster for large turned or scaled ones.
+    // Sprites, halos and whole-pixel copies go through the pixel loops; QPainter's vectorised
+    // sampling pays off only for pictures far larger than a sprite turned or scaled.
     const bool copy = toDevice.type() <= QTransform::TxTranslate;
-    if (target && clip.exact && blit::usable(image) && (copy || box.width() * box.height() <= 64 * 64)) {
-        blit::image(*target, clip.region, image, source, toDevice, int(std::lround(std::min(alpha, 1.0) * 256)));
+    if (target && clip.exact && blit::usable(image) && (copy || box.width() * box.height() <= 256 * 256)) {
+        blit::image(*target, clip.region, image, source, toDevice, int(std::lround(std::min(alpha, 1.0) * 256)), footprint);
         return;
     }
     // QPainter without antialiasing (its antialiased image path is many times slower), in bands
@@ -425,7 +426,8 @@ void Painter::drawOwn(const Layer& l, const QTransform& world, double alpha, con
             const QImage& image = premultiplied(l.contents(), l.contentsPrepared_);
             const double sx = r.width() / image.width(), sy = r.height() / image.height();
             // Upright: the first row at the top (maxY) of the rectangle.
-            drawImage(clip, image, image.rect(), QTransform(sx, 0, 0, -sy, r.left(), r.top() + r.height()) * world, alpha);
+            drawImage(clip, image, image.rect(), QTransform(sx, 0, 0, -sy, r.left(), r.top() + r.height()) * world, alpha,
+                      &blit::footprint(image));
             p.setWorldTransform(world);
             p.setOpacity(alpha);
         }
@@ -615,6 +617,67 @@ void Renderer::setScale(double scale) {
 
 QSize Renderer::size() const { return targetSize(root_->bounds(), scale_); }
 
+namespace {
+
+// The union of rectangles as a region, made in one sweep down the rows: adding them to a region
+// one by one copies the region each time, which for the few hundred boxes of swaying lights
+// costs more than painting them. Reorders `rects`.
+QRegion unionOf(std::vector<QRect>& rects) {
+    if (rects.size() == 1) return QRegion(rects.front());
+    // Bands of rows: between two consecutive rows where some rectangle starts or ends, the same
+    // rectangles cross every row.
+    static thread_local std::vector<int> edges;
+    static thread_local std::vector<QRect> active, out;
+    static thread_local std::vector<std::pair<int, int>> runs, previous;
+    edges.clear();
+    for (const QRect& r : rects) {
+        edges.push_back(r.top());
+        edges.push_back(r.bottom() + 1);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    active.clear();
+    out.clear();
+    previous.clear();
+    std::size_t next = 0, previousFirst = 0;
+    int previousEnd = 0;  // the row after the last band written
+    for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+        const int top = edges[k], bottom = edges[k + 1] - 1;
+        // The rectangles crossing this band, kept in order of their left sides.
+        std::erase_if(active, [&](const QRect& r) { return r.bottom() < top; });
+        for (; next < rects.size() && rects[next].top() <= top; ++next) {
+            const QRect& r = rects[next];
+            active.insert(std::upper_bound(active.begin(), active.end(), r, [](const QRect& a, const QRect& b) { return a.left() < b.left(); }), r);
+        }
+        runs.clear();
+        for (const QRect& r : active) runs.emplace_back(r.left(), r.right());
+        // Overlapping or touching runs become one, as in a region.
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (n > 0 && runs[i].first <= runs[n - 1].second + 1) runs[n - 1].second = std::max(runs[n - 1].second, runs[i].second);
+            else runs[n++] = runs[i];
+        }
+        runs.resize(n);
+        if (runs.empty()) continue;
+        if (previousEnd == top && runs == previous) {
+            // The same runs as the band just above: it grows down instead (a region's bands are
+            // as tall as they can be).
+            for (std::size_t i = previousFirst; i < out.size(); ++i) out[i].setBottom(bottom);
+        } else {
+            previousFirst = out.size();
+            for (const auto& [left, right] : runs) out.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
+            std::swap(previous, runs);
+        }
+        previousEnd = bottom + 1;
+    }
+    QRegion region;
+    if (!out.empty()) region.setRects(out.data(), int(out.size()));
+    return region;
+}
+
+} // namespace
+
 QRegion Renderer::damage(double now) {
     now_ = now;
     Layer& root = *root_;
@@ -638,10 +701,13 @@ QRegion Renderer::damage(double now) {
         return pending_;
     }
     const QTransform flip = rootFlip(bounds, scale_);
+    static thread_local std::vector<QRect> rects;
+    rects.clear();
     for (const QRectF& r : damage_) {
         const QRect t = flip.mapRect(r).toAlignedRect().intersected(all);
-        if (!t.isEmpty()) pending_ += t;
+        if (!t.isEmpty()) rects.push_back(t);
     }
+    if (!rects.empty()) pending_ += unionOf(rects);
     if (!parts_.empty()) pending_ += tiles(flip, all);
     return pending_;
 }

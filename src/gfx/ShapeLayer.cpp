@@ -103,18 +103,113 @@ void ShapeLayer::drawContent(DrawContext& context) const {
     }
 }
 
+double ShapeLayer::strokeReach() const {
+    // Half the width on each side; a miter can reach miterLimit half-widths out, a square cap
+    // the half-diagonal.
+    double k = 1;
+    if (join_ == Qt::MiterJoin || join_ == Qt::SvgMiterJoin) k = std::max(miterLimit_, 1.0);
+    if (cap_ == Qt::SquareCap) k = std::max(k, M_SQRT2);
+    return lineWidth_ / 2 * k;
+}
+
 QRectF ShapeLayer::contentRect() const {
     if (path_.isEmpty()) return {};
     QRectF r = path_.controlPointRect();
     if (visible(stroke_) && lineWidth_ > 0) {
-        // Half the width on each side; a miter can reach miterLimit half-widths out, a square cap
-        // the half-diagonal.
-        double reach = lineWidth_ / 2;
-        if (join_ == Qt::MiterJoin || join_ == Qt::SvgMiterJoin) reach *= std::max(miterLimit_, 1.0);
-        else if (cap_ == Qt::SquareCap) reach *= M_SQRT2;
+        const double reach = strokeReach();
         r.adjust(-reach, -reach, reach, reach);
     }
     return r;
+}
+
+namespace {
+
+// Boxes (root space) that together hold a stroke of `path` reaching `reach` from it: one per
+// line or curve, cut into pieces no longer than about `piece` root units so that a long diagonal
+// does not damage the square it spans. A curve lies inside its control points' box.
+struct PieceBoxes {
+    const QTransform& toRoot;
+    double reach;
+    const QRectF* clip;  // the bounds, when they clip the stroke
+    std::vector<QRectF>& out;
+    double stretch;      // the most toRoot lengthens a local length
+    static constexpr double piece = 32;
+
+    void add(QRectF box) {
+        box.adjust(-reach, -reach, reach, reach);
+        if (clip) box = box.intersected(*clip);
+        if (!box.isEmpty()) out.push_back(toRoot.mapRect(box));
+    }
+    static QRectF around(QPointF a, QPointF b) { return QRectF(a, b).normalized(); }
+
+    void line(QPointF a, QPointF b) {
+        const double len = std::hypot(b.x() - a.x(), b.y() - a.y()) * stretch;
+        const int n = std::clamp(int(std::ceil(len / piece)), 1, 1024);
+        QPointF prev = a;
+        for (int i = 1; i <= n; ++i) {
+            const QPointF next = i == n ? b : a + (b - a) * (double(i) / n);
+            add(around(prev, next));
+            prev = next;
+        }
+    }
+    void curve(QPointF a, QPointF c1, QPointF c2, QPointF b, int depth) {
+        QRectF box = around(a, b).united(around(c1, c2));
+        if (depth >= 8 || std::max(box.width(), box.height()) * stretch <= piece) {
+            add(box);
+            return;
+        }
+        // Halves by de Casteljau.
+        const QPointF ab = (a + c1) / 2, bc = (c1 + c2) / 2, cd = (c2 + b) / 2;
+        const QPointF abc = (ab + bc) / 2, bcd = (bc + cd) / 2, mid = (abc + bcd) / 2;
+        curve(a, ab, abc, mid, depth + 1);
+        curve(mid, bcd, cd, b, depth + 1);
+    }
+    void walk(const QPainterPath& path) {
+        QPointF cur;
+        const int n = path.elementCount();
+        for (int i = 0; i < n; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            const QPointF p(e.x, e.y);
+            if (e.type == QPainterPath::MoveToElement) {
+                // A lone point still draws its caps.
+                if (i + 1 >= n || path.elementAt(i + 1).isMoveTo()) add(QRectF(p, p));
+            } else if (e.type == QPainterPath::LineToElement) {
+                line(cur, p);
+            } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
+                const QPainterPath::Element e2 = path.elementAt(i + 1), e3 = path.elementAt(i + 2);
+                const QPointF end(e3.x, e3.y);
+                curve(cur, p, QPointF(e2.x, e2.y), end, 0);
+                i += 2;
+                cur = end;
+                continue;
+            }
+            cur = p;
+        }
+    }
+};
+
+} // namespace
+
+bool ShapeLayer::damageByParts(const QTransform& toRoot, bool shown, std::vector<QRectF>& out) {
+    // Only a bare stroke: a fill covers its area, and anything else the layer draws changes with
+    // its extent as a whole.
+    const bool strokeOnly = !visible(fill_) && sublayers().empty() && contents().isNull() && !visible(backgroundColor()) &&
+                            shadowOpacity() <= 0 && !mask() && !maskRects();
+    nextBoxes_.clear();
+    if (strokeOnly && shown && !path_.isEmpty() && visible(stroke_) && lineWidth_ > 0 && strokeEnd_ > strokeStart_) {
+        const QRectF clip = bounds();
+        const double stretch = std::max(std::hypot(toRoot.m11(), toRoot.m12()), std::hypot(toRoot.m21(), toRoot.m22()));
+        PieceBoxes boxes{toRoot, strokeReach(), masksToBounds() ? &clip : nullptr, nextBoxes_, stretch};
+        boxes.walk(strokedPart());
+    }
+    const bool report = strokeOnly && boxesValid_;
+    if (report) {
+        out.insert(out.end(), drawnBoxes_.begin(), drawnBoxes_.end());
+        out.insert(out.end(), nextBoxes_.begin(), nextBoxes_.end());
+    }
+    std::swap(drawnBoxes_, nextBoxes_);
+    boxesValid_ = strokeOnly;
+    return report;
 }
 
 QPainterPath trimPath(const QPainterPath& path, double start, double end) {

@@ -4,6 +4,8 @@
 
 #include <QPainterPath>
 
+#include <vector>
+
 namespace tw {
 
 // A layer that fills and strokes a path given in its own (y-up) space. The fill defaults to
@@ -41,9 +43,14 @@ protected:
     void drawContent(DrawContext& context) const override;
     QRectF contentRect() const override;
     int contentParts() const override;
+    // A bare stroke (no fill, nothing else drawn) damages boxes along its path, where it was
+    // and where it is, rather than its whole box: a swaying wire repaints around itself.
+    bool damageByParts(const QTransform& toRoot, bool shown, std::vector<QRectF>& out) override;
 
 private:
     const QPainterPath& strokedPart() const;
+    // How far the stroke reaches from the path: half the width, more at miters and square caps.
+    double strokeReach() const;
 
     QPainterPath path_;
     std::optional<QColor> fill_{QColor(0, 0, 0)};
@@ -57,6 +64,10 @@ private:
     double strokeEnd_ = 1;
     mutable QPainterPath trimmed_;
     mutable bool trimmedValid_ = false;
+    // The root-space boxes along the stroke drawn at the last frame, while damageByParts runs.
+    std::vector<QRectF> drawnBoxes_;
+    std::vector<QRectF> nextBoxes_;
+    bool boxesValid_ = false;
 };
 
 // The part of a path between two fractions of its length (0 ... 1), curves flattened.

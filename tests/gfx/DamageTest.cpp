@@ -75,6 +75,36 @@ TEST(Damage, MovedLayerDamagesExactlyItsOldAndNewRectangles) {
     }
 }
 
+TEST(Damage, ManyMovingLayersDamageTheUnionOfTheirRectangles) {
+    // Overlapping boxes in a cluster, all moving a little (as lights sway): the damage is exactly
+    // the union of their old and new rectangles, the same region as adding them one by one.
+    auto root = rootOf(300, 200);
+    std::vector<LayerPtr> boxes;
+    for (int i = 0; i < 60; ++i) {
+        auto l = box(QRectF(10 + (i * 37) % 230, 10 + (i * 23) % 150, 12 + i % 30, 9 + (i * 7) % 35), QColor(200, 40 + 3 * i, 90, 160));
+        root->addSublayer(l);
+        boxes.push_back(l);
+    }
+    Target t(root, 1);
+    t.frame(0);
+    for (int frame = 1; frame <= 3; ++frame) {
+        QRegion expected;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            auto& l = boxes[i];
+            if ((i + frame) % 3 == 0) continue;  // some stay put
+            const QRect before = QRectF(l->frame().x(), 200 - l->frame().bottom(), l->frame().width(), l->frame().height()).toAlignedRect();
+            l->setPosition(l->position() + QPointF(0.5 * frame - 1.3 * (i % 4), 0.7 * ((i + frame) % 5) - 1.1));
+            const QRect after = QRectF(l->frame().x(), 200 - l->frame().bottom(), l->frame().width(), l->frame().height()).toAlignedRect();
+            expected += before;
+            expected += after;
+        }
+        const QRegion d = t.frame(frame);
+        EXPECT_EQ(d, expected) << frame;
+        EXPECT_EQ(d.rectCount(), expected.rectCount()) << frame;
+        EXPECT_EQ(t.image, renderImage(*root, 1, frame)) << frame;
+    }
+}
+
 TEST(Damage, ChangesOfEachKindDamageTheLayer) {
     struct Case {
         const char* what;
@@ -169,6 +199,54 @@ TEST(Damage, ShadowAndStrokeReachBeyondTheBounds) {
     EXPECT_EQ(t.image, renderImage(*root, 1, 1));
 }
 
+long areaOf(const QRegion& r) {
+    long area = 0;
+    for (const QRect& rect : r) area += long(rect.width()) * rect.height();
+    return area;
+}
+
+TEST(Damage, SwayingWireDamagesAroundItselfOnly) {
+    // A stroke along a long sagging path (a wire between hooks), redrawn each frame a little
+    // lower: the damage follows the wire, old and new, not the box it spans.
+    auto root = rootOf(400, 200);
+    root->addSublayer(box(QRectF(150, 20, 100, 40), Qt::blue));  // something under the wire
+    auto wire = ShapeLayer::make();
+    wire->setFrame(QRectF(0, 0, 400, 200));
+    wire->setFillColor(std::nullopt);
+    wire->setStrokeColor(QColor(30, 60, 20));
+    wire->setLineWidth(1.6);
+    wire->setLineCap(Qt::RoundCap);
+    wire->setLineJoin(Qt::RoundJoin);
+    auto sag = [](double depth) {
+        QPainterPath p;
+        p.moveTo(10, 180);
+        for (int i = 0; i < 4; ++i) p.quadTo(55 + 95 * i, 180 - depth, 105 + 95 * i, 180);
+        p.lineTo(390, 30);  // and a long straight drop at the end
+        return p;
+    };
+    wire->setPath(sag(120));
+    root->addSublayer(wire);
+    Target t(root, 1);
+    t.frame(0);
+    for (int i = 1; i <= 4; ++i) {
+        wire->setPath(sag(120 + 3 * i));
+        const QRegion d = t.frame(i);
+        EXPECT_FALSE(d.isEmpty()) << i;
+        EXPECT_LT(areaOf(d), 380 * 150 / 2) << i;  // the wire's box
+        EXPECT_EQ(t.image, renderImage(*root, 1, i)) << i;
+    }
+    // Hiding it damages where it was; a fill damages the whole shape.
+    wire->setHidden(true);
+    t.frame(5);
+    EXPECT_EQ(t.image, renderImage(*root, 1, 5));
+    wire->setHidden(false);
+    t.frame(6);
+    wire->setFillColor(QColor(200, 0, 0, 128));
+    wire->setPath(sag(140));
+    EXPECT_GE(areaOf(t.frame(7)), 380 * 130);
+    EXPECT_EQ(t.image, renderImage(*root, 1, 7));
+}
+
 TEST(Damage, ParticleLayerDamagesWhileParticlesFly) {
     auto root = rootOf(100, 100);
     auto snow = ParticleLayer::make();
@@ -190,9 +268,7 @@ TEST(Damage, ParticleLayerDamagesWhileParticlesFly) {
         const QRegion d = t.frame(i / 60.0);
         EXPECT_EQ(d.isEmpty(), snow->particleCount() == 0) << i;
         // Only around the dots: far less than the layer.
-        long area = 0;
-        for (const QRect& r : d) area += long(r.width()) * r.height();
-        EXPECT_LT(area, 100 * 100 / 2);
+        EXPECT_LT(areaOf(d), 100 * 100 / 2);
         EXPECT_EQ(t.image, renderImage(*root, 1, i / 60.0)) << i;
     }
     EXPECT_FALSE(t.frame(0.1).isEmpty());

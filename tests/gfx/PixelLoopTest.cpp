@@ -8,6 +8,8 @@
 
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QRadialGradient>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,8 @@ QImage blank(int w, int h) {
 struct Difference {
     int max = 0;
     double mean = 0;
+    int off = 0;    // pixels with a channel more than 3 apart
+    int gross = 0;  // more than 16 apart
 };
 
 Difference compare(const QImage& a, const QImage& b) {
@@ -31,11 +35,15 @@ Difference compare(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            int worst = 0;
             for (int shift : {0, 8, 16, 24}) {
                 const int e = std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff));
-                d.max = std::max(d.max, e);
+                worst = std::max(worst, e);
                 sum += e;
             }
+            d.max = std::max(d.max, worst);
+            d.off += worst > 3;
+            d.gross += worst > 16;
         }
     d.mean = double(sum) / (a.width() * a.height() * 4);
     return d;
@@ -79,6 +87,153 @@ TEST(PixelLoops, ImageCompositingMatchesQPainter) {
         EXPECT_LE(d.max, c.maxDiff) << c.what;
         EXPECT_LT(d.mean, 0.5) << c.what;
     }
+}
+
+// A glow like a bulb's halo: a radial gradient fading to nothing at its rim, in a square whose
+// corners are clear.
+QImage halo(int side) {
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    QRadialGradient g(QPointF(side / 2.0, side / 2.0), side / 2.0);
+    g.setColorAt(0, QColor(255, 230, 160, 230));
+    g.setColorAt(0.45, QColor(250, 120, 40, 60));
+    g.setColorAt(1, QColor(250, 120, 40, 0));
+    p.fillRect(img.rect(), g);
+    return img;
+}
+
+TEST(PixelLoops, LargeTurnedImagesMatchQPainterInEveryWay) {
+    // Halo-sized images, turned and scaled, at several opacities, over a translucent ground and
+    // clipped by scattered rectangles: the wide loops (where the processor has them), the plain
+    // ones and the ones that pass over the clear parts must give the same bytes, and those must
+    // be QPainter's picture but for rounding.
+    const QImage glow = halo(128), sprite24 = sprite();
+    QRegion scattered;
+    for (int i = 0; i < 14; ++i) scattered += QRect((i * 53) % 190, (i * 37) % 150, 30 + 4 * i, 17 + 3 * i);
+    struct Case {
+        const char* what;
+        const QImage& image;
+        QTransform toDevice;
+        double opacity;
+    };
+    const Case cases[] = {
+        {"halo turned", glow, QTransform().translate(110, 90).rotateRadians(0.35).scale(1.18, 1.18).translate(-64, -64), 1},
+        {"halo turned the other way, faint", glow, QTransform().translate(100, 80).rotateRadians(-1.1).scale(0.9, 0.9).translate(-64, -64), 0.3},
+        {"halo mirrored and stretched", glow, QTransform().translate(120, 95).scale(-1.3, 0.8).translate(-64, -64), 0.7},
+        {"sprite scaled up a lot, reaching past the picture's edges", sprite24, QTransform().translate(100, 70).rotateRadians(0.2).scale(9, 9).translate(-12, -8), 1},
+    };
+    for (const auto& c : cases) {
+        const int alpha = int(std::lround(c.opacity * 256));
+        const blit::Footprint fp = blit::footprintOf(c.image);
+        for (const QRegion& clip : {QRegion(0, 0, 220, 180), scattered}) {
+            QImage wide = blank(220, 180), plain = blank(220, 180), passing = blank(220, 180);
+            blit::image(wide, clip, c.image, c.image.rect(), c.toDevice, alpha);
+            blit::allowWide(false);
+            blit::image(plain, clip, c.image, c.image.rect(), c.toDevice, alpha);
+            blit::allowWide(true);
+            blit::image(passing, clip, c.image, c.image.rect(), c.toDevice, alpha, &fp);
+            EXPECT_EQ(wide, plain) << c.what;
+            EXPECT_EQ(passing, plain) << c.what;
+            QImage theirs = blank(220, 180);
+            {
+                QPainter p(&theirs);
+                p.setClipRegion(clip);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.setWorldTransform(c.toDevice);
+                p.setOpacity(c.opacity);
+                p.drawImage(QRectF(c.image.rect()), c.image, QRectF(c.image.rect()));
+            }
+            // Rounding, and at a strongly magnified image's sides a pixel whose centre lies on
+            // the very edge, drawn by one and not the other.
+            const Difference d = compare(wide, theirs);
+            EXPECT_LE(d.off, 12) << c.what;
+            EXPECT_LT(d.mean, 0.2) << c.what;
+        }
+    }
+}
+
+TEST(PixelLoops, TurnedImagesAgreeEveryWayOverManyTransforms) {
+    // Seeded random images (glows, scattered dots, solid blocks), transforms (turns, mirrors,
+    // stretches, shrinks, half-pixel moves), opacities and clips: the loops must give the same
+    // bytes wide or plain, with or without the footprint, whole or in two parts; and QPainter's
+    // picture but for rounding and a few pixels on the very edges of the image.
+    QRandomGenerator rng(11);
+    for (int iter = 0; iter < 150; ++iter) {
+        QImage src;
+        if (iter % 3 == 0) {
+            src = halo(4 + rng.bounded(90));
+        } else {
+            src = QImage(1 + rng.bounded(70), 1 + rng.bounded(70), QImage::Format_ARGB32_Premultiplied);
+            src.fill(Qt::transparent);
+            for (int k = 0; k < 1 + rng.bounded(40); ++k) {
+                const int a = rng.bounded(256);
+                src.setPixel(rng.bounded(src.width()), rng.bounded(src.height()), qRgba(rng.bounded(a + 1), rng.bounded(a + 1), rng.bounded(a + 1), a));
+            }
+            if (iter % 7 == 0) src.fill(qRgba(10, 20, 30, 200));
+        }
+        QTransform t;
+        t.translate(rng.bounded(200.0), rng.bounded(160.0));
+        t.rotateRadians(rng.bounded(6.3));
+        const double k = 0.3 + rng.bounded(3.0);
+        t.scale(k * (iter % 5 == 0 ? -1 : 1), k * (0.7 + rng.bounded(0.6)));
+        if (iter % 11 == 0) t = QTransform(1.1, 0, 0, -0.9, rng.bounded(100.0), rng.bounded(100.0));
+        if (iter % 13 == 0) t = QTransform::fromTranslate(rng.bounded(100.0) + 0.5, 10.25);
+        t.translate(-src.width() / 2.0, -src.height() / 2.0);
+        QRegion clip;
+        if (iter % 2) clip = QRegion(0, 0, 200, 160);
+        else
+            for (int k = 0; k < 1 + rng.bounded(25); ++k) clip += QRect(rng.bounded(200), rng.bounded(160), 1 + rng.bounded(100), 1 + rng.bounded(80));
+        const int alpha = iter % 4 ? 256 : 1 + rng.bounded(256);
+        const blit::Footprint fp = blit::footprintOf(src);
+        QImage wide = blank(200, 160), plain = blank(200, 160), bare = blank(200, 160), parts = blank(200, 160);
+        blit::image(wide, clip, src, src.rect(), t, alpha, &fp);
+        blit::allowWide(false);
+        blit::image(plain, clip, src, src.rect(), t, alpha, &fp);
+        blit::allowWide(true);
+        blit::image(bare, clip, src, src.rect(), t, alpha);
+        const QRegion left = clip & QRect(0, 0, 77, 160), right = clip - left;
+        blit::image(parts, left, src, src.rect(), t, alpha, &fp);
+        blit::image(parts, right, src, src.rect(), t, alpha, &fp);
+        ASSERT_EQ(wide, plain) << iter;
+        ASSERT_EQ(wide, bare) << iter;
+        ASSERT_EQ(wide, parts) << iter;
+        QImage theirs = blank(200, 160);
+        {
+            QPainter p(&theirs);
+            p.setClipRegion(clip);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setWorldTransform(t);
+            p.setOpacity(alpha / 256.0);
+            p.drawImage(QRectF(src.rect()), src, QRectF(src.rect()));
+        }
+        const Difference d = compare(wide, theirs);
+        // (Magnified a lot, QPainter mixes with coarser fractions: many pixels a few levels
+        // apart, none far.)
+        EXPECT_LE(d.gross, 24) << iter;
+        EXPECT_LT(d.mean, 0.15) << iter;
+    }
+}
+
+TEST(PixelLoops, FootprintHoldsEveryVisiblePixel) {
+    // A few lone pixels: the octagon must hold each, with the reach of the samples around it.
+    QImage dots(20, 12, QImage::Format_ARGB32_Premultiplied);
+    dots.fill(Qt::transparent);
+    EXPECT_TRUE(blit::footprintOf(dots).empty);
+    dots.setPixel(3, 2, qRgba(0, 0, 0, 1));
+    dots.setPixel(15, 9, qRgba(40, 0, 0, 40));
+    dots.setPixel(6, 10, qRgba(0, 9, 0, 9));
+    const blit::Footprint fp = blit::footprintOf(dots);
+    ASSERT_FALSE(fp.empty);
+    const float expected[8] = {15 + 1, -3 + 1, 10 + 1, -2 + 1, 15 + 9 + 2, 15 - 9 + 2, -6 + 10 + 2, -3 - 2 + 2};
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(fp.reach[k], expected[k]) << k;
+    // Drawn through it, turned and magnified, nothing is lost.
+    const QTransform t = QTransform().translate(60, 40).rotateRadians(0.7).scale(4, 4).translate(-10, -6);
+    QImage with = blank(120, 80), without = blank(120, 80);
+    blit::image(with, QRegion(with.rect()), dots, dots.rect(), t, 256, &fp);
+    blit::image(without, QRegion(without.rect()), dots, dots.rect(), t, 256);
+    EXPECT_EQ(with, without);
+    EXPECT_NE(without, blank(120, 80));
 }
 
 TEST(PixelLoops, HalfPixelMoveSpreadsOverTwoPixels) {
@@ -155,6 +310,52 @@ TEST(PixelLoops, PathFillingMatchesQPainter) {
     }
 }
 
+TEST(PixelLoops, LongThinStrokesMatchQPainter) {
+    // A wire across a wide picture: its outline touches few cells of its box, the fill sums only
+    // those, and what lies between two crossings of a row (inside a loop, or a shape running on
+    // past the right edge) is still filled.
+    QPainterPath wire;
+    wire.moveTo(-10, 30);
+    for (int i = 0; i < 12; ++i) wire.quadTo(50 + 110 * i, 95 - 80 * (i % 2), 105 + 110 * i, 30);
+    const QPainterPath outline = QPainterPathStroker(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)).createStroke(wire);
+    QPainterPath loops;
+    for (int i = 0; i < 9; ++i) loops.addEllipse(QPointF(40 + 150 * i, 50), 30 + 2 * i, 25);
+    loops.addRect(1250, 20, 100, 40);  // runs past the right edge, over the last loop
+    loops.setFillRule(Qt::WindingFill);
+    struct Case {
+        const char* what;
+        QPainterPath path;
+        QRegion clip;
+    };
+    QRegion scattered;
+    for (int i = 0; i < 20; ++i) scattered += QRect(37 * i + 13 * (i % 3), (i * 7) % 60, 40 + 5 * i, 30);
+    const Case cases[] = {
+        {"wire", outline, QRegion(0, 0, 1300, 100)},
+        {"wire, scattered clip", outline, scattered},
+        {"loops", loops, QRegion(0, 0, 1300, 100)},
+        {"loops, scattered clip", loops, scattered},
+    };
+    for (const auto& c : cases) {
+        const QColor colour(40, 60, 30, 245);
+        QImage ours = blank(1300, 100);
+        raster::fill(ours, c.clip, c.path, QTransform(), Qt::WindingFill, colour, 1);
+        QImage theirs = blank(1300, 100);
+        {
+            QPainter p(&theirs);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipRegion(c.clip);
+            p.fillPath(c.path, colour);
+        }
+        const Difference d = compare(ours, theirs);
+        EXPECT_LE(d.max, 16) << c.what;
+        EXPECT_LT(d.mean, 0.1) << c.what;
+        // The same fill again, after another of a different size, gives the same pixels.
+        QImage again = blank(1300, 100);
+        raster::fill(again, c.clip, c.path, QTransform(), Qt::WindingFill, colour, 1);
+        EXPECT_EQ(again, ours) << c.what;
+    }
+}
+
 TEST(PixelLoops, PathFillingByPartsEqualsTheWhole) {
     QPainterPath disc;
     disc.addEllipse(QPointF(32, 24), 25, 18);
@@ -192,9 +393,9 @@ TEST(PixelLoops, RendererRepaintOfAPartMatchesTheWhole) {
     for (const QRect& rect : {QRect(0, 0, 100, 160), QRect(100, 0, 37, 71), QRect(100, 71, 37, 89), QRect(137, 0, 103, 160)})
         r.paint(p, QRegion(rect));
     p.end();
-    // Large turned images go through QPainter, whose sampling steps from each span's start: a
-    // repaint in parts may differ from the whole by a unit or two, never more.
-    EXPECT_LE(compare(target, whole).max, 3);
+    // The turned image (120 × 80 pixels) goes through the pixel loops too, whose sampling steps
+    // from each row's start: the parts equal the whole exactly.
+    EXPECT_EQ(target, whole);
 }
 
 } // namespace

@@ -13,23 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/Allocations.h"
 
 namespace {
 
@@ -56,9 +40,9 @@ template <class Body>
 void measured(benchmark::State& state, Display& d, Body&& body) {
     long during = 0;
     for (auto _ : state) {
-        const long before = allocations.load(std::memory_order_relaxed);
+        const long before = tw::bench::allocations();
         body();
-        during += allocations.load(std::memory_order_relaxed) - before;
+        during += tw::bench::allocations() - before;
     }
     state.counters["allocs/frame"] = benchmark::Counter(double(during), benchmark::Counter::kAvgIterations);
     state.counters["dots"] = double(d.fall->layer()->particleCount());
@@ -125,12 +109,3 @@ void BM_BlizzardPaint(benchmark::State& state) {
 BENCHMARK(BM_BlizzardPaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,23 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/Allocations.h"
 
 namespace {
 
@@ -44,9 +28,9 @@ template <class Body>
 void measured(benchmark::State& state, Body&& body) {
     long during = 0;
     for (auto _ : state) {
-        const long before = allocations.load(std::memory_order_relaxed);
+        const long before = tw::bench::allocations();
         body();
-        during += allocations.load(std::memory_order_relaxed) - before;
+        during += tw::bench::allocations() - before;
     }
     state.counters["allocs/iter"] = benchmark::Counter(double(during), benchmark::Counter::kAvgIterations);
 }

@@ -63,7 +63,7 @@ harness_wait_for grep -q 'running=1' "$OUT" || fail "the listener did not start"
 harness_wait_for listener_exists || fail "no record stream named Tindlewick Listener"
 outputs=$(pactl list source-outputs)
 echo "$outputs" | grep -q 'application.name = "Tindlewick"' || fail "the stream is not the client Tindlewick's"
-echo "$outputs" | grep -q 'Sample Specification: float32le 2ch' || fail "the stream does not carry 32-bit floats"
+echo "$outputs" | grep -q ': float32le 2ch ' || fail "the stream does not carry 32-bit floats"
 monitor=$(pactl list short sources | awk '$2 == "tindlewick_test.monitor" { print $1 }')
 echo "$outputs" | grep -q "Source: $monitor\$" || fail "the stream does not record the default sink's monitor"
 sleep 0.5

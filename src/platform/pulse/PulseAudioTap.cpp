@@ -260,15 +260,15 @@ AudioTap::Status PulseAudioTap::createListenerDevice(const ListenerDescription& 
     if (!loop_ || !context_ || description.tap != tapID_) return PA_ERR_BADSTATE;
     Locked lock(loop_);
     if (stream_) return PA_ERR_EXIST;
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.rate = static_cast<std::uint32_t>(std::lround(description.sampleRate));
-    spec.channels = static_cast<std::uint8_t>(std::clamp(description.channels, 0, 255));
-    if (!pa_sample_spec_valid(&spec)) return PA_ERR_INVALID;
-    stream_ = pa_stream_new(context_, description.name.toUtf8().constData(), &spec, nullptr);
+    pa_sample_spec format;
+    format.format = PA_SAMPLE_FLOAT32NE;
+    format.rate = static_cast<std::uint32_t>(std::lround(description.sampleRate));
+    format.channels = static_cast<std::uint8_t>(std::clamp(description.channels, 0, 255));
+    if (!pa_sample_spec_valid(&format)) return PA_ERR_INVALID;
+    stream_ = pa_stream_new(context_, description.name.toUtf8().constData(), &format, nullptr);
     if (!stream_) return contextError(PA_ERR_INVALID);
     source_ = description.outputUID.toStdString();
-    channels_ = spec.channels;
+    channels_ = format.channels;
     device = deviceID_ = nextID_++;
     return 0;
 }

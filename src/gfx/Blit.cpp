@@ -108,6 +108,8 @@ struct Wide {
     __m256i half, by257, opaque, alpha;
     bool fade;
     const int* base;
+    __m256i lastPair, twiceByte, whole, pickLowWord, pickHighWord;
+    bool pairable;
 
     TW_AVX2_INLINE explicit Wide(const Sampler& s)
         : zero(_mm256_setzero_si256()),
@@ -130,7 +132,16 @@ struct Wide {
           opaque(_mm256_set1_epi16(255)),
           alpha(_mm256_set1_epi16(short(s.a << 8))),  // c × a >> 8 as the high half of c × (a << 8)
           fade(s.a < 256),
-          base(reinterpret_cast<const int*>(s.bits)) {}
+          base(reinterpret_cast<const int*>(s.bits)),
+          lastPair(_mm256_set1_epi32(s.sw - 2)),
+          twiceByte(_mm256_set1_epi32(0x1fe)),
+          whole(_mm256_set1_epi32(512)),
+          // A 16-bit weight of a pixel into the 16-bit lanes of its four channels.
+          pickLowWord(_mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
+                                       0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5)),
+          pickHighWord(_mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
+                                        8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13)),
+          pairable(s.sw >= 2) {}
 
     TW_AVX2_INLINE __m256i gather(__m256i index, __m256i lanes, bool all) const {
         return all ? _mm256_i32gather_epi32(base, index, 4) : _mm256_mask_i32gather_epi32(zero, base, index, lanes, 4);
@@ -141,17 +152,47 @@ struct Wide {
         return _mm256_add_epi16(p, _mm256_mulhi_epu16(_mm256_add_epi16(t, half), by257));
     }
 
+    // A row's left and right source pixels of the eight samples, gathered as one 64-bit pair each
+    // (half the elements of gathering them one by one), from the pairs' first pixels `at`.
+    TW_AVX2_INLINE void pairs(__m256i at, __m256i& left, __m256i& right) const {
+        // The pairs of samples 0, 1, 4, 5 and 2, 3, 6, 7, so that the halves unpack in order.
+        const __m256i order = _mm256_permute4x64_epi64(at, 0xD8);
+        const auto* b = reinterpret_cast<const long long*>(base);
+        const __m256i g1 = _mm256_shuffle_epi32(_mm256_i32gather_epi64(b, _mm256_castsi256_si128(order), 4), 0xD8);
+        const __m256i g2 = _mm256_shuffle_epi32(_mm256_i32gather_epi64(b, _mm256_extracti128_si256(order, 1), 4), 0xD8);
+        left = _mm256_unpacklo_epi64(g1, g2);
+        right = _mm256_unpackhi_epi64(g1, g2);
+    }
+
     TW_AVX2_INLINE __m256i eight(__m256i fu, __m256i fv, __m256i ground, __m256i lanes, bool all) const {
         const __m256i i = _mm256_srai_epi32(fu, 16), j = _mm256_srai_epi32(fv, 16);
-        const __m256i i0 = _mm256_max_epi32(i, zero), i1 = _mm256_min_epi32(_mm256_add_epi32(i, one), lastI);
         const __m256i row0 = _mm256_mullo_epi32(_mm256_max_epi32(j, zero), stride);
         const __m256i row1 = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_add_epi32(j, one), lastJ), stride);
-        const __m256i p00 = gather(_mm256_add_epi32(row0, i0), lanes, all), p01 = gather(_mm256_add_epi32(row0, i1), lanes, all);
-        const __m256i p10 = gather(_mm256_add_epi32(row1, i0), lanes, all), p11 = gather(_mm256_add_epi32(row1, i1), lanes, all);
-        __m256i fxLow = _mm256_shuffle_epi8(fu, pickLow), fxHigh = _mm256_shuffle_epi8(fu, pickHigh);
+        __m256i p00, p01, p10, p11, fxLow, fxHigh;
+        if (all && pairable) {
+            // Pairs from (i, i + 1) inside the row: a sample left of the first pixel takes the
+            // first pair with no weight on its right one, a sample at the last pixel the last
+            // pair with all of it: the same values as repeating the edge pixels.
+            const __m256i at = _mm256_min_epi32(_mm256_max_epi32(i, zero), lastPair);
+            pairs(_mm256_add_epi32(row0, at), p00, p01);
+            pairs(_mm256_add_epi32(row1, at), p10, p11);
+            __m256i t2 = _mm256_and_si256(_mm256_srli_epi32(fu, 7), twiceByte);
+            t2 = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, i), t2);
+            t2 = _mm256_blendv_epi8(t2, whole, _mm256_cmpgt_epi32(i, lastPair));
+            fxLow = _mm256_shuffle_epi8(t2, pickLowWord);
+            fxHigh = _mm256_shuffle_epi8(t2, pickHighWord);
+        } else {
+            const __m256i i0 = _mm256_max_epi32(i, zero), i1 = _mm256_min_epi32(_mm256_add_epi32(i, one), lastI);
+            p00 = gather(_mm256_add_epi32(row0, i0), lanes, all);
+            p01 = gather(_mm256_add_epi32(row0, i1), lanes, all);
+            p10 = gather(_mm256_add_epi32(row1, i0), lanes, all);
+            p11 = gather(_mm256_add_epi32(row1, i1), lanes, all);
+            fxLow = _mm256_shuffle_epi8(fu, pickLow);
+            fxHigh = _mm256_shuffle_epi8(fu, pickHigh);
+            fxLow = _mm256_add_epi16(fxLow, fxLow);
+            fxHigh = _mm256_add_epi16(fxHigh, fxHigh);
+        }
         __m256i fyLow = _mm256_shuffle_epi8(fv, pickLow), fyHigh = _mm256_shuffle_epi8(fv, pickHigh);
-        fxLow = _mm256_add_epi16(fxLow, fxLow);
-        fxHigh = _mm256_add_epi16(fxHigh, fxHigh);
         fyLow = _mm256_add_epi16(fyLow, fyLow);
         fyHigh = _mm256_add_epi16(fyHigh, fyHigh);
         __m256i low = mix16(mix16(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero), fxLow),

@@ -68,7 +68,9 @@ inline uint sample(const Sampler& s, std::int64_t fu, std::int64_t fv) {
     const uint* r0 = s.row(std::max(j, 0));
     const uint* r1 = s.row(std::min(j + 1, s.sh - 1));
     const int i0 = std::max(i, 0), i1 = std::min(i + 1, s.sw - 1);
-    const uint p = mix(mix(r0[i0], r0[i1], fx), mix(r1[i0], r1[i1], fx), fy);
+    const uint t00 = r0[i0], t01 = r0[i1], t10 = r1[i0], t11 = r1[i1];
+    if ((t00 | t01 | t10 | t11) == 0) return 0;  // clear corners and margins
+    const uint p = mix(mix(t00, t01, fx), mix(t10, t11, fx), fy);
     return s.a < 256 ? scale256(p, s.a) : p;
 }
 
@@ -85,10 +87,47 @@ inline uint scaleRounded(uint x, uint a) {
 // Source-over of a premultiplied pixel, the ground's share rounded to the nearest level.
 inline uint overRounded(uint d, uint p) { return p + scaleRounded(d, 255 - (p >> 24)); }
 
+#ifdef __SSE2__
+// sample and overRounded for one pixel with its four channels in 16-bit lanes: the same bytes.
+inline __m128i widen(uint a, uint b) { return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(b), int(a)), _mm_setzero_si128()); }
+
+// (left × (256 - t) + right × t) >> 8 of the two pixels in the low and high halves.
+inline __m128i mixHalves(__m128i pair, uint t) {
+    const __m128i w = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - t)), _mm_set1_epi16(short(t)));
+    const __m128i m = _mm_mullo_epi16(pair, w);
+    return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
+}
+
+inline uint sampleOver(const Sampler& s, std::int64_t fu, std::int64_t fv, uint dst) {
+    const int i = int(fu >> 16), j = int(fv >> 16);
+    const uint fx = uint((fu >> 8) & 0xff), fy = uint((fv >> 8) & 0xff);
+    const uint* r0 = s.row(std::max(j, 0));
+    const uint* r1 = s.row(std::min(j + 1, s.sh - 1));
+    const int i0 = std::max(i, 0), i1 = std::min(i + 1, s.sw - 1);
+    const uint t00 = r0[i0], t01 = r0[i1], t10 = r1[i0], t11 = r1[i1];
+    if ((t00 | t01 | t10 | t11) == 0) return dst;  // clear corners and margins
+    const __m128i top = mixHalves(widen(t00, t01), fx), bottom = mixHalves(widen(t10, t11), fx);
+    __m128i p = mixHalves(_mm_unpacklo_epi64(top, bottom), fy);
+    if (s.a < 256) p = _mm_srli_epi16(_mm_mullo_epi16(p, _mm_set1_epi16(short(s.a))), 8);
+    const uint back = 255 - uint(_mm_extract_epi16(p, 3));
+    const __m128i ground = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst)), _mm_setzero_si128());
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(ground, _mm_set1_epi16(short(back))), _mm_set1_epi16(128));
+    const __m128i out = _mm_add_epi16(p, _mm_mulhi_epu16(t, _mm_set1_epi16(257)));
+    return uint(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
+}
+#endif
+
 // Composites the n pixels from d whose samples start at (fu, fv); every one of them lies inside
 // the source rectangle (the caller cuts runs to that).
 void runScalar(const Sampler& s, uint* d, int n, std::int64_t fu, std::int64_t fv) {
-    for (int x = 0; x < n; ++x, fu += s.du, fv += s.dv) d[x] = overRounded(d[x], sample(s, fu, fv));
+    for (int x = 0; x < n; ++x, fu += s.du, fv += s.dv) {
+#ifdef __SSE2__
+        d[x] = sampleOver(s, fu, fv, d[x]);
+#else
+        const uint p = sample(s, fu, fv);
+        if (p) d[x] = overRounded(d[x], p);  // (over of nothing leaves the pixel as it is)
+#endif
+    }
 }
 
 #ifdef TW_BLIT_AVX2

@@ -504,6 +504,15 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
         const QRect* bandEnd = r + 1;
         while (bandEnd != e && bandEnd->top() == r->top() && bandEnd->bottom() == r->bottom()) ++bandEnd;
         const int yTop = std::max(r->top(), box.top()), yBottom = std::min(r->bottom(), box.bottom());
+        // The band's rectangles that reach into the box's columns (they are sorted by x).
+        const QRect* first = r;
+        while (first != bandEnd && first->right() < box.left()) ++first;
+        const QRect* last = first;
+        while (last != bandEnd && last->left() <= box.right()) ++last;
+        if (first == last) {
+            r = bandEnd;
+            continue;
+        }
         for (int k = 0; k < lowers; ++k) lowAt[k] = lower[k].at + lower[k].perRow * yTop;
         for (int k = 0; k < uppers; ++k) highAt[k] = upper[k].at + upper[k].perRow * yTop;
         for (int y = yTop; y <= yBottom; ++y) {
@@ -551,7 +560,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
             while (rowHi >= rowLo && !inside(rowHi)) --rowHi;
             if (rowHi < rowLo) continue;
             uint* d = drow(y);
-            for (const QRect* q = r; q != bandEnd; ++q) {
+            for (const QRect* q = first; q != last; ++q) {
                 const int lo = std::max(rowLo, q->left()), hi = std::min(rowHi, q->right());
                 if (hi >= lo) runs.push_back({d + lo, hi - lo + 1, fu0 + sampler.du * lo, fv0 + sampler.dv * lo});
             }

@@ -256,7 +256,9 @@ TW_AVX2 void runsAvx2(const Sampler& s, const Run* runs, std::size_t count) {
     const __m256i all = _mm256_set1_epi32(-1);
     // 32-bit lanes must hold every position of a run and eight steps more.
     constexpr std::int64_t room = std::int64_t(1) << 30, step = std::int64_t(1) << 26;
-    const bool fits = s.sw < (1 << 14) && s.sh < (1 << 14) && std::abs(s.du) < step && std::abs(s.dv) < step;
+    // And the gathers' 32-bit offsets every source pixel.
+    const bool fits = s.sw < (1 << 14) && s.sh < (1 << 14) && std::abs(s.du) < step && std::abs(s.dv) < step &&
+                      std::int64_t(s.sh) * (s.bpl / 4) < (std::int64_t(1) << 30);
     for (const Run* run = runs; run != runs + count; ++run) {
         const int n = run->n;
         const std::int64_t fu1 = run->fu + s.du * (n - 1), fv1 = run->fv + s.dv * (n - 1);

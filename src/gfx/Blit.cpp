@@ -333,8 +333,19 @@ void clear(QImage& dst, const QRegion& region) {
 
 Footprint footprintOf(const QImage& image) {
     Footprint f;
-    f.reach = {-1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f};
+    const float none[8] = {-1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f};
+    std::copy(none, none + 8, f.reach.begin());
+    for (auto& level : f.faint) std::copy(none, none + 8, level.begin());
+    f.faintEmpty.fill(true);
     if (!usable(image)) return f;
+    // A sample blends the four pixels round it: it reaches a pixel from up to one pixel away
+    // along each axis.
+    auto widen = [](std::array<float, 8>& reach, int j, int first, int last) {
+        const float jf = float(j), i0 = float(first), i1 = float(last);
+        const float candidates[8] = {i1 + 1, -i0 + 1, jf + 1, -jf + 1, i1 + jf + 2, i1 - jf + 2, -i0 + jf + 2, -i0 - jf + 2};
+        for (std::size_t k = 0; k < 8; ++k) reach[k] = std::max(reach[k], candidates[k]);
+    };
+    auto strongest = [](uint p) { return std::max(std::max(p >> 24, (p >> 16) & 0xff), std::max((p >> 8) & 0xff, p & 0xff)); };
     for (int j = 0; j < image.height(); ++j) {
         const uint* p = reinterpret_cast<const uint*>(image.constScanLine(j));
         int first = 0, last = image.width() - 1;
@@ -342,11 +353,16 @@ Footprint footprintOf(const QImage& image) {
         if (first > last) continue;
         while (!p[last]) --last;
         f.empty = false;
-        // A sample blends the four pixels round it: it reaches a pixel from up to one pixel
-        // away along each axis.
-        const float jf = float(j), i0 = float(first), i1 = float(last);
-        const float candidates[8] = {i1 + 1, -i0 + 1, jf + 1, -jf + 1, i1 + jf + 2, i1 - jf + 2, -i0 + jf + 2, -i0 - jf + 2};
-        for (std::size_t k = 0; k < 8; ++k) f.reach[k] = std::max(f.reach[k], candidates[k]);
+        widen(f.reach, j, first, last);
+        for (std::size_t level = 0; level < f.faint.size(); ++level) {
+            const uint floor = Footprint::faintest(level);
+            int a = first, b = last;
+            while (a <= b && strongest(p[a]) < floor) ++a;
+            if (a > b) break;  // and no stronger level has any either
+            while (strongest(p[b]) < floor) --b;
+            f.faintEmpty[level] = false;
+            widen(f.faint[level], j, a, b);
+        }
     }
     return f;
 }
@@ -411,6 +427,17 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     whole.empty = false;
     const Footprint& fp = footprint && source == src.rect() ? *footprint : whole;
     if (fp.empty) return;
+    // Faded, the faint pixels blend nothing in: (c × a) >> 8 is 0 for every channel c below
+    // 256 / a, and mixing keeps channels below the largest of the four pixels'.
+    const std::array<float, 8>* reachOf = &fp.reach;
+    if (&fp != &whole && a < 256) {
+        for (std::size_t level = fp.faint.size(); level-- > 0;) {
+            if ((Footprint::faintest(level) - 1) * a >= 256) continue;
+            if (fp.faintEmpty[level]) return;
+            reachOf = &fp.faint[level];
+            break;
+        }
+    }
     struct Side {
         double at, perRow;  // the bound on x at row y: at + perRow × y
     };
@@ -439,7 +466,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
         const double along = nx * double(sampler.du) + ny * double(sampler.dv);
         const double c0 = nx * rowStart[0] + ny * rowStart[1], c1 = nx * rowStep[0] + ny * rowStep[1];
         // (A hair of room for rounding; whole pixels are rounded outwards below.)
-        const double reach = (double(fp.reach[std::size_t(k)]) + 0.01) * 65536.0;
+        const double reach = (double((*reachOf)[std::size_t(k)]) + 0.01) * 65536.0;
         if (along == 0) {
             flats[nflats++] = {c0, c1, reach};
         } else if (along > 0) {

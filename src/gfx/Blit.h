@@ -53,6 +53,11 @@ bool usable(const QImage& image);
 struct Footprint {
     std::array<float, 8> reach{};
     bool empty = true;  // no pixel shows at all
+    // The same for the pixels with a channel of at least faintest(level): drawn faded, the
+    // fainter ones blend nothing in.
+    static constexpr uint faintest(std::size_t level) { return 2u << level; }
+    std::array<std::array<float, 8>, 7> faint{};
+    std::array<bool, 7> faintEmpty{};
 };
 Footprint footprintOf(const QImage& image);
 // The same, worked out once per image contents and kept.

@@ -497,8 +497,6 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     // The runs of all rows, composited in one go.
     static thread_local std::vector<Run> runs;
     runs.clear();
-    // The clip's rectangles come in bands of rows (rectangles sharing their top and bottom,
-    // sorted by x): each row's reach is worked out once, then cut by the band's rectangles.
     // Sides that another side outdoes over all the box's rows bound nothing: dropped.
     auto prune = [&](Side* sides, int& count, bool lowerSide) {
         // Each side's bound at the box's first and last rows, as a lower side's would be (an
@@ -527,6 +525,8 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     // The sides' bounds at the current row, stepped along row by row.
     double lowAt[12], highAt[12];
 
+    // The clip's rectangles come in bands of rows (rectangles sharing their top and bottom,
+    // sorted by x): each row's reach is worked out once, then cut by the band's rectangles.
     const QRect* r = clip.begin();
     const QRect* const e = clip.end();
     if (e - r > 8) r = std::lower_bound(r, e, box.top(), [](const QRect& q, int top) { return q.bottom() < top; });

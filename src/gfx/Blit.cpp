@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -68,7 +69,9 @@ inline uint sample(const Sampler& s, std::int64_t fu, std::int64_t fv) {
     const uint* r0 = s.row(std::max(j, 0));
     const uint* r1 = s.row(std::min(j + 1, s.sh - 1));
     const int i0 = std::max(i, 0), i1 = std::min(i + 1, s.sw - 1);
-    const uint p = mix(mix(r0[i0], r0[i1], fx), mix(r1[i0], r1[i1], fx), fy);
+    const uint t00 = r0[i0], t01 = r0[i1], t10 = r1[i0], t11 = r1[i1];
+    if ((t00 | t01 | t10 | t11) == 0) return 0;  // clear corners and margins
+    const uint p = mix(mix(t00, t01, fx), mix(t10, t11, fx), fy);
     return s.a < 256 ? scale256(p, s.a) : p;
 }
 
@@ -85,10 +88,47 @@ inline uint scaleRounded(uint x, uint a) {
 // Source-over of a premultiplied pixel, the ground's share rounded to the nearest level.
 inline uint overRounded(uint d, uint p) { return p + scaleRounded(d, 255 - (p >> 24)); }
 
+#ifdef __SSE2__
+// sample and overRounded for one pixel with its four channels in 16-bit lanes: the same bytes.
+inline __m128i widen(uint a, uint b) { return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(b), int(a)), _mm_setzero_si128()); }
+
+// (left × (256 - t) + right × t) >> 8 of the two pixels in the low and high halves.
+inline __m128i mixHalves(__m128i pair, uint t) {
+    const __m128i w = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - t)), _mm_set1_epi16(short(t)));
+    const __m128i m = _mm_mullo_epi16(pair, w);
+    return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
+}
+
+inline uint sampleOver(const Sampler& s, std::int64_t fu, std::int64_t fv, uint dst) {
+    const int i = int(fu >> 16), j = int(fv >> 16);
+    const uint fx = uint((fu >> 8) & 0xff), fy = uint((fv >> 8) & 0xff);
+    const uint* r0 = s.row(std::max(j, 0));
+    const uint* r1 = s.row(std::min(j + 1, s.sh - 1));
+    const int i0 = std::max(i, 0), i1 = std::min(i + 1, s.sw - 1);
+    const uint t00 = r0[i0], t01 = r0[i1], t10 = r1[i0], t11 = r1[i1];
+    if ((t00 | t01 | t10 | t11) == 0) return dst;  // clear corners and margins
+    const __m128i top = mixHalves(widen(t00, t01), fx), bottom = mixHalves(widen(t10, t11), fx);
+    __m128i p = mixHalves(_mm_unpacklo_epi64(top, bottom), fy);
+    if (s.a < 256) p = _mm_srli_epi16(_mm_mullo_epi16(p, _mm_set1_epi16(short(s.a))), 8);
+    const uint back = 255 - uint(_mm_extract_epi16(p, 3));
+    const __m128i ground = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst)), _mm_setzero_si128());
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(ground, _mm_set1_epi16(short(back))), _mm_set1_epi16(128));
+    const __m128i out = _mm_add_epi16(p, _mm_mulhi_epu16(t, _mm_set1_epi16(257)));
+    return uint(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
+}
+#endif
+
 // Composites the n pixels from d whose samples start at (fu, fv); every one of them lies inside
 // the source rectangle (the caller cuts runs to that).
 void runScalar(const Sampler& s, uint* d, int n, std::int64_t fu, std::int64_t fv) {
-    for (int x = 0; x < n; ++x, fu += s.du, fv += s.dv) d[x] = overRounded(d[x], sample(s, fu, fv));
+    for (int x = 0; x < n; ++x, fu += s.du, fv += s.dv) {
+#ifdef __SSE2__
+        d[x] = sampleOver(s, fu, fv, d[x]);
+#else
+        const uint p = sample(s, fu, fv);
+        if (p) d[x] = overRounded(d[x], p);  // (over of nothing leaves the pixel as it is)
+#endif
+    }
 }
 
 #ifdef TW_BLIT_AVX2
@@ -108,6 +148,8 @@ struct Wide {
     __m256i half, by257, opaque, alpha;
     bool fade;
     const int* base;
+    __m256i lastPair, twiceByte, whole, pickLowWord, pickHighWord;
+    bool pairable;
 
     TW_AVX2_INLINE explicit Wide(const Sampler& s)
         : zero(_mm256_setzero_si256()),
@@ -130,7 +172,16 @@ struct Wide {
           opaque(_mm256_set1_epi16(255)),
           alpha(_mm256_set1_epi16(short(s.a << 8))),  // c × a >> 8 as the high half of c × (a << 8)
           fade(s.a < 256),
-          base(reinterpret_cast<const int*>(s.bits)) {}
+          base(reinterpret_cast<const int*>(s.bits)),
+          lastPair(_mm256_set1_epi32(s.sw - 2)),
+          twiceByte(_mm256_set1_epi32(0x1fe)),
+          whole(_mm256_set1_epi32(512)),
+          // A 16-bit weight of a pixel into the 16-bit lanes of its four channels.
+          pickLowWord(_mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
+                                       0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5)),
+          pickHighWord(_mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
+                                        8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13)),
+          pairable(s.sw >= 2) {}
 
     TW_AVX2_INLINE __m256i gather(__m256i index, __m256i lanes, bool all) const {
         return all ? _mm256_i32gather_epi32(base, index, 4) : _mm256_mask_i32gather_epi32(zero, base, index, lanes, 4);
@@ -141,17 +192,47 @@ struct Wide {
         return _mm256_add_epi16(p, _mm256_mulhi_epu16(_mm256_add_epi16(t, half), by257));
     }
 
+    // A row's left and right source pixels of the eight samples, gathered as one 64-bit pair each
+    // (half the elements of gathering them one by one), from the pairs' first pixels `at`.
+    TW_AVX2_INLINE void pairs(__m256i at, __m256i& left, __m256i& right) const {
+        // The pairs of samples 0, 1, 4, 5 and 2, 3, 6, 7, so that the halves unpack in order.
+        const __m256i order = _mm256_permute4x64_epi64(at, 0xD8);
+        const auto* b = reinterpret_cast<const long long*>(base);
+        const __m256i g1 = _mm256_shuffle_epi32(_mm256_i32gather_epi64(b, _mm256_castsi256_si128(order), 4), 0xD8);
+        const __m256i g2 = _mm256_shuffle_epi32(_mm256_i32gather_epi64(b, _mm256_extracti128_si256(order, 1), 4), 0xD8);
+        left = _mm256_unpacklo_epi64(g1, g2);
+        right = _mm256_unpackhi_epi64(g1, g2);
+    }
+
     TW_AVX2_INLINE __m256i eight(__m256i fu, __m256i fv, __m256i ground, __m256i lanes, bool all) const {
         const __m256i i = _mm256_srai_epi32(fu, 16), j = _mm256_srai_epi32(fv, 16);
-        const __m256i i0 = _mm256_max_epi32(i, zero), i1 = _mm256_min_epi32(_mm256_add_epi32(i, one), lastI);
         const __m256i row0 = _mm256_mullo_epi32(_mm256_max_epi32(j, zero), stride);
         const __m256i row1 = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_add_epi32(j, one), lastJ), stride);
-        const __m256i p00 = gather(_mm256_add_epi32(row0, i0), lanes, all), p01 = gather(_mm256_add_epi32(row0, i1), lanes, all);
-        const __m256i p10 = gather(_mm256_add_epi32(row1, i0), lanes, all), p11 = gather(_mm256_add_epi32(row1, i1), lanes, all);
-        __m256i fxLow = _mm256_shuffle_epi8(fu, pickLow), fxHigh = _mm256_shuffle_epi8(fu, pickHigh);
+        __m256i p00, p01, p10, p11, fxLow, fxHigh;
+        if (all && pairable) {
+            // Pairs from (i, i + 1) inside the row: a sample left of the first pixel takes the
+            // first pair with no weight on its right one, a sample at the last pixel the last
+            // pair with all of it: the same values as repeating the edge pixels.
+            const __m256i at = _mm256_min_epi32(_mm256_max_epi32(i, zero), lastPair);
+            pairs(_mm256_add_epi32(row0, at), p00, p01);
+            pairs(_mm256_add_epi32(row1, at), p10, p11);
+            __m256i t2 = _mm256_and_si256(_mm256_srli_epi32(fu, 7), twiceByte);
+            t2 = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, i), t2);
+            t2 = _mm256_blendv_epi8(t2, whole, _mm256_cmpgt_epi32(i, lastPair));
+            fxLow = _mm256_shuffle_epi8(t2, pickLowWord);
+            fxHigh = _mm256_shuffle_epi8(t2, pickHighWord);
+        } else {
+            const __m256i i0 = _mm256_max_epi32(i, zero), i1 = _mm256_min_epi32(_mm256_add_epi32(i, one), lastI);
+            p00 = gather(_mm256_add_epi32(row0, i0), lanes, all);
+            p01 = gather(_mm256_add_epi32(row0, i1), lanes, all);
+            p10 = gather(_mm256_add_epi32(row1, i0), lanes, all);
+            p11 = gather(_mm256_add_epi32(row1, i1), lanes, all);
+            fxLow = _mm256_shuffle_epi8(fu, pickLow);
+            fxHigh = _mm256_shuffle_epi8(fu, pickHigh);
+            fxLow = _mm256_add_epi16(fxLow, fxLow);
+            fxHigh = _mm256_add_epi16(fxHigh, fxHigh);
+        }
         __m256i fyLow = _mm256_shuffle_epi8(fv, pickLow), fyHigh = _mm256_shuffle_epi8(fv, pickHigh);
-        fxLow = _mm256_add_epi16(fxLow, fxLow);
-        fxHigh = _mm256_add_epi16(fxHigh, fxHigh);
         fyLow = _mm256_add_epi16(fyLow, fyLow);
         fyHigh = _mm256_add_epi16(fyHigh, fyHigh);
         __m256i low = mix16(mix16(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero), fxLow),
@@ -176,7 +257,9 @@ TW_AVX2 void runsAvx2(const Sampler& s, const Run* runs, std::size_t count) {
     const __m256i all = _mm256_set1_epi32(-1);
     // 32-bit lanes must hold every position of a run and eight steps more.
     constexpr std::int64_t room = std::int64_t(1) << 30, step = std::int64_t(1) << 26;
-    const bool fits = s.sw < (1 << 14) && s.sh < (1 << 14) && std::abs(s.du) < step && std::abs(s.dv) < step;
+    // And the gathers' 32-bit offsets every source pixel.
+    const bool fits = s.sw < (1 << 14) && s.sh < (1 << 14) && std::abs(s.du) < step && std::abs(s.dv) < step &&
+                      std::int64_t(s.sh) * (s.bpl / 4) < (std::int64_t(1) << 30);
     for (const Run* run = runs; run != runs + count; ++run) {
         const int n = run->n;
         const std::int64_t fu1 = run->fu + s.du * (n - 1), fv1 = run->fv + s.dv * (n - 1);
@@ -250,8 +333,19 @@ void clear(QImage& dst, const QRegion& region) {
 
 Footprint footprintOf(const QImage& image) {
     Footprint f;
-    f.reach = {-1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f};
+    const float none[8] = {-1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f};
+    std::copy(none, none + 8, f.reach.begin());
+    for (auto& level : f.faint) std::copy(none, none + 8, level.begin());
+    f.faintEmpty.fill(true);
     if (!usable(image)) return f;
+    // A sample blends the four pixels round it: it reaches a pixel from up to one pixel away
+    // along each axis.
+    auto widen = [](std::array<float, 8>& reach, int j, int first, int last) {
+        const float jf = float(j), i0 = float(first), i1 = float(last);
+        const float candidates[8] = {i1 + 1, -i0 + 1, jf + 1, -jf + 1, i1 + jf + 2, i1 - jf + 2, -i0 + jf + 2, -i0 - jf + 2};
+        for (std::size_t k = 0; k < 8; ++k) reach[k] = std::max(reach[k], candidates[k]);
+    };
+    auto strongest = [](uint p) { return std::max(std::max(p >> 24, (p >> 16) & 0xff), std::max((p >> 8) & 0xff, p & 0xff)); };
     for (int j = 0; j < image.height(); ++j) {
         const uint* p = reinterpret_cast<const uint*>(image.constScanLine(j));
         int first = 0, last = image.width() - 1;
@@ -259,11 +353,16 @@ Footprint footprintOf(const QImage& image) {
         if (first > last) continue;
         while (!p[last]) --last;
         f.empty = false;
-        // A sample blends the four pixels round it: it reaches a pixel from up to one pixel
-        // away along each axis.
-        const float jf = float(j), i0 = float(first), i1 = float(last);
-        const float candidates[8] = {i1 + 1, -i0 + 1, jf + 1, -jf + 1, i1 + jf + 2, i1 - jf + 2, -i0 + jf + 2, -i0 - jf + 2};
-        for (std::size_t k = 0; k < 8; ++k) f.reach[k] = std::max(f.reach[k], candidates[k]);
+        widen(f.reach, j, first, last);
+        for (std::size_t level = 0; level < f.faint.size(); ++level) {
+            const uint floor = Footprint::faintest(level);
+            int a = first, b = last;
+            while (a <= b && strongest(p[a]) < floor) ++a;
+            if (a > b) break;  // and no stronger level has any either
+            while (strongest(p[b]) < floor) --b;
+            f.faintEmpty[level] = false;
+            widen(f.faint[level], j, a, b);
+        }
     }
     return f;
 }
@@ -328,6 +427,17 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     whole.empty = false;
     const Footprint& fp = footprint && source == src.rect() ? *footprint : whole;
     if (fp.empty) return;
+    // Faded, the faint pixels blend nothing in: (c × a) >> 8 is 0 for every channel c below
+    // 256 / a, and mixing keeps channels below the largest of the four pixels'.
+    const std::array<float, 8>* reachOf = &fp.reach;
+    if (&fp != &whole && a < 256) {
+        for (std::size_t level = fp.faint.size(); level-- > 0;) {
+            if ((Footprint::faintest(level) - 1) * a >= 256) continue;
+            if (fp.faintEmpty[level]) return;
+            reachOf = &fp.faint[level];
+            break;
+        }
+    }
     struct Side {
         double at, perRow;  // the bound on x at row y: at + perRow × y
     };
@@ -356,7 +466,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
         const double along = nx * double(sampler.du) + ny * double(sampler.dv);
         const double c0 = nx * rowStart[0] + ny * rowStart[1], c1 = nx * rowStep[0] + ny * rowStep[1];
         // (A hair of room for rounding; whole pixels are rounded outwards below.)
-        const double reach = (double(fp.reach[std::size_t(k)]) + 0.01) * 65536.0;
+        const double reach = (double((*reachOf)[std::size_t(k)]) + 0.01) * 65536.0;
         if (along == 0) {
             flats[nflats++] = {c0, c1, reach};
         } else if (along > 0) {
@@ -387,8 +497,6 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     // The runs of all rows, composited in one go.
     static thread_local std::vector<Run> runs;
     runs.clear();
-    // The clip's rectangles come in bands of rows (rectangles sharing their top and bottom,
-    // sorted by x): each row's reach is worked out once, then cut by the band's rectangles.
     // Sides that another side outdoes over all the box's rows bound nothing: dropped.
     auto prune = [&](Side* sides, int& count, bool lowerSide) {
         // Each side's bound at the box's first and last rows, as a lower side's would be (an
@@ -417,6 +525,8 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     // The sides' bounds at the current row, stepped along row by row.
     double lowAt[12], highAt[12];
 
+    // The clip's rectangles come in bands of rows (rectangles sharing their top and bottom,
+    // sorted by x): each row's reach is worked out once, then cut by the band's rectangles.
     const QRect* r = clip.begin();
     const QRect* const e = clip.end();
     if (e - r > 8) r = std::lower_bound(r, e, box.top(), [](const QRect& q, int top) { return q.bottom() < top; });
@@ -424,6 +534,15 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
         const QRect* bandEnd = r + 1;
         while (bandEnd != e && bandEnd->top() == r->top() && bandEnd->bottom() == r->bottom()) ++bandEnd;
         const int yTop = std::max(r->top(), box.top()), yBottom = std::min(r->bottom(), box.bottom());
+        // The band's rectangles that reach into the box's columns (they are sorted by x).
+        const QRect* first = r;
+        while (first != bandEnd && first->right() < box.left()) ++first;
+        const QRect* last = first;
+        while (last != bandEnd && last->left() <= box.right()) ++last;
+        if (first == last) {
+            r = bandEnd;
+            continue;
+        }
         for (int k = 0; k < lowers; ++k) lowAt[k] = lower[k].at + lower[k].perRow * yTop;
         for (int k = 0; k < uppers; ++k) highAt[k] = upper[k].at + upper[k].perRow * yTop;
         for (int y = yTop; y <= yBottom; ++y) {
@@ -471,7 +590,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
             while (rowHi >= rowLo && !inside(rowHi)) --rowHi;
             if (rowHi < rowLo) continue;
             uint* d = drow(y);
-            for (const QRect* q = r; q != bandEnd; ++q) {
+            for (const QRect* q = first; q != last; ++q) {
                 const int lo = std::max(rowLo, q->left()), hi = std::min(rowHi, q->right());
                 if (hi >= lo) runs.push_back({d + lo, hi - lo + 1, fu0 + sampler.du * lo, fv0 + sampler.dv * lo});
             }

@@ -7,7 +7,12 @@
 // Why not QPainter::drawImage: Qt 6's raster engine hands every fill of 96 spans or more to its
 // global thread pool and waits for it, which costs more than the pixels of a bulb sprite or a
 // halo. These loops run on the calling thread, in integer arithmetic, so the same input gives the
-// same bytes.
+// same bytes (with or without the processor's wider vector instructions).
+//
+// What a turned or scaled image costs is its samples: a halo of 75 pixels across is 4,500 of
+// them. The loops take only the rows and columns whose samples can blend something in (the
+// image's octagon, see Footprint), cut exactly to the source rectangle, and where the processor
+// has AVX2 composite eight pixels at a time.
 
 #include <QImage>
 #include <QRegion>
@@ -48,6 +53,11 @@ bool usable(const QImage& image);
 struct Footprint {
     std::array<float, 8> reach{};
     bool empty = true;  // no pixel shows at all
+    // The same for the pixels with a channel of at least faintest(level): drawn faded, the
+    // fainter ones blend nothing in.
+    static constexpr uint faintest(std::size_t level) { return 2u << level; }
+    std::array<std::array<float, 8>, 7> faint{};
+    std::array<bool, 7> faintEmpty{};
 };
 Footprint footprintOf(const QImage& image);
 // The same, worked out once per image contents and kept.

@@ -171,7 +171,7 @@ template <class Edge> void outline(const QPainterPath& path, const QTransform& m
             const QPointF end = m.map(QPointF(e3.x, e3.y));
             i += 2;
             const QPointF dd1 = cur - 2 * c1 + c2, dd2 = c1 - 2 * c2 + end;
-            const double dd = std::max(std::hypot(dd1.x(), dd1.y()), std::hypot(dd2.x(), dd2.y()));
+            const double dd = std::sqrt(std::max(dd1.x() * dd1.x() + dd1.y() * dd1.y(), dd2.x() * dd2.x() + dd2.y() * dd2.y()));
             const int pieces = std::clamp(int(std::ceil(std::sqrt(dd * 0.75 / 0.1))), 1, 200);
             QPointF prev = cur;
             for (int k = 1; k <= pieces; ++k) {
@@ -250,10 +250,13 @@ void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTra
         while (band != spanEnd && band->bottom() < y) ++band;
         uint* const d = reinterpret_cast<uint*>(dbits + y * dbpl);
         // Composites columns x0 ... x1 - 1 inside this row's clip rectangles, at a constant
-        // coverage (c) or the one in `coverage` (c < 0).
+        // coverage (c) or the one in `coverage` (c < 0). Calls come left to right, so the clip
+        // rectangles already passed are skipped for good.
+        const QRect* ahead = band;
         auto paint = [&](int x0, int x1, int c) {
             const uint flat = c < 0 ? 0 : c == 255 ? colour32 : blit::scale255(colour32, uint(c));
-            for (const QRect* s = band; s != spanEnd && s->top() <= y; ++s) {
+            while (ahead != spanEnd && ahead->top() <= y && (ahead->bottom() < y || ahead->right() < x0)) ++ahead;
+            for (const QRect* s = ahead; s != spanEnd && s->top() <= y && s->left() < x1; ++s) {
                 if (s->bottom() < y) continue;
                 const int from = std::max(x0, s->left()), to = std::min(x1 - 1, s->right());
                 if (c < 0) {

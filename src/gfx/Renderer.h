@@ -29,8 +29,12 @@ namespace tw {
 //
 // Drawing is done on the calling thread. Into an ARGB32 premultiplied image (a QImage, or the
 // backing store of a translucent window) images and fills go through gfx's own pixel loops
-// (gfx/Blit.h, gfx/Raster.h) wherever the clip is made of rectangles; text, large turned images
-// and shapes under rounded or turned clips go through QPainter.
+// (gfx/Blit.h, gfx/Raster.h) wherever the clip is made of rectangles; text, turned or scaled
+// images larger than 256 × 256 pixels on screen and shapes under rounded or turned clips go
+// through QPainter.
+//
+// Damage is gathered as rectangles (a layer's old and new extents; the pieces of particle layers
+// and of bare strokes, see Layer::damageByParts) and merged into one region per frame.
 class Renderer {
 public:
     explicit Renderer(LayerPtr root, double scale = 1);

@@ -143,7 +143,8 @@ struct PieceBoxes {
     static QRectF around(QPointF a, QPointF b) { return QRectF(a, b).normalized(); }
 
     void line(QPointF a, QPointF b) {
-        const double len = std::hypot(b.x() - a.x(), b.y() - a.y()) * stretch;
+        const QPointF ab = b - a;
+        const double len = std::sqrt(ab.x() * ab.x() + ab.y() * ab.y()) * stretch;
         const int n = std::clamp(int(std::ceil(len / piece)), 1, 1024);
         QPointF prev = a;
         for (int i = 1; i <= n; ++i) {

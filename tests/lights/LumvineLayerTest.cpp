@@ -388,6 +388,41 @@ TEST(LumvineLayer, ASettledChainCostsNoRepaint) {
     EXPECT_LT(damaged.height(), 120);
 }
 
+TEST(LumvineLayer, SwayingChainsRepaintedWhereDamagedEqualAWholeRepaint) {
+    // Two overlapping drapes swaying in the breeze and twinkling, repainted frame after frame only
+    // where damaged: the picture stays the one a whole repaint gives, to the byte, and the wire
+    // does not damage the empty box it spans.
+    const ScreenInfo s = display(QRectF(0, 0, 900, 600), 1);
+    auto root = overlayRoot(s);
+    LumvineLayer first(*root), second(*root);
+    std::vector<Lumvine> chains;
+    chains.emplace_back(1001, LumvineKind::window(Drape::drape), BulbStyle::classic, QSizeF(700, 380), QPointF(60, 40), 5, 0);
+    chains.emplace_back(1002, LumvineKind::window(Drape::drape), BulbStyle::globe, QSizeF(650, 400), QPointF(180, 110), 5, 0);
+    Window window(root);
+    double now = 1;
+    auto step = [&] {
+        now += 1.0 / 60;
+        for (Lumvine& c : chains) {
+            c.step(c.origin, 1.0 / 60, now, 0.4, true);
+            for (Bulb& b : c.bulbs) b.bright = 0.5 + 0.5 * std::sin(now * 3 + b.seq);
+        }
+        Transaction t;
+        first.render(chains[0], s, Palette::classic, 1, now);
+        second.render(chains[1], s, Palette::candy, 1, now);
+    };
+    step();
+    window.frame(now);
+    long damaged = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        step();
+        for (const QRect& r : window.frame(now)) damaged += long(r.width()) * r.height();
+    }
+    EXPECT_EQ(window.image, renderImage(*root, 1, now));
+    EXPECT_GT(damaged, 0);
+    // The bulbs' glows cover most of each drape's swags, not the space below them.
+    EXPECT_LT(damaged / 12, 900L * 600 / 3);
+}
+
 TEST(LumvineLayer, LeavesItsParentWhenDropped) {
     const ScreenInfo s = display();
     auto root = overlayRoot(s);

@@ -72,6 +72,27 @@ inline uint bilinearOver(const uint* r0, const uint* r1, uint fx, uint fy, uint 
     t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
     return uint(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(p, t), _mm_setzero_si128())));
 }
+
+// Two pixels widened to 16-bit lanes, scaled by a / 256 (a < 256), composited over two
+// destination pixels: scale256 and over() above, lane by lane.
+inline __m128i overTwo(__m128i s, __m128i d, __m128i a, bool scaled) {
+    if (scaled) s = _mm_srli_epi16(_mm_mullo_epi16(s, a), 8);
+    const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i t = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), sa));
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    return _mm_add_epi16(s, t);
+}
+
+// Four source pixels over four destination pixels.
+inline void overFour(const uint* s, uint* d, __m128i a, bool scaled) {
+    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xffff) return;  // clear corners of a dot
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i lo = overTwo(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), a, scaled);
+    const __m128i hi = overTwo(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), a, scaled);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+}
 #endif
 
 } // namespace
@@ -79,10 +100,81 @@ inline uint bilinearOver(const uint* r0, const uint* r1, uint fx, uint fy, uint 
 bool usable(const QImage& image) { return !image.isNull() && image.format() == QImage::Format_ARGB32_Premultiplied; }
 
 void clear(QImage& dst, const QRegion& region) {
+    if (!usable(dst)) return;
     uchar* bits = dst.bits();
     const qsizetype bpl = dst.bytesPerLine();
-    forEachIn(region, dst.rect(), [&](const QRect& r) {
-        for (int y = r.top(); y <= r.bottom(); ++y) std::memset(bits + y * bpl + std::size_t(r.left()) * 4, 0, std::size_t(r.width()) * 4);
+    const int width = dst.width(), height = dst.height();
+    for (const QRect& r : region) {
+        const int left = std::max(r.left(), 0), right = std::min(r.right(), width - 1);
+        const int top = std::max(r.top(), 0), bottom = std::min(r.bottom(), height - 1);
+        if (left > right || top > bottom) continue;
+        const std::size_t bytes = std::size_t(right - left + 1) * 4;
+        uchar* row = bits + top * bpl + std::size_t(left) * 4;
+        if (bytes > 64) {
+            for (int y = top; y <= bottom; ++y, row += bpl) std::memset(row, 0, bytes);
+            continue;
+        }
+        // The short runs of a snowfall's damage tiles: a call to memset per row costs more than
+        // the row.
+        for (int y = top; y <= bottom; ++y, row += bpl) {
+            std::size_t i = 0;
+#ifdef __SSE2__
+            for (; i + 16 <= bytes; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_setzero_si128());
+#endif
+            for (; i < bytes; i += 4) *reinterpret_cast<quint32*>(row + i) = 0;
+        }
+    }
+}
+
+void RegionRows::reset(const QRegion& region) {
+    region_ = region;
+    bands_.clear();
+    if (region.isEmpty()) return;
+    const QRect bounds = region.boundingRect();
+    top_ = bounds.top();
+    bands_.assign(std::size_t(bounds.height()), {0, 0});
+    const QRect* rects = region.begin();
+    const int n = region.rectCount();
+    for (int i = 0; i < n;) {
+        int end = i + 1;
+        while (end < n && rects[end].top() == rects[i].top()) ++end;
+        for (int y = rects[i].top(); y <= rects[i].bottom(); ++y) bands_[std::size_t(y - top_)] = {i, end};
+        i = end;
+    }
+}
+
+Target::Target(QImage& image) {
+    if (!usable(image)) return;
+    bits = reinterpret_cast<uint*>(image.bits());
+    stride = image.bytesPerLine() / 4;
+    width = image.width();
+    height = image.height();
+}
+
+void pixels(const Target& dst, const RegionRows& clip, const uint* src, int width, int height, int x, int y, int alpha) {
+    if (alpha <= 0 || width <= 0 || height <= 0 || !dst.bits) return;
+    const uint a = uint(std::min(alpha, 256));
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + width, dst.width) - 1, bottom = std::min(y + height, dst.height) - 1;
+    if (left > right || top > bottom) return;
+#ifdef __SSE2__
+    const __m128i a16 = _mm_set1_epi16(short(a));
+#endif
+    clip.forEachIn(QRect(QPoint(left, top), QPoint(right, bottom)), [&](const QRect& r) {
+        const int n = r.width();
+        for (int row = r.top(); row <= r.bottom(); ++row) {
+            const uint* s = src + std::size_t(row - y) * std::size_t(width) + (r.left() - x);
+            uint* d = dst.bits + row * dst.stride + r.left();
+            int i = 0;
+#ifdef __SSE2__
+            for (; i + 4 <= n; i += 4) overFour(s + i, d + i, a16, a < 256);
+#endif
+            for (; i < n; ++i) {
+                uint p = s[i];
+                if (a < 256) p = scale256(p, a);
+                if (p) d[i] = over(d[i], p);
+            }
+        }
     });
 }
 

@@ -37,9 +37,9 @@ QTransform presentedToSuperlayer(const Layer& layer, double now);
 // refreshes each layer's painted extent (root coordinates) and collects the damage.
 struct Walker {
     double now;
+    double pixel;                 // root points per target pixel
     std::vector<QRectF>& damage;  // root coordinates: changed rectangles, exact
-    std::vector<QRectF>& parts;   // root coordinates: the many small boxes of particle layers
-    std::vector<QRectF>& unused;  // boxes reported under a layer that damages itself whole
+    std::vector<QRectF>& parts;   // root coordinates: the many small boxes of particle layers, now
 
     // covered: an ancestor damages its whole extent this frame; shown: every ancestor shows.
     QRectF visit(Layer& layer, const QTransform& toRoot, bool covered, bool shown, bool isRoot);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gfx/Blit.h"
 #include "gfx/Layer.h"
+#include "gfx/Sprites.h"
 
 #include <cstdint>
 
@@ -87,7 +89,7 @@ protected:
     int contentParts() const override { return particles_.empty() ? 0 : 1; }
     bool isLive() const override;
     void advanceTo(double now) override { advance(now); }
-    bool damageByParts(const QTransform& toRoot, bool shown, std::vector<QRectF>& out) override;
+    bool damageByParts(const QTransform& toRoot, double pixel, bool shown, std::vector<QRectF>& out) override;
 
 private:
     struct Particle {
@@ -102,13 +104,20 @@ private:
         QImage image;   // the cell's image with its colour applied
         qint64 sourceKey = 0;
         QRgb colour = 0;
-        double halfDiagonal = 0;
+        double halfDiagonal = 0;  // points, at scale 1
+        double halfWidth = 0, halfHeight = 0;
+        double pointsPerPixel = 1;  // of the image, at scale 1
+        SpriteSheet sprites;  // of image: its scaled sprites and averaged levels
     };
 
     double unit();
     void spawn(std::size_t cellIndex, double age);
     void wake();
     const QImage& imageFor(std::size_t cellIndex) const;
+    // Half the width and height of the box a particle draws in (layer points), and whether that
+    // box lies outside the cull rectangle: the damage and the drawing must agree on both.
+    QSizeF halfBox(const Particle& p) const;
+    bool culled(const Particle& p, const QSizeF& half) const;
 
     QPointF emitterPosition_;
     QSizeF emitterSize_;
@@ -121,10 +130,16 @@ private:
     std::vector<double> pending_;  // per cell: fractional births carried to the next step
     std::vector<Particle> particles_;
     mutable std::vector<Look> looks_;
+    // One drawing's particles in order: a sprite to copy at (left, top), or the general way.
+    struct Draw {
+        const SpriteSheet::Sprite* sprite;
+        int left, top, alpha;
+        std::uint32_t particle;
+    };
+    mutable std::vector<Draw> drawList_;
+    mutable blit::RegionRows clipRows_;  // the clip of the last fast drawing, kept for its buffers
     std::optional<double> time_;
-    // The root-space boxes of the particles drawn at the last frame, while damageByParts runs.
-    std::vector<QRectF> drawnBoxes_;
-    std::vector<QRectF> nextBoxes_;
+    // Whether damageByParts reported the particles' boxes at the last frame.
     bool boxesValid_ = false;
     QRectF reach_;
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace tw {
@@ -167,10 +168,10 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
     if (animated) std::erase_if(l.animations_, [&](const auto& a) { return a.second.finishedAt(now); });
     const QTransform m = isRoot ? QTransform() : presentedToSuperlayer(l, now) * toRoot;
     const bool shown = !l.hidden_ && l.presentedOpacity(now) > 0 && !(l.maskRects_ && l.maskRects_->empty());
-    // A particle layer damages the boxes of its dots, old and new, rather than all it spans.
-    std::size_t before = unused.size();
-    const bool byParts = l.damageByParts(m, shown && shownAbove, covered ? unused : parts);
-    unused.resize(before);
+    // A particle layer damages the boxes of its dots, old and new, rather than all it spans. Its
+    // boxes are kept under an ancestor that damages itself whole too: the next frame repaints
+    // where they were.
+    const bool byParts = l.damageByParts(m, pixel, shown && shownAbove, parts);
     const bool whole = self && !covered && !byParts;
     if (whole && l.painted_ && !l.extent_.isEmpty()) damage.push_back(l.extent_);
 
@@ -256,7 +257,13 @@ struct Context final : DrawContext {
     const Clip& clip;
     QTransform world;
     double alpha;
+    mutable std::optional<Pixels> direct;
     Context(Painter& p, const Clip& c, const QTransform& w, double a) : DrawContext(p.p), painter(p), clip(c), world(w), alpha(a) {}
+    const Pixels* pixels() const override {
+        if (!painter.target || !clip.exact) return nullptr;
+        if (!direct) direct.emplace(Pixels{*painter.target, clip.region, world * painter.deviceScale, alpha});
+        return &*direct;
+    }
     void drawImage(const QImage& image, const QTransform& imageToLayer, double opacity) override {
         painter.drawImage(clip, image, image.rect(), imageToLayer * world, alpha * opacity);
         painter.p.setWorldTransform(world);
@@ -625,58 +632,103 @@ QRegion Renderer::damage(double now) {
     }
     damage_.clear();
     parts_.clear();
-    unused_.clear();
-    detail::Walker walker{now, damage_, parts_, unused_};
+    detail::Walker walker{now, 1 / scale_, damage_, parts_};
     for (const QRectF& r : root.lost_) damage_.push_back(r);
     root.lost_.clear();
     walker.visit(root, QTransform(), false, true, true);
     const QSize target = size();
     const QRect all(QPoint(0, 0), target);
+    const QTransform flip = rootFlip(bounds, scale_);
+    // The particle boxes are gathered on every frame, a full one too: the next frame repaints
+    // where they are now.
+    const QRegion tileRuns = tiles(flip, all, !full_);
     if (full_) {
         full_ = false;
         pending_ = QRegion(all);
         return pending_;
     }
-    const QTransform flip = rootFlip(bounds, scale_);
     for (const QRectF& r : damage_) {
         const QRect t = flip.mapRect(r).toAlignedRect().intersected(all);
         if (!t.isEmpty()) pending_ += t;
     }
-    if (!parts_.empty()) pending_ += tiles(flip, all);
+    if (!tileRuns.isEmpty()) pending_ += tileRuns;
     return pending_;
 }
 
-// The small boxes of particle layers, gathered on a grid of 16-pixel tiles: thousands of dots
-// make one region of tile runs, built in one go instead of rectangle by rectangle.
-QRegion Renderer::tiles(const QTransform& flip, const QRect& all) {
-    constexpr int tile = 16;
+// The small boxes of particle layers, gathered on a grid of tiles: thousands of dots make one
+// region of tile runs, built in one go instead of rectangle by rectangle, of the tiles their
+// boxes meet now or met at the last frame. 8-pixel tiles: a blizzard's 4- to 7-pixel dots then
+// repaint about a seventh of a display a frame, where 16-pixel ones repainted a third (and the
+// clearing and the pixels' trips to memory cost in proportion).
+QRegion Renderer::tiles(const QTransform& flip, const QRect& all, bool wanted) {
+    constexpr int shift = 3, tile = 1 << shift;
     const int cols = (all.width() + tile - 1) / tile, rows = (all.height() + tile - 1) / tile;
-    if (cols <= 0 || rows <= 0) return {};
-    grid_.assign(std::size_t(cols) * std::size_t(rows), 0);
-    for (const QRectF& r : parts_) {
-        const QRect t = flip.mapRect(r).toAlignedRect().intersected(all);
-        if (t.isEmpty()) continue;
-        for (int ty = t.top() / tile; ty <= t.bottom() / tile; ++ty) {
-            unsigned char* row = grid_.data() + std::size_t(ty) * std::size_t(cols);
-            std::fill(row + t.left() / tile, row + t.right() / tile + 1, 1);
-        }
+    if (cols <= 0 || rows <= 0 || all.topLeft() != QPoint(0, 0)) return {};
+    if (parts_.empty() && !lastAny_) return {};
+    const std::size_t cells = std::size_t(cols) * std::size_t(rows);
+    if (gridSize_ != QSize(cols, rows)) {
+        // A new size repaints everything: nothing is left of the last frame's tiles.
+        gridSize_ = QSize(cols, rows);
+        lastGrid_.assign(cells, 0);
     }
-    runs_.clear();
-    for (int ty = 0; ty < rows; ++ty) {
-        const unsigned char* row = grid_.data() + std::size_t(ty) * std::size_t(cols);
-        for (int tx = 0; tx < cols;) {
-            if (!row[tx]) {
-                ++tx;
-                continue;
-            }
-            int end = tx;
-            while (end < cols && row[end]) ++end;
-            runs_.push_back(QRect(tx * tile, ty * tile, (end - tx) * tile, tile).intersected(all));
-            tx = end;
+    grid_.assign(cells, 0);
+    // flip only scales and moves: x' = sx x + dx, y' = sy y + dy, with sx > 0 and sy < 0.
+    const double sx = flip.m11(), sy = flip.m22(), dx = flip.dx(), dy = flip.dy();
+    const double width = all.width(), height = all.height();
+    // Whole pixels touched (as QRectF::toAlignedRect), cut to the target: with the ends cut to
+    // 0 ... width first, floor is a truncation and ceil one more where it cut a fraction off.
+    auto ceil = [](double v) {
+        const int i = int(v);
+        return i + (double(i) < v);
+    };
+    for (const QRectF& r : parts_) {
+        const double x0 = std::max(sx * r.left() + dx, 0.0), x1 = std::min(sx * r.right() + dx, width);
+        const double y0 = std::max(sy * r.bottom() + dy, 0.0), y1 = std::min(sy * r.top() + dy, height);
+        if (!(x0 < x1) || !(y0 < y1)) continue;  // outside, or empty, or not a number
+        const int left = int(x0), right = ceil(x1) - 1, top = int(y0), bottom = ceil(y1) - 1;
+        if (left > right || top > bottom) continue;
+        const int tx0 = left >> shift, tx1 = right >> shift;
+        for (int ty = top >> shift; ty <= bottom >> shift; ++ty) {
+            // A dot's box meets one or two tiles a row: two stores, not a call to memset.
+            unsigned char* row = grid_.data() + std::size_t(ty) * std::size_t(cols);
+            row[tx0] = 1;
+            row[tx1] = 1;
+            if (tx1 - tx0 > 1) std::memset(row + tx0 + 1, 1, std::size_t(tx1 - tx0 - 1));
         }
     }
     QRegion region;
-    if (!runs_.empty()) region.setRects(runs_.data(), int(runs_.size()));
+    if (wanted) {
+        runs_.clear();
+        for (int ty = 0; ty < rows; ++ty) {
+            const unsigned char* now = grid_.data() + std::size_t(ty) * std::size_t(cols);
+            const unsigned char* then = lastGrid_.data() + std::size_t(ty) * std::size_t(cols);
+            auto marked = [&](int tx) { return (now[tx] | then[tx]) != 0; };
+            for (int tx = 0; tx < cols;) {
+                // Most of a row is clear: pass over it eight tiles at a time.
+                if (tx + 8 <= cols) {
+                    std::uint64_t a, b;
+                    std::memcpy(&a, now + tx, 8);
+                    std::memcpy(&b, then + tx, 8);
+                    if (!(a | b)) {
+                        tx += 8;
+                        continue;
+                    }
+                }
+                if (!marked(tx)) {
+                    ++tx;
+                    continue;
+                }
+                int end = tx;
+                while (end < cols && marked(end)) ++end;
+                runs_.push_back(QRect(QPoint(tx * tile, ty * tile),
+                                      QPoint(std::min(end * tile, all.width()) - 1, std::min((ty + 1) * tile, all.height()) - 1)));
+                tx = end;
+            }
+        }
+        if (!runs_.empty()) region.setRects(runs_.data(), int(runs_.size()));
+    }
+    std::swap(grid_, lastGrid_);
+    lastAny_ = !parts_.empty();
     return region;
 }
 

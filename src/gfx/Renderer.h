@@ -60,7 +60,7 @@ public:
 
 private:
     struct Scratch;
-    QRegion tiles(const QTransform& flip, const QRect& all);
+    QRegion tiles(const QTransform& flip, const QRect& all, bool wanted);
 
     LayerPtr root_;
     double scale_;
@@ -70,8 +70,12 @@ private:
     QRegion pending_;
     std::unique_ptr<Scratch> scratch_;
     // Kept between frames so that a frame allocates nothing once warm.
-    std::vector<QRectF> damage_, parts_, unused_;
-    std::vector<unsigned char> grid_;
+    std::vector<QRectF> damage_, parts_;
+    // The tiles of the particle boxes of this frame and of the last (what they covered then),
+    // and the size of their grid.
+    std::vector<unsigned char> grid_, lastGrid_;
+    QSize gridSize_;
+    bool lastAny_ = false;
     std::vector<QRect> runs_;
 };
 

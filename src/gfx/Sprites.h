@@ -1,0 +1,90 @@
+#pragma once
+
+// One image prepared for being drawn small and many times over (the dots of a snowfall).
+//
+// Sampling a 32-pixel image down to 4 pixels with bilinear taps skips most of its pixels, so a
+// dot's total brightness would change with where it falls between pixels. Here the image is
+// averaged instead:
+//
+// - Upright copies come from sprites: the image scaled once per scale step (2^(1/16) apart, so
+//   a drawn size is at most 2.2% off the asked one) and per quarter-pixel phase in x and y (4 × 4
+//   phases, so a position is at most 1/8 pixel off), each device pixel the exact average of the
+//   image over the area it covers. A sprite's pixels add up to the image's times the area scale
+//   whatever its phase: a dot is equally bright wherever it falls. Sprites are built on first use
+//   and kept; drawing one is a copy loop (blit::sprite).
+// - Other maps (turned, mirrored, magnified) sample a mip level: the image averaged over 2^n ×
+//   2^n blocks, n chosen so that the bilinear taps step at most two pixels of the level apart.
+//
+// Only scaling down goes through sprites (area averaging of a magnified image would show its
+// pixels as blocks; bilinear sampling suits it better).
+
+#include <QImage>
+#include <QPoint>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tw {
+
+class SpriteSheet {
+public:
+    // A small premultiplied bitmap, trimmed to its visible pixels.
+    struct Sprite {
+        int x = 0, y = 0;  // where its first pixel lies from the placement's pixel
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels;  // width × height, row by row
+    };
+
+    // Phases per pixel along each axis, and scale steps per octave.
+    static constexpr int phases = 4;
+    static constexpr int stepsPerOctave = 16;
+    // The largest sprite side, in device pixels: larger copies are drawn the general way.
+    static constexpr int maxSide = 64;
+
+    // Forgets every sprite and level when the image is a different one (by cache key).
+    void setImage(const QImage& image);
+    const QImage& image() const { return image_; }
+
+    // The sprite that draws the image upright, about `k` device pixels per image pixel (the
+    // nearest scale step), centred on device (x, y) (to the nearest quarter pixel); `at` receives
+    // the device pixel of the placement (the sprite's x, y are from there). Null when the image
+    // must be drawn the general way: no image, k above 1 or so small that no scale step is kept,
+    // or a sprite larger than maxSide.
+    const Sprite* upright(double k, double x, double y, QPoint& at);
+
+    // The image averaged for sampling through a map of about k device pixels per image pixel;
+    // `shift` receives n: a pixel of the level is 2^n × 2^n pixels of the image. Levels stop
+    // where a side would no longer halve exactly.
+    const QImage& level(double k, int& shift);
+
+    // The scale step nearest to k: lround(stepsPerOctave × log2(k)), for k > 0.
+    static int stepOf(double k);
+
+private:
+    // The sprites of one scale step.
+    struct Step {
+        double scale = 0;           // device pixels per image pixel
+        double halfWidth = 0, halfHeight = 0;  // the scaled image's, device pixels
+        bool fits = false;          // within maxSide
+        std::array<std::unique_ptr<Sprite>, phases * phases> sprites;
+    };
+    static constexpr int minStep = -6 * stepsPerOctave;  // k = 1/64
+
+    QImage image_;
+    qint64 key_ = 0;
+    std::vector<std::unique_ptr<Step>> steps_;  // by step - minStep, for steps minStep ... 0
+    std::vector<QImage> levels_;                  // levels_[n - 1] is level n
+};
+
+namespace sprite {
+
+// The image (ARGB32 premultiplied) scaled by k (device pixels per image pixel, at most 1) with
+// its top-left corner at (ox, oy) in the sprite's pixels, each pixel the average of the image
+// over the square it covers; trimmed to the pixels that are not transparent. (Exposed for tests.)
+SpriteSheet::Sprite render(const QImage& image, double k, double ox, double oy);
+
+} // namespace sprite
+
+} // namespace tw

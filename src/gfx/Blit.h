@@ -89,10 +89,14 @@ struct Target {
     explicit Target(QImage& image);
 };
 
-// Composites a premultiplied bitmap (width × height pixels, row by row) into `dst` with its
-// first pixel at (x, y), whole pixels, no resampling; alpha is 0 ... 256. Pixels outside `clip`
-// are left alone. The same arithmetic as image() at a whole-pixel offset: the same bytes.
-void pixels(const Target& dst, const RegionRows& clip, const uint* src, int width, int height, int x, int y, int alpha);
+// Composites a premultiplied bitmap (width × height pixels in rows `stride` pixels apart) into
+// `dst` with its first pixel at (x, y), whole pixels, no resampling; alpha is 0 ... 256. Pixels
+// outside `clip` keep their values. The same arithmetic as image() at a whole-pixel offset: the
+// same bytes. The source must be readable (and transparent) past each row's width up to a
+// multiple of 8 pixels and for a row after the last: the loop then takes a row of a small
+// sprite in one 8-pixel step, where the processor has AVX2 (rewriting the target pixels past
+// the row's end within the target's row with their own values).
+void pixels(const Target& dst, const RegionRows& clip, const uint* src, int stride, int width, int height, int x, int y, int alpha);
 
 // Sets every pixel of the region to transparent.
 void clear(QImage& dst, const QRegion& region);

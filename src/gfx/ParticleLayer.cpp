@@ -341,7 +341,7 @@ void ParticleLayer::drawContent(DrawContext& context) const {
         }
         const Draw& d = drawList_[n];
         if (d.sprite) {
-            blit::pixels(*target, clipRows_, d.sprite->pixels.data(), d.sprite->width, d.sprite->height, d.left, d.top, d.alpha);
+            blit::pixels(*target, clipRows_, d.sprite->pixels.data(), d.sprite->stride, d.sprite->width, d.sprite->height, d.left, d.top, d.alpha);
             continue;
         }
         // Image pixels to layer points: centred on the particle, scaled, turned by its angle,

@@ -11,6 +11,7 @@
 #include <QPainterPathStroker>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -659,13 +660,16 @@ QRegion Renderer::damage(double now) {
 // region of tile runs, built in one go instead of rectangle by rectangle, of the tiles their
 // boxes meet now or met at the last frame. 8-pixel tiles: a blizzard's 4- to 7-pixel dots then
 // repaint about a seventh of a display a frame, where 16-pixel ones repainted a third (and the
-// clearing and the pixels' trips to memory cost in proportion).
+// clearing and the pixels' trips to memory cost in proportion). The grid is a bit a tile, a row
+// of 64-bit words a row of tiles, so that marking a box and finding the runs take a few word
+// operations.
 QRegion Renderer::tiles(const QTransform& flip, const QRect& all, bool wanted) {
     constexpr int shift = 3, tile = 1 << shift;
     const int cols = (all.width() + tile - 1) / tile, rows = (all.height() + tile - 1) / tile;
     if (cols <= 0 || rows <= 0 || all.topLeft() != QPoint(0, 0)) return {};
     if (parts_.empty() && !lastAny_) return {};
-    const std::size_t cells = std::size_t(cols) * std::size_t(rows);
+    const int words = (cols + 63) / 64;
+    const std::size_t cells = std::size_t(words) * std::size_t(rows);
     if (gridSize_ != QSize(cols, rows)) {
         // A new size repaints everything: nothing is left of the last frame's tiles.
         gridSize_ = QSize(cols, rows);
@@ -689,40 +693,33 @@ QRegion Renderer::tiles(const QTransform& flip, const QRect& all, bool wanted) {
         if (left > right || top > bottom) continue;
         const int tx0 = left >> shift, tx1 = right >> shift;
         for (int ty = top >> shift; ty <= bottom >> shift; ++ty) {
-            // A dot's box meets one or two tiles a row: two stores, not a call to memset.
-            unsigned char* row = grid_.data() + std::size_t(ty) * std::size_t(cols);
-            row[tx0] = 1;
-            row[tx1] = 1;
-            if (tx1 - tx0 > 1) std::memset(row + tx0 + 1, 1, std::size_t(tx1 - tx0 - 1));
+            std::uint64_t* row = grid_.data() + std::size_t(ty) * std::size_t(words);
+            for (int w = tx0 >> 6; w <= tx1 >> 6; ++w) {
+                const int from = std::max(tx0 - w * 64, 0), to = std::min(tx1 - w * 64, 63);
+                row[w] |= (~std::uint64_t(0) >> (63 - to)) & (~std::uint64_t(0) << from);
+            }
         }
     }
     QRegion region;
     if (wanted) {
         runs_.clear();
         for (int ty = 0; ty < rows; ++ty) {
-            const unsigned char* now = grid_.data() + std::size_t(ty) * std::size_t(cols);
-            const unsigned char* then = lastGrid_.data() + std::size_t(ty) * std::size_t(cols);
-            auto marked = [&](int tx) { return (now[tx] | then[tx]) != 0; };
-            for (int tx = 0; tx < cols;) {
-                // Most of a row is clear: pass over it eight tiles at a time.
-                if (tx + 8 <= cols) {
-                    std::uint64_t a, b;
-                    std::memcpy(&a, now + tx, 8);
-                    std::memcpy(&b, then + tx, 8);
-                    if (!(a | b)) {
-                        tx += 8;
-                        continue;
-                    }
-                }
-                if (!marked(tx)) {
-                    ++tx;
-                    continue;
-                }
-                int end = tx;
-                while (end < cols && marked(end)) ++end;
-                runs_.push_back(QRect(QPoint(tx * tile, ty * tile),
-                                      QPoint(std::min(end * tile, all.width()) - 1, std::min((ty + 1) * tile, all.height()) - 1)));
-                tx = end;
+            const std::uint64_t* now = grid_.data() + std::size_t(ty) * std::size_t(words);
+            const std::uint64_t* then = lastGrid_.data() + std::size_t(ty) * std::size_t(words);
+            auto bits = [&](int w) { return w < words ? now[w] | then[w] : 0; };
+            const int y = ty * tile, bottom = std::min(y + tile, all.height()) - 1;
+            // Runs of set bits: from a set bit to the next clear one, either perhaps some words on.
+            for (int t = 0; t < cols;) {
+                int w = t >> 6;
+                std::uint64_t b = bits(w) & (~std::uint64_t(0) << (t & 63));
+                while (!b && ++w < words) b = bits(w);
+                if (!b) break;
+                const int start = w * 64 + std::countr_zero(b);
+                std::uint64_t c = ~bits(w) & (~std::uint64_t(0) << (start & 63));
+                while (!c && ++w < words) c = ~bits(w);
+                const int end = c ? w * 64 + std::countr_zero(c) : words * 64;  // the first clear tile
+                runs_.push_back(QRect(QPoint(start * tile, y), QPoint(std::min(end * tile, all.width()) - 1, bottom)));
+                t = end;
             }
         }
         if (!runs_.empty()) region.setRects(runs_.data(), int(runs_.size()));

@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QSize>
 
+#include <cstdint>
 #include <vector>
 
 class QPainter;
@@ -73,7 +74,7 @@ private:
     std::vector<QRectF> damage_, parts_;
     // The tiles of the particle boxes of this frame and of the last (what they covered then),
     // and the size of their grid.
-    std::vector<unsigned char> grid_, lastGrid_;
+    std::vector<std::uint64_t> grid_, lastGrid_;
     QSize gridSize_;
     bool lastAny_ = false;
     std::vector<QRect> runs_;

@@ -81,10 +81,11 @@ SpriteSheet::Sprite render(const QImage& image, double k, double ox, double oy) 
     out.y = top;
     out.width = right - left + 1;
     out.height = bottom - top + 1;
-    out.pixels.resize(std::size_t(out.width) * std::size_t(out.height));
+    out.stride = (out.width + 7) & ~7;
+    out.pixels.assign(std::size_t(out.stride) * std::size_t(out.height + 1), 0);
     for (int j = 0; j < out.height; ++j)
         std::copy_n(full.begin() + std::ptrdiff_t(std::size_t(top + j) * std::size_t(cols) + std::size_t(left)), out.width,
-                    out.pixels.begin() + std::ptrdiff_t(std::size_t(j) * std::size_t(out.width)));
+                    out.pixels.begin() + std::ptrdiff_t(std::size_t(j) * std::size_t(out.stride)));
     return out;
 }
 

@@ -34,7 +34,10 @@ public:
     struct Sprite {
         int x = 0, y = 0;  // where its first pixel lies from the placement's pixel
         int width = 0, height = 0;
-        std::vector<std::uint32_t> pixels;  // width × height, row by row
+        // Rows of `stride` pixels, transparent past `width`, and a row's worth of transparent
+        // pixels after the last: the pixel loops may read whole vectors (blit::pixels).
+        int stride = 0;
+        std::vector<std::uint32_t> pixels;
     };
 
     // Phases per pixel along each axis, and scale steps per octave.

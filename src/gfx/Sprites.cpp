@@ -148,7 +148,7 @@ const SpriteSheet::Sprite* SpriteSheet::upright(double k, double x, double y, QP
 
 const QImage& SpriteSheet::level(double k, int& shift) {
     shift = 0;
-    if (image_.isNull() || !(k > 0) || k >= 0.5) return image_;
+    if (image_.isNull() || !(k > 0) || k > 0.5) return image_;
     const int want = std::min(int(std::floor(std::log2(1 / k))), 16);
     while (int(levels_.size()) < want) {
         const QImage& from = levels_.empty() ? image_ : levels_.back();

@@ -11,9 +11,10 @@
 //   phases, so a position is at most 1/8 pixel off), each device pixel the exact average of the
 //   image over the area it covers. A sprite's pixels add up to the image's times the area scale
 //   whatever its phase: a dot is equally bright wherever it falls. Sprites are built on first use
-//   and kept; drawing one is a copy loop (blit::sprite).
+//   and kept; drawing one is a copy loop (blit::pixels).
 // - Other maps (turned, mirrored, magnified) sample a mip level: the image averaged over 2^n ×
-//   2^n blocks, n chosen so that the bilinear taps step at most two pixels of the level apart.
+//   2^n blocks, n chosen so that a device pixel spans one to two pixels of the level (bilinear
+//   taps then skip none of them).
 //
 // Only scaling down goes through sprites (area averaging of a magnified image would show its
 // pixels as blocks; bilinear sampling suits it better).
@@ -57,9 +58,9 @@ public:
     // or a sprite larger than maxSide.
     const Sprite* upright(double k, double x, double y, QPoint& at);
 
-    // The image averaged for sampling through a map of about k device pixels per image pixel;
-    // `shift` receives n: a pixel of the level is 2^n × 2^n pixels of the image. Levels stop
-    // where a side would no longer halve exactly.
+    // The image averaged for sampling through a map of about k device pixels per image pixel:
+    // the level n with k 2^n in (1/2, 1] (0 when k > 1/2); `shift` receives n, a pixel of the
+    // level being 2^n × 2^n pixels of the image. Levels stop where a side would not halve exactly.
     const QImage& level(double k, int& shift);
 
     // The scale step nearest to k: lround(stepsPerOctave × log2(k)), for k > 0.

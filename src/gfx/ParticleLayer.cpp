@@ -14,6 +14,39 @@ namespace {
 
 constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ULL;
 
+// Sprites are drawn at the nearest of their scale steps: at most 2^(1/32) larger than asked.
+constexpr double stepGrowth = 1.0220;
+static_assert(SpriteSheet::stepsPerOctave == 16);
+
+// Half the width and height of the box a particle draws in (layer points): an upright one's
+// image box, grown by what a sprite's scale step may add; a turned one's half diagonal both
+// ways. The damage and the drawing must agree on it. (Templates: the particle and look types
+// are the layer's own.)
+struct Half {
+    double w, h;
+};
+template <class Look, class Particle> inline Half halfBox(const Look& look, const Particle& p) {
+    if (p.angle != 0) return {look.halfDiagonal * p.scale, look.halfDiagonal * p.scale};
+    return {look.halfWidth * p.scale * stepGrowth, look.halfHeight * p.scale * stepGrowth};
+}
+
+// The cull rectangle as plain numbers for the test of every particle.
+struct Cull {
+    bool on = false;
+    double left = 0, right = 0, bottom = 0, top = 0;  // y up: bottom is the rectangle's minY
+    explicit Cull(const std::optional<QRectF>& r) {
+        if (!r) return;
+        on = true;
+        left = r->left();
+        right = r->right();
+        bottom = r->top();
+        top = r->bottom();
+    }
+    bool outside(double x, double y, const Half& half) const {
+        return on && (x + half.w < left || x - half.w > right || y + half.h < bottom || y - half.h > top);
+    }
+};
+
 bool emits(const std::vector<ParticleCell>& cells, double layerRate) {
     if (layerRate <= 0) return false;
     return std::any_of(cells.begin(), cells.end(), [](const ParticleCell& c) { return c.birthRate > 0 && c.lifetime + c.lifetimeRange > 0; });
@@ -235,20 +268,6 @@ const QImage& ParticleLayer::imageFor(std::size_t index) const {
     return look.image;
 }
 
-QSizeF ParticleLayer::halfBox(const Particle& p) const {
-    const Look& look = looks_[p.cell];
-    if (p.angle != 0) return {look.halfDiagonal * p.scale, look.halfDiagonal * p.scale};
-    // Upright: the image's own box, grown by what drawing it at a sprite's scale step may add.
-    constexpr double stepGrowth = 1.0220;  // > 2^(1 / (2 × SpriteSheet::stepsPerOctave))
-    static_assert(SpriteSheet::stepsPerOctave == 16);
-    return {look.halfWidth * p.scale * stepGrowth, look.halfHeight * p.scale * stepGrowth};
-}
-
-bool ParticleLayer::culled(const Particle& p, const QSizeF& half) const {
-    return cull_ && (p.x + half.width() < cull_->left() || p.x - half.width() > cull_->right() || p.y + half.height() < cull_->top() ||
-                     p.y - half.height() > cull_->bottom());
-}
-
 bool ParticleLayer::damageByParts(const QTransform& toRoot, double pixel, bool shown, std::vector<QRectF>& out) {
     // Only particles: anything else the layer draws changes with its extent as a whole.
     const bool partsOnly = sublayers().empty() && contents().isNull() && !(backgroundColor().isValid() && backgroundColor().alpha() > 0) &&
@@ -259,11 +278,12 @@ bool ParticleLayer::damageByParts(const QTransform& toRoot, double pixel, bool s
         const double unit = std::sqrt(std::abs(toRoot.m11() * toRoot.m22() - toRoot.m12() * toRoot.m21()));
         const double pad = unit > 0 ? pixel / 8 / unit : 0;
         const bool plain = toRoot.type() <= QTransform::TxTranslate;
+        const Cull cull(cull_);
         for (const Particle& p : particles_) {
             if (p.scale <= 0 || p.alpha <= 0) continue;
-            const QSizeF half = halfBox(p);
-            if (culled(p, half)) continue;
-            const double w = half.width() + pad, h = half.height() + pad;
+            const Half half = halfBox(looks_[p.cell], p);
+            if (cull.outside(p.x, p.y, half)) continue;
+            const double w = half.w + pad, h = half.h + pad;
             QRectF box(p.x - w, p.y - h, 2 * w, 2 * h);
             if (masksToBounds()) box = box.intersected(bounds());
             if (box.isEmpty()) continue;
@@ -306,12 +326,13 @@ void ParticleLayer::drawContent(DrawContext& context) const {
     // dots composite in birth order): knowing the places ahead lets the drawing fetch the target
     // rows of the dots to come while it draws this one.
     drawList_.clear();
+    const Cull cull(cull_);
     for (std::uint32_t i = 0; i < std::uint32_t(particles_.size()); ++i) {
         const Particle& p = particles_[i];
         Look& look = looks_[p.cell];
         if (look.sprites.image().isNull() || p.scale <= 0 || p.alpha <= 0) continue;
-        const QSizeF half = halfBox(p);
-        if (culled(p, half)) continue;
+        const Half half = halfBox(look, p);
+        if (cull.outside(p.x, p.y, half)) continue;
         if (unit > 0 && p.angle == 0) {
             const double x = unit * p.x + dx, y = dy - unit * p.y;
             QPoint at;
@@ -319,7 +340,7 @@ void ParticleLayer::drawContent(DrawContext& context) const {
                 // What a sprite draws must stay inside the box the damage reported (the half box
                 // and an eighth of a pixel around it, to whole pixels): nothing else is repainted
                 // when it moves. For a whole number n, n >= floor(v) is n > v - 1.
-                const double w = half.width() * unit + 0.125 - 1e-6, h = half.height() * unit + 0.125 - 1e-6;
+                const double w = half.w * unit + 0.125 - 1e-6, h = half.h * unit + 0.125 - 1e-6;
                 const int left = at.x() + s->x, top = at.y() + s->y;
                 if (left > x - w - 1 && left + s->width < x + w + 1 && top > y - h - 1 && top + s->height < y + h + 1) {
                     const int a = int(std::min(pixels->opacity * std::min(p.alpha, 1.0f), 1.0) * 256 + 0.5);

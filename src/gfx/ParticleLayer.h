@@ -114,10 +114,6 @@ private:
     void spawn(std::size_t cellIndex, double age);
     void wake();
     const QImage& imageFor(std::size_t cellIndex) const;
-    // Half the width and height of the box a particle draws in (layer points), and whether that
-    // box lies outside the cull rectangle: the damage and the drawing must agree on both.
-    QSizeF halfBox(const Particle& p) const;
-    bool culled(const Particle& p, const QSizeF& half) const;
 
     QPointF emitterPosition_;
     QSizeF emitterSize_;

@@ -1,6 +1,7 @@
 #include "gfx/Sprites.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace tw {
@@ -110,9 +111,10 @@ int SpriteSheet::stepOf(double k) {
         for (int j = 0; j < stepsPerOctave; ++j) m[std::size_t(j)] = std::exp2((j + 0.5) / stepsPerOctave);
         return m;
     }();
-    int e = 0;
-    const double m = 2 * std::frexp(k, &e);
-    return stepsPerOctave * (e - 1) + int(std::upper_bound(midpoints.begin(), midpoints.end(), m) - midpoints.begin());
+    const auto bits = std::bit_cast<std::uint64_t>(k);
+    const int e = int((bits >> 52) & 0x7ff) - 1023;
+    const double m = std::bit_cast<double>((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
+    return stepsPerOctave * e + int(std::upper_bound(midpoints.begin(), midpoints.end(), m) - midpoints.begin());
 }
 
 const SpriteSheet::Sprite* SpriteSheet::upright(double k, double x, double y, QPoint& at) {

@@ -196,7 +196,7 @@ void ParticleLayer::step(double dt) {
         p.alpha += p.alphaSpeed * fdt;
         if (culling && p.vy <= 0 && ay <= 0) {
             const Look& look = looks_[p.cell];
-            const float reach = float(look.halfDiagonal) * std::max(p.scale, 0.0f);
+            const float reach = float(look.reach) * std::max(p.scale, 0.0f);
             if (p.y + reach < cullBottom) continue;  // below the cull rectangle for good
         }
         particles_[kept++] = p;
@@ -229,8 +229,9 @@ void ParticleLayer::step(double dt) {
             maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y);
             maxY = std::max(maxY, p.y);
-            grow = std::max(grow, float(looks_[p.cell].halfDiagonal) * std::max(p.scale, 0.0f));
+            grow = std::max(grow, float(looks_[p.cell].reach) * std::max(p.scale, 0.0f));
         }
+        grow += float(pad_);
         reach_ = QRectF(minX - grow, minY - grow, maxX - minX + 2 * grow, maxY - minY + 2 * grow);
         if (culling) reach_ = reach_.intersected(*cull_);
     }
@@ -247,6 +248,7 @@ const QImage& ParticleLayer::imageFor(std::size_t index) const {
         const double k = c.contentsScale > 0 ? c.contentsScale : 1;
         look.halfDiagonal = std::hypot(c.contents.width() / k, c.contents.height() / k) / 2;
         look.halfWidth = c.contents.width() / k / 2;
+        look.reach = std::max(look.halfDiagonal, std::max(c.contents.width(), c.contents.height()) / k / 2 * stepGrowth);
         look.pointsPerPixel = 1 / k;
         look.halfHeight = c.contents.height() / k / 2;
         if (c.contents.isNull() || (qRed(colour) == 255 && qGreen(colour) == 255 && qBlue(colour) == 255)) {
@@ -277,6 +279,7 @@ bool ParticleLayer::damageByParts(const QTransform& toRoot, double pixel, bool s
         // Sprites are placed on the nearest quarter pixel: up to an eighth of a pixel off.
         const double unit = std::sqrt(std::abs(toRoot.m11() * toRoot.m22() - toRoot.m12() * toRoot.m21()));
         const double pad = unit > 0 ? pixel / 8 / unit : 0;
+        pad_ = pad;
         const bool plain = toRoot.type() <= QTransform::TxTranslate;
         const Cull cull(cull_);
         for (const Particle& p : particles_) {

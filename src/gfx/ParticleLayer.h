@@ -43,6 +43,14 @@ struct ParticleCell {
 //
 // The cull rectangle (layer space), when set, bounds what is drawn, and a particle that has left
 // it downwards and cannot come back (falling, with no upward acceleration) is dropped early.
+//
+// Drawing. A cell's image is averaged down to the size drawn, never merely sampled, so a small
+// particle is equally bright wherever it falls between pixels (gfx/Sprites.h). Upright particles
+// (no spin) drawn by the renderer straight into its bitmap are copied from pre-scaled sprites:
+// their size to the nearest 1/16 octave, their place to the nearest quarter pixel, a few rows of
+// vector loads each (the fast path of a snowfall's thousands of dots). Turned ones, and drawing
+// through a painter, sample an averaged level of the image through the particle's transform. A
+// renderer repaints only the boxes of the particles, where they were and where they are.
 class ParticleLayer : public Layer {
 public:
     enum class Shape { point, line, rectangle };
@@ -106,6 +114,7 @@ private:
         QRgb colour = 0;
         double halfDiagonal = 0;  // points, at scale 1
         double halfWidth = 0, halfHeight = 0;
+        double reach = 0;  // the larger of halfDiagonal and the upright half box's sides
         double pointsPerPixel = 1;  // of the image, at scale 1
         SpriteSheet sprites;  // of image: its scaled sprites and averaged levels
     };
@@ -137,6 +146,9 @@ private:
     std::optional<double> time_;
     // Whether damageByParts reported the particles' boxes at the last frame.
     bool boxesValid_ = false;
+    // What the boxes of upright particles reach past their image (an eighth of a target pixel,
+    // in points) at the last damage: the extent includes it.
+    double pad_ = 0;
     QRectF reach_;
 };
 

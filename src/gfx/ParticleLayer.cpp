@@ -276,16 +276,19 @@ bool ParticleLayer::damageByParts(const QTransform& toRoot, double pixel, bool s
                            shadowOpacity() <= 0 && !mask() && !maskRects();
     for (std::size_t ci = 0; ci < cells_.size(); ++ci) imageFor(ci);  // the sizes of cells just set
     if (partsOnly && shown) {
-        // Sprites are placed on the nearest quarter pixel: up to an eighth of a pixel off.
+        // Past the half box: sprites (upright) are placed on the nearest quarter pixel, up to an
+        // eighth of a pixel off; turned particles sample a level with a transparent border, which
+        // fades out within two pixels past the image.
         const double unit = std::sqrt(std::abs(toRoot.m11() * toRoot.m22() - toRoot.m12() * toRoot.m21()));
-        const double pad = unit > 0 ? pixel / 8 / unit : 0;
-        pad_ = pad;
+        const double target = unit > 0 ? pixel / unit : 0;  // a target pixel in layer points
+        pad_ = 2 * target;
         const bool plain = toRoot.type() <= QTransform::TxTranslate;
         const Cull cull(cull_);
         for (const Particle& p : particles_) {
             if (p.scale <= 0 || p.alpha <= 0) continue;
             const Half half = halfBox(looks_[p.cell], p);
             if (cull.outside(p.x, p.y, half)) continue;
+            const double pad = p.angle != 0 ? 2 * target : target / 8;
             const double w = half.w + pad, h = half.h + pad;
             QRectF box(p.x - w, p.y - h, 2 * w, 2 * h);
             if (masksToBounds()) box = box.intersected(bounds());
@@ -374,9 +377,12 @@ void ParticleLayer::drawContent(DrawContext& context) const {
         const Particle& p = particles_[d.particle];
         Look& look = looks_[p.cell];
         const double k = p.scale * look.pointsPerPixel;
+        // Turned: the image averaged to about the size drawn, sampled at about a pixel a pixel.
+        double scale = 0;
+        const QImage* averaged = p.angle != 0 ? look.sprites.turned(k * generalUnit, scale) : nullptr;
         int shift = 0;
-        const QImage& level = look.sprites.level(k * generalUnit, shift);
-        const double kl = k * double(1 << shift);
+        const QImage& level = averaged ? *averaged : look.sprites.level(k * generalUnit, shift, p.angle != 0);
+        const double kl = averaged ? k / scale : k * double(1 << shift);
         const double cs = std::cos(p.angle) * kl, sn = std::sin(p.angle) * kl;
         const double hx = level.width() / 2.0, hy = level.height() / 2.0;
         const QTransform t(cs, sn, sn, -cs, p.x - hx * cs - hy * sn, p.y - hx * sn + hy * cs);

@@ -146,8 +146,8 @@ private:
     std::optional<double> time_;
     // Whether damageByParts reported the particles' boxes at the last frame.
     bool boxesValid_ = false;
-    // What the boxes of upright particles reach past their image (an eighth of a target pixel,
-    // in points) at the last damage: the extent includes it.
+    // What the particles' boxes may reach past their half boxes (two target pixels, in points)
+    // at the last damage: the extent includes it.
     double pad_ = 0;
     QRectF reach_;
 };

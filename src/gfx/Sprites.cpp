@@ -100,6 +100,42 @@ void SpriteSheet::setImage(const QImage& image) {
     key_ = image.cacheKey();
     steps_.clear();
     levels_.clear();
+    bordered_.clear();
+}
+
+SpriteSheet::Step* SpriteSheet::step(double k) {
+    if (image_.isNull() || !(k > 0)) return nullptr;
+    const int n = stepOf(k);
+    if (n > 0 || n < minStep) return nullptr;
+    const std::size_t index = std::size_t(n - minStep);
+    if (steps_.size() <= index) steps_.resize(index + 1);
+    auto& slot = steps_[index];
+    if (!slot) {
+        slot = std::make_unique<Step>();
+        slot->scale = std::exp2(double(n) / stepsPerOctave);
+        slot->halfWidth = image_.width() * slot->scale / 2;
+        slot->halfHeight = image_.height() * slot->scale / 2;
+        slot->fits = 2 * slot->halfWidth + 1 <= maxSide && 2 * slot->halfHeight + 1 <= maxSide;
+    }
+    return slot->fits ? slot.get() : nullptr;
+}
+
+const QImage* SpriteSheet::turned(double k, double& scale) {
+    Step* s = step(k);
+    if (!s) return nullptr;
+    if (s->turned.isNull()) {
+        // A frame whose centre is the image's, and at least a pixel of it past the image.
+        const int w = int(std::ceil(2 * s->halfWidth)) + 2, h = int(std::ceil(2 * s->halfHeight)) + 2;
+        const Sprite sprite = sprite::render(image_, s->scale, w / 2.0 - s->halfWidth, h / 2.0 - s->halfHeight);
+        QImage framed(w, h, QImage::Format_ARGB32_Premultiplied);
+        framed.fill(Qt::transparent);
+        for (int y = 0; y < sprite.height; ++y)
+            std::copy_n(sprite.pixels.begin() + std::ptrdiff_t(y) * sprite.stride, sprite.width,
+                        reinterpret_cast<QRgb*>(framed.scanLine(sprite.y + y)) + sprite.x);
+        s->turned = std::move(framed);
+    }
+    scale = s->scale;
+    return &s->turned;
 }
 
 int SpriteSheet::stepOf(double k) {
@@ -121,20 +157,9 @@ const SpriteSheet::Sprite* SpriteSheet::upright(double k, double x, double y, QP
     if (image_.isNull() || !(k > 0)) return nullptr;
     // Far off the device (and not a number) is not worth a sprite, and would not fit an int.
     if (!(std::abs(x) < 1e8 && std::abs(y) < 1e8)) return nullptr;
-    const int step = stepOf(k);
-    if (step > 0 || step < minStep) return nullptr;
-    const std::size_t index = std::size_t(step - minStep);
-    if (steps_.size() <= index) steps_.resize(index + 1);
-    auto& slot = steps_[index];
-    if (!slot) {
-        slot = std::make_unique<Step>();
-        slot->scale = std::exp2(double(step) / stepsPerOctave);
-        slot->halfWidth = image_.width() * slot->scale / 2;
-        slot->halfHeight = image_.height() * slot->scale / 2;
-        slot->fits = 2 * slot->halfWidth + 1 <= maxSide && 2 * slot->halfHeight + 1 <= maxSide;
-    }
-    Step& s = *slot;
-    if (!s.fits) return nullptr;
+    Step* found = step(k);
+    if (!found) return nullptr;
+    Step& s = *found;
 
     // The nearest quarter pixel (a corner at 10.3 is drawn by phase 1 of pixel 10); floor by
     // truncating a positive number.
@@ -148,10 +173,13 @@ const SpriteSheet::Sprite* SpriteSheet::upright(double k, double x, double y, QP
     return sprite.get();
 }
 
-const QImage& SpriteSheet::level(double k, int& shift) {
+const QImage& SpriteSheet::level(double k, int& shift, bool bordered) {
     shift = 0;
-    if (image_.isNull() || !(k > 0) || k > 0.5) return image_;
-    const int want = std::min(int(std::floor(std::log2(1 / k))), 16);
+    // Bilinear taps a device pixel apart skip some of the level's pixels once they step more
+    // than one of them (a small dot then flickers in brightness as it moves); a little more is
+    // let through, so that a step of 1.01 does not take the next level and blur the picture.
+    if (image_.isNull() || !(k > 0) || k >= 0.84) return image_;
+    const int want = std::min(int(std::ceil(std::log2(1 / k) - 0.25)), 16);
     while (int(levels_.size()) < want) {
         const QImage& from = levels_.empty() ? image_ : levels_.back();
         if (from.width() % 2 || from.height() % 2) break;
@@ -166,10 +194,16 @@ const QImage& SpriteSheet::level(double k, int& shift) {
                 d[x] = qRgba(avg(qRed), avg(qGreen), avg(qBlue), avg(qAlpha));
             }
         }
+        QImage framed(half.width() + 2, half.height() + 2, QImage::Format_ARGB32_Premultiplied);
+        framed.fill(Qt::transparent);
+        for (int y = 0; y < half.height(); ++y)
+            std::copy_n(reinterpret_cast<const QRgb*>(half.constScanLine(y)), half.width(), reinterpret_cast<QRgb*>(framed.scanLine(y + 1)) + 1);
         levels_.push_back(std::move(half));
+        bordered_.push_back(std::move(framed));
     }
     shift = std::min(want, int(levels_.size()));
-    return shift == 0 ? image_ : levels_[std::size_t(shift - 1)];
+    if (shift == 0) return image_;
+    return (bordered ? bordered_ : levels_)[std::size_t(shift - 1)];
 }
 
 } // namespace tw

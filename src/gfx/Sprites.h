@@ -12,9 +12,10 @@
 //   image over the area it covers. A sprite's pixels add up to the image's times the area scale
 //   whatever its phase: a dot is equally bright wherever it falls. Sprites are built on first use
 //   and kept; drawing one is a copy loop (blit::pixels).
-// - Other maps (turned, mirrored, magnified) sample a mip level: the image averaged over 2^n ×
-//   2^n blocks, n chosen so that a device pixel spans one to two pixels of the level (bilinear
-//   taps then skip none of them).
+// - Turned copies sample, bilinearly at about one device pixel a pixel, the image averaged down
+//   to the nearest scale step in a transparent frame (turned()).
+// - Copies through other maps, or drawn through a painter, sample a mip level: the image
+//   averaged over 2^n × 2^n blocks, so that bilinear taps skip hardly any of its pixels.
 //
 // Only scaling down goes through sprites (area averaging of a magnified image would show its
 // pixels as blocks; bilinear sampling suits it better).
@@ -58,10 +59,22 @@ public:
     // or a sprite larger than maxSide.
     const Sprite* upright(double k, double x, double y, QPoint& at);
 
+    // For drawing the image turned (or mirrored), about k device pixels per image pixel: the
+    // image averaged down to the nearest scale step (its device pixels per image pixel in
+    // `scale`), centred in a transparent frame at least a pixel wide all round. Sampled at one
+    // device pixel a pixel, its edge fades out within two device pixels past the image. Null
+    // where upright() would give no sprite.
+    const QImage* turned(double k, double& scale);
+
     // The image averaged for sampling through a map of about k device pixels per image pixel:
-    // the level n with k 2^n in (1/2, 1] (0 when k > 1/2); `shift` receives n, a pixel of the
-    // level being 2^n × 2^n pixels of the image. Levels stop where a side would not halve exactly.
-    const QImage& level(double k, int& shift);
+    // the coarsest level n with k 2^n at least 2^(-1/4) (0 when k is): a device pixel then
+    // steps at most 1.19 pixels of the level, and a level pixel covers less than 1.7 device
+    // pixels. `shift` receives n, a pixel of the level being 2^n × 2^n pixels of the image.
+    // Levels stop where a side would not halve exactly. `bordered`: levels from 1 on come with a
+    // transparent pixel all round (centred on the same point), so that sampling fades their edge
+    // out instead of cutting it where a device pixel's centre leaves the image; what is drawn
+    // then reaches up to a level pixel (less than two device pixels) past the image.
+    const QImage& level(double k, int& shift, bool bordered = false);
 
     // The scale step nearest to k: lround(stepsPerOctave × log2(k)), for k > 0.
     static int stepOf(double k);
@@ -73,13 +86,16 @@ private:
         double halfWidth = 0, halfHeight = 0;  // the scaled image's, device pixels
         bool fits = false;          // within maxSide
         std::array<std::unique_ptr<Sprite>, phases * phases> sprites;
+        QImage turned;
     };
+    Step* step(double k);
     static constexpr int minStep = -6 * stepsPerOctave;  // k = 1/64
 
     QImage image_;
     qint64 key_ = 0;
     std::vector<std::unique_ptr<Step>> steps_;  // by step - minStep, for steps minStep ... 0
     std::vector<QImage> levels_;                  // levels_[n - 1] is level n
+    std::vector<QImage> bordered_;                // the same with their transparent border
 };
 
 namespace sprite {

@@ -164,8 +164,9 @@ TEST(ParticleLayer, CullRectDropsWhatFellBelowIt) {
     EXPECT_EQ(ia.copy(0, 0, 300, 90), ib.copy(0, 0, 300, 90));
 }
 
-// One still dot of the soft image centred at `centre` (layer points, in a 40 × 40 layer).
-std::shared_ptr<ParticleLayer> oneDot(QPointF centre, double scale, double alpha = 1) {
+// One still dot of the soft image centred at `centre` (layer points, in a 40 × 40 layer), turned
+// by `angle`.
+std::shared_ptr<ParticleLayer> oneDot(QPointF centre, double scale, double angle = 0) {
     auto l = ParticleLayer::make();
     l->setFrame(QRectF(0, 0, 40, 40));
     l->setEmitterPosition(centre);
@@ -175,10 +176,11 @@ std::shared_ptr<ParticleLayer> oneDot(QPointF centre, double scale, double alpha
     c.scale = scale;
     c.lifetime = 100;
     c.birthRate = 1;
-    c.color = QColor::fromRgbF(1, 1, 1, float(alpha));
+    c.spin = angle;
     l->setCells({c});
     l->step(1);  // one birth, at the end of the step: at the emitter, age 0
     l->setBirthRate(0);
+    l->step(1);  // still, turned by `angle`
     return l;
 }
 
@@ -201,22 +203,27 @@ Weight weigh(const QImage& image) {
     return w;
 }
 
-// Sampling a 32-pixel image down to a few pixels without averaging made a dot up to an eighth
+// Sampling a 32-pixel image down to a few pixels without averaging made a dot up to a third
 // brighter or dimmer depending on where it fell between pixels; a dot now weighs the same
-// wherever it falls, and its weight's centre follows it smoothly.
+// wherever it falls, and its weight's centre follows it smoothly. Upright dots (sprites) keep
+// their weight within half a percent; turned ones are resampled bilinearly, which for a dot of
+// three pixels turned by a large angle still moves its weight by up to a tenth.
 TEST(ParticleLayer, ADotIsEquallyBrightWhereverItFalls) {
     struct Case {
-        double scale;       // of the particle
-        double pixels;      // per point
+        double scale;   // of the particle
+        double pixels;  // per point
+        double angle;
+        double spread;  // the brightest over the dimmest, at most
     };
-    for (const Case c : {Case{0.24, 1}, Case{0.36, 1}, Case{0.18, 1}, Case{0.36, 2}}) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.pixels << "x");
+    for (const Case c : {Case{0.24, 1, 0, 1.01}, Case{0.36, 1, 0, 1.01}, Case{0.18, 1, 0, 1.01}, Case{0.36, 2, 0, 1.01},
+                         Case{0.24, 1, 0.3, 1.03}, Case{0.36, 2, 0.3, 1.03}, Case{0.18, 1, 2, 1.1}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.pixels << "x, turned " << c.angle);
         double lightest = 0, darkest = 1e18;
         for (int j = 0; j < 8; ++j)
             for (int i = 0; i < 8; ++i) {
                 const QPointF centre(20 + i / 8.0 / c.pixels, 20 + j / 8.0 / c.pixels);
                 auto root = test::rootOf(40, 40);
-                root->addSublayer(oneDot(centre, c.scale));
+                root->addSublayer(oneDot(centre, c.scale, c.angle));
                 const Weight w = weigh(renderImage(*root, c.pixels, 0));
                 lightest = std::max(lightest, w.alpha);
                 darkest = std::min(darkest, w.alpha);
@@ -225,7 +232,7 @@ TEST(ParticleLayer, ADotIsEquallyBrightWhereverItFalls) {
                 EXPECT_NEAR(w.centre.y(), (40 - centre.y()) * c.pixels, 0.15) << i << "," << j;
             }
         EXPECT_GT(darkest, 0);
-        EXPECT_LT(lightest / darkest, 1.02);
+        EXPECT_LT(lightest / darkest, c.spread);
     }
 }
 
@@ -246,9 +253,9 @@ TEST(ParticleLayer, UprightDotsLookLikeTurnedOnes) {
     ASSERT_GT(a.alpha, 20000);
     EXPECT_NEAR(a.alpha / b.alpha, 1, 0.03);
     // Pixel by pixel, blurred over 3 × 3 pixels: the sprites' quarter-pixel places and scale
-    // steps move a dot's light a little, and bilinear sampling of a level blurs the turned dots
-    // a little (a 4-pixel dot's core of 255 spreads to 236 and its neighbours); a dot a pixel off
-    // would differ by 60 and more.
+    // steps move a dot's light a little, and the turned dots, resampled bilinearly from their
+    // averaged image, come out a little softer (31 here); the upright picture moved by half a
+    // pixel differs by 42, by a pixel 84.
     auto blurred = [](const QImage& img, int x, int y) {
         int s = 0;
         for (int dy = -1; dy <= 1; ++dy)
@@ -258,7 +265,7 @@ TEST(ParticleLayer, UprightDotsLookLikeTurnedOnes) {
     double worst = 0;
     for (int y = 0; y < upright.height(); ++y)
         for (int x = 0; x < upright.width(); ++x) worst = std::max(worst, std::abs(blurred(upright, x, y) - blurred(turned, x, y)));
-    EXPECT_LT(worst, 24);
+    EXPECT_LT(worst, 36);
 }
 
 // The renderer repaints a snowfall by parts of the target (its damage): the parts must make the

@@ -122,13 +122,21 @@ TEST(Sprites, LevelsAverageBlocksOfTheImage) {
     SpriteSheet sheet;
     const QImage dot = softDot();
     sheet.setImage(dot);
-    for (const auto& [k, want] : std::vector<std::pair<double, int>>{{1.0, 0}, {0.6, 0}, {0.5, 1}, {0.26, 1}, {0.12, 3}, {0.01, 5}}) {
+    for (const auto& [k, want] : std::vector<std::pair<double, int>>{{1.0, 0}, {0.85, 0}, {0.8, 1}, {0.5, 1}, {0.26, 2}, {0.12, 3}, {0.09, 4}, {0.01, 5}}) {
         int shift = -1;
         const QImage& level = sheet.level(k, shift);
         EXPECT_EQ(shift, want) << k;
         EXPECT_EQ(level.width(), dot.width() >> shift);
         // The same weight, to the rounding of each level (a percent): each pixel is its block's average.
         EXPECT_NEAR(sum(level, 24) * (1 << (2 * shift)), sum(dot, 24), 0.01 * sum(dot, 24)) << k;
+        // The bordered one: the same pixels inside a transparent frame.
+        int same = -1;
+        const QImage& framed = sheet.level(k, same, true);
+        EXPECT_EQ(same, shift);
+        if (shift == 0) continue;
+        ASSERT_EQ(framed.size(), level.size() + QSize(2, 2));
+        EXPECT_EQ(framed.copy(1, 1, level.width(), level.height()), level);
+        EXPECT_EQ(sum(framed, 24), sum(level, 24));
     }
 }
 

@@ -1,7 +1,8 @@
 // The background snowfall of a 27-inch display (2560 × 1440 points at one pixel a point) at the
 // blizzard amount, in its steady state (~4,000 dots in the air): the snowfall's update with the
-// particles' step, the renderer's damage and paint of the whole frame into a 2560 × 1440 image,
-// and the two halves apart. A whole blizzard frame has 1.5 ms on this display; the snowfall must
+// particles' step, the renderer's damage and paint of the whole frame into a 2560 × 1440 image
+// (a full repaint: the whole target cleared and redrawn), the steady frame an overlay runs (only
+// the damage repainted: the tiles around the dots' old and new places), and the two halves apart. A whole blizzard frame has 1.5 ms on this display; the snowfall must
 // leave most of it to the flakes, piles and lights. Each benchmark also reports the heap
 // allocations its loop made per frame, which should be 0.
 #include "snow/SnowFall.h"

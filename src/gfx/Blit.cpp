@@ -216,13 +216,23 @@ void pixelsAvx2(const Target& dst, const RegionRows& clip, const uint* src, int 
 }
 #pragma GCC pop_options
 
+bool avx2Allowed = true;
+
 bool hasAvx2() {
     static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
+    return yes && avx2Allowed;
 }
 #endif
 
 } // namespace
+
+void allowAvx2(bool allowed) {
+#ifdef TW_BLIT_AVX2
+    avx2Allowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
 
 void pixels(const Target& dst, const RegionRows& clip, const uint* src, int stride, int width, int height, int x, int y, int alpha) {
     if (alpha <= 0 || width <= 0 || height <= 0 || !dst.bits) return;

@@ -98,6 +98,10 @@ struct Target {
 // the row's end within the target's row with their own values).
 void pixels(const Target& dst, const RegionRows& clip, const uint* src, int stride, int width, int height, int x, int y, int alpha);
 
+// Whether pixels() takes its AVX2 loop where the processor has one (the default); the tests
+// turn it off to check the SSE2 loop gives the same bytes.
+void allowAvx2(bool allowed);
+
 // Sets every pixel of the region to transparent.
 void clear(QImage& dst, const QRegion& region);
 

@@ -1,6 +1,7 @@
 #include "GfxTestUtil.h"
 #include "support/TestPlatform.h"
 
+#include "gfx/Blit.h"
 #include "gfx/Canvas.h"
 #include "gfx/ParticleLayer.h"
 
@@ -271,14 +272,27 @@ TEST(ParticleLayer, UprightDotsLookLikeTurnedOnes) {
 // The renderer repaints a snowfall by parts of the target (its damage): the parts must make the
 // same picture as one whole repaint, through masks and a fade, frame after frame.
 TEST(ParticleLayer, RepaintInPartsEqualsTheWhole) {
-    for (const double scale : {1.0, 2.0}) {
+    for (const double scale : {1.0, 2.0, 1.5}) {
         SCOPED_TRACE(scale);
+        // The eight-pixel loop at one scale, the four-pixel one at the others: the same bytes.
+        blit::allowAvx2(scale == 1.0);
         auto root = test::rootOf(300, 200);
         auto holder = Layer::make();
         holder->setFrame(root->bounds());
         root->addSublayer(holder);
         auto snow = snowfall(21, root->bounds(), 0, 0);
         snow->setCullRect(root->bounds());
+        // Hard-edged squares too: their edges reach the last pixel of their boxes.
+        std::vector<ParticleCell> cells = snow->cells();
+        ParticleCell square = cells[0];
+        square.name = "square";
+        square.contents = QImage(10, 10, QImage::Format_ARGB32_Premultiplied);
+        square.contents.fill(QColor(255, 240, 200));
+        square.contentsScale = 2;
+        square.scale = 0.5;
+        square.scaleRange = 0.3;
+        cells.push_back(square);
+        snow->setCells(cells);
         holder->addSublayer(snow);
         Renderer renderer(root, scale);
         QImage target(renderer.size(), QImage::Format_ARGB32_Premultiplied);
@@ -300,9 +314,12 @@ TEST(ParticleLayer, RepaintInPartsEqualsTheWhole) {
                 renderer.paint(painter, damage & band);
                 renderer.paint(painter, damage - band);
             }
-            if (frame % 10 == 9) ASSERT_EQ(target, renderImage(*root, scale, now)) << "frame " << frame;
+            if (frame % 10 == 9) {
+                ASSERT_EQ(target, renderImage(*root, scale, now)) << "frame " << frame;
+            }
         }
     }
+    blit::allowAvx2(true);
 }
 
 } // namespace

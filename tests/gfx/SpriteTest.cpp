@@ -159,17 +159,21 @@ TEST(Sprites, CopyLoopMatchesImageCompositing) {
     clip += QRect(30, 13, 10, 2);
     blit::RegionRows rows;
     rows.reset(clip);
-    for (const int alpha : {256, 171, 3})
-        for (const QPoint at : {QPoint(3, 4), QPoint(-5, 8), QPoint(31, 11), QPoint(2, 25)}) {
-            SCOPED_TRACE(testing::Message() << "alpha " << alpha << " at " << at.x() << "," << at.y());
-            QImage expected(40, 30, QImage::Format_ARGB32_Premultiplied);
-            expected.fill(QColor(20, 90, 60, 140));
-            QImage actual = expected;
-            blit::image(expected, clip, src, src.rect(), QTransform::fromTranslate(at.x(), at.y()), alpha);
-            blit::Target target(actual);
-            blit::pixels(target, rows, pixels.data(), stride, src.width(), src.height(), at.x(), at.y(), alpha);
-            EXPECT_EQ(actual, expected);
-        }
+    for (const bool avx2 : {true, false}) {
+        blit::allowAvx2(avx2);
+        for (const int alpha : {256, 171, 3})
+            for (const QPoint at : {QPoint(3, 4), QPoint(-5, 8), QPoint(31, 11), QPoint(2, 25)}) {
+                SCOPED_TRACE(testing::Message() << "alpha " << alpha << " at " << at.x() << "," << at.y() << (avx2 ? " avx2" : ""));
+                QImage expected(40, 30, QImage::Format_ARGB32_Premultiplied);
+                expected.fill(QColor(20, 90, 60, 140));
+                QImage actual = expected;
+                blit::image(expected, clip, src, src.rect(), QTransform::fromTranslate(at.x(), at.y()), alpha);
+                blit::Target target(actual);
+                blit::pixels(target, rows, pixels.data(), stride, src.width(), src.height(), at.x(), at.y(), alpha);
+                EXPECT_EQ(actual, expected);
+            }
+    }
+    blit::allowAvx2(true);
 }
 
 } // namespace

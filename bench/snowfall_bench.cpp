@@ -1,7 +1,8 @@
 // The background snowfall of a 27-inch display (2560 × 1440 points at one pixel a point) at the
 // blizzard amount, in its steady state (~4,000 dots in the air): the snowfall's update with the
-// particles' step, the renderer's damage and paint of the whole frame into a 2560 × 1440 image,
-// and the two halves apart. A whole blizzard frame has 1.5 ms on this display; the snowfall must
+// particles' step, the renderer's damage and paint of the whole frame into a 2560 × 1440 image
+// (a full repaint: the whole target cleared and redrawn), the steady frame an overlay runs (only
+// the damage repainted: the tiles around the dots' old and new places), and the two halves apart. A whole blizzard frame has 1.5 ms on this display; the snowfall must
 // leave most of it to the flakes, piles and lights. Each benchmark also reports the heap
 // allocations its loop made per frame, which should be 0.
 #include "snow/SnowFall.h"
@@ -57,14 +58,24 @@ void measured(benchmark::State& state, Display& d, Body&& body) {
     renderer.paint(painter);
 }
 
-void wholeFrame(benchmark::State& state, std::optional<std::vector<QRectF>> mask) {
+// The frame an overlay runs: update, damage, and a repaint of only what the dots left and reached.
+[[gnu::noinline]] void paintDamagedFrame(Display& d, Renderer& renderer, QPainter& painter, long& pixels) {
+    d.frame();
+    for (const QRect& r : renderer.damage(d.now)) pixels += long(r.width()) * r.height();
+    renderer.paint(painter);
+}
+
+void wholeFrame(benchmark::State& state, std::optional<std::vector<QRectF>> mask, bool damaged = false) {
     Display d(std::move(mask));
     Renderer renderer(d.root, 1);
     QImage target(renderer.size(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&target);
     renderer.damage(d.now);
     renderer.paint(painter);
-    measured(state, d, [&] { paintFrame(d, renderer, painter); });
+    long pixels = 0;
+    if (damaged) measured(state, d, [&] { paintDamagedFrame(d, renderer, painter, pixels); });
+    else measured(state, d, [&] { paintFrame(d, renderer, painter); });
+    if (damaged) state.counters["repainted"] = double(pixels) / double(state.iterations()) / (target.width() * target.height());
 }
 
 void BM_BlizzardFrame(benchmark::State& state) { wholeFrame(state, std::nullopt); }
@@ -81,6 +92,10 @@ void BM_BlizzardFrameMasked(benchmark::State& state) {
     wholeFrame(state, std::move(open));
 }
 BENCHMARK(BM_BlizzardFrameMasked)->Unit(benchmark::kMicrosecond);
+
+// The steady frame: only the damage repainted (the tiles around the dots' old and new places).
+void BM_BlizzardFrameDamaged(benchmark::State& state) { wholeFrame(state, std::nullopt, true); }
+BENCHMARK(BM_BlizzardFrameDamaged)->Unit(benchmark::kMicrosecond);
 
 // The snowfall's own share of the frame: update, wind and the particles' step.
 void BM_BlizzardUpdate(benchmark::State& state) {

@@ -116,6 +116,27 @@ inline uint sampleOver(const Sampler& s, std::int64_t fu, std::int64_t fv, uint 
     const __m128i out = _mm_add_epi16(p, _mm_mulhi_epu16(t, _mm_set1_epi16(257)));
     return uint(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
 }
+
+// Two pixels widened to 16-bit lanes, scaled by a / 256 (a < 256), composited over two
+// destination pixels: scale256 and over() above, lane by lane.
+inline __m128i overTwo(__m128i s, __m128i d, __m128i a, bool scaled) {
+    if (scaled) s = _mm_srli_epi16(_mm_mullo_epi16(s, a), 8);
+    const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i t = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), sa));
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    return _mm_add_epi16(s, t);
+}
+
+// Four source pixels over four destination pixels.
+inline void overFour(const uint* s, uint* d, __m128i a, bool scaled) {
+    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xffff) return;  // clear corners of a dot
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i lo = overTwo(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), a, scaled);
+    const __m128i hi = overTwo(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), a, scaled);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+}
 #endif
 
 // Composites the n pixels from d whose samples start at (fu, fv); every one of them lies inside
@@ -131,7 +152,16 @@ void runScalar(const Sampler& s, uint* d, int n, std::int64_t fu, std::int64_t f
     }
 }
 
+bool wideAllowed = true;
+
 #ifdef TW_BLIT_AVX2
+// Whether the AVX2 loops run: the processor has the instructions and the tests have not
+// turned them off.
+bool wide() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && wideAllowed;
+}
+
 #define TW_AVX2 __attribute__((target("avx2")))
 #define TW_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
@@ -290,12 +320,9 @@ void runsScalar(const Sampler& s, const Run* runs, std::size_t count) {
 
 using Runs = void (*)(const Sampler&, const Run*, std::size_t);
 
-bool wideAllowed = true;
-
 Runs runsFunction() {
 #ifdef TW_BLIT_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && wideAllowed) return runsAvx2;
+    if (wide()) return runsAvx2;
 #endif
     return runsScalar;
 }
@@ -324,10 +351,153 @@ void allowWide(bool allowed) { wideAllowed = allowed; }
 bool usable(const QImage& image) { return !image.isNull() && image.format() == QImage::Format_ARGB32_Premultiplied; }
 
 void clear(QImage& dst, const QRegion& region) {
+    if (!usable(dst)) return;
     uchar* bits = dst.bits();
     const qsizetype bpl = dst.bytesPerLine();
-    forEachIn(region, dst.rect(), [&](const QRect& r) {
-        for (int y = r.top(); y <= r.bottom(); ++y) std::memset(bits + y * bpl + std::size_t(r.left()) * 4, 0, std::size_t(r.width()) * 4);
+    const int width = dst.width(), height = dst.height();
+    for (const QRect& r : region) {
+        const int left = std::max(r.left(), 0), right = std::min(r.right(), width - 1);
+        const int top = std::max(r.top(), 0), bottom = std::min(r.bottom(), height - 1);
+        if (left > right || top > bottom) continue;
+        const std::size_t bytes = std::size_t(right - left + 1) * 4;
+        uchar* row = bits + top * bpl + std::size_t(left) * 4;
+        if (bytes > 64) {
+            for (int y = top; y <= bottom; ++y, row += bpl) std::memset(row, 0, bytes);
+            continue;
+        }
+        // The short runs of a snowfall's damage tiles: a call to memset per row costs more than
+        // the row.
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const std::size_t wide = bytes & ~std::size_t(15);
+        for (int y = top; y <= bottom; ++y, row += bpl) {
+            for (std::size_t i = 0; i < wide; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), zero);
+            for (std::size_t i = wide; i < bytes; i += 4) *reinterpret_cast<quint32*>(row + i) = 0;
+        }
+#else
+        for (int y = top; y <= bottom; ++y, row += bpl) std::memset(row, 0, bytes);
+#endif
+    }
+}
+
+void RegionRows::reset(const QRegion& region) {
+    region_ = region;
+    bands_.clear();
+    if (region.isEmpty()) return;
+    const QRect bounds = region.boundingRect();
+    top_ = bounds.top();
+    bands_.assign(std::size_t(bounds.height()), {0, 0});
+    const QRect* rects = region.begin();
+    const int n = region.rectCount();
+    for (int i = 0; i < n;) {
+        int end = i + 1;
+        while (end < n && rects[end].top() == rects[i].top()) ++end;
+        for (int y = rects[i].top(); y <= rects[i].bottom(); ++y) bands_[std::size_t(y - top_)] = {i, end};
+        i = end;
+    }
+}
+
+Target::Target(QImage& image) {
+    if (!usable(image)) return;
+    bits = reinterpret_cast<uint*>(image.bits());
+    stride = image.bytesPerLine() / 4;
+    width = image.width();
+    height = image.height();
+}
+
+namespace {
+
+#ifdef TW_BLIT_AVX2
+// The AVX2 loop is compiled for AVX2 whatever the build's target (the lambdas inside too), and
+// taken only where the processor has it.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// Eight source pixels, those from lane n on taken as transparent, scaled by a / 256 and
+// composited over eight destination pixels: scale256 and over() above, lane by lane (within
+// each 128-bit half, as the unpacking and packing pair them up).
+inline __m256i overHalves(__m256i x, __m256i y, __m256i a16, bool scaled) {
+    if (scaled) x = _mm256_srli_epi16(_mm256_mullo_epi16(x, a16), 8);
+    const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m256i t = _mm256_mullo_epi16(y, _mm256_sub_epi16(_mm256_set1_epi16(255), sa));
+    t = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+    return _mm256_add_epi16(x, t);
+}
+
+// The whole loop for processors with AVX2: a row of a small sprite (up to 8 pixels) is one step,
+// with the lanes past the row's end taken as transparent (those target pixels keep their values).
+// Eight-pixel steps only while they stay inside the target's row; the rest as below.
+void pixelsAvx2(const Target& dst, const RegionRows& clip, const uint* src, int stride, int x, int y,
+                                        const QRect& box, uint a) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i a16 = _mm256_set1_epi16(short(a));
+    const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const bool scaled = a < 256;
+    const qsizetype dstride = dst.stride;
+    const int width = dst.width;
+    uint* const bits = dst.bits;
+    clip.forEachIn(box, [&, dstride, width, bits, stride, x, y](const QRect& r) {
+        // Locals, and pointers stepped a row at a time: the stores through d could otherwise
+        // make the compiler read the captured values again on every row.
+        const int n = r.width();
+        const int wide = std::min(n, width - r.left() - 7);  // eight-pixel steps start below this
+        const uint* s = src + std::size_t(r.top() - y) * std::size_t(stride) + (r.left() - x);
+        uint* d = bits + r.top() * dstride + r.left();
+        for (int row = r.top(); row <= r.bottom(); ++row, s += stride, d += dstride) {
+            int i = 0;
+            for (; i < wide; i += 8) {
+                const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), index);
+                const __m256i sp = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), lanes);
+                if (_mm256_testz_si256(sp, sp)) continue;  // the clear corners of a dot
+                const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+                const __m256i lo = overHalves(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), a16, scaled);
+                const __m256i hi = overHalves(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), a16, scaled);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+            }
+            for (i = std::max(i, 0); i < n; ++i) {
+                uint p = s[i];
+                if (scaled) p = scale256(p, a);
+                if (p) d[i] = over(d[i], p);
+            }
+        }
+    });
+}
+#pragma GCC pop_options
+#endif
+
+} // namespace
+
+void pixels(const Target& dst, const RegionRows& clip, const uint* src, int stride, int width, int height, int x, int y, int alpha) {
+    if (alpha <= 0 || width <= 0 || height <= 0 || !dst.bits) return;
+    const uint a = uint(std::min(alpha, 256));
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + width, dst.width) - 1, bottom = std::min(y + height, dst.height) - 1;
+    if (left > right || top > bottom) return;
+#ifdef TW_BLIT_AVX2
+    if (wide()) {
+        pixelsAvx2(dst, clip, src, stride, x, y, QRect(QPoint(left, top), QPoint(right, bottom)), a);
+        return;
+    }
+#endif
+#ifdef __SSE2__
+    const __m128i a16 = _mm_set1_epi16(short(a));
+#endif
+    const qsizetype dstride = dst.stride;
+    uint* const bits = dst.bits;
+    clip.forEachIn(QRect(QPoint(left, top), QPoint(right, bottom)), [&, dstride, bits, stride, x, y](const QRect& r) {
+        const int n = r.width();
+        const uint* s = src + std::size_t(r.top() - y) * std::size_t(stride) + (r.left() - x);
+        uint* d = bits + r.top() * dstride + r.left();
+        for (int row = r.top(); row <= r.bottom(); ++row, s += stride, d += dstride) {
+            int i = 0;
+#ifdef __SSE2__
+            for (; i + 4 <= n; i += 4) overFour(s + i, d + i, a16, a < 256);
+#endif
+            for (; i < n; ++i) {
+                uint p = s[i];
+                if (a < 256) p = scale256(p, a);
+                if (p) d[i] = over(d[i], p);
+            }
+        }
     });
 }
 

@@ -20,20 +20,54 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace tw::blit {
 
-// Calls fn with each rectangle of `region` cut to `box`, skipping those that miss it: the
-// rectangles are sorted by rows, so those above the box are passed over by bisection.
+// Calls fn with each rectangle of `region` cut to `box`, skipping those that miss it. A region's
+// rectangles come in bands of equal rows, sorted by rows and, within a band, by columns: in a
+// large region (a snowfall's damage: thousands of tile runs) the bands above the box and the
+// rectangles left of it are passed over by bisection, so a small box costs a few steps.
 template <class F> void forEachIn(const QRegion& region, const QRect& box, F&& fn) {
     const QRect* b = region.begin();
     const QRect* e = region.end();
-    if (e - b > 8) b = std::lower_bound(b, e, box.top(), [](const QRect& r, int top) { return r.bottom() < top; });
-    for (; b != e && b->top() <= box.bottom(); ++b) {
-        const QRect r = b->intersected(box);
-        if (!r.isEmpty()) fn(r);
+    if (e - b <= 8) {
+        for (; b != e && b->top() <= box.bottom(); ++b) {
+            const QRect r = b->intersected(box);
+            if (!r.isEmpty()) fn(r);
+        }
+        return;
+    }
+    b = std::lower_bound(b, e, box.top(), [](const QRect& r, int top) { return r.bottom() < top; });
+    while (b != e && b->top() <= box.bottom()) {
+        const int top = b->top();
+        const QRect* band = std::upper_bound(b, e, top, [](int t, const QRect& r) { return t < r.top(); });
+        const QRect* r = std::lower_bound(b, band, box.left(), [](const QRect& x, int left) { return x.right() < left; });
+        for (; r != band && r->left() <= box.right(); ++r) {
+            const QRect cut = r->intersected(box);
+            if (!cut.isEmpty()) fn(cut);
+        }
+        b = band;
     }
 }
+
+// A region prepared for many small lookups (the thousands of dots of a snowfall in its damage):
+// for every row, the band of rectangles that covers it, so that a box finds the rectangles it
+// meets in a few steps whatever the region's size. Keeps a (shared) copy of the region.
+class RegionRows {
+public:
+    void reset(const QRegion& region);
+    const QRegion& region() const { return region_; }
+    // As forEachIn(region, box, fn).
+    template <class F> void forEachIn(const QRect& box, F&& fn) const;
+
+private:
+    QRegion region_;
+    int top_ = 0;
+    // Per row from top_: the rectangles [first, end) of the band covering it; none when equal.
+    std::vector<std::pair<int, int>> bands_;
+};
 
 // A premultiplied pixel times a / 255, rounded as Qt rounds it.
 inline uint scale255(uint x, uint a) {
@@ -70,11 +104,52 @@ const Footprint& footprint(const QImage& image);
 void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha,
            const Footprint* footprint = nullptr);
 
-// Whether the loops may use AVX2 where the processor has it (they do by default); they give the
-// same bytes either way. For tests that compare the two.
+// Whether the loops (image() and pixels()) may use AVX2 where the processor has it (they do by
+// default); they give the same bytes either way. For tests that compare the two.
 void allowWide(bool allowed);
+
+// A bitmap's pixels, taken once for many small draws (QImage::bits() looks for sharing on every
+// call). Null bits when the image cannot be a target.
+struct Target {
+    uint* bits = nullptr;
+    qsizetype stride = 0;  // pixels from one row to the next
+    int width = 0, height = 0;
+    explicit Target(QImage& image);
+};
+
+// Composites a premultiplied bitmap (width × height pixels in rows `stride` pixels apart) into
+// `dst` with its first pixel at (x, y), whole pixels, no resampling; alpha is 0 ... 256. Pixels
+// outside `clip` keep their values. The same arithmetic as image() at a whole-pixel offset: the
+// same bytes. The source must be readable (and transparent) past each row's width up to a
+// multiple of 8 pixels and for a row after the last: the loop then takes a row of a small
+// sprite in one 8-pixel step, where the processor has AVX2 (rewriting the target pixels past
+// the row's end within the target's row with their own values).
+void pixels(const Target& dst, const RegionRows& clip, const uint* src, int stride, int width, int height, int x, int y, int alpha);
 
 // Sets every pixel of the region to transparent.
 void clear(QImage& dst, const QRegion& region);
+
+template <class F> void RegionRows::forEachIn(const QRect& box, F&& fn) const {
+    const QRect* rects = region_.begin();
+    int y = std::max(box.top(), top_);
+    const int last = std::min(box.bottom(), top_ + int(bands_.size()) - 1);
+    while (y <= last) {
+        const auto [first, end] = bands_[std::size_t(y - top_)];
+        if (first == end) {
+            ++y;
+            continue;
+        }
+        const QRect* b = rects + first;
+        const QRect* e = rects + end;
+        if (e - b > 8) b = std::lower_bound(b, e, box.left(), [](const QRect& r, int left) { return r.right() < left; });
+        // The band's rows are the same for all its rectangles.
+        const int top = std::max(b->top(), box.top()), bottom = std::min(b->bottom(), box.bottom());
+        for (; b != e && b->left() <= box.right(); ++b) {
+            const int left = std::max(b->left(), box.left()), right = std::min(b->right(), box.right());
+            if (left <= right) fn(QRect(QPoint(left, top), QPoint(right, bottom)));
+        }
+        y = rects[first].bottom() + 1;
+    }
+}
 
 } // namespace tw::blit

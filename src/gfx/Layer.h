@@ -61,6 +61,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QTransform>
 
@@ -84,6 +85,11 @@ struct Walker;
 struct ShadowCache;
 struct Access;
 struct WalkerAccess;
+struct TileGrid;
+// The tiles a layer's parts covered at the last frame (see TileGrid); empty when none.
+struct PartTiles {
+    std::vector<std::uint64_t> bits;
+};
 }
 
 // What a layer draws its own content with (Layer::drawContent).
@@ -101,6 +107,18 @@ public:
     // Fills or strokes a path of the layer's space, antialiased, at the layer's opacity.
     virtual void fillPath(const QPainterPath& path, Qt::FillRule rule, const QColor& colour) = 0;
     virtual void strokePath(const QPainterPath& path, const QPen& pen) = 0;
+
+    // The target's pixels, when the renderer paints straight into an ARGB32 premultiplied bitmap
+    // through a clip it knows exactly: a layer that draws thousands of small things (particles)
+    // may composite them itself (gfx/Blit.h) instead of calling drawImage for each. Null when the
+    // drawing goes through the painter (another kind of device, a clip of another shape).
+    struct Pixels {
+        QImage& target;
+        const QRegion& clip;       // target pixels; nothing outside it may change
+        QTransform layerToDevice;  // the layer's space to target pixels
+        double opacity;            // the layer's on screen
+    };
+    virtual const Pixels* pixels() const { return nullptr; }
 
 protected:
     explicit DrawContext(QPainter& p) : painter(p) {}
@@ -249,10 +267,14 @@ protected:
     virtual bool isLive() const { return false; }
     virtual void advanceTo(double now) {}
     // Layers that draw many small separate things may report their damage as the rectangles
-    // those things covered at the last frame and cover now, mapped by toRoot, instead of their
-    // whole extent (a snowfall then repaints around its dots, not the whole display). `shown`:
-    // whether the layer shows at all this frame. False when the layer cannot.
-    virtual bool damageByParts(const QTransform& toRoot, bool shown, std::vector<QRectF>& out) { return false; }
+    // those things cover now, mapped by toRoot, instead of their whole extent (a snowfall then
+    // repaints around its dots, not the whole display): the renderer repaints them now and again
+    // at the next frame that walks the layer, where the things were. Add the rectangles to `out`
+    // whenever the layer draws only such things, and return whether they were also added at the
+    // last frame that walked it (a layer that starts reporting damages itself whole once). `pixel`: the root's points
+    // per target pixel (what may be drawn past an exact box by placing things on fractions of a
+    // pixel); `shown`: whether the layer shows at all this frame.
+    virtual bool damageByParts(const QTransform& toRoot, double pixel, bool shown, std::vector<QRectF>& out) { return false; }
 
 private:
     friend class Renderer;
@@ -261,6 +283,7 @@ private:
     friend struct detail::Walker;
     friend struct detail::Access;
     friend struct detail::WalkerAccess;
+    friend struct detail::TileGrid;
 
     template <class T> void set(T& field, const T& value) {
         if (field == value) return;
@@ -318,6 +341,7 @@ private:
     bool painted_ = false;
     bool pendingCommit_ = false;
     QRectF extent_;
+    detail::PartTiles partTiles_;
     // At a root: the painted rectangles of layers removed since the last frame.
     std::vector<QRectF> lost_;
     // The last blurred shadow of a shadow path, kept while its inputs stay the same.

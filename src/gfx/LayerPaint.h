@@ -34,13 +34,46 @@ struct ScratchPool {
 // The map from a layer's space to its superlayer's, with presented values at `now`.
 QTransform presentedToSuperlayer(const Layer& layer, double now);
 
+// The boxes of layers that damage by parts (Layer::damageByParts), on a grid of tiles: thousands
+// of dots make one region of tile runs, built in one go instead of rectangle by rectangle. Each
+// such layer keeps the tiles it covered at the last frame it was walked (PartTiles), so that a
+// frame repaints where a changed layer's things are and were, and nothing of a layer that did
+// not change. 8-pixel tiles: a blizzard's 4- to 7-pixel dots then repaint about a seventh of a
+// display a frame, where 16-pixel ones repainted a third (and the clearing and the pixels' trips
+// to memory cost in proportion). A bit a tile, a row of 64-bit words a row of tiles, so that
+// marking a box and finding the runs take a few word operations.
+struct TileGrid {
+    static constexpr int shift = 3, tile = 1 << shift;
+
+    // A new frame: the target's pixel rectangle (at 0, 0) and the map from root points to it,
+    // which only scales and moves (x' = sx x + dx, y' = sy y + dy, sx > 0, sy < 0).
+    void begin(const QTransform& flip, const QRect& all);
+    // One layer's boxes of this frame (root coordinates): marked on the frame's grid together
+    // with its tiles of the last frame when `repaintOld`; the layer keeps them for the next.
+    void take(PartTiles& kept, const std::vector<QRectF>& boxes, bool repaintOld);
+    // The tile runs marked this frame, as a region (empty when nothing was marked).
+    QRegion region();
+
+private:
+    void mark(std::uint64_t* bits, const QRectF& box) const;
+
+    double sx_ = 1, sy_ = -1, dx_ = 0, dy_ = 0;
+    QRect all_;
+    int cols_ = 0, rows_ = 0, words_ = 0;
+    std::size_t cells_ = 0;
+    std::vector<std::uint64_t> frame_, scratch_;
+    bool any_ = false;
+    std::vector<QRect> runs_;
+};
+
 // Walks the tree for a frame: binds animations, drops finished ones, advances particle layers,
 // refreshes each layer's painted extent (root coordinates) and collects the damage.
 struct Walker {
     double now;
+    double pixel;                 // root points per target pixel
     std::vector<QRectF>& damage;  // root coordinates: changed rectangles, exact
-    std::vector<QRectF>& parts;   // root coordinates: the many small boxes of particle layers
-    std::vector<QRectF>& unused;  // boxes reported under a layer that damages itself whole
+    std::vector<QRectF>& parts;   // scratch: one layer's boxes from damageByParts
+    TileGrid& tiles;
 
     // covered: an ancestor damages its whole extent this frame; shown: every ancestor shows.
     QRectF visit(Layer& layer, const QTransform& toRoot, bool covered, bool shown, bool isRoot);

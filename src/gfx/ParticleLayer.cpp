@@ -1,15 +1,51 @@
 #include "gfx/ParticleLayer.h"
 
+#include "gfx/Blit.h"
+
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tw {
 
 namespace {
 
 constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ULL;
+
+// Sprites are drawn at the nearest of their scale steps: at most 2^(1/32) larger than asked.
+constexpr double stepGrowth = 1.0220;
+static_assert(SpriteSheet::stepsPerOctave == 16);
+
+// Half the width and height of the box a particle draws in (layer points): an upright one's
+// image box, grown by what a sprite's scale step may add; a turned one's half diagonal both
+// ways. The damage and the drawing must agree on it. (Templates: the particle and look types
+// are the layer's own.)
+struct Half {
+    double w, h;
+};
+template <class Look, class Particle> inline Half halfBox(const Look& look, const Particle& p) {
+    if (p.angle != 0) return {look.halfDiagonal * p.scale, look.halfDiagonal * p.scale};
+    return {look.halfWidth * p.scale * stepGrowth, look.halfHeight * p.scale * stepGrowth};
+}
+
+// The cull rectangle as plain numbers for the test of every particle.
+struct Cull {
+    bool on = false;
+    double left = 0, right = 0, bottom = 0, top = 0;  // y up: bottom is the rectangle's minY
+    explicit Cull(const std::optional<QRectF>& r) {
+        if (!r) return;
+        on = true;
+        left = r->left();
+        right = r->right();
+        bottom = r->top();
+        top = r->bottom();
+    }
+    bool outside(double x, double y, const Half& half) const {
+        return on && (x + half.w < left || x - half.w > right || y + half.h < bottom || y - half.h > top);
+    }
+};
 
 bool emits(const std::vector<ParticleCell>& cells, double layerRate) {
     if (layerRate <= 0) return false;
@@ -160,7 +196,7 @@ void ParticleLayer::step(double dt) {
         p.alpha += p.alphaSpeed * fdt;
         if (culling && p.vy <= 0 && ay <= 0) {
             const Look& look = looks_[p.cell];
-            const float reach = float(look.halfDiagonal) * std::max(p.scale, 0.0f);
+            const float reach = float(look.reach) * std::max(p.scale, 0.0f);
             if (p.y + reach < cullBottom) continue;  // below the cull rectangle for good
         }
         particles_[kept++] = p;
@@ -193,8 +229,9 @@ void ParticleLayer::step(double dt) {
             maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y);
             maxY = std::max(maxY, p.y);
-            grow = std::max(grow, float(looks_[p.cell].halfDiagonal) * std::max(p.scale, 0.0f));
+            grow = std::max(grow, float(looks_[p.cell].reach) * std::max(p.scale, 0.0f));
         }
+        grow += float(pad_);
         reach_ = QRectF(minX - grow, minY - grow, maxX - minX + 2 * grow, maxY - minY + 2 * grow);
         if (culling) reach_ = reach_.intersected(*cull_);
     }
@@ -210,6 +247,10 @@ const QImage& ParticleLayer::imageFor(std::size_t index) const {
         look.colour = colour;
         const double k = c.contentsScale > 0 ? c.contentsScale : 1;
         look.halfDiagonal = std::hypot(c.contents.width() / k, c.contents.height() / k) / 2;
+        look.halfWidth = c.contents.width() / k / 2;
+        look.reach = std::max(look.halfDiagonal, std::max(c.contents.width(), c.contents.height()) / k / 2 * stepGrowth);
+        look.pointsPerPixel = 1 / k;
+        look.halfHeight = c.contents.height() / k / 2;
         if (c.contents.isNull() || (qRed(colour) == 255 && qGreen(colour) == 255 && qBlue(colour) == 255)) {
             look.image = c.contents.format() == QImage::Format_ARGB32_Premultiplied
                              ? c.contents
@@ -229,54 +270,123 @@ const QImage& ParticleLayer::imageFor(std::size_t index) const {
     return look.image;
 }
 
-bool ParticleLayer::damageByParts(const QTransform& toRoot, bool shown, std::vector<QRectF>& out) {
+bool ParticleLayer::damageByParts(const QTransform& toRoot, double pixel, bool shown, std::vector<QRectF>& out) {
     // Only particles: anything else the layer draws changes with its extent as a whole.
     const bool partsOnly = sublayers().empty() && contents().isNull() && !(backgroundColor().isValid() && backgroundColor().alpha() > 0) &&
                            shadowOpacity() <= 0 && !mask() && !maskRects();
-    nextBoxes_.clear();
+    for (std::size_t ci = 0; ci < cells_.size(); ++ci) imageFor(ci);  // the sizes of cells just set
     if (partsOnly && shown) {
-        const bool culling = cull_.has_value();
+        // Past the half box: sprites (upright) are placed on the nearest quarter pixel, up to an
+        // eighth of a pixel off; turned particles sample a level with a transparent border, which
+        // fades out within two pixels past the image.
+        const double unit = std::sqrt(std::abs(toRoot.m11() * toRoot.m22() - toRoot.m12() * toRoot.m21()));
+        const double target = unit > 0 ? pixel / unit : 0;  // a target pixel in layer points
+        pad_ = 2 * target;
+        const bool plain = toRoot.type() <= QTransform::TxTranslate;
+        const Cull cull(cull_);
         for (const Particle& p : particles_) {
             if (p.scale <= 0 || p.alpha <= 0) continue;
-            const double r = looks_[p.cell].halfDiagonal * p.scale;
-            if (culling && (p.x + r < cull_->left() || p.x - r > cull_->right() || p.y + r < cull_->top() || p.y - r > cull_->bottom()))
-                continue;
-            QRectF box(p.x - r, p.y - r, 2 * r, 2 * r);
+            const Half half = halfBox(looks_[p.cell], p);
+            if (cull.outside(p.x, p.y, half)) continue;
+            const double pad = p.angle != 0 ? 2 * target : target / 8;
+            const double w = half.w + pad, h = half.h + pad;
+            QRectF box(p.x - w, p.y - h, 2 * w, 2 * h);
             if (masksToBounds()) box = box.intersected(bounds());
-            if (!box.isEmpty()) nextBoxes_.push_back(toRoot.mapRect(box));
+            if (box.isEmpty()) continue;
+            if (plain) out.push_back(box.translated(toRoot.dx(), toRoot.dy()));
+            else out.push_back(toRoot.mapRect(box));
         }
     }
     const bool report = partsOnly && boxesValid_;
-    if (report) {
-        out.insert(out.end(), drawnBoxes_.begin(), drawnBoxes_.end());
-        out.insert(out.end(), nextBoxes_.begin(), nextBoxes_.end());
-    }
-    std::swap(drawnBoxes_, nextBoxes_);
     boxesValid_ = partsOnly;
     return report;
 }
 
 void ParticleLayer::drawContent(DrawContext& context) const {
     if (particles_.empty()) return;
-    const bool culling = cull_.has_value();
-    for (const Particle& p : particles_) {
-        const QImage& image = imageFor(p.cell);
-        if (image.isNull() || p.scale <= 0) continue;
-        const float alpha = std::min(p.alpha, 1.0f);
-        if (alpha <= 0) continue;
-        if (culling) {
-            const double r = looks_[p.cell].halfDiagonal * p.scale;
-            if (p.x + r < cull_->left() || p.x - r > cull_->right() || p.y + r < cull_->top() || p.y - r > cull_->bottom())
-                continue;
+    for (std::size_t ci = 0; ci < cells_.size(); ++ci) looks_[ci].sprites.setImage(imageFor(ci));
+
+    // Upright particles are copied from pre-scaled sprites straight into the target when the
+    // layer's map to it only scales, evenly, and turns y down (as a root's does).
+    const DrawContext::Pixels* pixels = context.pixels();
+    double unit = 0;  // device pixels per point on the fast path; 0: no fast path
+    double dx = 0, dy = 0;
+    std::optional<blit::Target> target;
+    if (pixels) {
+        const QTransform& m = pixels->layerToDevice;
+        if (m.type() <= QTransform::TxScale && m.m11() > 0 && std::abs(m.m22() + m.m11()) <= 1e-9 * m.m11()) {
+            target.emplace(pixels->target);
+            if (target->bits) {
+                unit = m.m11();
+                dx = m.dx();
+                dy = m.dy();
+                clipRows_.reset(pixels->clip);
+            }
         }
-        const ParticleCell& c = cells_[p.cell];
+    }
+    // Device pixels per point on the general path, which picks the averaged level to sample.
+    const QTransform& world = context.painter.deviceTransform();
+    const double generalUnit = std::sqrt(std::abs(world.m11() * world.m22() - world.m12() * world.m21()));
+
+    // First where each particle goes and how, then the drawing in the same order (overlapping
+    // dots composite in birth order): knowing the places ahead lets the drawing fetch the target
+    // rows of the dots to come while it draws this one.
+    drawList_.clear();
+    const Cull cull(cull_);
+    for (std::uint32_t i = 0; i < std::uint32_t(particles_.size()); ++i) {
+        const Particle& p = particles_[i];
+        Look& look = looks_[p.cell];
+        if (look.sprites.image().isNull() || p.scale <= 0 || p.alpha <= 0) continue;
+        const Half half = halfBox(look, p);
+        if (cull.outside(p.x, p.y, half)) continue;
+        if (unit > 0 && p.angle == 0) {
+            const double x = unit * p.x + dx, y = dy - unit * p.y;
+            QPoint at;
+            if (const SpriteSheet::Sprite* s = look.sprites.upright(p.scale * look.pointsPerPixel * unit, x, y, at)) {
+                // What a sprite draws must stay inside the box the damage reported (the half box
+                // and an eighth of a pixel around it, to whole pixels): nothing else is repainted
+                // when it moves. For a whole number n, n >= floor(v) is n > v - 1.
+                const double w = half.w * unit + 0.125 - 1e-6, h = half.h * unit + 0.125 - 1e-6;
+                const int left = at.x() + s->x, top = at.y() + s->y;
+                if (left > x - w - 1 && left + s->width < x + w + 1 && top > y - h - 1 && top + s->height < y + h + 1) {
+                    const int a = int(std::min(pixels->opacity * std::min(p.alpha, 1.0f), 1.0) * 256 + 0.5);
+                    if (s->width > 0 && a > 0) drawList_.push_back({s, left, top, a, i});
+                    continue;
+                }
+            }
+        }
+        drawList_.push_back({nullptr, 0, 0, 0, i});
+    }
+
+    constexpr std::size_t ahead = 8;  // dots: enough to hide a trip to memory behind the drawing
+    for (std::size_t n = 0; n < drawList_.size(); ++n) {
+        if (n + ahead < drawList_.size() && drawList_[n + ahead].sprite) {
+            const Draw& next = drawList_[n + ahead];
+            if (next.left >= 0 && next.top >= 0 && next.left < target->width)
+                for (int row = next.top; row < std::min(next.top + next.sprite->height, target->height); ++row)
+                    __builtin_prefetch(target->bits + row * target->stride + next.left, 1);
+        }
+        const Draw& d = drawList_[n];
+        if (d.sprite) {
+            blit::pixels(*target, clipRows_, d.sprite->pixels.data(), d.sprite->stride, d.sprite->width, d.sprite->height, d.left, d.top, d.alpha);
+            continue;
+        }
         // Image pixels to layer points: centred on the particle, scaled, turned by its angle,
-        // and upright (the first row at the top of y-up space).
-        const double k = p.scale / (c.contentsScale > 0 ? c.contentsScale : 1);
-        const double cs = std::cos(p.angle) * k, sn = std::sin(p.angle) * k;
-        const double hx = image.width() / 2.0, hy = image.height() / 2.0;
+        // and upright (the first row at the top of y-up space); sampled from the level averaged
+        // down to about the size drawn.
+        const Particle& p = particles_[d.particle];
+        Look& look = looks_[p.cell];
+        const double k = p.scale * look.pointsPerPixel;
+        // Turned: the image averaged to about the size drawn, sampled at about a pixel a pixel.
+        double scale = 0;
+        const QImage* averaged = p.angle != 0 ? look.sprites.turned(k * generalUnit, scale) : nullptr;
+        int shift = 0;
+        const QImage& level = averaged ? *averaged : look.sprites.level(k * generalUnit, shift, p.angle != 0);
+        const double kl = averaged ? k / scale : k * double(1 << shift);
+        const double cs = std::cos(p.angle) * kl, sn = std::sin(p.angle) * kl;
+        const double hx = level.width() / 2.0, hy = level.height() / 2.0;
         const QTransform t(cs, sn, sn, -cs, p.x - hx * cs - hy * sn, p.y - hx * sn + hy * cs);
-        context.drawImage(image, t, alpha);
+        context.drawImage(level, t, std::min(p.alpha, 1.0f));
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gfx/Blit.h"
 #include "gfx/Layer.h"
+#include "gfx/Sprites.h"
 
 #include <cstdint>
 
@@ -41,6 +43,14 @@ struct ParticleCell {
 //
 // The cull rectangle (layer space), when set, bounds what is drawn, and a particle that has left
 // it downwards and cannot come back (falling, with no upward acceleration) is dropped early.
+//
+// Drawing. A cell's image is averaged down to the size drawn, never merely sampled, so a small
+// particle is equally bright wherever it falls between pixels (gfx/Sprites.h). Upright particles
+// (no spin) drawn by the renderer straight into its bitmap are copied from pre-scaled sprites:
+// their size to the nearest 1/16 octave, their place to the nearest quarter pixel, a few rows of
+// vector loads each (the fast path of a snowfall's thousands of dots). Turned ones, and drawing
+// through a painter, sample an averaged level of the image through the particle's transform. A
+// renderer repaints only the boxes of the particles, where they were and where they are.
 class ParticleLayer : public Layer {
 public:
     enum class Shape { point, line, rectangle };
@@ -87,7 +97,7 @@ protected:
     int contentParts() const override { return particles_.empty() ? 0 : 1; }
     bool isLive() const override;
     void advanceTo(double now) override { advance(now); }
-    bool damageByParts(const QTransform& toRoot, bool shown, std::vector<QRectF>& out) override;
+    bool damageByParts(const QTransform& toRoot, double pixel, bool shown, std::vector<QRectF>& out) override;
 
 private:
     struct Particle {
@@ -102,7 +112,11 @@ private:
         QImage image;   // the cell's image with its colour applied
         qint64 sourceKey = 0;
         QRgb colour = 0;
-        double halfDiagonal = 0;
+        double halfDiagonal = 0;  // points, at scale 1
+        double halfWidth = 0, halfHeight = 0;
+        double reach = 0;  // the larger of halfDiagonal and the upright half box's sides
+        double pointsPerPixel = 1;  // of the image, at scale 1
+        SpriteSheet sprites;  // of image: its scaled sprites and averaged levels
     };
 
     double unit();
@@ -121,11 +135,20 @@ private:
     std::vector<double> pending_;  // per cell: fractional births carried to the next step
     std::vector<Particle> particles_;
     mutable std::vector<Look> looks_;
+    // One drawing's particles in order: a sprite to copy at (left, top), or the general way.
+    struct Draw {
+        const SpriteSheet::Sprite* sprite;
+        int left, top, alpha;
+        std::uint32_t particle;
+    };
+    mutable std::vector<Draw> drawList_;
+    mutable blit::RegionRows clipRows_;  // the clip of the last fast drawing, kept for its buffers
     std::optional<double> time_;
-    // The root-space boxes of the particles drawn at the last frame, while damageByParts runs.
-    std::vector<QRectF> drawnBoxes_;
-    std::vector<QRectF> nextBoxes_;
+    // Whether damageByParts reported the particles' boxes at the last frame.
     bool boxesValid_ = false;
+    // What the particles' boxes may reach past their half boxes (two target pixels, in points)
+    // at the last damage: the extent includes it.
+    double pad_ = 0;
     QRectF reach_;
 };
 

@@ -11,7 +11,9 @@
 #include <QPainterPathStroker>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace tw {
@@ -167,10 +169,12 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
     if (animated) std::erase_if(l.animations_, [&](const auto& a) { return a.second.finishedAt(now); });
     const QTransform m = isRoot ? QTransform() : presentedToSuperlayer(l, now) * toRoot;
     const bool shown = !l.hidden_ && l.presentedOpacity(now) > 0 && !(l.maskRects_ && l.maskRects_->empty());
-    // A particle layer damages the boxes of its dots, old and new, rather than all it spans.
-    std::size_t before = unused.size();
-    const bool byParts = l.damageByParts(m, shown && shownAbove, covered ? unused : parts);
-    unused.resize(before);
+    // A particle layer damages the boxes of its dots, old and new, rather than all it spans. Its
+    // boxes are kept under an ancestor that damages itself whole too: the next frame repaints
+    // where they were.
+    parts.clear();
+    const bool byParts = l.damageByParts(m, pixel, shown && shownAbove, parts);
+    if (!parts.empty() || !l.partTiles_.bits.empty()) tiles.take(l.partTiles_, parts, byParts);
     const bool whole = self && !covered && !byParts;
     if (whole && l.painted_ && !l.extent_.isEmpty()) damage.push_back(l.extent_);
 
@@ -256,7 +260,13 @@ struct Context final : DrawContext {
     const Clip& clip;
     QTransform world;
     double alpha;
+    mutable std::optional<Pixels> direct;
     Context(Painter& p, const Clip& c, const QTransform& w, double a) : DrawContext(p.p), painter(p), clip(c), world(w), alpha(a) {}
+    const Pixels* pixels() const override {
+        if (!painter.target || !clip.exact) return nullptr;
+        if (!direct) direct.emplace(Pixels{*painter.target, clip.region, world * painter.deviceScale, alpha});
+        return &*direct;
+    }
     void drawImage(const QImage& image, const QTransform& imageToLayer, double opacity) override {
         painter.drawImage(clip, image, image.rect(), imageToLayer * world, alpha * opacity);
         painter.p.setWorldTransform(world);
@@ -604,7 +614,8 @@ void paintTree(QPainter& painter, Layer& root, double now, const QTransform& roo
 
 } // namespace
 
-Renderer::Renderer(LayerPtr root, double scale) : root_(std::move(root)), scale_(scale > 0 ? scale : 1), scratch_(std::make_unique<Scratch>()) {}
+Renderer::Renderer(LayerPtr root, double scale) : root_(std::move(root)), scale_(scale > 0 ? scale : 1), scratch_(std::make_unique<Scratch>()),
+      tiles_(std::make_unique<detail::TileGrid>()) {}
 
 Renderer::~Renderer() = default;
 
@@ -686,21 +697,22 @@ QRegion Renderer::damage(double now) {
         full_ = true;
         lastBounds_ = bounds;
     }
+    const QSize target = size();
+    const QRect all(QPoint(0, 0), target);
+    const QTransform flip = rootFlip(bounds, scale_);
     damage_.clear();
-    parts_.clear();
-    unused_.clear();
-    detail::Walker walker{now, damage_, parts_, unused_};
+    // The parts' tiles are kept on every frame, a full one too: the next frame repaints where
+    // they are now.
+    tiles_->begin(flip, all);
+    detail::Walker walker{now, 1 / scale_, damage_, parts_, *tiles_};
     for (const QRectF& r : root.lost_) damage_.push_back(r);
     root.lost_.clear();
     walker.visit(root, QTransform(), false, true, true);
-    const QSize target = size();
-    const QRect all(QPoint(0, 0), target);
     if (full_) {
         full_ = false;
         pending_ = QRegion(all);
         return pending_;
     }
-    const QTransform flip = rootFlip(bounds, scale_);
     static thread_local std::vector<QRect> rects;
     rects.clear();
     for (const QRectF& r : damage_) {
@@ -708,43 +720,108 @@ QRegion Renderer::damage(double now) {
         if (!t.isEmpty()) rects.push_back(t);
     }
     if (!rects.empty()) pending_ += unionOf(rects);
-    if (!parts_.empty()) pending_ += tiles(flip, all);
+    const QRegion tileRuns = tiles_->region();
+    if (!tileRuns.isEmpty()) pending_ += tileRuns;
     return pending_;
 }
 
-// The small boxes of particle layers, gathered on a grid of 16-pixel tiles: thousands of dots
-// make one region of tile runs, built in one go instead of rectangle by rectangle.
-QRegion Renderer::tiles(const QTransform& flip, const QRect& all) {
-    constexpr int tile = 16;
+namespace detail {
+
+void TileGrid::begin(const QTransform& flip, const QRect& all) {
+    sx_ = flip.m11();
+    sy_ = flip.m22();
+    dx_ = flip.dx();
+    dy_ = flip.dy();
+    all_ = all;
     const int cols = (all.width() + tile - 1) / tile, rows = (all.height() + tile - 1) / tile;
-    if (cols <= 0 || rows <= 0) return {};
-    grid_.assign(std::size_t(cols) * std::size_t(rows), 0);
-    for (const QRectF& r : parts_) {
-        const QRect t = flip.mapRect(r).toAlignedRect().intersected(all);
-        if (t.isEmpty()) continue;
-        for (int ty = t.top() / tile; ty <= t.bottom() / tile; ++ty) {
-            unsigned char* row = grid_.data() + std::size_t(ty) * std::size_t(cols);
-            std::fill(row + t.left() / tile, row + t.right() / tile + 1, 1);
+    if (cols != cols_ || rows != rows_) {
+        // A new size repaints everything: the layers' tiles of the last frame are dropped as
+        // they are met (their size no longer matches).
+        cols_ = std::max(cols, 0);
+        rows_ = std::max(rows, 0);
+        words_ = (cols_ + 63) / 64;
+        cells_ = std::size_t(words_) * std::size_t(rows_);
+        frame_.assign(cells_, 0);
+        any_ = false;
+    }
+    if (any_) std::fill(frame_.begin(), frame_.end(), 0);
+    any_ = false;
+}
+
+void TileGrid::mark(std::uint64_t* bits, const QRectF& r) const {
+    // Whole pixels touched (as QRectF::toAlignedRect), cut to the target: with the ends cut to
+    // 0 ... width first, floor is a truncation and ceil one more where it cut a fraction off.
+    auto ceil = [](double v) {
+        const int i = int(v);
+        return i + (double(i) < v);
+    };
+    const double x0 = std::max(sx_ * r.left() + dx_, 0.0), x1 = std::min(sx_ * r.right() + dx_, double(all_.width()));
+    const double y0 = std::max(sy_ * r.bottom() + dy_, 0.0), y1 = std::min(sy_ * r.top() + dy_, double(all_.height()));
+    if (!(x0 < x1) || !(y0 < y1)) return;  // outside, or empty, or not a number
+    const int left = int(x0), right = ceil(x1) - 1, top = int(y0), bottom = ceil(y1) - 1;
+    if (left > right || top > bottom) return;
+    const int tx0 = left >> shift, tx1 = right >> shift;
+    for (int ty = top >> shift; ty <= bottom >> shift; ++ty) {
+        std::uint64_t* row = bits + std::size_t(ty) * std::size_t(words_);
+        for (int w = tx0 >> 6; w <= tx1 >> 6; ++w) {
+            const int from = std::max(tx0 - w * 64, 0), to = std::min(tx1 - w * 64, 63);
+            row[w] |= (~std::uint64_t(0) >> (63 - to)) & (~std::uint64_t(0) << from);
         }
     }
-    runs_.clear();
-    for (int ty = 0; ty < rows; ++ty) {
-        const unsigned char* row = grid_.data() + std::size_t(ty) * std::size_t(cols);
-        for (int tx = 0; tx < cols;) {
-            if (!row[tx]) {
-                ++tx;
-                continue;
-            }
-            int end = tx;
-            while (end < cols && row[end]) ++end;
-            runs_.push_back(QRect(tx * tile, ty * tile, (end - tx) * tile, tile).intersected(all));
-            tx = end;
-        }
+}
+
+void TileGrid::take(PartTiles& kept, const std::vector<QRectF>& boxes, bool repaintOld) {
+    if (cells_ == 0) {
+        kept.bits.clear();
+        return;
     }
+    const bool old = repaintOld && kept.bits.size() == cells_;
+    if (boxes.empty()) {
+        if (old) {
+            for (std::size_t i = 0; i < cells_; ++i) frame_[i] |= kept.bits[i];
+            any_ = true;
+        }
+        kept.bits.clear();
+        return;
+    }
+    scratch_.assign(cells_, 0);
+    for (const QRectF& r : boxes) mark(scratch_.data(), r);
+    if (old) {
+        for (std::size_t i = 0; i < cells_; ++i) frame_[i] |= scratch_[i] | kept.bits[i];
+    } else {
+        for (std::size_t i = 0; i < cells_; ++i) frame_[i] |= scratch_[i];
+    }
+    any_ = true;
+    std::swap(kept.bits, scratch_);
+}
+
+QRegion TileGrid::region() {
     QRegion region;
+    if (!any_) return region;
+    runs_.clear();
+    const std::uint64_t* bits = frame_.data();
+    for (int ty = 0; ty < rows_; ++ty, bits += words_) {
+        const int y = ty * tile, bottom = std::min(y + tile, all_.height()) - 1;
+        auto word = [&](int w) { return w < words_ ? bits[w] : 0; };
+        // Runs of set bits: from a set bit to the next clear one, either perhaps some words on.
+        for (int t = 0; t < cols_;) {
+            int w = t >> 6;
+            std::uint64_t b = word(w) & (~std::uint64_t(0) << (t & 63));
+            while (!b && ++w < words_) b = word(w);
+            if (!b) break;
+            const int start = w * 64 + std::countr_zero(b);
+            std::uint64_t c = ~word(w) & (~std::uint64_t(0) << (start & 63));
+            while (!c && ++w < words_) c = ~word(w);
+            const int end = c ? w * 64 + std::countr_zero(c) : words_ * 64;  // the first clear tile
+            runs_.push_back(QRect(QPoint(start * tile, y), QPoint(std::min(end * tile, all_.width()) - 1, bottom)));
+            t = end;
+        }
+    }
     if (!runs_.empty()) region.setRects(runs_.data(), int(runs_.size()));
     return region;
 }
+
+} // namespace detail
 
 void Renderer::paint(QPainter& painter) {
     const QRegion region = pending_;

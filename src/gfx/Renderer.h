@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QSize>
 
+#include <cstdint>
 #include <vector>
 
 class QPainter;
@@ -64,7 +65,6 @@ public:
 
 private:
     struct Scratch;
-    QRegion tiles(const QTransform& flip, const QRect& all);
 
     LayerPtr root_;
     double scale_;
@@ -74,9 +74,8 @@ private:
     QRegion pending_;
     std::unique_ptr<Scratch> scratch_;
     // Kept between frames so that a frame allocates nothing once warm.
-    std::vector<QRectF> damage_, parts_, unused_;
-    std::vector<unsigned char> grid_;
-    std::vector<QRect> runs_;
+    std::vector<QRectF> damage_, parts_;
+    std::unique_ptr<detail::TileGrid> tiles_;
 };
 
 // Paints a layer and its sublayers into a painter whose current coordinates are taken as the

@@ -191,24 +191,18 @@ struct PieceBoxes {
 
 } // namespace
 
-bool ShapeLayer::damageByParts(const QTransform& toRoot, bool shown, std::vector<QRectF>& out) {
+bool ShapeLayer::damageByParts(const QTransform& toRoot, double /*pixel*/, bool shown, std::vector<QRectF>& out) {
     // Only a bare stroke: a fill covers its area, and anything else the layer draws changes with
-    // its extent as a whole.
+    // its extent as a whole. The renderer repaints the last frame's boxes itself.
     const bool strokeOnly = !visible(fill_) && sublayers().empty() && contents().isNull() && !visible(backgroundColor()) &&
                             shadowOpacity() <= 0 && !mask() && !maskRects();
-    nextBoxes_.clear();
     if (strokeOnly && shown && !path_.isEmpty() && visible(stroke_) && lineWidth_ > 0 && strokeEnd_ > strokeStart_) {
         const QRectF clip = bounds();
         const double stretch = std::max(std::hypot(toRoot.m11(), toRoot.m12()), std::hypot(toRoot.m21(), toRoot.m22()));
-        PieceBoxes boxes{toRoot, strokeReach(), masksToBounds() ? &clip : nullptr, nextBoxes_, stretch};
+        PieceBoxes boxes{toRoot, strokeReach(), masksToBounds() ? &clip : nullptr, out, stretch};
         boxes.walk(strokedPart());
     }
     const bool report = strokeOnly && boxesValid_;
-    if (report) {
-        out.insert(out.end(), drawnBoxes_.begin(), drawnBoxes_.end());
-        out.insert(out.end(), nextBoxes_.begin(), nextBoxes_.end());
-    }
-    std::swap(drawnBoxes_, nextBoxes_);
     boxesValid_ = strokeOnly;
     return report;
 }

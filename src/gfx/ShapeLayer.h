@@ -45,7 +45,7 @@ protected:
     int contentParts() const override;
     // A bare stroke (no fill, nothing else drawn) damages boxes along its path, where it was
     // and where it is, rather than its whole box: a swaying wire repaints around itself.
-    bool damageByParts(const QTransform& toRoot, bool shown, std::vector<QRectF>& out) override;
+    bool damageByParts(const QTransform& toRoot, double pixel, bool shown, std::vector<QRectF>& out) override;
 
 private:
     const QPainterPath& strokedPart() const;
@@ -64,9 +64,7 @@ private:
     double strokeEnd_ = 1;
     mutable QPainterPath trimmed_;
     mutable bool trimmedValid_ = false;
-    // The root-space boxes along the stroke drawn at the last frame, while damageByParts runs.
-    std::vector<QRectF> drawnBoxes_;
-    std::vector<QRectF> nextBoxes_;
+    // Whether damageByParts reported the stroke's boxes at the last frame.
     bool boxesValid_ = false;
 };
 

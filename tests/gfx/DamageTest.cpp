@@ -247,6 +247,49 @@ TEST(Damage, SwayingWireDamagesAroundItselfOnly) {
     EXPECT_EQ(t.image, renderImage(*root, 1, 7));
 }
 
+TEST(Damage, WiresTakingTurnsRepaintOnlyWhereTheMovingOneIsAndWas) {
+    // Two wires damaging by parts: while one sways the other rests, and then they swap. A resting
+    // wire adds nothing; the one that moves again is repainted where it was when it last moved,
+    // however many frames ago.
+    auto root = rootOf(400, 200);
+    auto wireAt = [&] {
+        auto wire = ShapeLayer::make();
+        wire->setFrame(QRectF(0, 0, 400, 200));
+        wire->setFillColor(std::nullopt);
+        wire->setStrokeColor(QColor(30, 60, 20));
+        wire->setLineWidth(2);
+        root->addSublayer(wire);
+        return wire;
+    };
+    auto sag = [](double y, double depth) {
+        QPainterPath p;
+        p.moveTo(10, y);
+        p.quadTo(200, y - depth, 390, y);
+        return p;
+    };
+    auto upper = wireAt(), lower = wireAt();
+    upper->setPath(sag(170, 20));
+    lower->setPath(sag(60, 20));
+    Target t(root, 1);
+    t.frame(0);
+    struct Step {
+        double upperDepth, lowerDepth;  // < 0: left as it is
+    };
+    const Step steps[] = {{24, -1}, {28, -1}, {-1, -1}, {-1, 26}, {-1, 32}, {-1, -1}, {-1, -1}, {40, -1}, {-1, 10}, {12, 44}};
+    double now = 0;
+    for (const Step& step : steps) {
+        now += 1;
+        if (step.upperDepth >= 0) upper->setPath(sag(170, step.upperDepth));
+        if (step.lowerDepth >= 0) lower->setPath(sag(60, step.lowerDepth));
+        const QRegion d = t.frame(now);
+        SCOPED_TRACE(now);
+        // Upper wire between y = 20 and 52 or so (y down), lower between 128 and 150.
+        EXPECT_EQ(d.intersects(QRect(0, 0, 400, 100)), step.upperDepth >= 0);
+        EXPECT_EQ(d.intersects(QRect(0, 110, 400, 90)), step.lowerDepth >= 0);
+        EXPECT_EQ(t.image, renderImage(*root, 1, now));
+    }
+}
+
 TEST(Damage, ParticleLayerDamagesWhileParticlesFly) {
     auto root = rootOf(100, 100);
     auto snow = ParticleLayer::make();

@@ -155,12 +155,12 @@ void runScalar(const Sampler& s, uint* d, int n, std::int64_t fu, std::int64_t f
 bool wideAllowed = true;
 
 #ifdef TW_BLIT_AVX2
+// (Set before main: the processor's features are read first, as a constructor must.)
+const bool hasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
 // Whether the AVX2 loops run: the processor has the instructions and the tests have not
 // turned them off.
-bool wide() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 && wideAllowed;
-}
+inline bool wide() { return hasAvx2 && wideAllowed; }
 
 #define TW_AVX2 __attribute__((target("avx2")))
 #define TW_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
@@ -350,23 +350,46 @@ void allowWide(bool allowed) { wideAllowed = allowed; }
 
 bool usable(const QImage& image) { return !image.isNull() && image.format() == QImage::Format_ARGB32_Premultiplied; }
 
+#ifdef TW_BLIT_AVX2
+namespace {
+// The short runs of a snowfall's damage tiles are eight pixels (32 bytes) or a few times that:
+// one store a row and tile.
+TW_AVX2 void clearRowsAvx2(uchar* row, qsizetype bpl, std::size_t bytes, int rows) {
+    const __m256i zero = _mm256_setzero_si256();
+    const std::size_t wide = bytes & ~std::size_t(31);
+    for (int y = 0; y < rows; ++y, row += bpl) {
+        for (std::size_t i = 0; i < wide; i += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), zero);
+        for (std::size_t i = wide; i < bytes; i += 4) *reinterpret_cast<quint32*>(row + i) = 0;
+    }
+}
+} // namespace
+#endif
+
 void clear(QImage& dst, const QRegion& region) {
     if (!usable(dst)) return;
     uchar* bits = dst.bits();
     const qsizetype bpl = dst.bytesPerLine();
     const int width = dst.width(), height = dst.height();
+#ifdef TW_BLIT_AVX2
+    const bool avx2 = wide();
+#endif
     for (const QRect& r : region) {
         const int left = std::max(r.left(), 0), right = std::min(r.right(), width - 1);
         const int top = std::max(r.top(), 0), bottom = std::min(r.bottom(), height - 1);
         if (left > right || top > bottom) continue;
         const std::size_t bytes = std::size_t(right - left + 1) * 4;
         uchar* row = bits + top * bpl + std::size_t(left) * 4;
-        if (bytes > 64) {
+        if (bytes > 256) {
             for (int y = top; y <= bottom; ++y, row += bpl) std::memset(row, 0, bytes);
             continue;
         }
-        // The short runs of a snowfall's damage tiles: a call to memset per row costs more than
-        // the row.
+        // Short runs: a call to memset per row costs more than the row.
+#ifdef TW_BLIT_AVX2
+        if (avx2) {
+            clearRowsAvx2(row, bpl, bytes, bottom - top + 1);
+            continue;
+        }
+#endif
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();
         const std::size_t wide = bytes & ~std::size_t(15);
@@ -435,7 +458,7 @@ void pixelsAvx2(const Target& dst, const RegionRows& clip, const uint* src, int 
     const qsizetype dstride = dst.stride;
     const int width = dst.width;
     uint* const bits = dst.bits;
-    clip.forEachIn(box, [&, dstride, width, bits, stride, x, y](const QRect& r) {
+    auto draw = [&, dstride, width, bits, stride, x, y](const QRect& r) {
         // Locals, and pointers stepped a row at a time: the stores through d could otherwise
         // make the compiler read the captured values again on every row.
         const int n = r.width();
@@ -459,7 +482,10 @@ void pixelsAvx2(const Target& dst, const RegionRows& clip, const uint* src, int 
                 if (p) d[i] = over(d[i], p);
             }
         }
-    });
+    };
+    // A dot inside the damage is drawn in one go, not band by band.
+    if (clip.covers(box)) draw(box);
+    else clip.forEachIn(box, draw);
 }
 #pragma GCC pop_options
 #endif

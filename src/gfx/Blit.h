@@ -61,6 +61,8 @@ public:
     const QRegion& region() const { return region_; }
     // As forEachIn(region, box, fn).
     template <class F> void forEachIn(const QRect& box, F&& fn) const;
+    // Whether the region holds every pixel of a (non-empty) box.
+    bool covers(const QRect& box) const;
 
 private:
     QRegion region_;
@@ -150,6 +152,24 @@ template <class F> void RegionRows::forEachIn(const QRect& box, F&& fn) const {
         }
         y = rects[first].bottom() + 1;
     }
+}
+
+inline bool RegionRows::covers(const QRect& box) const {
+    if (box.top() < top_ || box.bottom() >= top_ + int(bands_.size())) return false;
+    const QRect* rects = region_.begin();
+    for (int y = box.top(); y <= box.bottom();) {
+        const auto [first, end] = bands_[std::size_t(y - top_)];
+        const QRect* b = rects + first;
+        const QRect* e = rects + end;
+        if (e - b > 8) b = std::lower_bound(b, e, box.left(), [](const QRect& r, int left) { return r.right() < left; });
+        else
+            while (b != e && b->right() < box.left()) ++b;
+        // Rectangles in a band do not overlap: the first reaching the box holds all its columns,
+        // or the box is not covered (or covered by touching ones, and drawn by pieces).
+        if (b == e || b->left() > box.left() || b->right() < box.right()) return false;
+        y = b->bottom() + 1;
+    }
+    return true;
 }
 
 } // namespace tw::blit

@@ -760,10 +760,17 @@ void TileGrid::mark(std::uint64_t* bits, const QRectF& r) const {
     if (!(x0 < x1) || !(y0 < y1)) return;  // outside, or empty, or not a number
     const int left = int(x0), right = ceil(x1) - 1, top = int(y0), bottom = ceil(y1) - 1;
     if (left > right || top > bottom) return;
-    const int tx0 = left >> shift, tx1 = right >> shift;
-    for (int ty = top >> shift; ty <= bottom >> shift; ++ty) {
-        std::uint64_t* row = bits + std::size_t(ty) * std::size_t(words_);
-        for (int w = tx0 >> 6; w <= tx1 >> 6; ++w) {
+    const int tx0 = left >> shift, tx1 = right >> shift, w0 = tx0 >> 6, w1 = tx1 >> 6;
+    std::uint64_t* row = bits + std::size_t(top >> shift) * std::size_t(words_);
+    std::uint64_t* const end = bits + std::size_t(bottom >> shift) * std::size_t(words_);
+    if (w0 == w1) {
+        // A small box: one word a row.
+        const std::uint64_t mask = (~std::uint64_t(0) >> (63 - (tx1 & 63))) & (~std::uint64_t(0) << (tx0 & 63));
+        for (; row <= end; row += words_) row[w0] |= mask;
+        return;
+    }
+    for (; row <= end; row += words_) {
+        for (int w = w0; w <= w1; ++w) {
             const int from = std::max(tx0 - w * 64, 0), to = std::min(tx1 - w * 64, 63);
             row[w] |= (~std::uint64_t(0) >> (63 - to)) & (~std::uint64_t(0) << from);
         }

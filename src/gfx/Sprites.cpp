@@ -141,16 +141,27 @@ const QImage* SpriteSheet::turned(double k, double& scale) {
 int SpriteSheet::stepOf(double k) {
     // k = m 2^e with m in [1, 2): the step is stepsPerOctave × e plus the number of the step
     // midpoints 2^((j + 1/2) / stepsPerOctave) in [1, 2) that m reaches. No logarithm, and the
-    // same answer on every machine.
-    static const std::array<double, stepsPerOctave> midpoints = [] {
-        std::array<double, stepsPerOctave> m{};
-        for (int j = 0; j < stepsPerOctave; ++j) m[std::size_t(j)] = std::exp2((j + 0.5) / stepsPerOctave);
-        return m;
+    // same answer on every machine. The midpoints lie more than 1/64 apart, so a 64th of [1, 2)
+    // holds at most one of them: the count at the 64th's start, plus one if m reaches that one.
+    struct Table {
+        std::array<double, stepsPerOctave + 1> midpoints{};  // and one past 2
+        std::array<std::uint8_t, 64> before{};               // midpoints below each 64th's start
+    };
+    static const Table table = [] {
+        Table t;
+        for (int j = 0; j < stepsPerOctave; ++j) t.midpoints[std::size_t(j)] = std::exp2((j + 0.5) / stepsPerOctave);
+        t.midpoints[stepsPerOctave] = 3;
+        for (int i = 0; i < 64; ++i) {
+            const double start = 1 + i / 64.0;
+            t.before[std::size_t(i)] = std::uint8_t(std::upper_bound(t.midpoints.begin(), t.midpoints.end() - 1, start) - t.midpoints.begin());
+        }
+        return t;
     }();
     const auto bits = std::bit_cast<std::uint64_t>(k);
     const int e = int((bits >> 52) & 0x7ff) - 1023;
     const double m = std::bit_cast<double>((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
-    return stepsPerOctave * e + int(std::upper_bound(midpoints.begin(), midpoints.end(), m) - midpoints.begin());
+    const int c = table.before[std::size_t((bits >> 46) & 63)];
+    return stepsPerOctave * e + c + int(m >= table.midpoints[std::size_t(c)]);
 }
 
 const SpriteSheet::Sprite* SpriteSheet::upright(double k, double x, double y, QPoint& at) {

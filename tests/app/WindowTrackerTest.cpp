@@ -34,9 +34,16 @@ std::vector<std::uint32_t> ids(const std::vector<TrackedWindow>& windows) {
     return out;
 }
 
+// The pid the trackers here take for their own: not one of the made-up pids of the windows
+// (the test's real pid could be one of them, and its windows are never decorated).
+constexpr std::int32_t ownPid = 1;
+
 class WindowTrackerTest : public ::testing::Test {
 protected:
-    void SetUp() override { WindowList::install(&list); }
+    void SetUp() override {
+        WindowList::install(&list);
+        tracker.me = ownPid;
+    }
     void TearDown() override { test::installSharedPlatform(); }
 
     WindowSnapshot read(int limit = 8) { return tracker.snapshot(screens, limit); }
@@ -111,6 +118,7 @@ TEST_F(WindowTrackerTest, SheetOverALargerWindowOfItsOwnApplicationIsNotDecorate
     };
     for (const Case& c : cases) {
         WindowTracker fresh;
+        fresh.me = ownPid;
         list.records = {win(1, c.sheet, c.sheetPid), win(2, c.behind)};
         EXPECT_EQ(ids(fresh.snapshot(screens, 8).decorated), c.decorated) << c.what;
     }

@@ -9,6 +9,10 @@ using namespace tw;
 
 namespace {
 
+// Made-up pids above the kernel's largest (2^22): never the test's own, whose windows get no
+// lights.
+constexpr std::int32_t pids = 1 << 23;
+
 WindowRecord window(std::uint32_t number, QRectF bounds, std::int32_t pid, bool fullscreen = false,
                     int layer = WindowLevel::normal) {
     WindowRecord r;
@@ -28,13 +32,13 @@ protected:
         p.screens.records = {{1, "1", QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1040), 1, {}},
                              {7, "7", QRectF(1920, 0, 1280.9, 1024), QRectF(1920, 0, 1280.9, 1024), 1, {}}};
         p.windows.records = {
-            window(42, QRectF(100, 50, 1200, 800), 1001),
+            window(42, QRectF(100, 50, 1200, 800), pids + 1),
             // Fractions and a negative edge print as whole numbers toward zero.
-            window(43, QRectF(-10.6, 200.9, 640.5, 480.99), 1002),
-            window(44, QRectF(10, 10, 200, 100), 1003), // too small for lights
-            window(50, QRectF(1920, 0, 1280.9, 1024), 1004, true),
-            window(51, QRectF(2000, 100, 800, 600), 1005), // behind the full-screen window
-            window(60, QRectF(0, 1040, 1920, 40), 1006, false, WindowLevel::dock),
+            window(43, QRectF(-10.6, 200.9, 640.5, 480.99), pids + 2),
+            window(44, QRectF(10, 10, 200, 100), pids + 3), // too small for lights
+            window(50, QRectF(1920, 0, 1280.9, 1024), pids + 4, true),
+            window(51, QRectF(2000, 100, 800, 600), pids + 5), // behind the full-screen window
+            window(60, QRectF(0, 1040, 1920, 40), pids + 6, false, WindowLevel::dock),
         };
         p.dock.reading = {QStringLiteral("bottom"), QRectF(560, 1040, 800, 40), std::nullopt};
     }

@@ -15,7 +15,8 @@
 
 namespace tw::test {
 
-inline constexpr std::int32_t otherPid = 4100;
+// Above the kernel's largest pid (2^22): never the test's own, whose windows are never decorated.
+inline constexpr std::int32_t otherPid = (1 << 23) + 4100;
 
 inline WindowRecord window(std::uint32_t number, QRectF bounds) {
     WindowRecord r;

@@ -28,12 +28,14 @@ struct Accumulator {
     std::vector<std::uint64_t> touched;   // per row, `words` words of block bits
     int width = 0;  // visible columns
     int height = 0;
+    int first = 0;  // the first row kept: rows first ... first + height - 1 of the path's window
     int stride = 0;
     int words = 0;
 
-    void reset(int w, int h) {
+    void reset(int w, int h, int firstRow) {
         width = w;
         height = h;
+        first = firstRow;
         stride = w + 2;
         words = (((stride - 1) >> blockShift) >> 6) + 1;
         const std::size_t n = std::size_t(stride) * std::size_t(h);
@@ -42,6 +44,7 @@ struct Accumulator {
         if (touched.size() < m) touched.resize(m);
     }
 
+    // Row y of the kept ones (0 is `first`).
     float* row(int y) { return cells.data() + std::size_t(y) * std::size_t(stride); }
     std::uint64_t* bits(int y) { return touched.data() + std::size_t(y) * std::size_t(words); }
 
@@ -51,7 +54,10 @@ struct Accumulator {
         for (int k = a >> blockShift; k <= b >> blockShift; ++k) w[k >> 6] |= std::uint64_t(1) << (k & 63);
     }
 
-    // An edge with 0 <= x <= width at both ends (rows outside the window are skipped).
+    // An edge with 0 <= x <= width at both ends, in the path window's coordinates (rows other
+    // than the kept ones are skipped). Where the edge crosses a row is worked out from its ends
+    // alone, not stepped from row to row, so that a row's cells come out the same whichever rows
+    // are kept (a repaint in bands gives the same pixels as a whole one).
     void line(double x0, double y0, double x1, double y1) {
         if (y0 == y1) return;
         double dir = 1;
@@ -61,19 +67,15 @@ struct Accumulator {
             std::swap(y0, y1);
         }
         const double dxdy = (x1 - x0) / (y1 - y0);
-        double x = x0;
-        if (y0 < 0) {
-            x -= y0 * dxdy;
-            y0 = 0;
-        }
-        y1 = std::min(y1, double(height));
-        if (y0 >= y1) return;
-        for (int y = int(std::floor(y0)); y < y1; ++y) {
-            float* row = this->row(y);
-            const double dy = std::min(double(y + 1), y1) - std::max(double(y), y0);
-            const double xnext = x + dxdy * dy;
-            const double d = dy * dir;
-            // (Stepping x may leave the window by a rounding error: keep to its cells.)
+        const double from = std::max(y0, double(first)), to = std::min(y1, double(first + height));
+        if (from >= to) return;
+        for (int y = int(std::floor(from)); y < to; ++y) {
+            float* row = this->row(y - first);
+            const double top = std::max(double(y), y0), bottom = std::min(double(y + 1), y1);
+            const double x = top == y0 ? x0 : x0 + (top - y0) * dxdy;
+            const double xnext = bottom == y1 ? x1 : x0 + (bottom - y0) * dxdy;
+            const double d = (bottom - top) * dir;
+            // (Rounding may put x a hair outside the window: keep to its cells.)
             const double xa = std::max(std::min(x, xnext), 0.0), xb = std::max(std::max(x, xnext), xa);
             const double xaFloor = std::floor(xa);
             const int xai = int(xaFloor);
@@ -102,8 +104,7 @@ struct Accumulator {
                 }
                 row[xbi] += float(d * am);
             }
-            mark(y, xai, std::max(xbi, xai + 1));
-            x = xnext;
+            mark(y - first, xai, std::max(xbi, xai + 1));
         }
     }
 
@@ -196,11 +197,11 @@ void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTra
     if (path.isEmpty() || !colour.isValid()) return;
     const double a = std::clamp(colour.alphaF() * opacity, 0.0, 1.0);
     if (a <= 0) return;
-    QRect window = toDevice.mapRect(path.controlPointRect())
-                       .toAlignedRect()
-                       .adjusted(-1, -1, 1, 1)
-                       .intersected(clip.boundingRect())
-                       .intersected(dst.rect());
+    // The path's window: its columns and its origin do not depend on the clip, so that every
+    // pixel's coverage comes out the same whatever the clip (a repaint in pieces gives the same
+    // pixels as a whole one); only the clipped rows are worked out.
+    const QRect pathWindow = toDevice.mapRect(path.controlPointRect()).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(dst.rect());
+    QRect window = pathWindow.intersected(clip.boundingRect());
     if (window.isEmpty()) return;
     static thread_local std::vector<QRect> spans;
     spans.clear();
@@ -214,13 +215,15 @@ void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTra
     }
     window.setTop(top);
     window.setBottom(bottom);
+    window.setLeft(pathWindow.left());
+    window.setRight(pathWindow.right());
     for (QRect& c : spans) c.translate(-window.topLeft());
 
     static thread_local Accumulator accumulator;
     Accumulator& acc = accumulator;
     const int w = window.width(), h = window.height();
-    acc.reset(w, h);
-    const QTransform m = toDevice * QTransform::fromTranslate(-window.x(), -window.y());
+    acc.reset(w, h, window.top() - pathWindow.top());
+    const QTransform m = toDevice * QTransform::fromTranslate(-pathWindow.x(), -pathWindow.y());
     outline(path, m, [&](QPointF p, QPointF q) { acc.edge(p.x(), p.y(), q.x(), q.y()); });
 
     const uint pa = uint(std::lround(a * 255));

@@ -366,6 +366,37 @@ TEST(PixelLoops, PathFillingByPartsEqualsTheWhole) {
     for (const QRect& r : {QRect(0, 0, 20, 48), QRect(20, 0, 13, 20), QRect(20, 20, 13, 28), QRect(33, 0, 31, 48)})
         raster::fill(parts, QRegion(r), disc, QTransform(), Qt::WindingFill, colour, 1);
     EXPECT_EQ(whole, parts);
+
+    // Off-pixel shapes, translucent, through maps with fractions, cut into rows and columns that
+    // start anywhere: every pixel the same as in the whole.
+    QPainterPath turned;
+    turned.addRect(QRectF(-14.3, -9.7, 28.6, 19.4));
+    QPainterPath curve;
+    curve.moveTo(3.3, 40.2);
+    curve.cubicTo(20.7, -8.1, 41.9, 60.6, 61.2, 5.9);
+    curve.lineTo(58.8, 44.4);
+    curve.closeSubpath();
+    QPainterPath boxes;  // y up, as a root's layers are drawn
+    for (int i = 0; i < 6; ++i) boxes.addRect(QRectF(3.7 + 9.3 * i, 152.3 + 5.1 * i, 7.9, 13.7 + 0.3 * i));
+    const struct {
+        const char* what;
+        QPainterPath path;
+        QTransform map;
+    } shapes[] = {
+        {"turned box", turned, QTransform().translate(31.61, 23.37).rotate(23.5)},
+        {"curve", curve, QTransform::fromTranslate(0.43, -0.29)},
+        {"scaled disc", disc, QTransform(0.93, 0, 0, 1.07, 1.77, -0.61)},
+        {"flipped boxes", boxes, QTransform(1, 0, 0, -1, 0, 200)},
+    };
+    const QColor glass(200, 120, 40, 170);
+    for (const auto& shape : shapes) {
+        QImage one = blank(64, 48), cut = blank(64, 48);
+        raster::fill(one, QRegion(one.rect()), shape.path, shape.map, Qt::WindingFill, glass, 0.8);
+        for (int top = 0; top < 48; top += 7)
+            for (int left = 0; left < 64; left += 11)
+                raster::fill(cut, QRegion(left, top, 11, 7), shape.path, shape.map, Qt::WindingFill, glass, 0.8);
+        EXPECT_EQ(one, cut) << shape.what;
+    }
 }
 
 TEST(PixelLoops, RendererRepaintOfAPartMatchesTheWhole) {

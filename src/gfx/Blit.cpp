@@ -405,17 +405,34 @@ void clear(QImage& dst, const QRegion& region) {
 
 void RegionRows::reset(const QRegion& region) {
     region_ = region;
+    rects_ = region_.begin();
+    rowBand_.clear();
     bands_.clear();
+    starts_.clear();
     if (region.isEmpty()) return;
     const QRect bounds = region.boundingRect();
     top_ = bounds.top();
-    bands_.assign(std::size_t(bounds.height()), {0, 0});
-    const QRect* rects = region.begin();
+    left_ = bounds.left();
+    columns_ = ((bounds.right() - left_) >> columnShift) + 1;
+    rowBand_.assign(std::size_t(bounds.height()), -1);
     const int n = region.rectCount();
     for (int i = 0; i < n;) {
         int end = i + 1;
-        while (end < n && rects[end].top() == rects[i].top()) ++end;
-        for (int y = rects[i].top(); y <= rects[i].bottom(); ++y) bands_[std::size_t(y - top_)] = {i, end};
+        while (end < n && rects_[end].top() == rects_[i].top()) ++end;
+        Band band{i, end, -1};
+        if (end - i > 8) {
+            // Each column range's first rectangle reaching it, in one pass left to right.
+            band.starts = int(starts_.size());
+            int r = i;
+            for (int c = 0; c < columns_; ++c) {
+                const int x = left_ + (c << columnShift);
+                while (r < end && rects_[r].right() < x) ++r;
+                starts_.push_back(r);
+            }
+        }
+        const int index = int(bands_.size());
+        bands_.push_back(band);
+        for (int y = rects_[i].top(); y <= rects_[i].bottom(); ++y) rowBand_[std::size_t(y - top_)] = index;
         i = end;
     }
 }

@@ -53,8 +53,10 @@ template <class F> void forEachIn(const QRegion& region, const QRect& box, F&& f
 }
 
 // A region prepared for many small lookups (the thousands of dots of a snowfall in its damage):
-// for every row, the band of rectangles that covers it, so that a box finds the rectangles it
-// meets in a few steps whatever the region's size. Keeps a (shared) copy of the region.
+// for every row, the band of rectangles that covers it, and in a band of many rectangles where
+// each 64-pixel column range starts, so that a box finds the rectangles it meets in a step or two
+// whatever the region's size (a search through a band's rectangles costs more in waiting for
+// memory than in the comparisons). Keeps a (shared) copy of the region.
 class RegionRows {
 public:
     void reset(const QRegion& region);
@@ -65,10 +67,22 @@ public:
     bool covers(const QRect& box) const;
 
 private:
+    struct Band {
+        int first = 0, end = 0;  // its rectangles [first, end)
+        int starts = -1;         // where its column starts begin in starts_, or -1 (few rectangles)
+    };
+    // The band's first rectangle reaching column x or right of it (its end if none).
+    const QRect* reaching(const Band& band, int x) const;
+
+    static constexpr int columnShift = 6;
     QRegion region_;
-    int top_ = 0;
-    // Per row from top_: the rectangles [first, end) of the band covering it; none when equal.
-    std::vector<std::pair<int, int>> bands_;
+    const QRect* rects_ = nullptr;
+    int top_ = 0, left_ = 0, columns_ = 0;
+    std::vector<int> rowBand_;  // per row from top_: its band in bands_, or -1
+    std::vector<Band> bands_;
+    // Per band of many rectangles, per column range from left_: its first rectangle reaching the
+    // range (an index into the region's rectangles).
+    std::vector<int> starts_;
 };
 
 // A premultiplied pixel times a / 255, rounded as Qt rounds it.
@@ -131,42 +145,47 @@ void pixels(const Target& dst, const RegionRows& clip, const uint* src, int stri
 // Sets every pixel of the region to transparent.
 void clear(QImage& dst, const QRegion& region);
 
+inline const QRect* RegionRows::reaching(const Band& band, int x) const {
+    const QRect* b = rects_ + band.first;
+    const QRect* e = rects_ + band.end;
+    if (band.starts >= 0) b = rects_ + starts_[std::size_t(band.starts + std::clamp((x - left_) >> columnShift, 0, columns_ - 1))];
+    while (b != e && b->right() < x) ++b;
+    return b;
+}
+
 template <class F> void RegionRows::forEachIn(const QRect& box, F&& fn) const {
-    const QRect* rects = region_.begin();
     int y = std::max(box.top(), top_);
-    const int last = std::min(box.bottom(), top_ + int(bands_.size()) - 1);
+    const int last = std::min(box.bottom(), top_ + int(rowBand_.size()) - 1);
     while (y <= last) {
-        const auto [first, end] = bands_[std::size_t(y - top_)];
-        if (first == end) {
+        const int index = rowBand_[std::size_t(y - top_)];
+        if (index < 0) {
             ++y;
             continue;
         }
-        const QRect* b = rects + first;
-        const QRect* e = rects + end;
-        if (e - b > 8) b = std::lower_bound(b, e, box.left(), [](const QRect& r, int left) { return r.right() < left; });
+        const Band& band = bands_[std::size_t(index)];
+        const QRect* e = rects_ + band.end;
+        const QRect* b = reaching(band, box.left());
         // The band's rows are the same for all its rectangles.
-        const int top = std::max(b->top(), box.top()), bottom = std::min(b->bottom(), box.bottom());
+        const QRect& any = rects_[band.first];
+        const int top = std::max(any.top(), box.top()), bottom = std::min(any.bottom(), box.bottom());
         for (; b != e && b->left() <= box.right(); ++b) {
             const int left = std::max(b->left(), box.left()), right = std::min(b->right(), box.right());
             if (left <= right) fn(QRect(QPoint(left, top), QPoint(right, bottom)));
         }
-        y = rects[first].bottom() + 1;
+        y = any.bottom() + 1;
     }
 }
 
 inline bool RegionRows::covers(const QRect& box) const {
-    if (box.top() < top_ || box.bottom() >= top_ + int(bands_.size())) return false;
-    const QRect* rects = region_.begin();
+    if (box.top() < top_ || box.bottom() >= top_ + int(rowBand_.size())) return false;
     for (int y = box.top(); y <= box.bottom();) {
-        const auto [first, end] = bands_[std::size_t(y - top_)];
-        const QRect* b = rects + first;
-        const QRect* e = rects + end;
-        if (e - b > 8) b = std::lower_bound(b, e, box.left(), [](const QRect& r, int left) { return r.right() < left; });
-        else
-            while (b != e && b->right() < box.left()) ++b;
+        const int index = rowBand_[std::size_t(y - top_)];
+        if (index < 0) return false;
+        const Band& band = bands_[std::size_t(index)];
+        const QRect* b = reaching(band, box.left());
         // Rectangles in a band do not overlap: the first reaching the box holds all its columns,
         // or the box is not covered (or covered by touching ones, and drawn by pieces).
-        if (b == e || b->left() > box.left() || b->right() < box.right()) return false;
+        if (b == rects_ + band.end || b->left() > box.left() || b->right() < box.right()) return false;
         y = b->bottom() + 1;
     }
     return true;

@@ -266,6 +266,45 @@ TEST(PixelLoops, ImageCompositingKeepsToTheClip) {
     EXPECT_EQ(half.copy(31, 0, 33, 48), blank(64, 48).copy(31, 0, 33, 48));
 }
 
+TEST(PixelLoops, RegionRowsFindWhatABoxMeetsInRegionsOfManyPieces) {
+    // Regions like a snowfall's damage (rows of many short runs, a few tall pieces, gaps between
+    // bands) and boxes anywhere around them: the pieces found and whether the box is covered agree
+    // with the region itself.
+    QRandomGenerator random(7);
+    for (int round = 0; round < 20; ++round) {
+        QRegion region;
+        for (int k = 0; k < 300; ++k) {
+            const int x = random.bounded(-40, 700), y = random.bounded(-20, 300);
+            region += QRect(x & ~7, y & ~7, 8 * random.bounded(1, 4), 8);
+        }
+        region += QRect(random.bounded(0, 600), random.bounded(0, 200), 90, 130);
+        blit::RegionRows rows;
+        rows.reset(region);
+        for (int k = 0; k < 400; ++k) {
+            const QRect box(random.bounded(-60, 720), random.bounded(-40, 320), random.bounded(1, 12), random.bounded(1, 12));
+            QRegion found;
+            long area = 0;  // of the pieces one by one: none drawn twice
+            rows.forEachIn(box, [&](const QRect& r) {
+                EXPECT_TRUE(box.contains(r));
+                found += r;
+                area += long(r.width()) * r.height();
+            });
+            const QRegion expected = region & box;
+            ASSERT_EQ(found, expected) << round << ": " << box.x() << ", " << box.y();
+            long expectedArea = 0;
+            for (const QRect& r : expected) expectedArea += long(r.width()) * r.height();
+            EXPECT_EQ(area, expectedArea);
+            if (rows.covers(box)) EXPECT_EQ(expected, QRegion(box)) << "said covered";
+            // A box inside one piece is always found covered.
+            for (const QRect& r : region)
+                if (r.contains(box)) {
+                    EXPECT_TRUE(rows.covers(box));
+                    break;
+                }
+        }
+    }
+}
+
 TEST(PixelLoops, PathFillingMatchesQPainter) {
     QPainterPath disc;
     disc.addEllipse(QPointF(32, 24), 19.3, 15.7);

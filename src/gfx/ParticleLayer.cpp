@@ -328,13 +328,10 @@ void ParticleLayer::drawContent(DrawContext& context) const {
     const QTransform& world = context.painter.deviceTransform();
     const double generalUnit = std::sqrt(std::abs(world.m11() * world.m22() - world.m12() * world.m21()));
 
-    // First where each particle goes and how, then the drawing in the same order (overlapping
-    // dots composite in birth order): knowing the places ahead lets the drawing fetch the target
-    // rows of the dots to come while it draws this one.
-    drawList_.clear();
+    // In birth order (overlapping dots composite in it). (Fetching the target rows of the dots to
+    // come ahead of drawing them was tried: it cost more than it hid.)
     const Cull cull(cull_);
-    for (std::uint32_t i = 0; i < std::uint32_t(particles_.size()); ++i) {
-        const Particle& p = particles_[i];
+    for (const Particle& p : particles_) {
         Look& look = looks_[p.cell];
         if (look.sprites.image().isNull() || p.scale <= 0 || p.alpha <= 0) continue;
         const Half half = halfBox(look, p);
@@ -350,32 +347,14 @@ void ParticleLayer::drawContent(DrawContext& context) const {
                 const int left = at.x() + s->x, top = at.y() + s->y;
                 if (left > x - w - 1 && left + s->width < x + w + 1 && top > y - h - 1 && top + s->height < y + h + 1) {
                     const int a = int(std::min(pixels->opacity * std::min(p.alpha, 1.0f), 1.0) * 256 + 0.5);
-                    if (s->width > 0 && a > 0) drawList_.push_back({s, left, top, a, i});
+                    if (s->width > 0 && a > 0) blit::pixels(*target, clipRows_, s->pixels.data(), s->stride, s->width, s->height, left, top, a);
                     continue;
                 }
             }
         }
-        drawList_.push_back({nullptr, 0, 0, 0, i});
-    }
-
-    constexpr std::size_t ahead = 8;  // dots: enough to hide a trip to memory behind the drawing
-    for (std::size_t n = 0; n < drawList_.size(); ++n) {
-        if (n + ahead < drawList_.size() && drawList_[n + ahead].sprite) {
-            const Draw& next = drawList_[n + ahead];
-            if (next.left >= 0 && next.top >= 0 && next.left < target->width)
-                for (int row = next.top; row < std::min(next.top + next.sprite->height, target->height); ++row)
-                    __builtin_prefetch(target->bits + row * target->stride + next.left, 1);
-        }
-        const Draw& d = drawList_[n];
-        if (d.sprite) {
-            blit::pixels(*target, clipRows_, d.sprite->pixels.data(), d.sprite->stride, d.sprite->width, d.sprite->height, d.left, d.top, d.alpha);
-            continue;
-        }
         // Image pixels to layer points: centred on the particle, scaled, turned by its angle,
         // and upright (the first row at the top of y-up space); sampled from the level averaged
         // down to about the size drawn.
-        const Particle& p = particles_[d.particle];
-        Look& look = looks_[p.cell];
         const double k = p.scale * look.pointsPerPixel;
         // Turned: the image averaged to about the size drawn, sampled at about a pixel a pixel.
         double scale = 0;

@@ -135,13 +135,6 @@ private:
     std::vector<double> pending_;  // per cell: fractional births carried to the next step
     std::vector<Particle> particles_;
     mutable std::vector<Look> looks_;
-    // One drawing's particles in order: a sprite to copy at (left, top), or the general way.
-    struct Draw {
-        const SpriteSheet::Sprite* sprite;
-        int left, top, alpha;
-        std::uint32_t particle;
-    };
-    mutable std::vector<Draw> drawList_;
     mutable blit::RegionRows clipRows_;  // the clip of the last fast drawing, kept for its buffers
     std::optional<double> time_;
     // Whether damageByParts reported the particles' boxes at the last frame.

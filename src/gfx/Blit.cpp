@@ -61,17 +61,26 @@ inline uint mix(uint a, uint b, uint t) {
     return rb | ag;
 }
 
-// A sample at (fu, fv) inside the source rectangle: the four source pixels round it mixed along
-// x, then y (edge pixels repeat past the edges), then times the alpha.
-inline uint sample(const Sampler& s, std::int64_t fu, std::int64_t fv) {
+// The four source pixels round a sample at (fu, fv) inside the source rectangle (edge pixels
+// repeat past the edges), and its weights along x and y (0 ... 255).
+struct Taps {
+    uint t00, t01, t10, t11;
+    uint fx, fy;
+    bool clear() const { return (t00 | t01 | t10 | t11) == 0; }  // clear corners and margins
+};
+inline Taps taps(const Sampler& s, std::int64_t fu, std::int64_t fv) {
     const int i = int(fu >> 16), j = int(fv >> 16);
-    const uint fx = uint((fu >> 8) & 0xff), fy = uint((fv >> 8) & 0xff);
     const uint* r0 = s.row(std::max(j, 0));
     const uint* r1 = s.row(std::min(j + 1, s.sh - 1));
     const int i0 = std::max(i, 0), i1 = std::min(i + 1, s.sw - 1);
-    const uint t00 = r0[i0], t01 = r0[i1], t10 = r1[i0], t11 = r1[i1];
-    if ((t00 | t01 | t10 | t11) == 0) return 0;  // clear corners and margins
-    const uint p = mix(mix(t00, t01, fx), mix(t10, t11, fx), fy);
+    return {r0[i0], r0[i1], r1[i0], r1[i1], uint((fu >> 8) & 0xff), uint((fv >> 8) & 0xff)};
+}
+
+// A sample: the four source pixels mixed along x, then y, then times the alpha.
+inline uint sample(const Sampler& s, std::int64_t fu, std::int64_t fv) {
+    const Taps t = taps(s, fu, fv);
+    if (t.clear()) return 0;
+    const uint p = mix(mix(t.t00, t.t01, t.fx), mix(t.t10, t.t11, t.fx), t.fy);
     return s.a < 256 ? scale256(p, s.a) : p;
 }
 
@@ -100,15 +109,10 @@ inline __m128i mixHalves(__m128i pair, uint t) {
 }
 
 inline uint sampleOver(const Sampler& s, std::int64_t fu, std::int64_t fv, uint dst) {
-    const int i = int(fu >> 16), j = int(fv >> 16);
-    const uint fx = uint((fu >> 8) & 0xff), fy = uint((fv >> 8) & 0xff);
-    const uint* r0 = s.row(std::max(j, 0));
-    const uint* r1 = s.row(std::min(j + 1, s.sh - 1));
-    const int i0 = std::max(i, 0), i1 = std::min(i + 1, s.sw - 1);
-    const uint t00 = r0[i0], t01 = r0[i1], t10 = r1[i0], t11 = r1[i1];
-    if ((t00 | t01 | t10 | t11) == 0) return dst;  // clear corners and margins
-    const __m128i top = mixHalves(widen(t00, t01), fx), bottom = mixHalves(widen(t10, t11), fx);
-    __m128i p = mixHalves(_mm_unpacklo_epi64(top, bottom), fy);
+    const Taps k = taps(s, fu, fv);
+    if (k.clear()) return dst;
+    const __m128i top = mixHalves(widen(k.t00, k.t01), k.fx), bottom = mixHalves(widen(k.t10, k.t11), k.fx);
+    __m128i p = mixHalves(_mm_unpacklo_epi64(top, bottom), k.fy);
     if (s.a < 256) p = _mm_srli_epi16(_mm_mullo_epi16(p, _mm_set1_epi16(short(s.a))), 8);
     const uint back = 255 - uint(_mm_extract_epi16(p, 3));
     const __m128i ground = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst)), _mm_setzero_si128());

@@ -47,13 +47,6 @@ QImage giftArt(bool tinted) {
     return c.image();
 }
 
-QImage dotArt() {
-    Canvas c(QSizeF(16, 16), 2);
-    c.layer([](QPainter& p) { p.setPen(Qt::NoPen); p.setBrush(Qt::white); p.drawEllipse(QRectF(3.6, 3.6, 8.8, 8.8)); },
-            Shadow{{0, 0}, 2.2, Qt::white});
-    return c.image();
-}
-
 LayerPtr buildScene() {
     auto root = test::rootOf(480, 320);
     auto sky = Layer::make();
@@ -178,7 +171,7 @@ LayerPtr buildScene() {
     snow->setEmitterSize({1080, 1});
     ParticleCell far;
     far.name = "far";
-    far.contents = dotArt();
+    far.contents = test::softDot();
     far.contentsScale = 2;
     far.scale = 0.3;
     far.scaleRange = 0.08;

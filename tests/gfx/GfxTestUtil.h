@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gfx/Canvas.h"
 #include "gfx/Layer.h"
 #include "gfx/Renderer.h"
 
@@ -30,5 +31,13 @@ inline bool isColour(const QColor& c, int r, int g, int b, int tolerance = 2) {
 }
 
 inline bool isClear(const QColor& c) { return c.alpha() == 0; }
+
+// A white dot with a soft edge, 32 × 32 pixels (16 points at 2 pixels a point): a snowflake.
+inline QImage softDot() {
+    Canvas c(QSizeF(16, 16), 2);
+    c.layer([](QPainter& p) { p.setPen(Qt::NoPen); p.setBrush(Qt::white); p.drawEllipse(QRectF(3.6, 3.6, 8.8, 8.8)); },
+            Shadow{{0, 0}, 2.2, Qt::white});
+    return c.image();
+}
 
 } // namespace tw::test

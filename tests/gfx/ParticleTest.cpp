@@ -14,13 +14,6 @@
 namespace tw {
 namespace {
 
-QImage softDot() {
-    Canvas c(QSizeF(16, 16), 2);
-    c.layer([](QPainter& p) { p.setPen(Qt::NoPen); p.setBrush(Qt::white); p.drawEllipse(QRectF(3.6, 3.6, 8.8, 8.8)); },
-            Shadow{{0, 0}, 2.2, Qt::white});
-    return c.image();
-}
-
 // A snowfall like the background one: a line above the top edge, two kinds of dots, turning
 // at `spin` radians a second (give or take `spinRange`).
 std::shared_ptr<ParticleLayer> snowfall(std::uint64_t seed, const QRectF& bounds, double spin = 0.5, double spinRange = 1) {
@@ -30,7 +23,7 @@ std::shared_ptr<ParticleLayer> snowfall(std::uint64_t seed, const QRectF& bounds
     l->setEmitterShape(ParticleLayer::Shape::line);
     l->setEmitterPosition({bounds.width() / 2, bounds.height() + 16});
     l->setEmitterSize({bounds.width() + 600, 1});
-    const QImage dot = softDot();
+    const QImage dot = test::softDot();
     std::vector<ParticleCell> cells;
     for (const auto& [name, scale, speed, range, alpha] :
          std::vector<std::tuple<QString, double, double, double, double>>{{"far", 0.24, 26, 8, 0.62}, {"mid", 0.36, 40, 10, 0.8}}) {
@@ -172,7 +165,7 @@ std::shared_ptr<ParticleLayer> oneDot(QPointF centre, double scale, double angle
     l->setFrame(QRectF(0, 0, 40, 40));
     l->setEmitterPosition(centre);
     ParticleCell c;
-    c.contents = softDot();
+    c.contents = test::softDot();
     c.contentsScale = 2;
     c.scale = scale;
     c.lifetime = 100;

@@ -294,7 +294,9 @@ TEST(PixelLoops, RegionRowsFindWhatABoxMeetsInRegionsOfManyPieces) {
             long expectedArea = 0;
             for (const QRect& r : expected) expectedArea += long(r.width()) * r.height();
             EXPECT_EQ(area, expectedArea);
-            if (rows.covers(box)) EXPECT_EQ(expected, QRegion(box)) << "said covered";
+            if (rows.covers(box)) {
+                EXPECT_EQ(expected, QRegion(box)) << "said covered";
+            }
             // A box inside one piece is always found covered.
             for (const QRect& r : region)
                 if (r.contains(box)) {

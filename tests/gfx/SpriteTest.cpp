@@ -12,13 +12,6 @@
 namespace tw {
 namespace {
 
-QImage softDot() {
-    Canvas c(QSizeF(16, 16), 2);
-    c.layer([](QPainter& p) { p.setPen(Qt::NoPen); p.setBrush(Qt::white); p.drawEllipse(QRectF(3.6, 3.6, 8.8, 8.8)); },
-            Shadow{{0, 0}, 2.2, Qt::white});
-    return c.image();
-}
-
 // A hard-edged, coloured image: averaging must keep its colour weight too.
 QImage block() {
     QImage img(20, 12, QImage::Format_ARGB32_Premultiplied);
@@ -43,7 +36,7 @@ double sum(const SpriteSheet::Sprite& s, int shift) {
 }
 
 TEST(Sprites, EveryPhaseKeepsTheImagesWeight) {
-    for (const QImage& image : {softDot(), block()}) {
+    for (const QImage& image : {test::softDot(), block()}) {
         for (const double k : {0.12, 0.18, 0.31, 0.5, 0.77, 1.0}) {
             for (int py = 0; py < SpriteSheet::phases; ++py)
                 for (int px = 0; px < SpriteSheet::phases; ++px) {
@@ -85,7 +78,7 @@ TEST(Sprites, StepsAreTheNearestSixteenthOfAnOctave) {
 
 TEST(Sprites, UprightPlacesToTheNearestQuarterPixel) {
     SpriteSheet sheet;
-    const QImage dot = softDot();  // 32 × 32 pixels
+    const QImage dot = test::softDot();  // 32 × 32 pixels
     sheet.setImage(dot);
     const double k = 0.25;        // a step exactly: 8 × 8 device pixels
     struct Case {
@@ -120,7 +113,7 @@ TEST(Sprites, UprightPlacesToTheNearestQuarterPixel) {
 
 TEST(Sprites, LevelsAverageBlocksOfTheImage) {
     SpriteSheet sheet;
-    const QImage dot = softDot();
+    const QImage dot = test::softDot();
     sheet.setImage(dot);
     for (const auto& [k, want] : std::vector<std::pair<double, int>>{{1.0, 0}, {0.85, 0}, {0.8, 1}, {0.5, 1}, {0.26, 2}, {0.12, 3}, {0.09, 4}, {0.01, 5}}) {
         int shift = -1;

@@ -4,26 +4,14 @@
 # with another configuration) gets the chain along its right side, within the Dock's relocation
 # cadence; with no panel there is no Dock chain and Tindlewick carries on.
 #
-# The engine's state is read from the line it writes four times a second to standard error when
-# TINDLEWICK_ENGINE_TRACE is set ("dock bottom", "dock left", "dock none"). Screenshots are kept
-# in $TW_SHOTS when that is set.
+# The engine's state is read from its trace ("dock bottom", "dock left", "dock none").
 source "$(dirname "$0")/harness.sh"
-tindlewick=$1
-probe=$2
-settings=$XDG_CONFIG_HOME/Tindlewick/settings.json
-trace=$HARNESS_DIR/trace
-export TINDLEWICK_ENGINE_TRACE=1
+source "$(dirname "$0")/watch.sh"
 
 harness_start_x 1280x800x24 || harness_fail "no X server"
 harness_start_compositor || harness_fail "picom did not start"
 harness_start_dbus || harness_fail "no session bus"
 
-shot() {
-  "$probe" grab "$HARNESS_DIR/$1.png"
-  if [ -n "${TW_SHOTS:-}" ]; then mkdir -p "$TW_SHOTS" && cp "$HARNESS_DIR/$1.png" "$TW_SHOTS/"; fi
-}
-colourful() { "$probe" colourful "$@"; }
-traced() { tail -n 1 "$trace" | sed -n "s/.* $1 \[\{0,1\}\([^] ]*\)\]\{0,1\}.*/\1/p"; }
 
 panel_config() {
   local name=$1
@@ -64,10 +52,7 @@ start_panel bottom
 sleep 0.5
 read -r base_bottom base_left base_desk < <(colourful $above_bottom $beside_left $desk | tr '\n' ' ')
 shot bottom-bare
-: >"$trace"
-harness_spawn sh -c 'exec "$0" 2>"$1"' "$tindlewick" "$trace"
-running=$HARNESS_LAST_PID
-harness_wait_for grep -q 'Tindlewick engine:' "$trace" || harness_fail "the engine wrote no trace line"
+start_tindlewick
 dock_is() { [ "$(traced dock)" = "$1" ]; }
 harness_wait_for dock_is bottom || harness_fail "no Dock chain at the bottom; the engine says: $(tail -n 1 "$trace")"
 sleep 1.5

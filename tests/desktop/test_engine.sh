@@ -5,24 +5,15 @@
 # chain fades out and its layer goes; clicks reach the xterms through the overlay; and under the
 # music rhythm the listener runs while the lights are on and the light show hears a tone.
 #
-# The engine's state is read from the line it writes four times a second to standard error when
-# TINDLEWICK_ENGINE_TRACE is set. Screenshots are kept in $TW_SHOTS when that is set.
+# The engine's state is read from its trace.
 source "$(dirname "$0")/harness.sh"
-tindlewick=$1
-probe=$2
-settings=$XDG_CONFIG_HOME/Tindlewick/settings.json
-trace=$HARNESS_DIR/trace
-export TINDLEWICK_ENGINE_TRACE=1
+source "$(dirname "$0")/watch.sh"
 
 harness_start_x 1280x800x24 || harness_fail "no X server"
 harness_start_compositor || harness_fail "picom did not start"
 harness_start_dbus || harness_fail "no session bus"
 harness_start_pulse || harness_fail "no sound server"
 
-shot() {
-  "$probe" grab "$HARNESS_DIR/$1.png"
-  if [ -n "${TW_SHOTS:-}" ]; then mkdir -p "$TW_SHOTS" && cp "$HARNESS_DIR/$1.png" "$TW_SHOTS/"; fi
-}
 
 # An xterm whose client area shows only grey and which records the mouse reports it is sent
 # (mode 1000: ESC [ M, then the button) in the file $2.
@@ -52,22 +43,8 @@ frame_of() {
   ch=$(xwininfo -id "$w" | awk '/Height:/ {print $2}')
   echo "$((x - l)) $((y - t)) $((cw + l + r)) $((ch + t + b))"
 }
-colourful() { "$probe" colourful "$@"; }
-# The latest trace line's field, e.g. `traced layers` -> "123,456".
-traced() { tail -n 1 "$trace" | sed -n "s/.* $1 \[\{0,1\}\([^] ]*\)\]\{0,1\}.*/\1/p"; }
 has_id() { [[ ",$1," == *",$2,"* ]]; }
 
-start_tindlewick() {
-  : >"$trace"
-  harness_spawn sh -c 'exec "$0" 2>"$1"' "$tindlewick" "$trace"
-  running=$HARNESS_LAST_PID
-  harness_wait_for grep -q 'Tindlewick engine:' "$trace" || harness_fail "the engine wrote no trace line"
-}
-stop_tindlewick() {
-  kill "$running"
-  for _ in $(seq 1 50); do kill -0 "$running" 2>/dev/null || return 0; sleep 0.1; done
-  harness_fail "Tindlewick did not end"
-}
 settle() { sleep "${1:-1.5}"; }
 
 mkdir -p "$(dirname "$settings")"

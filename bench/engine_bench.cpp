@@ -2,12 +2,7 @@
 // windows: the light show, the window snapshot, the chains stepped, lit, masked and drawn into
 // the overlay's layers, and the overlay's repaint of what changed. On the in-memory platform,
 // with Qt's offscreen windows, so the repaint paints a real backing store.
-#include "app/Prefs.h"
-#include "engine/Engine.h"
-#include "lights/Audio.h"
-#include "lights/LightShow.h"
-#include "platform/memory/Memory.h"
-#include "platform/memory/MemoryAudioTap.h"
+#include "support/EngineRig.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,49 +15,22 @@ using namespace tw;
 
 namespace {
 
-struct World {
-    ManualClock clock;
-    ManualQueue queue{clock};
-    MemoryDefaults defaults;
-    MemoryLoginItem login;
-    MemoryScreens screens;
-    MemoryWindowList windows;
-    MemoryPointer pointer;
-    ManualDisplayLinks links;
-    MemoryAudioTap tap;
-    AudioReactor audio{tap};
-    LightShow show{audio};
-    std::unique_ptr<Prefs> prefs;
-    std::unique_ptr<Engine> engine;
-
+struct World : test::EngineRig {
     World() {
-        Clock::install(&clock);
-        MainQueue::install(&queue);
-        Screens::install(&screens);
-        WindowList::install(&windows);
-        Pointer::install(&pointer);
-        DisplayLink::install(&links);
+        install();
         Defaults::install(&defaults);
         defaults.set("prefsVersion", 2);
         defaults.set("welcomed", true);
         defaults.set("frontOnly", false); // all eight windows decorated
         defaults.set("santa", false);
-        prefs = std::make_unique<Prefs>(defaults, login);
         screens.records = {DisplayRecord{1, "1", QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080), 1, "bench"}};
         for (int i = 0; i < 8; ++i) windows.records.push_back(window(100 + i, i, 0));
-        engine = std::make_unique<Engine>(*prefs, show);
-        engine->start();
+        start();
         // Every chain born, faded in and settled.
         for (int i = 0; i < 4 * 60; ++i) frame(1.0 / 60);
     }
     ~World() {
-        engine.reset();
-        Clock::install(nullptr);
-        MainQueue::install(nullptr);
-        Screens::install(nullptr);
-        WindowList::install(nullptr);
-        Pointer::install(nullptr);
-        DisplayLink::install(nullptr);
+        uninstall();
         Defaults::install(nullptr);
     }
 
@@ -71,16 +39,15 @@ struct World {
         WindowRecord r;
         r.number = number;
         r.bounds = QRectF(60 + 150 * i + (i == 0 ? dx : 0), 40 + 70 * i, 760, 480);
-        r.pid = 4100;
+        r.pid = test::otherPid;
         r.owner = QStringLiteral("Editor");
         return r;
     }
 
+    // A frame, and the overlay's repaint: the overlay host paints what changed into its picture
+    // as the frame's transaction ends; the window copies those parts on the event loop.
     void frame(double dt) {
-        clock.advance(dt);
-        links.latest()->fire();
-        // The overlay host paints what changed into its picture as the frame's transaction ends;
-        // the window copies those parts on the event loop.
+        EngineRig::frame(dt);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }

@@ -4,9 +4,10 @@
 #include "platform/x11/Compositor.h"
 #include "platform/x11/Overlay.h"
 
-#include <QBitmap>
 #include <QPainter>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace tw {
@@ -73,18 +74,68 @@ QRegion OverlayHost::toPoints(const QRegion& pixels) const {
 }
 
 void OverlayHost::reshape(const QRegion& pixels) {
-    QRegion shapes = overlay_->shapes();
+    // The window's points inside the repainted region, each shown where a pixel it covers is at
+    // least half opaque (the faint outer glow would show over black), found in one pass a row at
+    // a time; then the window's shapes inside that region replaced by them at once.
+    const QRegion points = toPoints(pixels);
     const double s = renderer_.scale();
-    for (const QRect& r : pixels) {
-        const QRect area = r.intersected(picture_.rect());
-        if (area.isEmpty()) continue;
-        // Only pixels at least half opaque: the faint outer glow would show over black.
-        const QBitmap drawn = QBitmap::fromImage(picture_.copy(area).createAlphaMask(Qt::ThresholdAlphaDither));
-        QRegion here(drawn);
-        here.translate(area.topLeft());
-        shapes -= toPoints(QRegion(area));
-        shapes += s == 1 ? here : toPoints(here);
+    const int width = picture_.width(), height = picture_.height();
+    std::vector<QRect>& runs = runs_;
+    runs.clear();
+    std::size_t previous = 0;  // where the runs of the row above start
+    int previousRow = INT_MIN;
+    const QRect* const end = points.end();
+    for (const QRect* band = points.begin(); band != end;) {
+        const QRect* bandEnd = band;
+        while (bandEnd != end && bandEnd->top() == band->top()) ++bandEnd;
+        for (int py = band->top(); py <= band->bottom(); ++py) {
+            const std::size_t first = runs.size();
+            const int y0 = std::max(int(std::floor(py * s)), 0), y1 = std::min(int(std::ceil((py + 1) * s)), height);
+            for (const QRect* r = band; r != bandEnd; ++r) {
+                int start = -1;
+                for (int px = r->left(); px <= r->right() + 1; ++px) {
+                    bool shown = false;
+                    if (px <= r->right()) {
+                        const int x0 = std::max(int(std::floor(px * s)), 0), x1 = std::min(int(std::ceil((px + 1) * s)), width);
+                        for (int y = y0; y < y1 && !shown; ++y) {
+                            const QRgb* row = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
+                            for (int x = x0; x < x1; ++x)
+                                if (qAlpha(row[x]) >= 128) {
+                                    shown = true;
+                                    break;
+                                }
+                        }
+                    }
+                    if (shown && start < 0) start = px;
+                    if (!shown && start >= 0) {
+                        runs.push_back(QRect(start, py, px - start, 1));
+                        start = -1;
+                    }
+                }
+            }
+            // A row like the one above makes those rectangles taller instead (a region's bands
+            // are as tall as they can be).
+            const std::size_t count = runs.size() - first;
+            const bool same = previousRow == py - 1 && first - previous == count && count > 0 &&
+                              std::equal(runs.begin() + std::ptrdiff_t(first), runs.end(), runs.begin() + std::ptrdiff_t(previous),
+                                         [](const QRect& a, const QRect& b) { return a.left() == b.left() && a.right() == b.right(); });
+            if (same) {
+                runs.resize(first);
+                for (std::size_t i = previous; i < first; ++i) runs[i].setBottom(py);
+            } else if (count > 0) {
+                previous = first;
+            }
+            if (count > 0) previousRow = py;
+        }
+        band = bandEnd;
     }
+    // Sorted by rows and along them, none touching another, bands as tall as they can be: a
+    // region as it is.
+    QRegion here;
+    if (!runs.empty()) here.setRects(runs.data(), int(runs.size()));
+    QRegion shapes = overlay_->shapes();
+    shapes -= points;
+    shapes += here;
     overlay_->setShapes(shapes);
 }
 

@@ -8,6 +8,7 @@
 #include <QRegion>
 
 #include <memory>
+#include <vector>
 
 namespace tw {
 
@@ -52,6 +53,7 @@ private:
     LayerPtr root_;
     Renderer renderer_;
     QImage picture_;
+    std::vector<QRect> runs_;  // reshape's, kept for its buffer
 };
 
 } // namespace tw

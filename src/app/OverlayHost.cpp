@@ -7,8 +7,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace tw {
 
@@ -80,6 +82,8 @@ void OverlayHost::reshape(const QRegion& pixels) {
     const QRegion points = toPoints(pixels);
     const double s = renderer_.scale();
     const int width = picture_.width(), height = picture_.height();
+    const uchar* const bits = picture_.constBits();
+    const std::size_t stride = std::size_t(picture_.bytesPerLine());
     std::vector<QRect>& runs = runs_;
     runs.clear();
     std::size_t previous = 0;  // where the runs of the row above start
@@ -93,25 +97,44 @@ void OverlayHost::reshape(const QRegion& pixels) {
             const int y0 = std::max(int(std::floor(py * s)), 0), y1 = std::min(int(std::ceil((py + 1) * s)), height);
             for (const QRect* r = band; r != bandEnd; ++r) {
                 int start = -1;
-                for (int px = r->left(); px <= r->right() + 1; ++px) {
-                    bool shown = false;
-                    if (px <= r->right()) {
-                        const int x0 = std::max(int(std::floor(px * s)), 0), x1 = std::min(int(std::ceil((px + 1) * s)), width);
-                        for (int y = y0; y < y1 && !shown; ++y) {
-                            const QRgb* row = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
-                            for (int x = x0; x < x1; ++x)
-                                if (qAlpha(row[x]) >= 128) {
-                                    shown = true;
-                                    break;
-                                }
-                        }
-                    }
+                auto edge = [&](int px, bool shown) {
                     if (shown && start < 0) start = px;
                     if (!shown && start >= 0) {
                         runs.push_back(QRect(start, py, px - start, 1));
                         start = -1;
                     }
+                };
+                if (s == 1) {
+                    // A point is a pixel, shown when its alpha has its top bit: 64 pixels make a
+                    // word of such bits, whose runs of ones are the runs.
+                    const int left = std::max(r->left(), 0), right = std::min(r->right(), width - 1);
+                    if (py < 0 || py >= height || left > right) continue;
+                    const QRgb* row = reinterpret_cast<const QRgb*>(bits + std::size_t(py) * stride);
+                    for (int x = left; x <= right; x += 64) {
+                        const int n = std::min(64, right - x + 1);
+                        std::uint64_t word = 0;
+                        for (int i = 0; i < n; ++i) word |= std::uint64_t(row[x + i] >> 31) << i;
+                        for (int i = 0; i < n;) {
+                            const std::uint64_t rest = word >> i;
+                            const bool shown = rest & 1;
+                            // The next pixel that differs from pixel i, or the word's end.
+                            const int same = shown ? std::countr_one(rest) : (rest ? std::countr_zero(rest) : 64);
+                            edge(x + i, shown);
+                            i = std::min(n, i + same);
+                        }
+                    }
+                } else {
+                    for (int px = r->left(); px <= r->right(); ++px) {
+                        const int x0 = std::max(int(std::floor(px * s)), 0), x1 = std::min(int(std::ceil((px + 1) * s)), width);
+                        bool shown = false;
+                        for (int y = y0; y < y1 && !shown; ++y) {
+                            const QRgb* row = reinterpret_cast<const QRgb*>(bits + std::size_t(y) * stride);
+                            for (int x = x0; x < x1 && !shown; ++x) shown = row[x] >= 0x80000000u;
+                        }
+                        edge(px, shown);
+                    }
                 }
+                edge(r->right() + 1, false);
             }
             // A row like the one above makes those rectangles taller instead (a region's bands
             // are as tall as they can be).

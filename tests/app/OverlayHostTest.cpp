@@ -93,6 +93,40 @@ TEST(OverlayHost, WithoutACompositorTheWindowIsCutToTheDrawing) {
     EXPECT_EQ(host.overlay().shapes(), QRegion());
 }
 
+// The window's shapes always equal the picture's pixels at least half opaque, however the
+// drawing changes: round, faded and turned things moving over and past each other.
+TEST(OverlayHost, WithoutACompositorTheShapesFollowEveryPixel) {
+    OverlayHost host(QRect(0, 0, 300, 200));
+    auto disc = square(QRectF(20, 20, 70, 50), QColor(200, 30, 30));
+    disc->setCornerRadius(25);
+    auto fading = square(QRectF(150, 40, 60, 60), QColor(30, 200, 30));
+    auto turned = square(QRectF(100, 100, 80, 30), QColor(30, 30, 200, 200));
+    {
+        Transaction t;
+        for (const auto& l : {disc, fading, turned}) host.root()->addSublayer(l);
+    }
+    auto drawn = [&] {
+        QRegion region;
+        const QImage& picture = host.picture();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) >= 128) region += QRect(x, y, 1, 1);
+        return region;
+    };
+    for (int step = 0; step < 12; ++step) {
+        {
+            Transaction t;
+            disc->setPosition(disc->position() + QPointF(13.3, 4.7));
+            fading->setOpacity(1.0 - step / 11.0);
+            turned->setTransform(QTransform().rotate(17.0 * step));
+            if (step == 6) disc->setHidden(true);
+        }
+        // (Compared as areas: a region's rectangles may be cut differently for the same area.)
+        const QRegion apart = host.overlay().shapes() ^ drawn();
+        ASSERT_TRUE(apart.isEmpty()) << step << ": apart around " << apart.boundingRect().x() << ", " << apart.boundingRect().y();
+    }
+}
+
 TEST(OverlayHost, TheRootFollowsTheWindowsFrame) {
     OverlayHost host(QRect(50, 60, 400, 300));
     EXPECT_EQ(host.root()->bounds(), QRectF(0, 0, 400, 300));

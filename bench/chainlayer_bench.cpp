@@ -2,6 +2,7 @@
 // layers out, and painting a full-HD overlay with eight of them, whole or only where it changed.
 #include "app/ScreenInfo.h"
 #include "gfx/Renderer.h"
+#include "support/Painted.h"
 #include "lights/LightShow.h"
 #include "lights/Lumvine.h"
 #include "lights/LumvineLayer.h"
@@ -100,18 +101,15 @@ BENCHMARK(layOutEightChainLayers);
 
 struct Overlay {
     Scene scene;
-    Renderer renderer{scene.root, 1};
-    QImage target{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+    std::unique_ptr<bench::Painted> painted;
     Overlay() {
-        target.fill(Qt::transparent);
         for (int i = 0; i < 30; ++i) scene.step();
         scene.draw();
-        paint();
+        painted = std::make_unique<bench::Painted>(scene.root, 1, scene.now);
     }
     QRegion paint() {
-        const QRegion damage = renderer.damage(scene.now);
-        QPainter p(&target);
-        renderer.paint(p);
+        QRegion damage;
+        painted->frame(scene.now, &damage);
         return damage;
     }
 };
@@ -120,9 +118,8 @@ struct Overlay {
 void paintOverlayFull(benchmark::State& state) {
     Overlay o;
     for (auto _ : state) {
-        o.renderer.invalidate();
-        o.paint();
-        benchmark::DoNotOptimize(o.target.constBits());
+        o.painted->whole(o.scene.now);
+        benchmark::DoNotOptimize(o.painted->image.constBits());
     }
 }
 BENCHMARK(paintOverlayFull)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include "gfx/Canvas.h"
 #include "gfx/ParticleLayer.h"
 #include "gfx/Renderer.h"
+#include "support/Painted.h"
 #include "gfx/ShapeLayer.h"
 
 #include <QGuiApplication>
@@ -81,35 +82,23 @@ struct Scene {
 
 void BM_RenderFull(benchmark::State& state) {
     Scene scene;
-    Renderer r(scene.root, 1);
-    QImage target(r.size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&target);
+    bench::Painted painted(scene.root, 1);
     double now = 0;
-    for (auto _ : state) {
-        r.invalidate();
-        r.damage(now += 1.0 / 60);
-        r.paint(p);
-    }
+    for (auto _ : state) painted.whole(now += 1.0 / 60);
     state.counters["layers"] = 1 + 3 * 66;
 }
 BENCHMARK(BM_RenderFull)->Unit(benchmark::kMillisecond);
 
 void BM_RenderOneMoved(benchmark::State& state) {
     Scene scene;
-    Renderer r(scene.root, 1);
-    QImage target(r.size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&target);
+    bench::Painted painted(scene.root, 1);
     double now = 0;
-    r.damage(now);
-    r.paint(p);
     int k = 0;
     long pixels = 0;
     for (auto _ : state) {
         Layer& l = *scene.holders[10];
         l.setPosition(l.position() + QPointF(++k % 2 ? 3 : -3, 0));
-        const QRegion d = r.damage(now += 1.0 / 60);
-        for (const QRect& rect : d) pixels += long(rect.width()) * rect.height();
-        r.paint(p);
+        pixels += painted.frame(now += 1.0 / 60);
     }
     state.counters["px/frame"] = benchmark::Counter(double(pixels) / double(state.iterations()));
 }
@@ -117,72 +106,13 @@ BENCHMARK(BM_RenderOneMoved)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderNothingChanged(benchmark::State& state) {
     Scene scene;
-    Renderer r(scene.root, 1);
-    QImage target(r.size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&target);
+    bench::Painted painted(scene.root, 1);
     double now = 0;
-    r.damage(now);
-    r.paint(p);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(r.damage(now += 1.0 / 60));
-        r.paint(p);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(painted.frame(now += 1.0 / 60));
 }
 BENCHMARK(BM_RenderNothingChanged)->Unit(benchmark::kMicrosecond);
 
-// A 1440 × 900 display's snowfall at blizzard rates (~5,000 dots in the air), stepped and fully
-// repainted at 2 pixels a point.
-void BM_Snowfall(benchmark::State& state) {
-    auto root = Layer::make();
-    root->setBounds(QRectF(0, 0, 1440, 900));
-    auto snow = ParticleLayer::make();
-    snow->setFrame(root->bounds());
-    snow->setSeed(1);
-    snow->setEmitterShape(ParticleLayer::Shape::line);
-    snow->setEmitterPosition({720, 916});
-    snow->setEmitterSize({2040, 1});
-    snow->setCullRect(root->bounds());
-    Canvas dotCanvas(QSizeF(16, 16), 2);
-    dotCanvas.layer([](QPainter& p) { p.setPen(Qt::NoPen); p.setBrush(Qt::white); p.drawEllipse(QRectF(3.6, 3.6, 8.8, 8.8)); },
-                    Shadow{{0, 0}, 2.2, Qt::white});
-    const QImage dot = dotCanvas.image();
-    std::vector<ParticleCell> cells;
-    for (auto [name, scale, speed, range, alpha, rate] :
-         {std::tuple{"far", 0.24, 26.0, 8.0, 0.62, 28.0}, std::tuple{"mid", 0.36, 40.0, 10.0, 0.8, 13.0}}) {
-        ParticleCell c;
-        c.name = name;
-        c.contents = dot;
-        c.contentsScale = 2;
-        c.scale = scale;
-        c.scaleRange = 0.06;
-        c.emissionRange = M_PI / 16;
-        c.velocity = speed * 1.55;
-        c.velocityRange = range * 1.55;
-        c.lifetime = (900 + 70) / ((speed - range) * 0.85);
-        c.color = QColor::fromRgbF(1, 1, 1, alpha);
-        c.alphaRange = 0.2;
-        c.birthRate = rate * 2.04;
-        cells.push_back(c);
-    }
-    snow->setCells(cells);
-    for (int i = 0; i < 60 * 60; ++i) snow->step(1.0 / 60);
-    root->addSublayer(snow);
-    Renderer r(root, 2);
-    QImage target(r.size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&target);
-    double now = 0;
-    r.damage(now);
-    r.paint(p);
-    long pixels = 0;
-    for (auto _ : state) {
-        const QRegion d = r.damage(now += 1.0 / 60);
-        for (const QRect& rect : d) pixels += long(rect.width()) * rect.height();
-        r.paint(p);
-    }
-    state.counters["particles"] = double(snow->particleCount());
-    state.counters["px/frame"] = double(pixels) / double(state.iterations());
-}
-BENCHMARK(BM_Snowfall)->Unit(benchmark::kMillisecond);
+// (The background snowfall's frame is measured in snowfall_bench, on the snowfall itself.)
 
 void BM_ParticleStep(benchmark::State& state) {
     auto snow = ParticleLayer::make();

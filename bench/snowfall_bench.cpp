@@ -7,7 +7,7 @@
 // allocations its loop made per frame, which should be 0.
 #include "snow/SnowFall.h"
 
-#include "gfx/Renderer.h"
+#include "support/Painted.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -51,31 +51,24 @@ void measured(benchmark::State& state, Display& d, Body&& body) {
 
 // One whole frame: update (step), damage and paint, the full display repainted. Kept out of line so
 // that callgrind can count it alone (--toggle-collect='*paintFrame*').
-[[gnu::noinline]] void paintFrame(Display& d, Renderer& renderer, QPainter& painter) {
+[[gnu::noinline]] void paintFrame(Display& d, bench::Painted& painted) {
     d.frame();
-    renderer.invalidate();
-    renderer.damage(d.now);
-    renderer.paint(painter);
+    painted.whole(d.now);
 }
 
 // The frame an overlay runs: update, damage, and a repaint of only what the dots left and reached.
-[[gnu::noinline]] void paintDamagedFrame(Display& d, Renderer& renderer, QPainter& painter, long& pixels) {
+[[gnu::noinline]] void paintDamagedFrame(Display& d, bench::Painted& painted, long& pixels) {
     d.frame();
-    for (const QRect& r : renderer.damage(d.now)) pixels += long(r.width()) * r.height();
-    renderer.paint(painter);
+    pixels += painted.frame(d.now);
 }
 
 void wholeFrame(benchmark::State& state, std::optional<std::vector<QRectF>> mask, bool damaged = false) {
     Display d(std::move(mask));
-    Renderer renderer(d.root, 1);
-    QImage target(renderer.size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&target);
-    renderer.damage(d.now);
-    renderer.paint(painter);
+    bench::Painted painted(d.root, 1, d.now);
     long pixels = 0;
-    if (damaged) measured(state, d, [&] { paintDamagedFrame(d, renderer, painter, pixels); });
-    else measured(state, d, [&] { paintFrame(d, renderer, painter); });
-    if (damaged) state.counters["repainted"] = double(pixels) / double(state.iterations()) / (target.width() * target.height());
+    if (damaged) measured(state, d, [&] { paintDamagedFrame(d, painted, pixels); });
+    else measured(state, d, [&] { paintFrame(d, painted); });
+    if (damaged) state.counters["repainted"] = double(pixels) / double(state.iterations()) / (painted.image.width() * painted.image.height());
 }
 
 void BM_BlizzardFrame(benchmark::State& state) { wholeFrame(state, std::nullopt); }
@@ -107,18 +100,12 @@ BENCHMARK(BM_BlizzardUpdate)->Unit(benchmark::kMicrosecond);
 // The renderer's share: damage and paint of a full frame whose dots have just moved.
 void BM_BlizzardPaint(benchmark::State& state) {
     Display d;
-    Renderer renderer(d.root, 1);
-    QImage target(renderer.size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&target);
-    renderer.damage(d.now);
-    renderer.paint(painter);
+    bench::Painted painted(d.root, 1, d.now);
     measured(state, d, [&] {
         state.PauseTiming();
         d.frame();
         state.ResumeTiming();
-        renderer.invalidate();
-        renderer.damage(d.now);
-        renderer.paint(painter);
+        painted.whole(d.now);
     });
 }
 BENCHMARK(BM_BlizzardPaint)->Unit(benchmark::kMicrosecond);

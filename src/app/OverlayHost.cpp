@@ -28,7 +28,7 @@ OverlayHost::OverlayHost(const QRect& frame)
     // Shapes are kept only while no compositor runs; when one goes away, the window is cut again
     // and needs them all.
     QObject::connect(&Compositor::shared(), &Compositor::changed, overlay_.get(), [this](bool running) {
-        if (!running) reshape(QRegion(picture_.rect()));
+        if (!running) reshape(toPoints(QRegion(picture_.rect())));
     });
     // A new tree counts as changed until its first frame, and tells nobody of further changes
     // until then: take that frame now.
@@ -59,8 +59,9 @@ void OverlayHost::changed() {
         renderer_.paint(painter);
     }
     // The window is cut while no compositor runs (also when it is shown later).
-    if (!Compositor::shared().running()) reshape(damage);
-    overlay_->update(toPoints(damage));
+    const QRegion points = toPoints(damage);
+    if (!Compositor::shared().running()) reshape(points);
+    overlay_->update(points);
 }
 
 QRegion OverlayHost::toPoints(const QRegion& pixels) const {
@@ -75,15 +76,63 @@ QRegion OverlayHost::toPoints(const QRegion& pixels) const {
     return out;
 }
 
-void OverlayHost::reshape(const QRegion& pixels) {
+namespace {
+
+// Appends to `runs` the runs of row py's points x0 ... x1 that are shown, as rectangles one point
+// high: a point is shown where a pixel of the picture it covers (s pixels a point) is at least
+// half opaque.
+void shownRuns(const QImage& picture, double s, int py, int x0, int x1, std::vector<QRect>& runs) {
+    const int width = picture.width(), height = picture.height();
+    const uchar* const bits = picture.constBits();
+    const std::size_t stride = std::size_t(picture.bytesPerLine());
+    int start = -1;
+    auto edge = [&](int px, bool shown) {
+        if (shown && start < 0) start = px;
+        if (!shown && start >= 0) {
+            runs.push_back(QRect(start, py, px - start, 1));
+            start = -1;
+        }
+    };
+    if (s == 1) {
+        // A point is a pixel, shown when its alpha has its top bit: 64 pixels make a word of such
+        // bits, whose runs of ones are the runs.
+        const int left = std::max(x0, 0), right = std::min(x1, width - 1);
+        if (py < 0 || py >= height || left > right) return;
+        const QRgb* row = reinterpret_cast<const QRgb*>(bits + std::size_t(py) * stride);
+        for (int x = left; x <= right; x += 64) {
+            const int n = std::min(64, right - x + 1);
+            std::uint64_t word = 0;
+            for (int i = 0; i < n; ++i) word |= std::uint64_t(row[x + i] >> 31) << i;
+            for (int i = 0; i < n;) {
+                const std::uint64_t rest = word >> i;
+                const bool shown = rest & 1;
+                edge(x + i, shown);
+                // On to the next pixel that differs from pixel i, or the word's end.
+                i = std::min(n, i + (shown ? std::countr_one(rest) : rest ? std::countr_zero(rest) : 64));
+            }
+        }
+    } else {
+        const int y0 = std::max(int(std::floor(py * s)), 0), y1 = std::min(int(std::ceil((py + 1) * s)), height);
+        for (int px = x0; px <= x1; ++px) {
+            const int xa = std::max(int(std::floor(px * s)), 0), xb = std::min(int(std::ceil((px + 1) * s)), width);
+            bool shown = false;
+            for (int y = y0; y < y1 && !shown; ++y) {
+                const QRgb* row = reinterpret_cast<const QRgb*>(bits + std::size_t(y) * stride);
+                for (int x = xa; x < xb && !shown; ++x) shown = row[x] >= 0x80000000u;
+            }
+            edge(px, shown);
+        }
+    }
+    edge(x1 + 1, false);
+}
+
+} // namespace
+
+void OverlayHost::reshape(const QRegion& points) {
     // The window's points inside the repainted region, each shown where a pixel it covers is at
     // least half opaque (the faint outer glow would show over black), found in one pass a row at
     // a time; then the window's shapes inside that region replaced by them at once.
-    const QRegion points = toPoints(pixels);
     const double s = renderer_.scale();
-    const int width = picture_.width(), height = picture_.height();
-    const uchar* const bits = picture_.constBits();
-    const std::size_t stride = std::size_t(picture_.bytesPerLine());
     std::vector<QRect>& runs = runs_;
     runs.clear();
     std::size_t previous = 0;  // where the runs of the row above start
@@ -94,61 +143,21 @@ void OverlayHost::reshape(const QRegion& pixels) {
         while (bandEnd != end && bandEnd->top() == band->top()) ++bandEnd;
         for (int py = band->top(); py <= band->bottom(); ++py) {
             const std::size_t first = runs.size();
-            const int y0 = std::max(int(std::floor(py * s)), 0), y1 = std::min(int(std::ceil((py + 1) * s)), height);
-            for (const QRect* r = band; r != bandEnd; ++r) {
-                int start = -1;
-                auto edge = [&](int px, bool shown) {
-                    if (shown && start < 0) start = px;
-                    if (!shown && start >= 0) {
-                        runs.push_back(QRect(start, py, px - start, 1));
-                        start = -1;
-                    }
-                };
-                if (s == 1) {
-                    // A point is a pixel, shown when its alpha has its top bit: 64 pixels make a
-                    // word of such bits, whose runs of ones are the runs.
-                    const int left = std::max(r->left(), 0), right = std::min(r->right(), width - 1);
-                    if (py < 0 || py >= height || left > right) continue;
-                    const QRgb* row = reinterpret_cast<const QRgb*>(bits + std::size_t(py) * stride);
-                    for (int x = left; x <= right; x += 64) {
-                        const int n = std::min(64, right - x + 1);
-                        std::uint64_t word = 0;
-                        for (int i = 0; i < n; ++i) word |= std::uint64_t(row[x + i] >> 31) << i;
-                        for (int i = 0; i < n;) {
-                            const std::uint64_t rest = word >> i;
-                            const bool shown = rest & 1;
-                            // The next pixel that differs from pixel i, or the word's end.
-                            const int same = shown ? std::countr_one(rest) : (rest ? std::countr_zero(rest) : 64);
-                            edge(x + i, shown);
-                            i = std::min(n, i + same);
-                        }
-                    }
-                } else {
-                    for (int px = r->left(); px <= r->right(); ++px) {
-                        const int x0 = std::max(int(std::floor(px * s)), 0), x1 = std::min(int(std::ceil((px + 1) * s)), width);
-                        bool shown = false;
-                        for (int y = y0; y < y1 && !shown; ++y) {
-                            const QRgb* row = reinterpret_cast<const QRgb*>(bits + std::size_t(y) * stride);
-                            for (int x = x0; x < x1 && !shown; ++x) shown = row[x] >= 0x80000000u;
-                        }
-                        edge(px, shown);
-                    }
-                }
-                edge(r->right() + 1, false);
-            }
+            for (const QRect* r = band; r != bandEnd; ++r) shownRuns(picture_, s, py, r->left(), r->right(), runs);
             // A row like the one above makes those rectangles taller instead (a region's bands
             // are as tall as they can be).
             const std::size_t count = runs.size() - first;
-            const bool same = previousRow == py - 1 && first - previous == count && count > 0 &&
+            if (count == 0) continue;
+            const bool same = previousRow == py - 1 && first - previous == count &&
                               std::equal(runs.begin() + std::ptrdiff_t(first), runs.end(), runs.begin() + std::ptrdiff_t(previous),
                                          [](const QRect& a, const QRect& b) { return a.left() == b.left() && a.right() == b.right(); });
             if (same) {
                 runs.resize(first);
                 for (std::size_t i = previous; i < first; ++i) runs[i].setBottom(py);
-            } else if (count > 0) {
+            } else {
                 previous = first;
             }
-            if (count > 0) previousRow = py;
+            previousRow = py;
         }
         band = bandEnd;
     }

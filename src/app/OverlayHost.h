@@ -46,8 +46,9 @@ private:
     void changed();
     // Where the picture's pixels (a region of it) land in the window's points, covered whole.
     QRegion toPoints(const QRegion& pixels) const;
-    // Brings the window's shapes up to date inside a region of the picture.
-    void reshape(const QRegion& pixels);
+    // Brings the window's shapes up to date inside a region of the window (points) whose
+    // pixels were repainted.
+    void reshape(const QRegion& points);
 
     std::unique_ptr<Overlay> overlay_;
     LayerPtr root_;

@@ -224,11 +224,9 @@ void stroke(QPainter& p, const QPainterPath& path, const RGB& colour, const Line
 RGB darker(const RGB& c, double f) { return {c.r * (1 - f), c.g * (1 - f), c.b * (1 - f)}; }
 RGB lighter(const RGB& c, double f) { return {c.r + f * (1 - c.r), c.g + f * (1 - c.g), c.b + f * (1 - c.b)}; }
 
-void shadow(QPainter& p, double hop) {
-    // It narrows as the elf rises, by at most 10 a side.
-    const double w = 26 - std::min(0.3 * hop, 10.0);
-    fill(p, ellipse(60 - w, 156.6, 2 * w, 8.8), ink, 0.16);
-}
+double shadowHalfWidth(double hop) { return 26 - std::min(0.3 * hop, 10.0); }
+
+void shadow(QPainter& p, double w) { fill(p, ellipse(60 - w, 156.6, 2 * w, 8.8), ink, 0.16); }
 
 void leg(QPainter& p, const ElfLook& look, const Colours& c, int side, double drawnLeg) {
     const double len = drawnLeg;
@@ -276,7 +274,7 @@ void draw(QPainter& painter, const ElfLook& look, const ElfPose& pose, const QRe
     auto in = [&](const QTransform& frame) { painter.setWorldTransform(frame * world); };
 
     in(l->fit);
-    shadow(painter, pose.hop);
+    shadow(painter, shadowHalfWidth(pose.hop));
     in(l->shoulders);
     backHair(painter, look, c);
     for (int i = 0; i < 2; ++i) {

@@ -62,7 +62,9 @@ struct Layout {
 std::optional<Layout> layout(const ElfLook& look, const ElfPose& pose, const QRectF& rect, Part part);
 
 // The pieces, in layer order. "Shoulder frame": design units with the shoulder line at y = 0.
-void shadow(QPainter& p, double hop);                                        // fit frame
+// The ground shadow's half width: it narrows as the elf rises, by at most 10 a side.
+double shadowHalfWidth(double hop);
+void shadow(QPainter& p, double halfWidth);                                  // fit frame
 void backHair(QPainter& p, const ElfLook& look, const Colours& c);           // shoulder frame
 void leg(QPainter& p, const ElfLook& look, const Colours& c, int side, double drawnLeg); // hip frame
 // `hip` is the hip line's height in the shoulder frame.

@@ -8,7 +8,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <array>
 #include <cmath>
 

@@ -2,6 +2,7 @@
 // when it is built.
 #include "app/RawEnum.h"
 #include "cli/DockShot.h"
+#include "cli/ElfSheet.h"
 #include "cli/LightsSnapshot.h"
 #include "cli/MenuIconRender.h"
 #include "cli/Snapshot.h"
@@ -18,6 +19,12 @@ const std::vector<Mode>& modes() {
              auto out = a.value(QStringLiteral("--dock"));
              if (!out) return std::nullopt;
              return DockShot::render(a.list(), *out);
+         }},
+        {"--elf",
+         [](const Args& a) -> std::optional<int> {
+             auto out = a.value(QStringLiteral("--elf"));
+             if (!out) return std::nullopt;
+             return elves(*out, a.has(QStringLiteral("--2x")));
          }},
         {"--windows",
          [](const Args& a) -> std::optional<int> {

@@ -1,7 +1,10 @@
 #include "elf/ElfStore.h"
 
+#include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Log.h"
+
+#include <QDateTime>
 
 namespace tw {
 
@@ -9,7 +12,7 @@ namespace {
 
 const QString lookKey = QStringLiteral("elf");
 const QString designedKey = QStringLiteral("elfDesigned");
-const QString asideKey = QStringLiteral("elfUnreadable");
+const QString asidePrefix = QStringLiteral("elfUnreadable-");
 
 } // namespace
 
@@ -41,9 +44,14 @@ void ElfStore::saveLook(const ElfLook& old) {
 }
 
 void ElfStore::keepUnreadable() {
-    // Never over another kept value: the first free key of "elfUnreadable", "elfUnreadable2", ...
-    QString key = asideKey;
-    for (int n = 2; d.has(key); ++n) key = asideKey + QString::number(n);
+    // Named by the day it was put aside (in UTC, so the name does not depend on where the
+    // machine thinks it is), and never over another kept value: "elfUnreadable-2026-12-16",
+    // then "elfUnreadable-2026-12-16-2", ...
+    const auto ms = static_cast<qint64>(Clock::shared().wall() * 1000.0);
+    const QString day = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString base = asidePrefix + day;
+    QString key = base;
+    for (int n = 2; d.has(key); ++n) key = base + u'-' + QString::number(n);
     d.set(key, *unreadable_);
     unreadable_.reset();
     logLine(QStringLiteral("the elf's stored look couldn't be read; kept under \"%1\" before saving the new one")

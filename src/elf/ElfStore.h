@@ -17,8 +17,8 @@ class Defaults;
 //
 // A stored "elf" that is not an object cannot be read; the elf then wears the default look and
 // the stored value is left as it is until the look first changes. At that moment it is copied
-// under "elfUnreadable" (or a numbered key beside it, should that be taken) with one log line,
-// so the user's data is never overwritten unseen.
+// under "elfUnreadable-" and the date (a number added should that key be taken) with one log
+// line, so the user's data is never overwritten unseen.
 class ElfStore {
 public:
     explicit ElfStore(Defaults& defaults);

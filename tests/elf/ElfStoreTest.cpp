@@ -13,8 +13,16 @@ namespace {
 struct Rig {
     MemoryDefaults defaults;
     MemoryLog log;
-    Rig() { Log::install(&log); }
-    ~Rig() { Log::install(&test::sharedPlatform().log); }
+    ManualClock clock;
+    Rig() {
+        Log::install(&log);
+        Clock::install(&clock);
+        clock.setWall(1'797'422'400.0); // 16 December 2026, noon UTC
+    }
+    ~Rig() {
+        Log::install(&test::sharedPlatform().log);
+        Clock::install(&test::sharedPlatform().clock);
+    }
 };
 
 } // namespace
@@ -98,7 +106,7 @@ TEST(ElfStore, LoadsWhatWasStoredWithoutClampingOrWriting) {
         want.build = 2;
         store.look = want;
         EXPECT_EQ(r.defaults.stored("elf").toObject(), want.encode());
-        EXPECT_FALSE(r.defaults.has("elfUnreadable"));
+        for (const QString& key : r.defaults.all().keys()) EXPECT_FALSE(key.startsWith("elfUnreadable")) << key.toStdString();
         EXPECT_TRUE(r.log.lines.isEmpty());
     }
 }
@@ -114,10 +122,11 @@ TEST(ElfStore, AnUnreadableLookIsKeptAsideBeforeItIsReplaced) {
         SCOPED_TRACE(c.stored.type());
         Rig r;
         r.defaults.set("elf", c.stored);
-        if (c.asideTaken) r.defaults.set("elfUnreadable", "kept last time");
+        // A value kept aside earlier the same day keeps its key; the new one is numbered.
+        if (c.asideTaken) r.defaults.set("elfUnreadable-2026-12-16", "kept last time");
         r.defaults.writes = 0;
         r.defaults.written.clear();
-        const QString aside = c.asideTaken ? "elfUnreadable2" : "elfUnreadable";
+        const QString aside = c.asideTaken ? "elfUnreadable-2026-12-16-2" : "elfUnreadable-2026-12-16";
 
         ElfStore store(r.defaults);
         EXPECT_EQ(store.look(), ElfLook{});
@@ -135,7 +144,7 @@ TEST(ElfStore, AnUnreadableLookIsKeptAsideBeforeItIsReplaced) {
         EXPECT_EQ(r.defaults.written, (QStringList{"elfDesigned", aside, "elf"}));
         EXPECT_EQ(r.defaults.stored(aside), c.stored);
         if (c.asideTaken) {
-            EXPECT_EQ(r.defaults.stored("elfUnreadable"), QJsonValue("kept last time"));
+            EXPECT_EQ(r.defaults.stored("elfUnreadable-2026-12-16"), QJsonValue("kept last time"));
         }
         EXPECT_EQ(r.defaults.stored("elf").toObject(), changed.encode());
         ASSERT_EQ(r.log.lines.size(), 1);

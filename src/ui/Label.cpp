@@ -1,0 +1,181 @@
+#include "ui/Label.h"
+
+#include "ui/Colors.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace tw::ui {
+
+namespace {
+
+QString oneLine(QString text) {
+    for (QChar& c : text)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u' ';
+    return text;
+}
+
+// The lines of `text` wrapped at `width` (at word boundaries where it can, anywhere where a word
+// is wider than the line), and where each starts.
+struct Wrapped {
+    QStringList lines;
+    QList<int> starts;
+};
+
+Wrapped wrap(const QString& text, const QFont& font, double width) {
+    QString laid = text;
+    laid.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(laid, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    Wrapped w;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && (part.back().isSpace() || part.back() == QChar::LineSeparator)) part.chop(1);
+        w.lines << part;
+        w.starts << line.textStart();
+    }
+    layout.endLayout();
+    if (w.lines.isEmpty()) {
+        w.lines << QString();
+        w.starts << 0;
+    }
+    return w;
+}
+
+QFont scaled(const QFont& font, double scale) {
+    QFont f = font;
+    if (font.pointSizeF() > 0)
+        f.setPointSizeF(font.pointSizeF() * scale);
+    else if (font.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * scale))));
+    return f;
+}
+
+bool fits(const QString& text, const QFont& font, double width, int maxLines) {
+    if (maxLines == 1) return QFontMetricsF(font).horizontalAdvance(text) <= width;
+    return wrap(text, font, width).lines.size() <= maxLines;
+}
+
+} // namespace
+
+FittedText fitText(const QString& given, const QFont& font, double width, int maxLines, double minimumScale) {
+    const QString text = maxLines == 1 ? oneLine(given) : given;
+    minimumScale = std::clamp(std::isfinite(minimumScale) ? minimumScale : 1.0, 0.1, 1.0);
+    QFont f = font;
+    if (maxLines > 0 && minimumScale < 1 && !fits(text, f, width, maxLines)) {
+        // The largest size between the smallest allowed and the full one that fits.
+        double lo = minimumScale, hi = 1;
+        if (fits(text, scaled(font, lo), width, maxLines)) {
+            for (int i = 0; i < 8; ++i) {
+                const double mid = (lo + hi) / 2;
+                (fits(text, scaled(font, mid), width, maxLines) ? lo : hi) = mid;
+            }
+        }
+        f = scaled(font, lo);
+    }
+
+    FittedText out;
+    out.font = f;
+    const QFontMetricsF metrics(f);
+    out.lineHeight = std::ceil(metrics.lineSpacing());
+    if (maxLines == 1) {
+        out.lines << metrics.elidedText(text, Qt::ElideRight, std::max(0.0, width));
+    } else {
+        const Wrapped w = wrap(text, f, width);
+        if (maxLines > 0 && w.lines.size() > maxLines) {
+            out.lines = w.lines.mid(0, maxLines - 1);
+            out.lines << metrics.elidedText(oneLine(text.mid(w.starts[maxLines - 1])), Qt::ElideRight,
+                                            std::max(0.0, width));
+        } else {
+            out.lines = w.lines;
+        }
+    }
+    for (const QString& line : out.lines) out.width = std::max(out.width, metrics.horizontalAdvance(line));
+    return out;
+}
+
+Label::Label(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void Label::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void Label::setTone(Tone tone) {
+    tone_ = tone;
+    update();
+}
+
+void Label::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void Label::setFitting(int lines, double minimumScale) {
+    lines_ = std::max(0, lines);
+    minimumScale_ = minimumScale;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(lines_ != 1);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+QSize Label::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    const QString shown = lines_ == 1 ? text_ : text_.section(u'\n', 0, 0);
+    const double w = std::ceil(metrics.horizontalAdvance(lines_ == 1 ? fitText(text_, font(), 1e6).lines[0] : shown));
+    return QSize(int(w), int(std::ceil(metrics.lineSpacing())));
+}
+
+QSize Label::minimumSizeHint() const {
+    // A label can always be squeezed: it shrinks and then cuts its text.
+    return QSize(0, sizeHint().height());
+}
+
+int Label::heightForWidth(int width) const {
+    return int(std::ceil(fitText(text_, font(), width, lines_, minimumScale_).height()));
+}
+
+void Label::paintEvent(QPaintEvent*) {
+    const FittedText t = fitted();
+    QPainter p(this);
+    const Colors colors = Colors::of(*this);
+    p.setPen(tone_ == Tone::primary ? colors.primary : colors.secondary);
+    p.setFont(t.font);
+    const QFontMetricsF metrics(t.font);
+    // Vertically centred in the widget, line by line.
+    double y = (height() - t.height()) / 2 + (t.lineHeight - metrics.height()) / 2 + metrics.ascent();
+    for (const QString& line : t.lines) {
+        const double w = metrics.horizontalAdvance(line);
+        double x = 0;
+        if (alignment_ & Qt::AlignHCenter)
+            x = (width() - w) / 2;
+        else if (alignment_ & Qt::AlignRight)
+            x = width() - w;
+        p.drawText(QPointF(x, y), line);
+        y += t.lineHeight;
+    }
+}
+
+void Label::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) updateGeometry();
+    QWidget::changeEvent(event);
+}
+
+} // namespace tw::ui

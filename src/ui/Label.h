@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QFont>
+#include <QStringList>
+#include <QWidget>
+
+namespace tw::ui {
+
+// Text laid out by the Parts' fitting rules.
+struct FittedText {
+    QFont font;        // the font after any shrinking
+    QStringList lines; // the lines as shown, the last one cut with an ellipsis when it had to be
+    double lineHeight = 0;
+    double width = 0;  // of the widest line
+    double height() const { return lineHeight * double(lines.size()); }
+};
+
+// Lays `text` out in `width`: wrapped onto at most `maxLines` lines (0: as many as it needs; 1:
+// one line, its line breaks shown as spaces), first shrinking the font down to `minimumScale`
+// of its size, then cutting the last line with an ellipsis. The text is always plain: nothing in
+// it is markup.
+FittedText fitText(const QString& text, const QFont& font, double width, int maxLines = 1, double minimumScale = 1);
+
+// A plain-text label of the kit: the primary or secondary colour of its window, the fitting
+// rules above, the text aligned left, centred or right. Wrapping labels take their height from
+// their width.
+class Label : public QWidget {
+    Q_OBJECT
+public:
+    enum class Tone { primary, secondary };
+
+    explicit Label(const QString& text = {}, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    void setTone(Tone tone);
+    void setAlignment(Qt::Alignment alignment);
+    // At most `lines` lines (0: any number), shrinking to `minimumScale` before cutting.
+    void setFitting(int lines, double minimumScale = 1);
+
+    FittedText fitted() const { return fitText(text_, font(), width(), lines_, minimumScale_); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return lines_ != 1; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString text_;
+    Tone tone_ = Tone::primary;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
+    int lines_ = 1;
+    double minimumScale_ = 1;
+};
+
+} // namespace tw::ui

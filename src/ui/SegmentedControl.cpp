@@ -1,0 +1,123 @@
+#include "ui/SegmentedControl.h"
+
+#include "gfx/RoundedRect.h"
+#include "ui/Fonts.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <cmath>
+
+namespace tw::ui {
+
+namespace {
+constexpr double controlHeight = 28;
+constexpr double track = 2; // the track's margin around the segments
+constexpr double radius = 8;
+} // namespace
+
+Segment::Segment(const QString& title, QWidget* parent) : Control(parent) {
+    setCheckable(true);
+    setAutoExclusive(true);
+    setText(title);
+    setAccessibleName(title);
+    setFont(ui::font(13));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void Segment::setTitle(const QString& title) {
+    if (title == text()) return;
+    setText(title);
+    setAccessibleName(title);
+    updateGeometry();
+    update();
+}
+
+QSize Segment::sizeHint() const {
+    const QFontMetricsF m(font());
+    return QSize(int(std::ceil(m.horizontalAdvance(text()) + 28)), int(controlHeight - 2 * track));
+}
+
+void Segment::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Colors c = colors();
+    const QRectF r = QRectF(rect());
+    if (isChecked()) {
+        // The raised plate: the window's background, lifted a little in a dark window, with a
+        // soft edge below.
+        const QPainterPath plate = continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - track);
+        p.fillPath(plate.translated(0, 0.6), c.primaryAt(0.12));
+        p.fillPath(plate, c.dark() ? c.background.lighter(165) : QColor(Qt::white));
+    } else if (isDown() || hovered()) {
+        p.fillPath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - track),
+                   c.primaryAt(isDown() ? 0.08 : 0.04));
+    }
+    QFont f = font();
+    if (isChecked()) f.setWeight(QFont::Medium);
+    p.setFont(f);
+    p.setPen(isEnabled() ? c.primary : c.primaryAt(0.4));
+    const QFontMetricsF m(f);
+    p.drawText(r, Qt::AlignCenter, m.elidedText(text(), Qt::ElideRight, r.width() - 8));
+    paintFocusRing(p, continuousRoundedRect(r.adjusted(1, 1, -1, -1), radius - track - 1));
+}
+
+SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(int(track), int(track), int(track), int(track));
+    row->setSpacing(0);
+    for (const QString& title : titles) {
+        auto* s = new Segment(title, this);
+        const int index = int(segments_.size());
+        segments_ << s;
+        row->addWidget(s);
+        connect(s, &QAbstractButton::toggled, this, [this, index](bool on) {
+            update();
+            if (on) Q_EMIT currentChanged(index);
+        });
+    }
+    if (!segments_.isEmpty()) segments_.front()->setChecked(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+int SegmentedControl::current() const {
+    for (int i = 0; i < count(); ++i)
+        if (segments_[i]->isChecked()) return i;
+    return -1;
+}
+
+void SegmentedControl::setCurrent(int index) {
+    Segment* s = segment(index);
+    if (!s || s->isChecked()) return;
+    const QSignalBlocker quiet(this);
+    s->setChecked(true);
+    update();
+}
+
+void SegmentedControl::setTitles(const QStringList& titles) {
+    for (int i = 0; i < count() && i < titles.size(); ++i) segments_[i]->setTitle(titles[i]);
+    updateGeometry();
+}
+
+QSize SegmentedControl::sizeHint() const {
+    int w = 0;
+    for (const Segment* s : segments_) w = std::max(w, s->sizeHint().width());
+    return QSize(w * count() + int(2 * track), int(controlHeight));
+}
+
+void SegmentedControl::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Colors c = Colors::of(*this);
+    p.fillPath(continuousRoundedRect(QRectF(rect()), radius), c.primaryAt(c.dark() ? 0.1 : 0.07));
+    // Hairlines between neighbours that are both unchosen.
+    const int chosen = current();
+    p.setPen(QPen(c.primaryAt(0.14), 1));
+    for (int i = 1; i < count(); ++i) {
+        if (i == chosen || i - 1 == chosen) continue;
+        const double x = segments_[i]->geometry().left();
+        p.drawLine(QPointF(x, 8), QPointF(x, height() - 8));
+    }
+}
+
+} // namespace tw::ui

@@ -1,0 +1,96 @@
+#include "ui/Symbols.h"
+
+#include "gfx/RoundedRect.h"
+
+#include <QPainterPath>
+#include <algorithm>
+#include <array>
+
+namespace tw::ui::Symbols {
+
+namespace {
+
+using Draw = void (*)(QPainter&, const QColor&);
+
+void pen(QPainter& p, const QColor& c, double width) {
+    QPen line(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(line);
+    p.setBrush(Qt::NoBrush);
+}
+
+// A die seen from the front with five pips.
+void dice(QPainter& p, const QColor& c) {
+    pen(p, c, 1.6);
+    p.drawPath(continuousRoundedRect(QRectF(3, 3, 14, 14), 3.4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    for (QPointF pip : {QPointF(7, 7), QPointF(13, 7), QPointF(10, 10), QPointF(7, 13), QPointF(13, 13)})
+        p.drawEllipse(pip, 1.35, 1.35);
+}
+
+// A brush lying from the top right to the bottom left: handle, ferrule, and the loaded tip.
+void paintbrush(QPainter& p, const QColor& c) {
+    pen(p, c, 3.2);
+    p.drawLine(QPointF(16.8, 3.2), QPointF(10.6, 9.4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    QPainterPath ferrule;
+    ferrule.moveTo(9.0, 8.6);
+    ferrule.lineTo(11.4, 11.0);
+    ferrule.lineTo(9.8, 12.6);
+    ferrule.lineTo(7.4, 10.2);
+    ferrule.closeSubpath();
+    p.drawPath(ferrule);
+    QPainterPath tip;
+    tip.moveTo(6.8, 10.8);
+    tip.cubicTo(8.4, 11.2, 9.4, 12.6, 9.0, 14.2);
+    tip.cubicTo(8.4, 16.6, 5.6, 17.6, 2.6, 17.4);
+    tip.cubicTo(3.8, 16.4, 3.6, 15.0, 4.0, 13.6);
+    tip.cubicTo(4.4, 12.0, 5.4, 10.8, 6.8, 10.8);
+    tip.closeSubpath();
+    p.drawPath(tip);
+}
+
+void checkmark(QPainter& p, const QColor& c) {
+    pen(p, c, 2.4);
+    QPainterPath tick;
+    tick.moveTo(4.2, 10.6);
+    tick.lineTo(8.2, 14.6);
+    tick.lineTo(15.8, 5.6);
+    p.drawPath(tick);
+}
+
+struct Entry {
+    const char16_t* name;
+    Draw draw;
+};
+
+constexpr std::array<Entry, 3> table{{
+    {u"dice", dice},
+    {u"paintbrush.fill", paintbrush},
+    {u"checkmark", checkmark},
+}};
+
+const Entry* find(QStringView name) {
+    for (const Entry& e : table)
+        if (name == QStringView(e.name)) return &e;
+    return nullptr;
+}
+
+} // namespace
+
+bool known(QStringView name) { return find(name) != nullptr; }
+
+void draw(QPainter& painter, QStringView name, const QRectF& box, const QColor& color) {
+    const Entry* e = find(name);
+    if (!e || !(box.width() > 0) || !(box.height() > 0)) return;
+    const double k = std::min(box.width(), box.height()) / 20.0;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.center().x() - 10 * k, box.center().y() - 10 * k);
+    painter.scale(k, k);
+    e->draw(painter, color);
+    painter.restore();
+}
+
+} // namespace tw::ui::Symbols

@@ -1,0 +1,41 @@
+#include "ui/Trace.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QWidget>
+#include <cmath>
+#include <cstdio>
+
+namespace tw::ui {
+
+QString controlLines(const QWidget& root, const QString& prefix) {
+    QString out;
+    if (!root.isVisible()) return out;
+    const double ratio = root.devicePixelRatioF();
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        const auto* button = qobject_cast<QAbstractButton*>(w);
+        if (!button && !qobject_cast<QLineEdit*>(w)) continue;
+        // Hidden, or scrolled out of its column.
+        if (!w->isVisible() || w->visibleRegion().isEmpty()) continue;
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        const auto px = [ratio](int v) { return long(std::lround(v * ratio)); };
+        out += QStringLiteral("%1 control %2 %3 %4 %5 %6 %7\n")
+                   .arg(prefix)
+                   .arg(px(at.x()))
+                   .arg(px(at.y()))
+                   .arg(px(w->width()))
+                   .arg(px(w->height()))
+                   .arg(button && button->isChecked() ? QStringLiteral("on") : QStringLiteral("off"))
+                   .arg(w->accessibleName().replace(u'\n', u' ').replace(u'\r', u' '));
+    }
+    return out;
+}
+
+void traceControls(const QWidget& root, const QString& prefix) {
+    const QByteArray text = controlLines(root, prefix).toUtf8();
+    if (text.isEmpty()) return;
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace tw::ui

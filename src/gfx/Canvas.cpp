@@ -4,6 +4,7 @@
 
 #include <QColorSpace>
 #include <QPaintDevice>
+#include <QPaintEngine>
 
 #include <cmath>
 
@@ -39,8 +40,21 @@ QImage Canvas::image() {
     return image_;
 }
 
+namespace {
+
+// What the painter's pixels go into. A widget painted into a picture (QWidget::render) keeps the
+// widget as the painter's device while its engine draws into the picture, whose pixel ratio may
+// differ from the widget's screen: the engine's device is the one with the pixels.
+const QPaintDevice* pixelDevice(const QPainter& painter) {
+    if (const QPaintEngine* engine = painter.paintEngine())
+        if (const QPaintDevice* dev = engine->paintDevice()) return dev;
+    return painter.device();
+}
+
+} // namespace
+
 QRect devicePixelRect(const QPainter& painter) {
-    const QPaintDevice* dev = painter.device();
+    const QPaintDevice* dev = pixelDevice(painter);
     if (!dev) return {};
     if (dev->devType() == QInternal::Image) {
         const auto* img = static_cast<const QImage*>(dev);
@@ -51,7 +65,7 @@ QRect devicePixelRect(const QPainter& painter) {
 }
 
 QTransform devicePixelTransform(const QPainter& painter) {
-    const QPaintDevice* dev = painter.device();
+    const QPaintDevice* dev = pixelDevice(painter);
     const double dpr = dev ? dev->devicePixelRatio() : 1.0;
     return QTransform::fromScale(1 / dpr, 1 / dpr);
 }

@@ -105,7 +105,7 @@ FittedText fitText(const QString& given, const QFont& font, double width, int ma
 Label::Label(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(text);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
 void Label::setText(const QString& text) {
@@ -138,9 +138,19 @@ void Label::setFitting(int lines, double minimumScale) {
 
 QSize Label::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const QString shown = lines_ == 1 ? text_ : text_.section(u'\n', 0, 0);
-    const double w = std::ceil(metrics.horizontalAdvance(lines_ == 1 ? fitText(text_, font(), 1e6).lines[0] : shown));
-    return QSize(int(w), int(std::ceil(metrics.lineSpacing())));
+    if (lines_ == 1) {
+        const double w = std::ceil(metrics.horizontalAdvance(fitText(text_, font(), 1e6).lines[0]));
+        return QSize(int(w), int(std::ceil(metrics.lineSpacing())));
+    }
+    // A wrapping label is as tall as its text at the width it has: its fixed width, else its
+    // current one, else the width of its longest paragraph.
+    int w = minimumWidth() == maximumWidth() ? maximumWidth() : width();
+    if (w <= 0) {
+        double longest = 0;
+        for (const QString& paragraph : text_.split(u'\n')) longest = std::max(longest, metrics.horizontalAdvance(paragraph));
+        w = int(std::ceil(longest));
+    }
+    return QSize(w, heightForWidth(w));
 }
 
 QSize Label::minimumSizeHint() const {

@@ -6,6 +6,7 @@
 #include "cli/LightsSnapshot.h"
 #include "cli/MenuIconRender.h"
 #include "cli/Snapshot.h"
+#include "cli/StudioRender.h"
 #include "cli/WindowCheck.h"
 
 namespace tw::Snapshot {
@@ -19,6 +20,17 @@ const std::vector<Mode>& modes() {
              auto out = a.value(QStringLiteral("--dock"));
              if (!out) return std::nullopt;
              return DockShot::render(a.list(), *out);
+         }},
+        {"--studio",
+         [](const Args& a) -> std::optional<int> {
+             auto out = a.value(QStringLiteral("--studio"));
+             if (!out) return std::nullopt;
+             // The page is the argument after the path, spelled exactly as a page's raw value
+             // ("Face", "Hair", ...); any other text, or none, gives the first page.
+             const auto named = a.extra(QStringLiteral("--studio"));
+             const auto page = named ? fromRaw<ElfStudioView::Page>(*named) : std::nullopt;
+             return renderStudio(*out, page.value_or(ElfStudioView::Page::face), a.has(QStringLiteral("--dark")),
+                                 a.has(QStringLiteral("--2x")));
          }},
         {"--elf",
          [](const Args& a) -> std::optional<int> {

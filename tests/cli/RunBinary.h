@@ -14,8 +14,8 @@ struct Ran {
 };
 
 // Runs the built program with these arguments and no display, the way a user would from a
-// terminal, and collects what it says.
-inline Ran runTindlewick(const QStringList& args, const QString& workDir = QString()) {
+// terminal, and collects what it says. `extra` adds or replaces variables ("NAME=value").
+inline Ran runTindlewick(const QStringList& args, const QString& workDir = QString(), const QStringList& extra = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -25,6 +25,7 @@ inline Ran runTindlewick(const QStringList& args, const QString& workDir = QStri
     static QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert("XDG_RUNTIME_DIR", runtime.path());
+    for (const QString& pair : extra) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
     p.setProcessEnvironment(env);
     if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
     p.start(QStringLiteral(TW_BINARY), args);

@@ -1,15 +1,38 @@
 #pragma once
 
+#include "app/Signal.h"
+
 #include <QWidget>
 
 namespace tw {
 
+namespace ui {
+class Button;
+}
+
 // The control panel shown under the tray icon (or as a window where there is no tray). So far it
-// offers only the way out: the Quit button.
+// offers the workshop's button, "Design" and the elf's name (renamed the moment he is), and the
+// way out: the Quit button, which fills the panel's lower part.
+//
+// With TINDLEWICK_PANEL_TRACE set, each showing writes the panel's controls to standard error
+// (ui::traceControls), so that the desktop tests can click them by name.
 class ControlPanel : public QWidget {
     Q_OBJECT
 public:
     explicit ControlPanel(QWidget* parent = nullptr);
+    ~ControlPanel() override;
+
+    ui::Button& designButton() const { return *design_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void retitle(const QString& name);
+
+    ui::Button* design_;
+    QString name_;
+    Bag subscriptions_;
 };
 
 } // namespace tw

@@ -53,6 +53,10 @@ void ElfStudio::show() {
         content->setContentsMargins(0, 0, 0, 0);
         view_ = new ElfStudioView(ElfStudioView::Page::face, [w] { w->close(); }, store_, lang_, w);
         content->addWidget(view_);
+        // No control has the focus at first, so a stray key changes nothing (Return still
+        // presses "Done"); a click or Tab gives it to one.
+        view_->setFocusPolicy(Qt::ClickFocus);
+        view_->setFocus(Qt::OtherFocusReason);
         // Minimum and maximum size alike: the window manager offers no resizing and no maximising.
         w->setFixedSize(view_->size());
 

@@ -53,7 +53,8 @@ ElfStudioView::ElfStudioView(Page start, std::function<void()> done, ElfStore& s
     setFixedSize(viewWidth, viewHeight);
     setAutoFillBackground(true);
     ui::holdKit(*this, Brand::red(), 0.5);
-    tracing_ = qEnvironmentVariableIsSet("TINDLEWICK_STUDIO_TRACE");
+    if (qEnvironmentVariableIsSet("TINDLEWICK_STUDIO_TRACE"))
+        trace_ = new ui::ControlTrace(*this, QStringLiteral("Tindlewick studio:"));
 
     // Left: the stage, and the name under it.
     auto* left = new QWidget(this);
@@ -246,34 +247,8 @@ void ElfStudioView::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-void ElfStudioView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (tracing_ && window() != tracedWindow_) {
-        tracedWindow_ = window();
-        tracedWindow_->installEventFilter(this);
-    }
-    traceSoon();
-}
-
-bool ElfStudioView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tracedWindow_ &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        traceSoon();
-    return QWidget::eventFilter(watched, event);
-}
-
-// The controls' places change after layouts, scrolling and moves: one trace per turn of the
-// event loop, written once the pending layouts are done.
 void ElfStudioView::traceSoon() {
-    if (!tracing_ || traceQueued_) return;
-    traceQueued_ = true;
-    QPointer<ElfStudioView> self(this);
-    MainQueue::shared().async([self] {
-        if (!self) return;
-        self->traceQueued_ = false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        ui::traceControls(*self, QStringLiteral("Tindlewick studio:"));
-    });
+    if (trace_) trace_->soon();
 }
 
 } // namespace tw

@@ -23,6 +23,7 @@ namespace ui {
 class Button;
 class Label;
 class CheckBox;
+class ControlTrace;
 class ScrollColumn;
 class SegmentedControl;
 class TextField;
@@ -121,8 +122,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct PageRows;
@@ -153,9 +152,7 @@ private:
     ui::Button* done_ = nullptr;
     std::array<std::unique_ptr<PageRows>, 5> pages_;
 
-    bool tracing_ = false;
-    bool traceQueued_ = false;
-    QWidget* tracedWindow_ = nullptr;
+    ui::ControlTrace* trace_ = nullptr; // with TINDLEWICK_STUDIO_TRACE set
     Bag subscriptions_;
 };
 

@@ -32,7 +32,7 @@ ControlPanel::ControlPanel(QWidget* parent) : QWidget(parent) {
     layout->addWidget(design_);
     connect(design_, &QAbstractButton::clicked, this, [this] {
         // A panel dropped under the tray icon goes before another window opens.
-        if (window()->windowFlags() & Qt::Popup) window()->close();
+        if (window()->windowType() == Qt::Popup) window()->close();
         ElfStudio::shared().show();
     });
 
@@ -58,6 +58,8 @@ ControlPanel::ControlPanel(QWidget* parent) : QWidget(parent) {
     };
     subscriptions_.push_back(Lang::shared().chosen.subscribe(relabel));
     subscriptions_.push_back(Lang::shared().trial.subscribe(relabel));
+
+    if (qEnvironmentVariableIsSet("TINDLEWICK_PANEL_TRACE")) new ui::ControlTrace(*this, QStringLiteral("Tindlewick panel:"));
 }
 
 ControlPanel::~ControlPanel() = default;
@@ -66,17 +68,6 @@ void ControlPanel::retitle(const QString& name) {
     name_ = name;
     const Language language = Lang::shared().current();
     design_->setTitle(fill(localized(QStringLiteral("Design %@"), language), {name}, {}, language));
-}
-
-void ControlPanel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!qEnvironmentVariableIsSet("TINDLEWICK_PANEL_TRACE")) return;
-    QPointer<ControlPanel> self(this);
-    MainQueue::shared().async([self] {
-        if (!self) return;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        ui::traceControls(*self, QStringLiteral("Tindlewick panel:"));
-    });
 }
 
 } // namespace tw

@@ -24,9 +24,6 @@ public:
 
     ui::Button& designButton() const { return *design_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void retitle(const QString& name);
 

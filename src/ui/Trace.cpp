@@ -1,6 +1,10 @@
 #include "ui/Trace.h"
 
+#include "platform/MainQueue.h"
+
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QWidget>
 #include <cmath>
@@ -36,6 +40,34 @@ void traceControls(const QWidget& root, const QString& prefix) {
     if (text.isEmpty()) return;
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
     std::fflush(stderr);
+}
+
+ControlTrace::ControlTrace(QWidget& root, QString prefix) : QObject(&root), root_(root), prefix_(std::move(prefix)) {
+    root.installEventFilter(this);
+}
+
+void ControlTrace::soon() {
+    if (queued_) return;
+    queued_ = true;
+    QPointer<ControlTrace> self(this);
+    MainQueue::shared().async([self] {
+        if (!self) return;
+        self->queued_ = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        traceControls(self->root_, self->prefix_);
+    });
+}
+
+bool ControlTrace::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == &root_ && type == QEvent::Show && root_.window() != window_) {
+        // The window the root shows in (it may have been put into one since it was made).
+        if (window_) window_->removeEventFilter(this);
+        window_ = root_.window();
+        if (window_ != &root_) window_->installEventFilter(this);
+    }
+    if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) soon();
+    return false;
 }
 
 } // namespace tw::ui

@@ -491,6 +491,8 @@ TEST(ElfStudio, TheWindowIsKeptAndClosingMarksTheElfDesigned) {
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(studio.view()->page(), Page::face);
+    // Nothing is focused to take a stray key; Return closes.
+    EXPECT_EQ(window->focusWidget(), studio.view());
 
     // The user goes to the hat page and closes the window from its frame.
     QTest::mouseClick(studio.view()->tabs().segment(2), Qt::LeftButton);
@@ -509,6 +511,11 @@ TEST(ElfStudio, TheWindowIsKeptAndClosingMarksTheElfDesigned) {
     QTest::mouseClick(&studio.view()->doneButton(), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(defaults.written, (QStringList{"elfDesigned", "elfDesigned"}));
+    // And so does Return, with nothing focused.
+    studio.show();
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(defaults.written.size(), 3);
 
     // The title follows the language.
     lang.trial = Language::french;

@@ -77,3 +77,18 @@ TEST(ControlPanel, QuitFillsTheLowerPartWhereTheDesktopTestClicks) {
     EXPECT_GT(panel.designButton().geometry().bottom(), 0);
     EXPECT_LT(panel.designButton().geometry().bottom(), quit->geometry().top());
 }
+
+TEST(ControlPanel, OnlyAPanelDroppedUnderTheTrayGoesWhenTheWorkshopOpens) {
+    for (Qt::WindowType kind : {Qt::Window, Qt::Popup}) {
+        SCOPED_TRACE(kind == Qt::Popup ? "popup" : "window");
+        QWidget holder(nullptr, kind);
+        auto* panel = new ControlPanel(&holder);
+        holder.show();
+        settle();
+        QTest::mouseClick(&panel->designButton(), Qt::LeftButton);
+        EXPECT_EQ(holder.isVisible(), kind == Qt::Window);
+        ASSERT_NE(ElfStudio::shared().window(), nullptr);
+        EXPECT_TRUE(ElfStudio::shared().window()->isVisible());
+        ElfStudio::shared().window()->hide();
+    }
+}

@@ -3,13 +3,23 @@
 // stage's (200 by 283 points at two pixels a point, about 400 by 566 pixels), cycling through
 // the idle poses of breathing, glancing and blinking that a stage shows; each benchmark reports
 // the heap allocations its loop made per frame, which for the warm cache should be 0.
+//
+// Then the outdoor elf's figure (whole, 120 by 170 points at two pixels a point) in a look with
+// every extra, walking through his stride; and the workshop: a click on a hat tile until the page
+// has repainted (the store, the rows, the previews that changed, the bouncing stage), and one
+// step of the stage's idle timeline.
 #include "elf/ElfArt.h"
 #include "elf/ElfSprites.h"
+#include "elf/ElfStore.h"
+#include "elf/ElfStudioParts.h"
+#include "platform/memory/Memory.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include <benchmark/benchmark.h>
 
@@ -66,7 +76,110 @@ void sprites(benchmark::State& state) {
     });
 }
 
+// Every extra: cheeks, freckles, glasses, beard, belt, bells, a scarf and a lantern.
+ElfLook dressed() {
+    ElfLook look;
+    look.freckles = look.glasses = look.beard = true;
+    look.scarf = 3;
+    look.holding = 2;
+    return look;
+}
+
+// A walk's stride in 16 steps a cycle, as a figure crossing the desktop at 60 frames a second
+// takes them.
+template <class Paint>
+void walking(benchmark::State& state, Paint&& paint) {
+    QImage image(240, 340, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.scale(2, 2);
+    const ElfLook look = dressed();
+    std::array<ElfPose, 16> poses{};
+    for (std::size_t i = 0; i < poses.size(); ++i) {
+        poses[i].walking = 1;
+        poses[i].stride = 2 * std::numbers::pi * double(i) / double(poses.size());
+    }
+    for (const ElfPose& pose : poses) paint(painter, look, pose); // warm
+    std::size_t i = 0;
+    long during = 0;
+    for (auto _ : state) {
+        const long before = tw::bench::allocations();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRectF(0, 0, 120, 170), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paint(painter, look, poses[i++ % poses.size()]);
+        during += tw::bench::allocations() - before;
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(double(during), benchmark::Counter::kAvgIterations);
+}
+
+void walkingPainter(benchmark::State& state) {
+    walking(state, [](QPainter& p, const ElfLook& look, const ElfPose& pose) {
+        ElfArt::draw(p, look, pose, QRectF(0, 0, 120, 170));
+    });
+}
+
+void walkingSprites(benchmark::State& state) {
+    ElfSprites cache;
+    walking(state, [&](QPainter& p, const ElfLook& look, const ElfPose& pose) {
+        cache.draw(p, look, pose, QRectF(0, 0, 120, 170));
+    });
+}
+
+// The workshop on its own store, clock, queue and display links (nothing reaches the user's
+// settings), shown off screen and painted once.
+struct Workshop {
+    tw::ManualClock clock;
+    tw::ManualQueue queue{clock};
+    tw::ManualDisplayLinks links;
+    tw::MemoryDefaults defaults, langDefaults;
+    tw::ElfStore store{defaults};
+    tw::Lang lang{langDefaults, [] { return QStringList{QStringLiteral("en")}; }};
+    std::unique_ptr<tw::ElfStudioView> view;
+
+    explicit Workshop(tw::ElfStudioView::Page page) {
+        tw::Clock::install(&clock);
+        tw::MainQueue::install(&queue);
+        tw::DisplayLink::install(&links);
+        view = std::make_unique<tw::ElfStudioView>(page, [] {}, store, lang);
+        view->show();
+        settle();
+    }
+    ~Workshop() {
+        view.reset();
+        tw::Clock::install(nullptr);
+        tw::MainQueue::install(nullptr);
+        tw::DisplayLink::install(nullptr);
+    }
+    void settle() {
+        queue.runPending();
+        QApplication::processEvents();
+    }
+};
+
+void workshopHatClick(benchmark::State& state) {
+    Workshop w(tw::ElfStudioView::Page::hat);
+    auto* row = w.view->findChild<tw::ElfStylesRow*>(QStringLiteral("Hat"));
+    int hat = 0;
+    for (auto _ : state) {
+        hat = hat == 2 ? 0 : 2; // Santa, Elf, Santa, ...
+        row->tiles[hat]->click();
+        w.settle(); // the page and the stage repainted
+    }
+}
+
+void workshopStageTick(benchmark::State& state) {
+    Workshop w(tw::ElfStudioView::Page::face);
+    for (auto _ : state) {
+        w.clock.advance(tw::ElfStudioStage::tickSeconds);
+        w.settle(); // the step and the repaint of the figure
+    }
+}
+
 } // namespace
 
 BENCHMARK(painter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(walkingPainter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(walkingSprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(workshopHatClick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(workshopStageTick)->Unit(benchmark::kMicrosecond);

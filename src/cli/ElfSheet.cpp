@@ -20,13 +20,6 @@ std::array<ElfLook, 12> sheetLooks() {
     return looks;
 }
 
-namespace {
-
-struct HomePose {
-    const char* name;
-    ElfPose pose;
-};
-
 std::array<HomePose, 8> homePoses() {
     std::array<HomePose, 8> poses{{{"standing", {}},
                                    {"waving", {}},
@@ -46,6 +39,8 @@ std::array<HomePose, 8> homePoses() {
     poses[7].pose.armLeft = 1.4, poses[7].pose.armRight = 0.4, poses[7].pose.bob = 3, poses[7].pose.tilt = -0.1;
     return poses;
 }
+
+namespace {
 
 QFont captionFont(double pixels, QFont::Weight weight) {
     QFont font(QStringLiteral("DejaVu Sans"));

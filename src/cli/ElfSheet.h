@@ -1,6 +1,7 @@
 #pragma once
 
 #include "elf/ElfLook.h"
+#include "elf/ElfPose.h"
 
 #include <QImage>
 #include <QString>
@@ -10,6 +11,13 @@ namespace tw::Snapshot {
 
 // The twelve looks of the elf sheet: the default look, then eleven drawn in a row from seed 2026.
 std::array<ElfLook, 12> sheetLooks();
+
+// The poses of the elf at home, with their captions.
+struct HomePose {
+    const char* name;
+    ElfPose pose;
+};
+std::array<HomePose, 8> homePoses();
 
 // The "--elf" sheet: the twelve looks standing, the home poses, and two strips of small
 // figures on dark and on light, padded over cream, at `scale` pixels a point. The row of the elf

@@ -7,6 +7,7 @@ namespace tw::StoreJson {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isNumberByte(char c) { return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
 // Whether [begin, end) is exactly one number as JSON writes them: -?(0|[1-9]\d*)(\.\d+)?([eE][+-]?\d+)?
 bool isJsonNumber(const char* begin, const char* end) {
@@ -50,11 +51,11 @@ QByteArray nullOutOfRangeNumbers(const QByteArray& bytes) {
             for (++i; i < size && data[i] != '"'; ++i)
                 if (data[i] == '\\') ++i;
             ++i;
-        } else if (c == '-' || isDigit(c)) {
+        } else if (isNumberByte(c)) {
+            // The whole run of bytes a number is made of, so that a run that merely ends in a
+            // number (".5e400", "1e400e5") is left whole for the parser to refuse.
             qsizetype end = i;
-            while (end < size && (isDigit(data[end]) || data[end] == '-' || data[end] == '+' || data[end] == '.' ||
-                                  data[end] == 'e' || data[end] == 'E'))
-                ++end;
+            while (end < size && isNumberByte(data[end])) ++end;
             if (isJsonNumber(data + i, data + end) && outOfRange(data + i, data + end)) {
                 if (out.isEmpty()) out.reserve(size);
                 out.append(data + copied, i - copied);

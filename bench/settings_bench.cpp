@@ -12,19 +12,29 @@
 
 using namespace tw;
 
+namespace {
+
+// The settings on disk in a scratch folder, with a queue that writes only when the benchmark
+// lets the time pass.
+struct SettingsOnDisk {
+    QTemporaryDir dir;
+    ManualClock clock;
+    ManualQueue queue{clock};
+    JsonFileDefaults defaults{dir.path() + "/settings.json", queue};
+    MemoryLoginItem login;
+    Prefs prefs{defaults, login};
+};
+
+} // namespace
+
 // One assignment with its own write: what every assignment cost before writes were coalesced,
 // and what a lone change (a click in the panel) still costs once its 100 ms are up.
 static void SettingAssignmentWrittenToDisk(benchmark::State& state) {
-    QTemporaryDir dir;
-    ManualClock clock;
-    ManualQueue queue(clock);
-    JsonFileDefaults defaults(dir.path() + "/settings.json", queue);
-    MemoryLoginItem login;
-    Prefs prefs(defaults, login);
+    SettingsOnDisk s;
     double v = 0;
     for (auto _ : state) {
-        prefs.brightness = (v += 0.001);
-        defaults.flush();
+        s.prefs.brightness = (v += 0.001);
+        s.defaults.flush();
     }
 }
 BENCHMARK(SettingAssignmentWrittenToDisk)->Unit(benchmark::kMicrosecond);
@@ -32,16 +42,11 @@ BENCHMARK(SettingAssignmentWrittenToDisk)->Unit(benchmark::kMicrosecond);
 // A burst of 31 cue links (or a slider dragged for a moment): 31 assignments inside 100 ms,
 // then the one write they share.
 static void BurstOf31Assignments(benchmark::State& state) {
-    QTemporaryDir dir;
-    ManualClock clock;
-    ManualQueue queue(clock);
-    JsonFileDefaults defaults(dir.path() + "/settings.json", queue);
-    MemoryLoginItem login;
-    Prefs prefs(defaults, login);
+    SettingsOnDisk s;
     for (auto _ : state) {
-        for (int i = 0; i < 31; ++i) prefs.snow = i % 2 == 0;
-        clock.advance(0.1);
-        queue.runPending();
+        for (int i = 0; i < 31; ++i) s.prefs.snow = i % 2 == 0;
+        s.clock.advance(StoreFile::saveDelay);
+        s.queue.runPending();
     }
 }
 BENCHMARK(BurstOf31Assignments)->Unit(benchmark::kMicrosecond);

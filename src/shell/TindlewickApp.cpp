@@ -4,6 +4,7 @@
 #include "panel/ControlPanel.h"
 #include "platform/Log.h"
 #include "platform/dbus/Instance.h"
+#include "platform/linux/QuitSignals.h"
 #include "platform/linux/StatusItem.h"
 #include "shell/App.h"
 
@@ -27,6 +28,10 @@ int runApplication(QApplication& app, const QStringList& arguments) {
     case Instance::Role::first:
         break;
     }
+
+    // From here on this is the running Tindlewick: a terminating signal saves what the stores
+    // still hold before the program ends.
+    QuitSignals quitSignals;
 
     StatusItem item(
         QStringLiteral("Tindlewick"), [](int pixels, const QColor& ink) { return MenuIcon::image(pixels, ink); },

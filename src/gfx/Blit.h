@@ -94,6 +94,19 @@ inline uint scale255(uint x, uint a) {
     return u | t;
 }
 
+// The whole pixels a rectangle of device pixels touches, as QRectF::toAlignedRect and
+// QRectF::toRect give them, for any rectangle: a layer can be placed, scaled or turned anywhere
+// (a damaged setting, an animation gone wild), and converting a number outside the int range
+// is undefined. Sides beyond ±2^28 pixels, far past any target, are first held there; a
+// rectangle with a side that is not finite touches nothing.
+constexpr double farthest = 268435456.0;
+QRect alignedRect(const QRectF& r);
+QRect roundedRect(const QRectF& r);
+// A number of pixels from a double: held to [low, high] first, `low` for not a number.
+inline int pixelsIn(double v, int low, int high) {
+    return v >= high ? high : v >= low ? int(v) : low;
+}
+
 // True when `image` can be a target or a source of these loops.
 bool usable(const QImage& image);
 

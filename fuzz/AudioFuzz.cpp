@@ -4,18 +4,17 @@
 #include "lights/Audio.h"
 #include "lights/LightShow.h"
 #include "platform/memory/MemoryAudioTap.h"
+#include "Fuzzing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-namespace {
+using tw::fuzz::require;
 
-void require(bool holds) {
-    if (!holds) std::abort();
-}
+namespace {
 
 bool within(double v, double low, double high) { return v >= low && v <= high; }  // false for not a number
 

@@ -3,22 +3,15 @@
 // for a mode get an answer. Nothing is drawn, written or opened: the modes only read.
 #include "cli/DockShot.h"
 #include "cli/Snapshot.h"
+#include "Fuzzing.h"
 
-#include <QCoreApplication>
 
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void require(bool holds) {
-    if (!holds) std::abort();
-}
-
-} // namespace
+using tw::fuzz::require;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QCoreApplication app(*argc, *argv);
+    tw::fuzz::startQt(argc, argv);
     return 0;
 }
 

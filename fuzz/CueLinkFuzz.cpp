@@ -3,23 +3,16 @@
 // else, and a link written for a name finds that name again.
 #include "panel/Cue.h"
 #include "shell/App.h"
+#include "Fuzzing.h"
 
-#include <QCoreApplication>
 #include <QUrl>
 
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void require(bool holds) {
-    if (!holds) std::abort();
-}
-
-} // namespace
+using tw::fuzz::require;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QCoreApplication app(*argc, *argv);
+    tw::fuzz::startQt(argc, argv);
     return 0;
 }
 
@@ -46,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!name) return 0;
 
-    require(link.startsWith(QLatin1String("lumvine://cue")));
+    // Only a "lumvine" link whose host is "cue" (with a user or a port or not) names one.
+    require(link.startsWith(QLatin1String("lumvine://")) && QUrl(link).host() == QLatin1String("cue"));
     require(*name == name->toLower());
     if (!name->isEmpty()) {
         const QString written = QStringLiteral("lumvine://cue/") + QString::fromLatin1(QUrl::toPercentEncoding(*name));

@@ -1,19 +1,13 @@
 // The arguments a later launch hands over the session bus (any client on the bus may call Open):
 // a request is taken exactly when it keeps the bounds, and a refused one says which it broke.
 #include "platform/dbus/Instance.h"
+#include "Fuzzing.h"
 
 #include <QStringList>
 
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void require(bool holds) {
-    if (!holds) std::abort();
-}
-
-} // namespace
+using tw::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Arguments are the input's lines; a line "*N:text" stands for N copies of text, so that

@@ -355,12 +355,9 @@ void allowWide(bool allowed) { wideAllowed = allowed; }
 
 namespace {
 
-bool near(double v) { return v >= -farthest && v <= farthest; }  // false for not a number
-
 // The rectangle with its sides held to ±farthest, or nothing when one is not finite.
 std::optional<QRectF> held(const QRectF& r) {
     const double left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
-    if (near(left) && near(top) && near(right) && near(bottom)) return r;
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) return std::nullopt;
     auto hold = [](double v) { return std::clamp(v, -farthest, farthest); };
     return QRectF(QPointF(hold(left), hold(top)), QPointF(hold(right), hold(bottom)));
@@ -368,12 +365,12 @@ std::optional<QRectF> held(const QRectF& r) {
 
 } // namespace
 
-QRect alignedRect(const QRectF& r) {
+QRect heldAlignedRect(const QRectF& r) {
     const auto h = held(r);
     return h ? h->toAlignedRect() : QRect();
 }
 
-QRect roundedRect(const QRectF& r) {
+QRect heldRoundedRect(const QRectF& r) {
     const auto h = held(r);
     return h ? h->toRect() : QRect();
 }

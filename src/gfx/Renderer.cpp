@@ -62,7 +62,7 @@ bool drawable(const QTransform& t) {
     constexpr double steepest = 65536;
     auto within = [](double v) { return v >= -steepest && v <= steepest; };  // false for not a number
     return within(t.m11()) && within(t.m12()) && within(t.m21()) && within(t.m22()) && std::isfinite(t.dx()) &&
-           std::isfinite(t.dy()) && t.type() != QTransform::TxProject;
+           std::isfinite(t.dy()) && t.m13() == 0 && t.m23() == 0 && t.m33() == 1;
 }
 
 } // namespace

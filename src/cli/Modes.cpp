@@ -13,12 +13,12 @@ namespace tw::Snapshot {
 const std::vector<Mode>& modes() {
     static const std::vector<Mode> table{
         {"--dock",
-         [](const Args& a) -> std::optional<int> {
+         [](const Args& a) -> std::optional<Job> {
              // The path is the value, whatever it looks like; style, palette and look are read
              // from the whole list.
              auto out = a.value(QStringLiteral("--dock"));
              if (!out) return std::nullopt;
-             return DockShot::render(a.list(), *out);
+             return Job{*out, [list = a.list(), out = *out] { return DockShot::render(list, out); }};
          }},
         {"--elf",
          [](const Args& a) -> std::optional<int> {
@@ -27,19 +27,21 @@ const std::vector<Mode>& modes() {
              return elves(*out, a.has(QStringLiteral("--2x")));
          }},
         {"--windows",
-         [](const Args& a) -> std::optional<int> {
+         [](const Args& a) -> std::optional<Job> {
              if (!a.has(QStringLiteral("--windows"))) return std::nullopt;
-             checkWindows();
-             return 0;
+             return Job{QString(), [] {
+                            checkWindows();
+                            return 0;
+                        }};
          }},
         {"--menuicon",
-         [](const Args& a) -> std::optional<int> {
+         [](const Args& a) -> std::optional<Job> {
              auto out = a.value(QStringLiteral("--menuicon"));
              if (!out) return std::nullopt;
-             return renderMenuIcon(*out, a.has(QStringLiteral("--2x")));
+             return Job{*out, [out = *out, twice = a.has(QStringLiteral("--2x"))] { return renderMenuIcon(out, twice); }};
          }},
         {"--snapshot",
-         [](const Args& a) -> std::optional<int> {
+         [](const Args& a) -> std::optional<Job> {
              // Read by position: the output, then style, drape and palette as they stand; a
              // value that is missing or names nothing (one beginning with "--" included) falls
              // back to its default.
@@ -52,8 +54,8 @@ const std::vector<Mode>& modes() {
                  if (!text) return fallback;
                  return fromRaw<decltype(fallback)>(*text).value_or(fallback);
              };
-             return renderLights(*out, pick(*i + 2, BulbStyle::classic), pick(*i + 3, Drape::drape),
-                                 pick(*i + 4, Palette::classic));
+             return Job{*out, [out = *out, style = pick(*i + 2, BulbStyle::classic), drape = pick(*i + 3, Drape::drape),
+                               palette = pick(*i + 4, Palette::classic)] { return renderLights(out, style, drape, palette); }};
          }},
     };
     return table;

@@ -207,9 +207,10 @@ void ParticleLayer::step(double dt) {
     // number, at the moment it does, so a particle born early in the step has already flown.
     for (std::size_t ci = 0; ci < cells_.size(); ++ci) {
         const double rate = cells_[ci].birthRate * birthRate_;
-        if (rate <= 0) continue;
+        if (!(rate > 0) || !std::isfinite(rate)) continue;
         const double before = pending_[ci];
         const double total = before + rate * dt;
+        if (!(total < 1e9)) continue;  // no memory holds such a step's births (nor is it a number)
         const auto births = static_cast<std::size_t>(std::floor(total));
         pending_[ci] = total - double(births);
         for (std::size_t k = 0; k < births; ++k) {

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace tw::test {
 
 struct Ran {
@@ -14,8 +16,9 @@ struct Ran {
 };
 
 // Runs the built program with these arguments and no display, the way a user would from a
-// terminal, and collects what it says.
-inline Ran runTindlewick(const QStringList& args, const QString& workDir = QString()) {
+// terminal, and collects what it says. `inChild` runs in the child before the program starts
+// (to set its limits).
+inline Ran runTindlewick(const QStringList& args, const QString& workDir = QString(), std::function<void()> inChild = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -27,6 +30,7 @@ inline Ran runTindlewick(const QStringList& args, const QString& workDir = QStri
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     p.setProcessEnvironment(env);
     if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
+    if (inChild) p.setChildProcessModifier(inChild);
     p.start(QStringLiteral(TW_BINARY), args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),

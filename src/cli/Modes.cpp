@@ -21,10 +21,10 @@ const std::vector<Mode>& modes() {
              return Job{*out, [list = a.list(), out = *out] { return DockShot::render(list, out); }};
          }},
         {"--elf",
-         [](const Args& a) -> std::optional<int> {
+         [](const Args& a) -> std::optional<Job> {
              auto out = a.value(QStringLiteral("--elf"));
              if (!out) return std::nullopt;
-             return elves(*out, a.has(QStringLiteral("--2x")));
+             return Job{*out, [out = *out, twice = a.has(QStringLiteral("--2x"))] { return elves(out, twice); }};
          }},
         {"--windows",
          [](const Args& a) -> std::optional<Job> {

@@ -14,28 +14,25 @@ std::vector<QRectF> visibleFrames(const std::vector<QRectF>& displays, QSizeF de
                 const double r = s.reserve[e];
                 if (!(r > 0) || !(s.end[e] >= s.start[e])) continue;
                 // The band in desktop coordinates; its stretch runs from the first to the last
-                // row or column it names, both included.
+                // row or column it names, both included. It moves the display's edge on its side
+                // in to its inner edge.
                 const double from = s.start[e], length = s.end[e] - s.start[e] + 1;
-                QRectF band;
-                switch (e) {
-                case Strut::left: band = QRectF(0, from, r, length); break;
-                case Strut::right: band = QRectF(desktop.width() - r, from, r, length); break;
-                case Strut::top: band = QRectF(from, 0, length, r); break;
-                case Strut::bottom: band = QRectF(from, desktop.height() - r, length, r); break;
-                }
-                if (!band.intersects(d)) continue;
                 switch (e) {
                 case Strut::left:
-                    if (band.right() < d.right()) left = std::max(left, band.right());
+                    if (const QRectF band(0, from, r, length); band.intersects(d) && band.right() < d.right())
+                        left = std::max(left, band.right());
                     break;
                 case Strut::right:
-                    if (band.left() > d.left()) right = std::min(right, band.left());
+                    if (const QRectF band(desktop.width() - r, from, r, length); band.intersects(d) && band.left() > d.left())
+                        right = std::min(right, band.left());
                     break;
                 case Strut::top:
-                    if (band.bottom() < d.bottom()) top = std::max(top, band.bottom());
+                    if (const QRectF band(from, 0, length, r); band.intersects(d) && band.bottom() < d.bottom())
+                        top = std::max(top, band.bottom());
                     break;
                 case Strut::bottom:
-                    if (band.top() > d.top()) bottom = std::min(bottom, band.top());
+                    if (const QRectF band(from, desktop.height() - r, length, r); band.intersects(d) && band.top() > d.top())
+                        bottom = std::min(bottom, band.top());
                     break;
                 }
             }

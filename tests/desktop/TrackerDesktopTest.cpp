@@ -7,35 +7,18 @@
 #include "platform/x11/DeskPanel.h"
 #include "platform/x11/X11WindowList.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QThread>
+#include "desktop/DesktopTesting.h"
+
 #include <QWidget>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <xcb/xcb.h>
 
 using namespace tw;
+using desktop::run;
+using desktop::waitFor;
 
 namespace {
-
-// Keeps asking until `done` says yes, for up to ten seconds; says whether it did.
-bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 std::vector<WindowRecord> listed() {
     std::vector<WindowRecord> out;

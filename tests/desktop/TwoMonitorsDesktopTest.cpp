@@ -5,41 +5,15 @@
 #include "app/ScreenInfo.h"
 #include "platform/Screens.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QThread>
-#include <functional>
+#include "desktop/DesktopTesting.h"
+
 #include <gtest/gtest.h>
 
 using namespace tw;
+using desktop::Panel;
+using desktop::waitFor;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
-
-class Panel {
-public:
-    explicit Panel(const char* config) {
-        process_.start(QStringLiteral("tint2"), {QStringLiteral("-c"), qEnvironmentVariable("TW_PANEL_CONFIGS") + u'/' +
-                                                                         QLatin1String(config) + QStringLiteral(".tint2rc")});
-        started = process_.waitForStarted();
-    }
-    ~Panel() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    bool started = false;
-
-private:
-    QProcess process_;
-};
 
 // The visible frames in the displays' own order, top-left origin.
 std::vector<QRectF> visible() {

@@ -17,10 +17,13 @@ struct Free {
 template <class T>
 using Reply = std::unique_ptr<T, Free>;
 
-// A reply, or nullptr when the request failed (the window is gone); the error is dropped.
+// A reply, or nullptr when the request failed (the window is gone); the error is dropped. The
+// error comes by reference: `take(xcb_..._reply(c, cookie, &error), error)` may read its second
+// argument before the first has set it, and a copy would then free nothing.
 template <class T>
-Reply<T> take(T* reply, xcb_generic_error_t* error) {
+Reply<T> take(T* reply, xcb_generic_error_t*& error) {
     std::free(error);
+    error = nullptr;
     return Reply<T>(reply);
 }
 

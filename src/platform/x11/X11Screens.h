@@ -8,10 +8,8 @@
 class QScreen;
 
 namespace tw {
-class StrutWatch;
-}
 
-namespace tw {
+class StrutWatch;
 
 // Qt's screens, numbered by their RandR outputs, each with the space the panels on it keep free
 // taken off its visible frame; none unless Qt runs on the X server (xcb).

@@ -31,7 +31,6 @@ bool readStruts(X11Connection& x, const std::vector<xcb_window_t>& windows, std:
     out.reserve(asked.size());
     for (const Asked& a : asked) {
         bool gone = false;
-        error = nullptr;
         const auto attributes = take(xcb_get_window_attributes_reply(c, a.attributes, &error), error);
         const Reply<xcb_get_property_reply_t> partial = property(c, a.partial, gone);
         const Reply<xcb_get_property_reply_t> plain = property(c, a.plain, gone);

@@ -91,9 +91,7 @@ bool X11WindowList::read(std::vector<WindowRecord>& out, bool desktop) {
         bool gone = false;
         xcb_generic_error_t* error = nullptr;
         auto attributes = take(xcb_get_window_attributes_reply(c, p.attributes, &error), error);
-        error = nullptr;
         auto geometry = take(xcb_get_geometry_reply(c, p.geometry, &error), error);
-        error = nullptr;
         auto origin = take(xcb_translate_coordinates_reply(c, p.origin, &error), error);
         auto state = property(c, p.state, gone);
         auto type = property(c, p.type, gone);

@@ -4,14 +4,14 @@
 #include "app/ScreenInfo.h"
 #include "platform/DockSource.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QThread>
-#include <functional>
+#include "desktop/DesktopTesting.h"
+
 #include <gtest/gtest.h>
 #include <optional>
 
 using namespace tw;
+using desktop::Panel;
+using desktop::waitFor;
 using DockLocator::Placement;
 
 namespace tw::DockLocator {
@@ -24,41 +24,10 @@ inline void PrintTo(const Placement& p, std::ostream* os) {
 
 namespace {
 
-// Keeps asking until `done` says yes, for up to ten seconds; says whether it did.
-bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
-
 // No panel on screen, and no space kept for one.
 bool clear() {
     return !DockSource::shared().read().rect && ScreenInfo::all().front().visible == QRectF(0, 0, 1920, 1080);
 }
-
-// A tint2 panel with one of the script's configurations, stopped when it goes.
-class Panel {
-public:
-    explicit Panel(const char* config) {
-        const QString dir = qEnvironmentVariable("TW_PANEL_CONFIGS");
-        const QString path = dir + u'/' + QLatin1String(config) + QStringLiteral(".tint2rc");
-        process_.start(QStringLiteral("tint2"), {QStringLiteral("-c"), path});
-        started = process_.waitForStarted();
-    }
-    ~Panel() { stop(); }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    bool started = false;
-
-private:
-    QProcess process_;
-};
 
 class Dock : public ::testing::Test {
 protected:

@@ -68,6 +68,15 @@ TEST(DockAmongPanels, APanelThatReservesSpaceIsTheDockBeforeOneThatHides) {
     EXPECT_TRUE(dockAmong({}, oneDisplay).orientation.isEmpty());
 }
 
+TEST(DockAmongPanels, APanelWithoutAFiniteFrameIsNoDockAndHidesNone) {
+    const PanelWindow bottom = panel({0, 1040, 1920, 40}, 0, 0, 0, 40);
+    for (const QRectF& bad : {QRectF(qQNaN(), 1040, 1920, 40), QRectF(0, 1040, qInf(), 40), QRectF(0, 0, 48, -qInf())}) {
+        EXPECT_EQ(dockAmong({panel(bad), bottom}, oneDisplay).rect, bottom.frame);
+        EXPECT_EQ(dockAmong({panel(bad, 48), bottom}, oneDisplay).rect, bottom.frame) << "reserving space";
+        EXPECT_FALSE(dockAmong({panel(bad, 0, 0, 0, 40)}, oneDisplay).rect);
+    }
+}
+
 TEST(DockAmongPanels, APanelWithoutAStrutIsPlacedOnTheDisplayThatHoldsIt) {
     // A taller display to the right of the first, its top level with the first's.
     const std::vector<QRectF> two{QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1280, 1440)};

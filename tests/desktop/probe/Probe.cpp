@@ -5,7 +5,8 @@
 //                                      half-transparent red one of the same size 20 to its right
 //   tw_desktop_probe desk X Y W H      a desk panel at X Y W H, green; prints "press X Y" per click
 //   tw_desktop_probe pixel X Y ...     prints the screen's colour at each point as #rrggbb
-//   tw_desktop_probe grab FILE [X Y W H ZOOM]  writes the screen (or a part, enlarged) to a PNG
+//   tw_desktop_probe grab FILE [X Y W H ZOOM]  writes the screen, every display of it (or a part,
+//                                      enlarged) to a PNG
 //   tw_desktop_probe compositor        prints "running" or "none"
 //   tw_desktop_probe colourful X Y W H ...  prints, per rectangle, how many of its pixels are
 //                                      strongly coloured (saturation and value above one half):
@@ -45,9 +46,13 @@ protected:
     }
 };
 
+// The whole desktop, every display of it, in root coordinates. A screen grabs relative to its
+// own origin, so the primary one is asked for the desktop's rectangle from there.
 QImage screenImage() {
     QScreen* screen = QGuiApplication::primaryScreen();
-    return screen->grabWindow(0).toImage();
+    const QRect all = screen->virtualGeometry();
+    const QPoint from = all.topLeft() - screen->geometry().topLeft();
+    return screen->grabWindow(0, from.x(), from.y(), all.width(), all.height()).toImage();
 }
 
 } // namespace

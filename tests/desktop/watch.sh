@@ -29,3 +29,11 @@ stop_tindlewick() {
   for _ in $(seq 1 50); do kill -0 "$running" 2>/dev/null || return 0; sleep 0.1; done
   harness_fail "Tindlewick did not end"
 }
+
+# Where Tindlewick's tray icon is embedded in the tray window $1, as "X Y W H" on the screen;
+# nothing while it is not embedded there.
+tray_icon_place() {
+  xwininfo -tree -id "$1" 2>/dev/null |
+    sed -n 's/.*("tindlewick" "Tindlewick")  *\([0-9]*\)x\([0-9]*\)[-+][0-9]*[-+][0-9]*  *+\([0-9-]*\)+\([0-9-]*\).*/\3 \4 \1 \2/p' |
+    head -n 1
+}

@@ -10,10 +10,9 @@
 //   tw_desktop_probe colourful X Y W H ...  prints, per rectangle, how many of its pixels are
 //                                      strongly coloured (saturation and value above one half):
 //                                      lit bulbs are, greys, window frames and text are not
-//   tw_desktop_probe changed FILE X Y W H ...  prints, per rectangle, how many of its pixels differ
-//                                      from the same pixel of an earlier grab (FILE) by more than
-//                                      40 in some channel: clearly painted over, not just lit by
-//                                      a glow
+//   tw_desktop_probe changed FILE N X Y W H ...  prints, per rectangle, how many of its pixels
+//                                      differ from the same pixel of an earlier grab (FILE) by
+//                                      more than N in some channel
 //   tw_desktop_probe contrast X Y W H  prints the percentage of the rectangle's pixels that
 //                                      differ by more than 64 in some channel from the colour
 //                                      beside it (the middle colour of the 6 columns 2 to 7
@@ -119,11 +118,12 @@ int main(int argc, char** argv) {
         const QImage before = QImage(a.value(2)).convertToFormat(QImage::Format_RGB32);
         const QImage shot = screenImage().convertToFormat(QImage::Format_RGB32);
         if (before.size() != shot.size()) return 1;
-        for (int i = 3; i + 3 < a.size(); i += 4) {
+        const int limit = a.value(3).toInt();
+        for (int i = 4; i + 3 < a.size(); i += 4) {
             const QRect r = rectFrom(a, i).intersected(shot.rect());
             long count = 0;
             for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x) count += difference(shot.pixel(x, y), before.pixel(x, y)) > 40;
+                for (int x = r.left(); x <= r.right(); ++x) count += difference(shot.pixel(x, y), before.pixel(x, y)) > limit;
             say(QString::number(count));
         }
         return 0;

@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test unit desktop bench format clean
+.PHONY: all deps configure build run test unit desktop bench sanitize sanitize-unit fuzz fuzz-run format clean
 
 all: build
 
@@ -33,6 +33,26 @@ desktop: build
 
 bench: build
 	@./scripts/bench.sh $(BUILD)
+
+# Every test tier built with AddressSanitizer and UndefinedBehaviorSanitizer (gcc; SAN_CXX=clang++
+# for clang); any sanitizer report of any process fails the run.
+sanitize: deps
+	@./scripts/sanitize.sh build-sanitize all
+
+sanitize-unit: deps
+	@./scripts/sanitize.sh build-sanitize unit
+
+# The libFuzzer targets of fuzz/, built with clang; `make fuzz-run FUZZ_SECONDS=600` runs each.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 2
+fuzz:
+	@./scripts/install-deps.sh fuzz
+	@[ -f build-fuzz/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_FUZZ=ON -DTW_TESTS=OFF -DTW_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS)
+
+fuzz-run: fuzz
+	@./scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -16,6 +16,10 @@ packages=(
   xvfb openbox picom trayer tint2 xterm xdotool wmctrl x11-utils dbus dbus-x11
   pulseaudio pulseaudio-utils sox
 )
+# `install-deps.sh fuzz`: also the compiler and runtime of the fuzz targets.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

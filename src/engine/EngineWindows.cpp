@@ -87,7 +87,7 @@ void Engine::updateWindows(const WindowSnapshot& snap, bool on, double now, doub
     // once a chain.
     Transaction t;
     for (auto& [id, c] : lumvines) {
-        const auto s = std::find_if(screens.begin(), screens.end(), [&](const ScreenInfo& d) { return d.id == c.screen; });
+        const auto s = std::find_if(screens.begin(), screens.end(), [&c = c](const ScreenInfo& d) { return d.id == c.screen; });
         if (s == screens.end()) continue;
         const auto o = overlays.find(c.screen);
         if (o == overlays.end()) continue;

@@ -452,14 +452,10 @@ Target::Target(QImage& image) {
 namespace {
 
 #ifdef TW_BLIT_AVX2
-// The AVX2 loop is compiled for AVX2 whatever the build's target (the lambdas inside too), and
-// taken only where the processor has it.
-#pragma GCC push_options
-#pragma GCC target("avx2")
 // Eight source pixels, those from lane n on taken as transparent, scaled by a / 256 and
 // composited over eight destination pixels: scale256 and over() above, lane by lane (within
 // each 128-bit half, as the unpacking and packing pair them up).
-inline __m256i overHalves(__m256i x, __m256i y, __m256i a16, bool scaled) {
+TW_AVX2_INLINE __m256i overHalves(__m256i x, __m256i y, __m256i a16, bool scaled) {
     if (scaled) x = _mm256_srli_epi16(_mm256_mullo_epi16(x, a16), 8);
     const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     __m256i t = _mm256_mullo_epi16(y, _mm256_sub_epi16(_mm256_set1_epi16(255), sa));
@@ -467,48 +463,41 @@ inline __m256i overHalves(__m256i x, __m256i y, __m256i a16, bool scaled) {
     return _mm256_add_epi16(x, t);
 }
 
-// The whole loop for processors with AVX2: a row of a small sprite (up to 8 pixels) is one step,
-// with the lanes past the row's end taken as transparent (those target pixels keep their values).
-// Eight-pixel steps only while they stay inside the target's row; the rest as below.
-void pixelsAvx2(const Target& dst, const RegionRows& clip, const uint* src, int stride, int x, int y,
-                                        const QRect& box, uint a) {
+// One rectangle of a sprite for processors with AVX2: a row of a small sprite (up to 8 pixels)
+// is one step, with the lanes past the row's end taken as transparent (those target pixels keep
+// their values). Eight-pixel steps only while they stay inside the target's row; the rest as
+// below. A function of its own rather than a lambda: a lambda's body does not take the target
+// attribute of the function around it with every compiler.
+TW_AVX2 void pixelsAvx2(const Target& dst, const uint* src, int stride, int x, int y, const QRect& r, uint a) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i a16 = _mm256_set1_epi16(short(a));
     const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const bool scaled = a < 256;
+    // Locals, and pointers stepped a row at a time: the stores through d could otherwise make
+    // the compiler read the target's fields again on every row.
     const qsizetype dstride = dst.stride;
-    const int width = dst.width;
-    uint* const bits = dst.bits;
-    auto draw = [&, dstride, width, bits, stride, x, y](const QRect& r) {
-        // Locals, and pointers stepped a row at a time: the stores through d could otherwise
-        // make the compiler read the captured values again on every row.
-        const int n = r.width();
-        const int wide = std::min(n, width - r.left() - 7);  // eight-pixel steps start below this
-        const uint* s = src + std::size_t(r.top() - y) * std::size_t(stride) + (r.left() - x);
-        uint* d = bits + r.top() * dstride + r.left();
-        for (int row = r.top(); row <= r.bottom(); ++row, s += stride, d += dstride) {
-            int i = 0;
-            for (; i < wide; i += 8) {
-                const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), index);
-                const __m256i sp = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), lanes);
-                if (_mm256_testz_si256(sp, sp)) continue;  // the clear corners of a dot
-                const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-                const __m256i lo = overHalves(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), a16, scaled);
-                const __m256i hi = overHalves(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), a16, scaled);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
-            }
-            for (i = std::max(i, 0); i < n; ++i) {
-                uint p = s[i];
-                if (scaled) p = scale256(p, a);
-                if (p) d[i] = over(d[i], p);
-            }
+    const int n = r.width();
+    const int wide = std::min(n, dst.width - r.left() - 7);  // eight-pixel steps start below this
+    const uint* s = src + std::size_t(r.top() - y) * std::size_t(stride) + (r.left() - x);
+    uint* d = dst.bits + r.top() * dstride + r.left();
+    for (int row = r.top(); row <= r.bottom(); ++row, s += stride, d += dstride) {
+        int i = 0;
+        for (; i < wide; i += 8) {
+            const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), index);
+            const __m256i sp = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), lanes);
+            if (_mm256_testz_si256(sp, sp)) continue;  // the clear corners of a dot
+            const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+            const __m256i lo = overHalves(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), a16, scaled);
+            const __m256i hi = overHalves(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), a16, scaled);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
         }
-    };
-    // A dot inside the damage is drawn in one go, not band by band.
-    if (clip.covers(box)) draw(box);
-    else clip.forEachIn(box, draw);
+        for (i = std::max(i, 0); i < n; ++i) {
+            uint p = s[i];
+            if (scaled) p = scale256(p, a);
+            if (p) d[i] = over(d[i], p);
+        }
+    }
 }
-#pragma GCC pop_options
 #endif
 
 } // namespace
@@ -521,7 +510,10 @@ void pixels(const Target& dst, const RegionRows& clip, const uint* src, int stri
     if (left > right || top > bottom) return;
 #ifdef TW_BLIT_AVX2
     if (wide()) {
-        pixelsAvx2(dst, clip, src, stride, x, y, QRect(QPoint(left, top), QPoint(right, bottom)), a);
+        // A dot inside the damage is drawn in one go, not band by band.
+        const QRect box(QPoint(left, top), QPoint(right, bottom));
+        if (clip.covers(box)) pixelsAvx2(dst, src, stride, x, y, box, a);
+        else clip.forEachIn(box, [&](const QRect& r) { pixelsAvx2(dst, src, stride, x, y, r, a); });
         return;
     }
 #endif

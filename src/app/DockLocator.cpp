@@ -58,17 +58,20 @@ QRectF trimmed(const QRectF& r, DockEdge edge, double screenSide, double inner, 
 constexpr double thinnestPanel = 16;
 
 // The Dock placed on a panel that reserves space: on the display that holds its middle, trimmed
-// as the Dock's own rectangle is, but never past the panel's inner edge.
+// as the Dock's own rectangle is as far as the panel allows, never turned inside out.
 std::optional<Placement> onPanel(const QRectF& R, DockEdge edge, const std::vector<ScreenInfo>& screens) {
     const auto on = std::find_if(screens.begin(), screens.end(),
                                  [&](const ScreenInfo& s) { return s.quartz.contains(R.center()); });
     if (on == screens.end()) return std::nullopt;
     const double thickness = edge == DockEdge::bottom ? R.height() : R.width();
+    const double length = edge == DockEdge::bottom ? R.width() : R.height();
     const double scale = std::isfinite(on->scale) && on->scale > 0 ? on->scale : 1;
     // Rounded: a panel's pixels are whole, its points the pixels divided by the scale.
-    if (std::round(thickness * scale) < thinnestPanel) return std::nullopt;
-    const double screenSide = std::clamp(thickness - 1.5, 0.0, 7.0);
-    return Placement{trimmed(R, edge, screenSide, 1.5, 1.5), edge, on->id};
+    if (!(std::round(thickness * scale) >= thinnestPanel && std::round(length * scale) >= thinnestPanel))
+        return std::nullopt;
+    const double inner = std::min(1.5, thickness), ends = std::min(1.5, length / 2);
+    const double screenSide = std::clamp(thickness - inner, 0.0, 7.0);
+    return Placement{trimmed(R, edge, screenSide, inner, ends), edge, on->id};
 }
 
 // How far the visible frame stops short of the display's frame on the Dock's edge.

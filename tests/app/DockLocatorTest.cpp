@@ -297,6 +297,34 @@ TEST_F(Locator, APanelThatReservesItsSpaceIsTheDockFromSixteenPixelsThickAtAnySc
     }
 }
 
+TEST_F(Locator, APanelThinnerOrShorterThanItsTrimsIsNeverTurnedInsideOut) {
+    // 16 pixels on a display scaled by 12 are 1.33 pt: less than the 1.5 pt trimmed off a
+    // panel's inner edge and its ends.
+    struct Case {
+        const char* what;
+        QString orientation;
+        QRectF frame;
+        std::optional<QRectF> placed;
+    } cases[] = {
+        {"thin, bottom", "bottom", {0, 88 - 4.0 / 3, 160, 4.0 / 3}, QRectF(1.5, 88, 157, 0)},
+        {"thin, left", "left", {0, 0, 4.0 / 3, 88}, QRectF(0, 1.5, 0, 85)},
+        {"short: 16 px long", "right", {160 - 4, 40, 4, 4.0 / 3}, QRectF(156 + 1.5, 40 + 2.0 / 3, 0, 0)},
+        {"shorter still", "bottom", {10, 84, 1, 4}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ScreenInfo> screens = displays({{QRectF(0, 0, 160, 88), {}}});
+        screens.front().scale = 12;
+        dock = {c.orientation, c.frame, std::nullopt, 48};
+        const auto found = DockLocator::locate(screens);
+        ASSERT_EQ(found.has_value(), c.placed.has_value());
+        if (found) {
+            EXPECT_EQ(found->rect, *c.placed);
+            EXPECT_TRUE(found->rect.width() >= 0 && found->rect.height() >= 0);
+        }
+    }
+}
+
 TEST_F(Locator, APanelThatReservesItsSpaceNeedsNoVisibleFrameAndNoCentre) {
     // Two displays side by side: the visible frames say nothing of the panel, as the whole
     // display is what the desktop reports as soon as there are two.

@@ -89,10 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QRectF& r = placed->rect;
     // Finite where what it was found from is finite.
     if (reading.rect && finite(*reading.rect) && !finite(r)) __builtin_trap();
-    if (finite(r) && reading.reserved >= 16) {
+    // Inside the panel, for panels of the sizes X can describe (a coordinate is 16 bits there):
+    // far beyond them, the trims are lost below a double's precision.
+    const QRectF panel = reading.rect.value_or(QRectF());
+    const bool measurable = std::abs(panel.x()) < 1e6 && std::abs(panel.y()) < 1e6 && std::abs(panel.width()) < 1e6 &&
+                            std::abs(panel.height()) < 1e6;
+    if (reading.reserved >= 16 && measurable) {
         if (r.width() < 0 || r.height() < 0) __builtin_trap();
-        const QRectF& panel = *reading.rect;
-        if (r.left() < panel.left() || r.top() < panel.top() || r.right() > panel.right() || r.bottom() > panel.bottom())
+        const double e = 1e-6;
+        if (r.left() < panel.left() - e || r.top() < panel.top() - e || r.right() > panel.right() + e ||
+            r.bottom() > panel.bottom() + e)
             __builtin_trap();
     }
     return 0;

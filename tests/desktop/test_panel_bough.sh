@@ -6,15 +6,8 @@
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 
-harness_start_x 1280x800x24 || harness_fail "no X server"
-harness_start_compositor || harness_fail "picom did not start"
-harness_start_dbus || harness_fail "no session bus"
-
-mkdir -p "$(dirname "$settings")"
 # Only the Dock's decoration: no window lights, snow or Santa.
-cat >"$settings" <<EOF2
-{"prefsVersion": 2, "welcomed": true, "rhythm": "steady", "santa": false, "snow": false, "windowLights": false}
-EOF2
+watch_desktop '{"prefsVersion": 2, "welcomed": true, "rhythm": "steady", "santa": false, "snow": false, "windowLights": false}'
 
 harness_spawn tint2 -c /etc/xdg/tint2/tint2rc
 harness_wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1280, 770"' || harness_fail "tint2 kept no space"

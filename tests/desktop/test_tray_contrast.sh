@@ -5,15 +5,8 @@
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 
-harness_start_x 1280x800x24 || harness_fail "no X server"
-harness_start_compositor || harness_fail "picom did not start"
-harness_start_dbus || harness_fail "no session bus"
-
-mkdir -p "$(dirname "$settings")"
 # Nothing drawn near the panels but the icon: no Dock lights, snow or Santa.
-cat >"$settings" <<EOF2
-{"prefsVersion": 2, "welcomed": true, "rhythm": "steady", "santa": false, "snow": false, "dock": false}
-EOF2
+watch_desktop '{"prefsVersion": 2, "welcomed": true, "rhythm": "steady", "santa": false, "snow": false, "dock": false}'
 
 # Waits for the icon in the tray window of class $1, then for the icon to be drawn for the tray's
 # colour (it is read within half a second of showing, and every 2 s), and checks how much of it

@@ -37,3 +37,13 @@ tray_icon_place() {
     sed -n 's/.*("tindlewick" "Tindlewick")  *\([0-9]*\)x\([0-9]*\)[-+][0-9]*[-+][0-9]*  *+\([0-9-]*\)+\([0-9-]*\).*/\3 \4 \1 \2/p' |
     head -n 1
 }
+
+# The desktop these scripts watch Tindlewick on: X at 1280 x 800 with a compositor and a session
+# bus, and Tindlewick's settings file holding $1.
+watch_desktop() {
+  harness_start_x 1280x800x24 || harness_fail "no X server"
+  harness_start_compositor || harness_fail "picom did not start"
+  harness_start_dbus || harness_fail "no session bus"
+  mkdir -p "$(dirname "$settings")"
+  echo "$1" >"$settings"
+}

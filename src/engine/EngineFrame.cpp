@@ -6,6 +6,7 @@
 #include "app/OverlayHost.h"
 #include "app/Prefs.h"
 #include "lights/Audio.h"
+#include "lights/DockBough.h"
 #include "lights/LightShow.h"
 #include "platform/Clock.h"
 #include "platform/DisplayLink.h"
@@ -157,11 +158,12 @@ void Engine::tick(DisplayLink& displayLink) {
     const bool dockWanted = dockLights || (falling && p.snowSettles()) || snow.hasSnow(dockSurfaceID);
     const std::optional<DockLayout> layout = layoutDock(*snap, dockWanted, now);
 
-    // The Dock shelf, only on the bottom edge; a bough raises it a little.
+    // The Dock shelf, only on the bottom edge; a bough, which rests on the Dock, raises it to lie
+    // a little above the bough's outline.
     if (layout && layout->placement.edge == DockEdge::bottom) {
         QRectF shelf = layout->placement.rect;
         if (dockLumvine && !dockLumvine->dying && dockLumvine->kind.type() == LumvineKind::Case::bough)
-            shelf.adjust(0, -6, 0, 0);
+            shelf.setTop(DockBough::outside(shelf, DockEdge::bottom).top() - 6);
         surfaces_.push_back({dockSurfaceID, shelf, 0, layout->placement.screen, 22, 13, layout->overlay->root(),
                              layout->offset});
     }

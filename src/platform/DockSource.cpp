@@ -58,6 +58,7 @@ DockReading dockAmong(const std::vector<PanelWindow>& panels, const std::vector<
                           : dockEdge == right ? QStringLiteral("right")
                                               : QStringLiteral("bottom");
     reading.rect = dock->frame;
+    if (dockEdge != none) reading.reserved = dock->reserve[dockEdge];
     return reading;
 }
 

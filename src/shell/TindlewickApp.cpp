@@ -34,7 +34,7 @@ int runApplication(QApplication& app, const QStringList& arguments) {
     QuitSignals quitSignals;
 
     StatusItem item(
-        QStringLiteral("Tindlewick"), [](int pixels, const QColor& ink) { return MenuIcon::image(pixels, ink); },
+        QStringLiteral("Tindlewick"), [](int pixels, const QColor& behind) { return MenuIcon::tray(pixels, behind); },
         [] { return new ControlPanel; });
     item.install();
 

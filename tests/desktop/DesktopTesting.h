@@ -30,12 +30,16 @@ inline QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// A tint2 panel with the configuration NAME.tint2rc of $TW_PANEL_CONFIGS, stopped when it goes.
+// A tint2 panel with the configuration NAME.tint2rc of $TW_PANEL_CONFIGS, or with the one tint2
+// is packaged with for "default"; stopped when it goes.
 class Panel {
 public:
     explicit Panel(const char* config) {
         const QString dir = qEnvironmentVariable("TW_PANEL_CONFIGS");
-        process_.start(QStringLiteral("tint2"), {QStringLiteral("-c"), dir + u'/' + QLatin1String(config) + QStringLiteral(".tint2rc")});
+        const QString path = qstrcmp(config, "default") == 0
+                                 ? QStringLiteral("/etc/xdg/tint2/tint2rc")
+                                 : dir + u'/' + QLatin1String(config) + QStringLiteral(".tint2rc");
+        process_.start(QStringLiteral("tint2"), {QStringLiteral("-c"), path});
         started = process_.waitForStarted();
     }
     ~Panel() { stop(); }

@@ -26,7 +26,8 @@ namespace {
 
 // No panel on screen, and no space kept for one.
 bool clear() {
-    return !DockSource::shared().read().rect && ScreenInfo::all().front().visible == QRectF(0, 0, 1920, 1080);
+    const ScreenInfo s = ScreenInfo::all().front();
+    return !DockSource::shared().read().rect && s.visible == s.cocoa;
 }
 
 class Dock : public ::testing::Test {
@@ -68,21 +69,55 @@ TEST_F(Dock, APanelAtTheBottomIsTheDockAndMovesLeftWithThePanel) {
     EXPECT_EQ(locateUntil(want), want);
 }
 
-TEST_F(Dock, APanelOnlyHalfAsWideCountsWhenItIsCentred) {
-    {
-        Panel centred("half-centre");
-        ASSERT_TRUE(centred.started);
-        const Placement want{QRectF(481.5, 1041.5, 957, 31.5), DockEdge::bottom, screen()};
+TEST_F(Dock, APanelOnlyHalfAsWideCountsWhereverItStandsAlongTheEdge) {
+    struct Case {
+        const char* config;
+        QRectF placed;
+    } cases[] = {
+        {"half-centre", QRectF(481.5, 1041.5, 957, 31.5)},
+        {"half-left", QRectF(1.5, 1041.5, 957, 31.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        Panel panel(c.config);
+        ASSERT_TRUE(panel.started);
+        const Placement want{c.placed, DockEdge::bottom, screen()};
         EXPECT_EQ(locateUntil(want), want);
+        panel.stop();
+        ASSERT_TRUE(waitFor(clear));
     }
-    Panel aside("half-left");
-    ASSERT_TRUE(aside.started);
-    // Found, and keeping its space, but too far off the middle to be taken for the Dock.
-    ASSERT_TRUE(waitFor([] {
-        const DockReading r = DockSource::shared().read();
-        return r.rect == QRectF(0, 1040, 960, 40) && ScreenInfo::all().front().visible.y() == 40;
-    }));
-    EXPECT_EQ(locate(), std::nullopt);
+}
+
+// Thin panels, and the packaged default panel (30 pixels at the bottom) on a display at whatever
+// scale the script runs this at: pixels count, not points.
+TEST_F(Dock, ThinPanelsAndTheDefaultPanelAreTheDockAtAnyScale) {
+    const double scale = ScreenInfo::all().front().scale;
+    const QRectF display = ScreenInfo::all().front().quartz;
+    struct Case {
+        const char* config;
+        double pixels;
+        DockEdge edge;
+    } cases[] = {
+        {"default", 30, DockEdge::bottom},
+        {"thin", 20, DockEdge::bottom},
+        {"thin-left", 20, DockEdge::left},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        Panel panel(c.config);
+        ASSERT_TRUE(panel.started);
+        const double t = c.pixels / scale;
+        // 1.5 pt in from the inner edge and the ends; at the screen's edge 7 pt, or as much as
+        // the panel has left.
+        const double edgeSide = std::min(7.0, t - 1.5);
+        const QRectF placed = c.edge == DockEdge::bottom
+                                  ? QRectF(1.5, display.bottom() - t + 1.5, display.width() - 3, t - 1.5 - edgeSide)
+                                  : QRectF(edgeSide, 1.5, t - 1.5 - edgeSide, display.height() - 3);
+        const Placement want{placed, c.edge, screen()};
+        EXPECT_EQ(locateUntil(want), want);
+        panel.stop();
+        ASSERT_TRUE(waitFor(clear));
+    }
 }
 
 TEST_F(Dock, APanelThatHidesItselfOrReservesNoSpaceIsNoDock) {

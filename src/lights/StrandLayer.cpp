@@ -26,16 +26,8 @@ StrandLook StrandLook::now() { return of(Prefs::shared()); }
 
 StrandLook StrandLook::of(const Prefs& prefs) { return {prefs.rhythm() != Rhythm::steady, heldBrightness(prefs.brightness())}; }
 
-RGB StrandLayer::tackColor(Palette palette) {
-    switch (palette) {
-    case Palette::classic: return RGB::bytes(200, 31, 44);
-    case Palette::warm: return RGB::bytes(179, 36, 44);
-    case Palette::candy: return RGB::bytes(200, 31, 44);
-    case Palette::frost: return RGB::bytes(183, 207, 226);
-    case Palette::gold: return RGB::bytes(200, 154, 60);
-    }
-    return RGB::bytes(200, 31, 44);
-}
+// The tacks are pins of the same colour as the palette's bows.
+RGB StrandLayer::tackColor(Palette palette) { return ribbon(palette); }
 
 StrandLayer::StrandLayer(Layer& parent) : container(Layer::make()), cord(ShapeLayer::make()) {
     container->setFrame(parent.bounds());

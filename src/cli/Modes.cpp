@@ -6,6 +6,7 @@
 #include "cli/LightsSnapshot.h"
 #include "cli/MenuIconRender.h"
 #include "cli/Snapshot.h"
+#include "cli/StrandsRender.h"
 #include "cli/WindowCheck.h"
 
 namespace tw::Snapshot {
@@ -56,6 +57,12 @@ const std::vector<Mode>& modes() {
              };
              return Job{*out, [out = *out, style = pick(*i + 2, BulbStyle::classic), drape = pick(*i + 3, Drape::drape),
                                palette = pick(*i + 4, Palette::classic)] { return renderLights(out, style, drape, palette); }};
+         }},
+        {"--strands",
+         [](const Args& a) -> std::optional<Job> {
+             auto out = a.value(QStringLiteral("--strands"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out] { return renderStrands(out); }};
          }},
     };
     return table;

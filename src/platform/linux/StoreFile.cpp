@@ -97,8 +97,8 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 } // namespace
 
-StoreFile::StoreFile(QString path, QString what, MainQueue& queue, qint64 cap)
-    : path_(std::move(path)), what_(std::move(what)), queue_(queue), cap_(std::max<qint64>(cap, 0)),
+StoreFile::StoreFile(QString path, QString what, MainQueue& queue, qint64 cap, double delay)
+    : path_(std::move(path)), what_(std::move(what)), queue_(queue), cap_(std::max<qint64>(cap, 0)), delay_(delay),
       self_(std::make_shared<StoreFile*>(this)) {
     stores().push_back(this);
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -242,7 +242,7 @@ std::optional<QString> StoreFile::write(const QByteArray& bytes) {
 void StoreFile::save() {
     if (pending_ || !writable_) return;
     pending_ = true;
-    queue_.after(saveDelay, [self = std::weak_ptr<StoreFile*>(self_), generation = generation_] {
+    queue_.after(delay_, [self = std::weak_ptr<StoreFile*>(self_), generation = generation_] {
         if (auto store = self.lock(); store && (*store)->generation_ == generation) (*store)->flush();
     });
 }

@@ -18,8 +18,8 @@ namespace tw {
 // - a file that cannot be used is moved aside with one log line and never overwritten;
 // - a write goes to a temporary file next to the store that is synced and renamed over the old
 //   one, so the store is always whole; a failure says why, in the system's own words;
-// - saves may be coalesced: the first `save()` schedules one write 100 ms later, changes in that
-//   window ride along, and `flush()` (at quit, on a terminating signal, at destruction) writes
+// - saves may be coalesced: the first `save()` schedules one write a delay later (100 ms unless
+//   the store asks for another), changes in that window ride along, and `flush()` (at quit, on a terminating signal, at destruction) writes
 //   at once whatever is waiting.
 // Temporaries are named "<store>.saving-XXXXXX"; the ones a killed process left behind are
 // removed when a store is opened, and nothing else in the folder is touched.
@@ -37,7 +37,9 @@ public:
     };
 
     // `what` names the store in log lines: "<what> file unreadable ...", "couldn't save the <what>".
-    StoreFile(QString path, QString what, MainQueue& queue = MainQueue::shared(), qint64 cap = defaultCap);
+    // `delay`: how long a save waits for further changes to ride along.
+    StoreFile(QString path, QString what, MainQueue& queue = MainQueue::shared(), qint64 cap = defaultCap,
+              double delay = saveDelay);
     // Writes a waiting save.
     ~StoreFile();
     StoreFile(const StoreFile&) = delete;
@@ -58,7 +60,7 @@ public:
 
     // What a coalesced save writes: asked for at the moment of writing.
     void setContents(std::function<QByteArray()> contents) { contents_ = std::move(contents); }
-    // Schedules a write of the contents (at most one per `saveDelay`).
+    // Schedules a write of the contents (at most one per delay).
     void save();
     // Writes a scheduled save now; nothing when none is waiting.
     void flush();
@@ -79,11 +81,12 @@ private:
     QString what_;
     MainQueue& queue_;
     qint64 cap_;
+    double delay_;
     bool writable_ = true;
     bool pending_ = false;
     bool failing_ = false;
     // A queued save runs only while its generation is the current one: a flush in between
-    // makes it stale, so a flushed store keeps its full 100 ms before the next write.
+    // makes it stale, so a flushed store keeps its full delay before the next write.
     unsigned long long generation_ = 0;
     std::function<QByteArray()> contents_;
     std::shared_ptr<StoreFile*> self_;

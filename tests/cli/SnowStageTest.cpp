@@ -1,8 +1,11 @@
 // The snow check's scenarios, played on the snow stage with the check's own numbers.
 #include "cli/SnowStage.h"
 
+#include "cli/ChainStage.h"
+
 #include "support/TestPlatform.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -141,4 +144,57 @@ TEST(SnowStage, SweepingStirringAndShakingAsTheSnowCheckPlaysThem) {
     s.step(360);
     EXPECT_EQ(s.snow.census().chunks, 0);
     EXPECT_GT(s.allSnow(), lying);
+}
+
+namespace {
+
+// A script with several piles, a sweep and a flurry.
+void script(SnowStage& s) {
+    s.heap(0.9);
+    s.step(120);
+    s.pointer = Snow::Pointer{{s.back.left() + 60, s.back.top() - 5}, false};
+    s.step(2);
+    s.move({s.back.left() + 360, s.back.top() - 5}, 700);
+    for (double x : {880, 700, 880, 700, 880}) s.move({x, 500}, 2600);
+    s.pointer.reset();
+    s.step(40);
+}
+
+QImage picture(const SnowStage& s) { return Snapshot::renderPicture(s.overlay, 1, s.now); }
+
+} // namespace
+
+TEST(SnowStage, TheSameSeedAndScriptReplayTheSameSnow) {
+    SnowStage a(SnowAmount::blizzard, 5), b(SnowAmount::blizzard, 5);
+    script(a);
+    script(b);
+    const Snow::Census ca = a.snow.census(), cb = b.snow.census();
+    EXPECT_GT(ca.chunks, 0);
+    EXPECT_EQ(ca.flakes, cb.flakes);
+    EXPECT_EQ(ca.chunks, cb.chunks);
+    EXPECT_EQ(ca.piles, cb.piles);
+    const Snow::Field& fa = *a.snow.fields.at(1);
+    const Snow::Field& fb = *b.snow.fields.at(1);
+    ASSERT_EQ(fa.flakeSprites->sprites().size(), fb.flakeSprites->sprites().size());
+    for (std::size_t i = 0; i < fa.flakeSprites->sprites().size(); ++i) {
+        EXPECT_EQ(fa.flakeSprites->sprites()[i].x, fb.flakeSprites->sprites()[i].x);
+        EXPECT_EQ(fa.flakeSprites->sprites()[i].y, fb.flakeSprites->sprites()[i].y);
+    }
+    const QImage pa = picture(a), pb = picture(b);
+    EXPECT_EQ(pa, pb);
+    // To look at: the snow over a dark desktop with the two windows and the Dock drawn in.
+    QImage look(pa.size(), QImage::Format_ARGB32_Premultiplied);
+    look.fill(QColor(34, 52, 88));
+    {
+        QPainter p(&look);
+        p.fillRect(a.dock, QColor(70, 70, 80));
+        p.fillRect(a.back, QColor(120, 124, 132));
+        p.fillRect(a.front, QColor(180, 184, 190));
+        p.drawImage(0, 0, pa);
+    }
+    EXPECT_TRUE(look.save(test::outputPath("snow-stage.png")));
+
+    SnowStage other(SnowAmount::blizzard, 6);
+    script(other);
+    EXPECT_NE(other.snow.census().piles, ca.piles) << "another seed, other snow";
 }

@@ -1,5 +1,7 @@
 #include "gfx/SpriteListLayer.h"
 
+#include "gfx/SpriteDraw.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -67,26 +69,18 @@ QRectF SpriteListLayer::contentRect() const {
 
 bool SpriteListLayer::damageByParts(const QTransform& toRoot, double pixel, bool shown, std::vector<QRectF>& out) {
     // Only sprites: anything else the layer draws changes with its extent as a whole.
-    const bool partsOnly = sublayers().empty() && contents().isNull() &&
-                           !(backgroundColor().isValid() && backgroundColor().alpha() > 0) && shadowOpacity() <= 0 &&
-                           !mask() && !maskRects();
+    const bool partsOnly = spritedraw::drawsOnlyParts(*this);
     if (partsOnly && shown) {
-        const double unit = std::sqrt(std::abs(toRoot.m11() * toRoot.m22() - toRoot.m12() * toRoot.m21()));
-        const double target = unit > 0 ? pixel / unit : 0;  // a target pixel in layer points
+        const double target = spritedraw::targetPixel(toRoot, pixel);
         if (pad_ != 2 * target) {
             pad_ = 2 * target;
             reachValid_ = false;
         }
-        const bool plain = toRoot.type() <= QTransform::TxTranslate;
         for (const Sprite& s : sprites_) {
             if (!(s.side > 0) || !(s.opacity > 0) || s.image >= looks_.size()) continue;
             // Upright sprites sit on the nearest quarter pixel; turned ones fade out within two.
             const double w = half(s) + (s.turn != 0 ? 2 * target : target / 8);
-            QRectF box(s.x - w, s.y - w, 2 * w, 2 * w);
-            if (masksToBounds()) box = box.intersected(bounds());
-            if (box.isEmpty()) continue;
-            if (plain) out.push_back(box.translated(toRoot.dx(), toRoot.dy()));
-            else out.push_back(toRoot.mapRect(box));
+            spritedraw::addBox(*this, toRoot, QRectF(s.x - w, s.y - w, 2 * w, 2 * w), out);
         }
     }
     const bool report = partsOnly && boxesValid_;
@@ -97,26 +91,8 @@ bool SpriteListLayer::damageByParts(const QTransform& toRoot, double pixel, bool
 void SpriteListLayer::drawContent(DrawContext& context) const {
     if (sprites_.empty()) return;
 
-    // Upright sprites are copied straight into the target when the layer's map to it only
-    // scales, evenly, and turns y down (as a root's does).
-    const DrawContext::Pixels* pixels = context.pixels();
-    double unit = 0;  // device pixels per point on the fast path; 0: no fast path
-    double dx = 0, dy = 0;
-    std::optional<blit::Target> target;
-    if (pixels) {
-        const QTransform& m = pixels->layerToDevice;
-        if (m.type() <= QTransform::TxScale && m.m11() > 0 && std::abs(m.m22() + m.m11()) <= 1e-9 * m.m11()) {
-            target.emplace(pixels->target);
-            if (target->bits) {
-                unit = m.m11();
-                dx = m.dx();
-                dy = m.dy();
-                clipRows_.reset(pixels->clip);
-            }
-        }
-    }
-    const QTransform& world = context.painter.deviceTransform();
-    const double generalUnit = std::sqrt(std::abs(world.m11() * world.m22() - world.m12() * world.m21()));
+    const spritedraw::Direct direct(context, clipRows_);
+    const double generalUnit = spritedraw::deviceUnit(context);
 
     // In list order: later sprites lie over earlier ones.
     for (const Sprite& s : sprites_) {
@@ -124,30 +100,9 @@ void SpriteListLayer::drawContent(DrawContext& context) const {
         Look& look = looks_[s.image];
         if (look.image.isNull()) continue;
         const double k = double(s.side) / look.pixels;  // points per image pixel
-        if (unit > 0 && s.turn == 0) {
-            const double x = unit * s.x + dx, y = dy - unit * s.y;
-            QPoint at;
-            if (const SpriteSheet::Sprite* sp = look.sheet.upright(k * unit, x, y, at)) {
-                // What a sprite draws must stay inside the box the damage reported.
-                const double w = half(s) * unit + 0.125 - 1e-6;
-                const int left = at.x() + sp->x, top = at.y() + sp->y;
-                if (left > x - w - 1 && left + sp->width < x + w + 1 && top > y - w - 1 && top + sp->height < y + w + 1) {
-                    const int a = int(std::min(pixels->opacity * std::min(double(s.opacity), 1.0), 1.0) * 256 + 0.5);
-                    if (sp->width > 0 && a > 0)
-                        blit::pixels(*target, clipRows_, sp->pixels.data(), sp->stride, sp->width, sp->height, left, top, a);
-                    continue;
-                }
-            }
-        }
-        double scale = 0;
-        const QImage* averaged = s.turn != 0 ? look.sheet.turned(k * generalUnit, scale) : nullptr;
-        int shift = 0;
-        const QImage& level = averaged ? *averaged : look.sheet.level(k * generalUnit, shift, s.turn != 0);
-        const double kl = averaged ? k / scale : k * double(1 << shift);
-        const double cs = std::cos(s.turn) * kl, sn = std::sin(s.turn) * kl;
-        const double hx = level.width() / 2.0, hy = level.height() / 2.0;
-        const QTransform t(cs, sn, sn, -cs, s.x - hx * cs - hy * sn, s.y - hx * sn + hy * cs);
-        context.drawImage(level, t, std::min(double(s.opacity), 1.0));
+        const double alpha = std::min(double(s.opacity), 1.0);
+        if (s.turn == 0 && direct.upright(clipRows_, look.sheet, k, s.x, s.y, half(s), half(s), alpha)) continue;
+        spritedraw::sampled(context, look.sheet, k, generalUnit, s.turn, s.x, s.y, alpha);
     }
 }
 

@@ -238,11 +238,22 @@ void Engine::tick(DisplayLink& displayLink) {
         QString dockChain = QStringLiteral("none");
         if (dockLumvine)
             dockChain = rawValue(dockLumvine->kind.edge()) + (dockLumvine->dying ? QStringLiteral("-") : QString());
+        // The snow: what is in the air, and each pile's surface number with the snow lying on it
+        // (square points) and how full it is.
+        const Snow::Census census = snow.census();
+        QStringList piles;
+        for (const auto& [id, pile] : snow.piles) {
+            double room = 0;
+            for (std::size_t i = 0; i < pile.count(); ++i) room += double(pile.capacity(i)) * SnowPile::columnWidth;
+            const double lying = census.piles.at(id);
+            piles << QStringLiteral("%1:%2/%3").arg(id).arg(lying, 0, 'f', 0).arg(room > 0 ? lying / room : 0, 0, 'f', 2);
+        }
         std::fprintf(stderr,
-                     "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s\n",
+                     "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s"
+                     " flakes %d lumps %d piles [%s] calm %.2f\n",
                      displayLink.preferredFrameRateRange().preferred, qPrintable(chains.join(u',')),
                      qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence,
-                     qPrintable(dockChain));
+                     qPrintable(dockChain), census.flakes, census.chunks, qPrintable(piles.join(u',')), snow.calm());
         std::fflush(stderr);
     }
 }

@@ -14,6 +14,8 @@ packages=(
   fonts-dejavu-core adwaita-icon-theme
   # the desktop test tier: real servers and clients
   xvfb openbox picom trayer tint2 xterm xdotool wmctrl x11-utils dbus dbus-x11
+  # xrandr, for two monitors on one Xvfb screen
+  x11-xserver-utils
   pulseaudio pulseaudio-utils sox
 )
 # `install-deps.sh fuzz`: also the compiler and runtime of the fuzz targets.

@@ -2,6 +2,7 @@
 
 #include "platform/DockSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tw::DockLocator {
@@ -39,6 +40,40 @@ QRectF fitted(const QRectF& a, const QRectF& b, DockEdge edge) {
     return a;
 }
 
+// `r` less `screenSide` on the side at the screen's edge, `inner` on the side facing the screen
+// and `ends` at each end.
+QRectF trimmed(const QRectF& r, DockEdge edge, double screenSide, double inner, double ends) {
+    switch (edge) {
+    case DockEdge::left: return r.adjusted(screenSide, ends, -inner, -ends);
+    case DockEdge::right: return r.adjusted(inner, ends, -screenSide, -ends);
+    case DockEdge::bottom: return r.adjusted(ends, inner, -ends, -screenSide);
+    }
+    return r;
+}
+
+// A panel that keeps at least this many device pixels free at its edge, and is at least as
+// thick, is the Dock. The rules for the Dock's own rectangle below expect a Dock about 70 pt
+// thick; the panels of Linux desktops are 20 to 48 pixels, whatever the display's scale. Less
+// is the sliver that a panel which hides itself keeps, or shows.
+constexpr double thinnestPanel = 16;
+
+// The Dock placed on a panel that reserves space: on the display that holds its middle, trimmed
+// as the Dock's own rectangle is as far as the panel allows, never turned inside out.
+std::optional<Placement> onPanel(const QRectF& R, DockEdge edge, const std::vector<ScreenInfo>& screens) {
+    const auto on = std::find_if(screens.begin(), screens.end(),
+                                 [&](const ScreenInfo& s) { return s.quartz.contains(R.center()); });
+    if (on == screens.end()) return std::nullopt;
+    const double thickness = edge == DockEdge::bottom ? R.height() : R.width();
+    const double length = edge == DockEdge::bottom ? R.width() : R.height();
+    const double scale = std::isfinite(on->scale) && on->scale > 0 ? on->scale : 1;
+    // Rounded: a panel's pixels are whole, its points the pixels divided by the scale.
+    if (!(std::round(thickness * scale) >= thinnestPanel && std::round(length * scale) >= thinnestPanel))
+        return std::nullopt;
+    const double inner = std::min(1.5, thickness), ends = std::min(1.5, length / 2);
+    const double screenSide = std::clamp(thickness - inner, 0.0, 7.0);
+    return Placement{trimmed(R, edge, screenSide, inner, ends), edge, on->id};
+}
+
 // How far the visible frame stops short of the display's frame on the Dock's edge.
 double inset(const ScreenInfo& s, DockEdge edge) {
     switch (edge) {
@@ -60,6 +95,11 @@ std::optional<Placement> locate(const std::vector<ScreenInfo>& screens) {
     // Any edge but the left and the right, or none, is the bottom.
     const DockEdge edge = fromRaw<DockEdge>(dock.orientation).value_or(DockEdge::bottom);
     if (screens.empty()) return std::nullopt;
+    guessed = false;
+    if (dock.reserved >= thinnestPanel) {
+        const std::optional<QRectF> R = coreDockRect(dock);
+        return R ? onPanel(*R, edge, screens) : std::nullopt;
+    }
 
     // The Dock's display keeps the most space free for it; the first display wins a tie.
     const ScreenInfo* on = &screens.front();
@@ -74,16 +114,11 @@ std::optional<Placement> locate(const std::vector<ScreenInfo>& screens) {
     // A Dock that hides itself keeps no more than a sliver free.
     if (G <= 12) return std::nullopt;
     const QRectF Q = on->quartz;
-    auto placed = [&](double x, double y, double w, double h) {
-        return Placement{QRectF(x, y, w, h), edge, on->id};
-    };
 
     // No panel tells its tile size; 48 is the Dock's own default. A Dock is about 26 pt thicker
     // than its tiles.
     const double tile = 48;
     const double T = tile + 26;
-
-    guessed = false;
 
     if (std::optional<QRectF> found = coreDockRect(dock)) {
         QRectF R = *found;
@@ -106,28 +141,12 @@ std::optional<Placement> locate(const std::vector<ScreenInfo>& screens) {
             // rectangle whenever the desktop gives one.
             if (std::optional<QRectF> A = axFrame(dock)) R = fitted(R, *A, edge);
             // Trimmed to the usable area: 7 pt off the screen-edge side, 1.5 pt off the others.
-            switch (edge) {
-            case DockEdge::left:
-                return placed(R.x() + 7, R.y() + 1.5, R.width() - 8.5, R.height() - 3);
-            case DockEdge::right:
-                return placed(R.x() + 1.5, R.y() + 1.5, R.width() - 8.5, R.height() - 3);
-            case DockEdge::bottom:
-                return placed(R.x() + 1.5, R.y() + 1.5, R.width() - 3, R.height() - 8.5);
-            }
+            return Placement{trimmed(R, edge, 7, 1.5, 1.5), edge, on->id};
         }
     }
 
-    if (std::optional<QRectF> A = axFrame(dock)) {
-        // The items' frame is not checked against the display: it is the Dock's own answer.
-        switch (edge) {
-        case DockEdge::left:
-            return placed(A->x() + 3, A->y() + 0.5, A->width() - 8.5, A->height() - 1);
-        case DockEdge::right:
-            return placed(A->x() + 5.5, A->y() + 0.5, A->width() - 8.5, A->height() - 1);
-        case DockEdge::bottom:
-            return placed(A->x() + 0.5, A->y() + 5.5, A->width() - 1, A->height() - 8.5);
-        }
-    }
+    // The items' frame is not checked against the display: it is the Dock's own answer.
+    if (std::optional<QRectF> A = axFrame(dock)) return Placement{trimmed(*A, edge, 3, 5.5, 0.5), edge, on->id};
 
     // Where the Dock keeps space but tells nothing usable of itself, there is nothing to
     // estimate its length from: no panel publishes its tile size or the launchers it holds. So

@@ -14,10 +14,10 @@
 
 namespace tw {
 
-OverlayHost::OverlayHost(const QRect& frame)
-    : overlay_(std::make_unique<Overlay>(frame)), root_(Layer::make()), renderer_(root_, overlay_->devicePixelRatioF()) {
+OverlayHost::OverlayHost(const QRect& frame, Overlay::Stacking stacking)
+    : overlay_(std::make_unique<Overlay>(frame, stacking)), root_(Layer::make()), renderer_(root_, overlay_->devicePixelRatioF()) {
     root_->setBounds(QRectF(0, 0, frame.width(), frame.height()));
-    root_->setChangeHandler([this] { changed(); });
+    root_->setChangeHandler([this] { this->frame(); });
     overlay_->paint = [this](QPainter& painter, const QRegion& region) {
         // The region is cleared already: a plain copy of the picture's pixels, one to one.
         const double s = renderer_.scale();
@@ -32,7 +32,7 @@ OverlayHost::OverlayHost(const QRect& frame)
     });
     // A new tree counts as changed until its first frame, and tells nobody of further changes
     // until then: take that frame now.
-    changed();
+    this->frame();
 }
 
 OverlayHost::~OverlayHost() { root_->setChangeHandler(nullptr); }
@@ -42,7 +42,7 @@ void OverlayHost::setFrame(const QRect& frame) {
     root_->setBounds(QRectF(0, 0, frame.width(), frame.height()));
 }
 
-void OverlayHost::changed() {
+void OverlayHost::frame() {
     // A new pixel ratio (the window moved to another display) or size repaints everything.
     renderer_.setScale(overlay_->devicePixelRatioF());
     if (picture_.size() != renderer_.size()) {
@@ -52,6 +52,7 @@ void OverlayHost::changed() {
     }
     const QRegion damage = renderer_.damage(Clock::shared().media());
     if (damage.isEmpty()) return;
+    ++repaints_;
     {
         // A picture of our own, not the window's backing store: the renderer's pixel loops draw
         // only into images.

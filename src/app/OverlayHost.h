@@ -2,6 +2,7 @@
 
 #include "gfx/Layer.h"
 #include "gfx/Renderer.h"
+#include "platform/x11/Overlay.h"
 
 #include <QImage>
 #include <QRect>
@@ -12,9 +13,9 @@
 
 namespace tw {
 
-class Overlay;
-
-// An overlay window with a layer tree in it: what chains and snow are drawn into on screen.
+// An overlay window with a layer tree in it: what chains and snow are drawn into on screen, above
+// every window, and what the light strands are drawn into just above the desktop (the window's
+// stacking, platform/x11/Overlay.h).
 //
 // The root layer fills the window, in its bottom-left points (y up), so a display's overlay
 // places layers in the display's bottom-left coordinates. Whenever the tree changes (once per
@@ -28,7 +29,7 @@ class Overlay;
 class OverlayHost {
 public:
     // `frame`: the window's rectangle in global points.
-    explicit OverlayHost(const QRect& frame);
+    explicit OverlayHost(const QRect& frame, Overlay::Stacking stacking = Overlay::Stacking::top);
     ~OverlayHost();
     OverlayHost(const OverlayHost&) = delete;
     OverlayHost& operator=(const OverlayHost&) = delete;
@@ -42,8 +43,13 @@ public:
     // Moves and resizes the window; the root keeps filling it.
     void setFrame(const QRect& frame);
 
+    // Brings the picture to the media clock's now and shows what changed: the tree's changes
+    // call this by themselves, a running animation needs a caller once a frame.
+    void frame();
+    // Pictures painted so far (each repaints only what changed).
+    int repaints() const { return repaints_; }
+
 private:
-    void changed();
     // Where the picture's pixels (a region of it) land in the window's points, covered whole.
     QRegion toPoints(const QRegion& pixels) const;
     // Brings the window's shapes up to date inside a region of the window (points) whose
@@ -55,6 +61,7 @@ private:
     Renderer renderer_;
     QImage picture_;
     std::vector<QRect> runs_;  // reshape's, kept for its buffer
+    int repaints_ = 0;
 };
 
 } // namespace tw

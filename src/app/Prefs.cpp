@@ -4,7 +4,27 @@
 #include "platform/Log.h"
 #include "platform/LoginItem.h"
 
+#include <string_view>
+
 namespace tw {
+
+namespace {
+
+// Beside the key table below: a stored number is held to the range its control gives it, so
+// that a hand-edited or damaged settings file cannot swing the bulbs off the screen or make them
+// glow beyond what the panel offers. Assignments are not held to it.
+constexpr Prefs::NumberRange numberRanges[] = {
+    {"brightness", 0.4, 1.3}, // the "Glow" slider
+    {"swing", 0.0, 1.0},      // the "Swing" slider
+};
+
+consteval const Prefs::NumberRange& rangeOf(std::string_view key) {
+    for (const Prefs::NumberRange& r : numberRanges)
+        if (key == r.key) return r;
+    throw "a numeric setting without a range";
+}
+
+} // namespace
 
 Prefs::Prefs(Defaults& defaults, LoginItem& loginItem) : d(defaults), loginItem_(loginItem) {
     migrate(d);
@@ -24,8 +44,8 @@ Prefs::Prefs(Defaults& defaults, LoginItem& loginItem) : d(defaults), loginItem_
     bindEnum(palette, "palette", Palette::classic);
     bindEnum(rhythm, "rhythm", Rhythm::twinkle);
     bindEnum(drape, "drape", Drape::swags);
-    bindDouble(brightness, "brightness");
-    bindDouble(swing, "swing");
+    bindDouble(brightness, rangeOf("brightness"));
+    bindDouble(swing, rangeOf("swing"));
     bindBool(lights, "lights");
     bindBool(windowLights, "windowLights");
     bindBool(frontOnly, "frontOnly");
@@ -64,9 +84,9 @@ void Prefs::bindBool(Published<bool>& property, const char* key) {
     property.didSet = [this, &property, k](const bool&) { d.set(k, property()); };
 }
 
-void Prefs::bindDouble(Published<double>& property, const char* key) {
-    const QString k = QString::fromLatin1(key);
-    property.setQuietly(d.doubleValue(k));
+void Prefs::bindDouble(Published<double>& property, const NumberRange& range) {
+    const QString k = QString::fromLatin1(range.key);
+    property.setQuietly(d.doubleValue(k, range.low, range.high));
     property.setWillChange(&willChange);
     property.didSet = [this, &property, k](const double&) { d.set(k, property()); };
 }

@@ -18,6 +18,13 @@ public:
 
     static Prefs& shared();
 
+    // A numeric setting's key and the range a stored value is read into (the table is beside
+    // the key table, in Prefs.cpp).
+    struct NumberRange {
+        const char* key;
+        double low, high;
+    };
+
     Signal<> willChange;
 
     Published<bool> enabled;
@@ -53,7 +60,7 @@ public:
 private:
     static void migrate(Defaults& d);
     void bindBool(Published<bool>& property, const char* key);
-    void bindDouble(Published<double>& property, const char* key);
+    void bindDouble(Published<double>& property, const NumberRange& range);
     template <class E>
     void bindEnum(Published<E>& property, const char* key, E fallback);
     void loginItemChanged(bool old);

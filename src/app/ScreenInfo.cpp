@@ -4,8 +4,9 @@
 
 namespace tw {
 
-std::vector<ScreenInfo> ScreenInfo::all() {
-    const std::vector<DisplayRecord> displays = Screens::shared().displays();
+std::vector<ScreenInfo> ScreenInfo::all() { return from(Screens::shared().displays()); }
+
+std::vector<ScreenInfo> ScreenInfo::from(const std::vector<DisplayRecord>& displays) {
     std::vector<ScreenInfo> out;
     if (displays.empty()) return out;
     const double H = displays.front().frame.height();

@@ -8,6 +8,8 @@
 
 namespace tw {
 
+struct DisplayRecord;
+
 // One display. `quartz` is in the global top-left coordinates that windows, the pointer and the
 // frame loop use; `cocoa` and `visible` keep the bottom-left origin, whose y axis runs up from
 // the bottom of the first display.
@@ -22,6 +24,8 @@ struct ScreenInfo {
 
     // The displays, primary first.
     static std::vector<ScreenInfo> all();
+    // The same from the displays a Screens layer gives.
+    static std::vector<ScreenInfo> from(const std::vector<DisplayRecord>& displays);
 
     // Moves a rectangle or point between the top-left and the bottom-left coordinates, given H,
     // the height of the first display. The one formula serves both ways: it is its own inverse.

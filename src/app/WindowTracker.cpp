@@ -14,6 +14,10 @@ bool holds(const QRectF& r, QPointF p) {
 
 double area(const QRectF& r) { return r.width() * r.height(); }
 
+bool finite(const QRectF& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
 } // namespace
 
 WindowTracker::WindowTracker()
@@ -43,8 +47,11 @@ WindowSnapshot WindowTracker::snapshot(const std::vector<ScreenInfo>& screens, i
             continue;
         }
         if (r.layer != WindowLevel::normal) continue;
+        if (!finite(r.bounds)) continue;
         if (r.alpha && *r.alpha < 0.05) continue;
-        if (ignoring.count(r.number)) continue;
+        // This program's own windows (desk panels, the control panel) are none of the desktop's:
+        // they neither cover other windows' lights nor tell of a full-screen display.
+        if (r.pid == me || ignoring.count(r.number)) continue;
         candidates_.push_back(r);
     }
 
@@ -70,7 +77,7 @@ WindowSnapshot WindowTracker::snapshot(const std::vector<ScreenInfo>& screens, i
             last.emplace(w.number, rect);
         }
 
-        if (w.pid == me || rect.width() < 320 || rect.height() < 200 || ignoredOwners.count(w.owner)) continue;
+        if (rect.width() < 320 || rect.height() < 200 || ignoredOwners.count(w.owner)) continue;
 
         if (!mains.count(w.number)) {
             // A sheet, palette or child window lies mostly over a much larger window of its own

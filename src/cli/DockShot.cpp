@@ -4,6 +4,7 @@
 #include "cli/ChainStage.h"
 #include "cli/Output.h"
 #include "gfx/Canvas.h"
+#include "lights/DockBough.h"
 
 #include <QColorSpace>
 #include <QFont>
@@ -186,7 +187,9 @@ ScreenInfo Stage::display(double scale) {
 
 Stage::Stage(BulbStyle style, Palette palette, DockLook look, double scale)
     : scale(scale),
-      chain(3340, kindFor(look), style, plate.size(), plate.topLeft(), std::max(int(colors(palette).size()), 1), 0),
+      chain(3340, kindFor(look), style, plate.size(),
+            (look == DockLook::lumvine ? DockBough::outside(plate, DockEdge::bottom) : plate).topLeft(),
+            std::max(int(colors(palette).size()), 1), 0),
       root(Snapshot::stageRoot(strip, backdrop(scale), scale)) {
     Snapshot::SettlingRun run(palette);
     for (int k = 0; k < settleFrames; ++k) {

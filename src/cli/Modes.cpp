@@ -6,6 +6,7 @@
 #include "cli/LightsSnapshot.h"
 #include "cli/MenuIconRender.h"
 #include "cli/Snapshot.h"
+#include "cli/StrandsRender.h"
 #include "cli/StudioRender.h"
 #include "cli/WindowCheck.h"
 
@@ -14,44 +15,48 @@ namespace tw::Snapshot {
 const std::vector<Mode>& modes() {
     static const std::vector<Mode> table{
         {"--dock",
-         [](const Args& a) -> std::optional<int> {
+         [](const Args& a) -> std::optional<Job> {
              // The path is the value, whatever it looks like; style, palette and look are read
              // from the whole list.
              auto out = a.value(QStringLiteral("--dock"));
              if (!out) return std::nullopt;
-             return DockShot::render(a.list(), *out);
+             return Job{*out, [list = a.list(), out = *out] { return DockShot::render(list, out); }};
          }},
         {"--studio",
-         [](const Args& a) -> std::optional<int> {
+         [](const Args& a) -> std::optional<Job> {
              auto out = a.value(QStringLiteral("--studio"));
              if (!out) return std::nullopt;
              // The page is the argument after the path, spelled exactly as a page's raw value
              // ("Face", "Hair", ...); any other text, or none, gives the first page.
              const auto named = a.extra(QStringLiteral("--studio"));
              const auto page = named ? fromRaw<ElfStudioView::Page>(*named) : std::nullopt;
-             return renderStudio(*out, page.value_or(ElfStudioView::Page::face), a.has(QStringLiteral("--dark")),
-                                 a.has(QStringLiteral("--2x")));
+             return Job{*out, [out = *out, page = page.value_or(ElfStudioView::Page::face),
+                               dark = a.has(QStringLiteral("--dark")), twice = a.has(QStringLiteral("--2x"))] {
+                            return renderStudio(out, page, dark, twice);
+                        }};
          }},
         {"--elf",
-         [](const Args& a) -> std::optional<int> {
+         [](const Args& a) -> std::optional<Job> {
              auto out = a.value(QStringLiteral("--elf"));
              if (!out) return std::nullopt;
-             return elves(*out, a.has(QStringLiteral("--2x")));
+             return Job{*out, [out = *out, twice = a.has(QStringLiteral("--2x"))] { return elves(out, twice); }};
          }},
         {"--windows",
-         [](const Args& a) -> std::optional<int> {
+         [](const Args& a) -> std::optional<Job> {
              if (!a.has(QStringLiteral("--windows"))) return std::nullopt;
-             checkWindows();
-             return 0;
+             return Job{QString(), [] {
+                            checkWindows();
+                            return 0;
+                        }};
          }},
         {"--menuicon",
-         [](const Args& a) -> std::optional<int> {
+         [](const Args& a) -> std::optional<Job> {
              auto out = a.value(QStringLiteral("--menuicon"));
              if (!out) return std::nullopt;
-             return renderMenuIcon(*out, a.has(QStringLiteral("--2x")));
+             return Job{*out, [out = *out, twice = a.has(QStringLiteral("--2x"))] { return renderMenuIcon(out, twice); }};
          }},
         {"--snapshot",
-         [](const Args& a) -> std::optional<int> {
+         [](const Args& a) -> std::optional<Job> {
              // Read by position: the output, then style, drape and palette as they stand; a
              // value that is missing or names nothing (one beginning with "--" included) falls
              // back to its default.
@@ -64,8 +69,14 @@ const std::vector<Mode>& modes() {
                  if (!text) return fallback;
                  return fromRaw<decltype(fallback)>(*text).value_or(fallback);
              };
-             return renderLights(*out, pick(*i + 2, BulbStyle::classic), pick(*i + 3, Drape::drape),
-                                 pick(*i + 4, Palette::classic));
+             return Job{*out, [out = *out, style = pick(*i + 2, BulbStyle::classic), drape = pick(*i + 3, Drape::drape),
+                               palette = pick(*i + 4, Palette::classic)] { return renderLights(out, style, drape, palette); }};
+         }},
+        {"--strands",
+         [](const Args& a) -> std::optional<Job> {
+             auto out = a.value(QStringLiteral("--strands"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out] { return renderStrands(out); }};
          }},
     };
     return table;

@@ -4,19 +4,35 @@
 
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QSaveFile>
 #include <QScreen>
 #include <QTextStream>
 
 namespace tw::Snapshot {
 
 int writeRender(const QImage& image, const QString& path) {
-    QImageWriter writer(path, "png");
-    if (!image.isNull() && writer.write(image)) {
+    // Written beside the target and renamed over it once whole: a render that is interrupted or
+    // fails leaves the picture that was there before, never half a PNG.
+    QSaveFile file(path);
+    QImageWriter writer(&file, "png");
+    QString reason;
+    if (image.isNull()) {
+        reason = QStringLiteral("there is no picture");
+    } else if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else if (!writer.write(image)) {
+        reason = writer.errorString();
+    } else if (!file.flush() || !file.commit()) {
+        // (A write cut short while the buffer is flushed on commit goes unnoticed by commit
+        // itself: the short file would be renamed over the picture.)
+        reason = file.errorString();
+    }
+    if (reason.isEmpty()) {
         printWrote(path);
         return 0;
     }
     QTextStream out(stdout);
-    out << "failed: couldn't write " << path << ": " << writer.errorString() << Qt::endl;
+    out << "failed: couldn't write " << path << ": " << reason << Qt::endl;
     return 1;
 }
 

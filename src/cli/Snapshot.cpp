@@ -47,22 +47,35 @@ void applyLanguage(const Args& args) {
 
 } // namespace
 
-std::optional<int> runIfRequested(const QStringList& arguments) {
+Request readArguments(const QStringList& arguments) {
     const Args args(arguments);
-    applyLanguage(args);
+    Request request;
     for (const Mode& mode : modes()) {
-        if (auto status = mode.run(args)) return status;
+        if (auto job = mode.read(args)) {
+            request.mode = &mode;
+            request.job = std::move(*job);
+            return request;
+        }
     }
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (!a.startsWith(QLatin1String("--")) || tolerated.contains(a)) continue;
-        const QByteArray line = QByteArrayLiteral("Tindlewick: unknown option ") + a.toUtf8() + '\n';
-        // One unbuffered write, so the line is never split or lost at exit.
-        ssize_t ignored = ::write(STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
-        (void)ignored;
-        return 2;
+        request.unknown = a;
+        break;
     }
-    return std::nullopt;
+    return request;
+}
+
+std::optional<int> runIfRequested(const QStringList& arguments) {
+    applyLanguage(Args(arguments));
+    const Request request = readArguments(arguments);
+    if (request.mode) return request.job.run();
+    if (!request.unknown) return std::nullopt;
+    const QByteArray line = QByteArrayLiteral("Tindlewick: unknown option ") + request.unknown->toUtf8() + '\n';
+    // One unbuffered write, so the line is never split or lost at exit.
+    ssize_t ignored = ::write(STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
+    (void)ignored;
+    return 2;
 }
 
 bool asksForMode(const QStringList& arguments) {

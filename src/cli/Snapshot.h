@@ -29,15 +29,30 @@ private:
     QStringList list_;
 };
 
-// One mode of the command line: it looks at the arguments and either declines (nothing) or runs
-// and gives the process's exit status.
-struct Mode {
-    const char* option;
-    std::function<std::optional<int>(const Args&)> run;
+// What a mode read from the arguments: what it will do, not yet done.
+struct Job {
+    QString output;           // the file it writes; empty for a mode that writes none
+    std::function<int()> run; // draws, writes and reports; gives the process's exit status
 };
 
-// The modes in the order they are tested; the first that runs ends the process.
+// One mode of the command line: it reads the arguments and either declines (nothing) or gives
+// the job it would run. Reading writes nothing and opens nothing.
+struct Mode {
+    const char* option;
+    std::function<std::optional<Job>(const Args&)> read;
+};
+
+// The modes in the order they are tested; the first that takes the arguments ends the process.
 const std::vector<Mode>& modes();
+
+// What the arguments ask for: the first mode that takes them, else the first unknown option,
+// else neither (an ordinary launch).
+struct Request {
+    const Mode* mode = nullptr;
+    Job job;                        // the mode's
+    std::optional<QString> unknown; // without a mode
+};
+Request readArguments(const QStringList& arguments);
 
 // Reads the arguments before any window exists: applies the per-run language, runs at most one
 // mode and gives its exit status, or gives 2 after reporting an unknown option on standard

@@ -29,12 +29,6 @@ class LumvineLayer;
 class OverlayHost;
 class Prefs;
 
-// Snow surfaces and piles are keyed by window numbers; the things that are not windows take
-// numbers at the top of the 32-bit range, which no X11 window gets.
-inline constexpr std::uint32_t recordPlayerSurfaceID = 0xFFFFFF00;
-inline constexpr std::uint32_t dockSurfaceID = 0xFFFFFF01;
-inline constexpr std::uint32_t deskCardSurfaceID = 0xFFFFFF10; // plus the card's index
-
 // The decoration engine: the hub of every decoration. It owns the window tracker, one overlay per
 // display, the bulb chains on windows (and the Dock) with their layers, the snow model and Santa,
 // and the display link whose every call is one frame (EngineFrame.cpp). The window chains are kept

@@ -5,6 +5,7 @@
 
 #include "app/OverlayHost.h"
 #include "app/Prefs.h"
+#include "lights/DockBough.h"
 #include "lights/LumvineLayer.h"
 #include "platform/x11/Overlay.h"
 
@@ -89,11 +90,13 @@ void Engine::drawDock(const std::optional<DockLayout>& layout, bool lights, std:
         retireDockLumvine(now, dt);
     } else {
         const Prefs& p = prefs_;
-        const QRectF& rect = layout->placement.rect;
         const int colorCount = static_cast<int>(colors(p.palette()).size());
         const DockEdge edge = layout->placement.edge;
-        const LumvineKind kind = p.dockLook() == DockLook::lumvine ? LumvineKind::bough(edge) : LumvineKind::dock(edge);
+        const bool bough = p.dockLook() == DockLook::lumvine;
+        const LumvineKind kind = bough ? LumvineKind::bough(edge) : LumvineKind::dock(edge);
         const BulbStyle style = p.style();
+        // The bough rests against the Dock from outside; a plain chain runs along its edge.
+        const QRectF rect = bough ? DockBough::outside(layout->placement.rect, edge) : layout->placement.rect;
 
         if (dockLumvine && !dockLumvine->dying) {
             Lumvine& c = *dockLumvine;

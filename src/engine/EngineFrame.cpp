@@ -6,6 +6,7 @@
 #include "app/OverlayHost.h"
 #include "app/Prefs.h"
 #include "lights/Audio.h"
+#include "lights/DockBough.h"
 #include "lights/LightShow.h"
 #include "platform/Clock.h"
 #include "platform/DisplayLink.h"
@@ -157,11 +158,12 @@ void Engine::tick(DisplayLink& displayLink) {
     const bool dockWanted = dockLights || (falling && p.snowSettles()) || snow.hasSnow(dockSurfaceID);
     const std::optional<DockLayout> layout = layoutDock(*snap, dockWanted, now);
 
-    // The Dock shelf, only on the bottom edge; a bough raises it a little.
+    // The Dock shelf, only on the bottom edge; a bough, which rests on the Dock, raises it to lie
+    // a little above the bough's outline.
     if (layout && layout->placement.edge == DockEdge::bottom) {
         QRectF shelf = layout->placement.rect;
         if (dockLumvine && !dockLumvine->dying && dockLumvine->kind.type() == LumvineKind::Case::bough)
-            shelf.adjust(0, -6, 0, 0);
+            shelf.setTop(DockBough::outside(shelf, DockEdge::bottom).top() - 6);
         surfaces_.push_back({dockSurfaceID, shelf, 0, layout->placement.screen, 22, 13, layout->overlay->root(),
                              layout->offset});
     }
@@ -236,11 +238,22 @@ void Engine::tick(DisplayLink& displayLink) {
         QString dockChain = QStringLiteral("none");
         if (dockLumvine)
             dockChain = rawValue(dockLumvine->kind.edge()) + (dockLumvine->dying ? QStringLiteral("-") : QString());
+        // The snow: what is in the air, and each pile's surface number with the snow lying on it
+        // (square points) and how full it is.
+        const Snow::Census census = snow.census();
+        QStringList piles;
+        for (const auto& [id, pile] : snow.piles) {
+            double room = 0;
+            for (std::size_t i = 0; i < pile.count(); ++i) room += double(pile.capacity(i)) * SnowPile::columnWidth;
+            const double lying = census.piles.at(id);
+            piles << QStringLiteral("%1:%2/%3").arg(id).arg(lying, 0, 'f', 0).arg(room > 0 ? lying / room : 0, 0, 'f', 2);
+        }
         std::fprintf(stderr,
-                     "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s\n",
+                     "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s"
+                     " flakes %d lumps %d piles [%s] calm %.2f\n",
                      displayLink.preferredFrameRateRange().preferred, qPrintable(chains.join(u',')),
                      qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence,
-                     qPrintable(dockChain));
+                     qPrintable(dockChain), census.flakes, census.chunks, qPrintable(piles.join(u',')), snow.calm());
         std::fflush(stderr);
     }
 }

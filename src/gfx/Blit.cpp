@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #ifdef __SSE2__
@@ -352,6 +353,28 @@ inline std::int64_t nearest(double x) {
 
 void allowWide(bool allowed) { wideAllowed = allowed; }
 
+namespace {
+
+// The rectangle with its sides held to ±farthest, or nothing when one is not finite.
+std::optional<QRectF> held(const QRectF& r) {
+    const double left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) return std::nullopt;
+    auto hold = [](double v) { return std::clamp(v, -farthest, farthest); };
+    return QRectF(QPointF(hold(left), hold(top)), QPointF(hold(right), hold(bottom)));
+}
+
+} // namespace
+
+QRect heldAlignedRect(const QRectF& r) {
+    const auto h = held(r);
+    return h ? h->toAlignedRect() : QRect();
+}
+
+QRect heldRoundedRect(const QRectF& r) {
+    const auto h = held(r);
+    return h ? h->toRect() : QRect();
+}
+
 bool usable(const QImage& image) { return !image.isNull() && image.format() == QImage::Format_ARGB32_Premultiplied; }
 
 #ifdef TW_BLIT_AVX2
@@ -601,7 +624,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     const qsizetype sbpl = src.bytesPerLine();
     auto row = [&](int j) { return reinterpret_cast<const uint*>(sbits + j * sbpl); };
 
-    const QRect box = toDevice.mapRect(QRectF(0, 0, sw, sh)).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(dst.rect());
+    const QRect box = alignedRect(toDevice.mapRect(QRectF(0, 0, sw, sh))).adjusted(-1, -1, 1, 1).intersected(dst.rect());
     if (box.isEmpty()) return;
     uchar* dbits = dst.bits();  // once: scanLine() would check for sharing on every row
     const qsizetype dbpl = dst.bytesPerLine();
@@ -627,6 +650,18 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     bool invertible = false;
     const QTransform inv = toDevice.inverted(&invertible);
     if (!invertible) return;
+    // Source positions are 16.16 fixed point in 64 bits, stepped from device pixel (0, 0) across
+    // the box: they must stay far inside that range. A map that shrinks the picture more than
+    // 2^16 times (it is then less than a pixel wide), or has it start more than 2^40 source
+    // pixels from device pixel (0, 0), draws nothing; nor does one that is not finite. (With the
+    // box within 2^28 pixels every position then stays below 2^62.)
+    const double u0 = inv.m11() * 0.5 + inv.m21() * 0.5 + inv.dx() - 0.5, uy = inv.m21();
+    const double v0 = inv.m12() * 0.5 + inv.m22() * 0.5 + inv.dy() - 0.5, vy = inv.m22();
+    constexpr double steepest = 65536, farthestStart = 1099511627776.0;
+    if (!(std::abs(inv.m11()) <= steepest && std::abs(inv.m12()) <= steepest && std::abs(uy) <= steepest &&
+          std::abs(vy) <= steepest && std::abs(u0) <= farthestStart && std::abs(v0) <= farthestStart &&
+          box.right() < farthest && box.bottom() < farthest))
+        return;
     // Where the samples can blend anything: inside the source rectangle, and inside the octagon
     // around the image's visible pixels when it is known (a halo's clear corners cost nothing).
     // Each side is a half-plane n·(u, v) < reach of source points; along a row the source point
@@ -657,8 +692,6 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     // pixel. In 16.16 fixed point it steps along a row and down the rows from row 0: the same
     // for a row however the clip cuts the picture, so that a picture repainted in parts equals
     // the picture painted whole.
-    const double u0 = inv.m11() * 0.5 + inv.m21() * 0.5 + inv.dx() - 0.5, uy = inv.m21();
-    const double v0 = inv.m12() * 0.5 + inv.m22() * 0.5 + inv.dy() - 0.5, vy = inv.m22();
     const Sampler sampler{sbits, sbpl, sw, sh, a, nearest(inv.m11() * 65536.0), nearest(inv.m12() * 65536.0)};
     const std::int64_t fuTop = nearest(u0 * 65536.0), fvTop = nearest(v0 * 65536.0);
     const std::int64_t fuDown = nearest(uy * 65536.0), fvDown = nearest(vy * 65536.0);

@@ -94,6 +94,28 @@ inline uint scale255(uint x, uint a) {
     return u | t;
 }
 
+// The whole pixels a rectangle of device pixels touches, as QRectF::toAlignedRect and
+// QRectF::toRect give them, for any rectangle: a layer can be placed, scaled or turned anywhere
+// (a damaged setting, an animation gone wild), and converting a number outside the int range
+// is undefined. Sides beyond ±2^28 pixels, far past any target, are first held there; a
+// rectangle with a side that is not finite touches nothing.
+constexpr double farthest = 268435456.0;
+inline bool nearby(double v) { return v >= -farthest && v <= farthest; }  // false for not a number
+QRect heldAlignedRect(const QRectF& r);
+QRect heldRoundedRect(const QRectF& r);
+inline QRect alignedRect(const QRectF& r) {
+    if (nearby(r.left()) && nearby(r.top()) && nearby(r.right()) && nearby(r.bottom())) return r.toAlignedRect();
+    return heldAlignedRect(r);
+}
+inline QRect roundedRect(const QRectF& r) {
+    if (nearby(r.left()) && nearby(r.top()) && nearby(r.right()) && nearby(r.bottom())) return r.toRect();
+    return heldRoundedRect(r);
+}
+// A number of pixels from a double: held to [low, high] first, `low` for not a number.
+inline int pixelsIn(double v, int low, int high) {
+    return v >= high ? high : v >= low ? int(v) : low;
+}
+
 // True when `image` can be a target or a source of these loops.
 bool usable(const QImage& image);
 

@@ -11,6 +11,11 @@ namespace tw {
 
 namespace {
 
+// The widest blur drawn, in pixels: a shadow's blur comes from a layer's radius times its scale
+// on the device, and one scaled past all reason must neither overflow the box widths nor ask for
+// a plane of gigabytes. Our widest shadows blur by about 20 pixels.
+constexpr double widestSigma = 256;
+
 // Box widths (odd) for three passes approximating a Gaussian of standard deviation sigma: the
 // first m passes use wl, the others wl + 2, chosen so that the variances add up to sigma².
 void boxesFor(double sigma, int radii[3]) {
@@ -47,7 +52,7 @@ void boxLine(const uchar* src, uchar* dst, int count, int stride, int r) {
 
 } // namespace
 
-int blurMargin(double sigma) { return sigma < 0.5 ? 0 : int(std::ceil(3 * sigma)) + 1; }
+int blurMargin(double sigma) { return sigma >= 0.5 ? int(std::ceil(3 * std::min(sigma, widestSigma))) + 1 : 0; }
 
 // One box pass down the columns, all columns at once (row after row, as the bytes lie).
 void boxColumns(const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstStride, int w, int h, int r, std::vector<int>& sums) {
@@ -75,7 +80,8 @@ void boxColumns(const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dst
 }
 
 void blurAlpha(QImage& plane, double sigma) {
-    if (sigma < 0.5 || plane.isNull()) return;
+    if (!(sigma >= 0.5) || plane.isNull()) return;  // (and not a number)
+    sigma = std::min(sigma, widestSigma);
     if (plane.format() != QImage::Format_Alpha8) plane = plane.convertToFormat(QImage::Format_Alpha8);
     int radii[3];
     boxesFor(sigma, radii);

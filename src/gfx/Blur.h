@@ -13,6 +13,7 @@ namespace tw {
 void blurAlpha(QImage& alpha8, double sigma);
 
 // How far a blur of this sigma spreads beyond what it blurs, in whole pixels (3 sigma, rounded up).
+// A sigma above 256 pixels blurs as 256 does.
 int blurMargin(double sigma);
 
 // The alpha of an image (any format) as an Alpha8 plane, with `margin` transparent pixels added

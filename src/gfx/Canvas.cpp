@@ -1,5 +1,6 @@
 #include "gfx/Canvas.h"
 
+#include "gfx/Blit.h"
 #include "gfx/Blur.h"
 
 #include <QColorSpace>
@@ -74,7 +75,7 @@ void transparencyLayer(QPainter& painter, const std::function<void(QPainter&)>& 
                        std::optional<QRectF> area) {
     const QTransform toDevice = painter.deviceTransform();
     QRect box = devicePixelRect(painter);
-    if (area) box = box.intersected(toDevice.mapRect(*area).toAlignedRect());
+    if (area) box = box.intersected(blit::alignedRect(toDevice.mapRect(*area)));
     if (box.isEmpty()) return;
 
     QImage layer(box.size(), QImage::Format_ARGB32_Premultiplied);

@@ -1,6 +1,7 @@
 #include "gfx/ParticleLayer.h"
 
 #include "gfx/Blit.h"
+#include "gfx/SpriteDraw.h"
 
 #include <QPainter>
 
@@ -207,9 +208,10 @@ void ParticleLayer::step(double dt) {
     // number, at the moment it does, so a particle born early in the step has already flown.
     for (std::size_t ci = 0; ci < cells_.size(); ++ci) {
         const double rate = cells_[ci].birthRate * birthRate_;
-        if (rate <= 0) continue;
+        if (!(rate > 0) || !std::isfinite(rate)) continue;
         const double before = pending_[ci];
         const double total = before + rate * dt;
+        if (!(total < 1e9)) continue;  // no memory holds such a step's births (nor is it a number)
         const auto births = static_cast<std::size_t>(std::floor(total));
         pending_[ci] = total - double(births);
         for (std::size_t k = 0; k < births; ++k) {
@@ -272,17 +274,14 @@ const QImage& ParticleLayer::imageFor(std::size_t index) const {
 
 bool ParticleLayer::damageByParts(const QTransform& toRoot, double pixel, bool shown, std::vector<QRectF>& out) {
     // Only particles: anything else the layer draws changes with its extent as a whole.
-    const bool partsOnly = sublayers().empty() && contents().isNull() && !(backgroundColor().isValid() && backgroundColor().alpha() > 0) &&
-                           shadowOpacity() <= 0 && !mask() && !maskRects();
+    const bool partsOnly = spritedraw::drawsOnlyParts(*this);
     for (std::size_t ci = 0; ci < cells_.size(); ++ci) imageFor(ci);  // the sizes of cells just set
     if (partsOnly && shown) {
         // Past the half box: sprites (upright) are placed on the nearest quarter pixel, up to an
         // eighth of a pixel off; turned particles sample a level with a transparent border, which
         // fades out within two pixels past the image.
-        const double unit = std::sqrt(std::abs(toRoot.m11() * toRoot.m22() - toRoot.m12() * toRoot.m21()));
-        const double target = unit > 0 ? pixel / unit : 0;  // a target pixel in layer points
+        const double target = spritedraw::targetPixel(toRoot, pixel);
         pad_ = 2 * target;
-        const bool plain = toRoot.type() <= QTransform::TxTranslate;
         const Cull cull(cull_);
         for (const Particle& p : particles_) {
             if (p.scale <= 0 || p.alpha <= 0) continue;
@@ -290,11 +289,7 @@ bool ParticleLayer::damageByParts(const QTransform& toRoot, double pixel, bool s
             if (cull.outside(p.x, p.y, half)) continue;
             const double pad = p.angle != 0 ? 2 * target : target / 8;
             const double w = half.w + pad, h = half.h + pad;
-            QRectF box(p.x - w, p.y - h, 2 * w, 2 * h);
-            if (masksToBounds()) box = box.intersected(bounds());
-            if (box.isEmpty()) continue;
-            if (plain) out.push_back(box.translated(toRoot.dx(), toRoot.dy()));
-            else out.push_back(toRoot.mapRect(box));
+            spritedraw::addBox(*this, toRoot, QRectF(p.x - w, p.y - h, 2 * w, 2 * h), out);
         }
     }
     const bool report = partsOnly && boxesValid_;
@@ -307,26 +302,9 @@ void ParticleLayer::drawContent(DrawContext& context) const {
     for (std::size_t ci = 0; ci < cells_.size(); ++ci) looks_[ci].sprites.setImage(imageFor(ci));
 
     // Upright particles are copied from pre-scaled sprites straight into the target when the
-    // layer's map to it only scales, evenly, and turns y down (as a root's does).
-    const DrawContext::Pixels* pixels = context.pixels();
-    double unit = 0;  // device pixels per point on the fast path; 0: no fast path
-    double dx = 0, dy = 0;
-    std::optional<blit::Target> target;
-    if (pixels) {
-        const QTransform& m = pixels->layerToDevice;
-        if (m.type() <= QTransform::TxScale && m.m11() > 0 && std::abs(m.m22() + m.m11()) <= 1e-9 * m.m11()) {
-            target.emplace(pixels->target);
-            if (target->bits) {
-                unit = m.m11();
-                dx = m.dx();
-                dy = m.dy();
-                clipRows_.reset(pixels->clip);
-            }
-        }
-    }
-    // Device pixels per point on the general path, which picks the averaged level to sample.
-    const QTransform& world = context.painter.deviceTransform();
-    const double generalUnit = std::sqrt(std::abs(world.m11() * world.m22() - world.m12() * world.m21()));
+    // layer's map to it allows; the others sample the image averaged down to about the size drawn.
+    const spritedraw::Direct direct(context, clipRows_);
+    const double generalUnit = spritedraw::deviceUnit(context);
 
     // In birth order (overlapping dots composite in it). (Fetching the target rows of the dots to
     // come ahead of drawing them was tried: it cost more than it hid.)
@@ -336,36 +314,10 @@ void ParticleLayer::drawContent(DrawContext& context) const {
         if (look.sprites.image().isNull() || p.scale <= 0 || p.alpha <= 0) continue;
         const Half half = halfBox(look, p);
         if (cull.outside(p.x, p.y, half)) continue;
-        if (unit > 0 && p.angle == 0) {
-            const double x = unit * p.x + dx, y = dy - unit * p.y;
-            QPoint at;
-            if (const SpriteSheet::Sprite* s = look.sprites.upright(p.scale * look.pointsPerPixel * unit, x, y, at)) {
-                // What a sprite draws must stay inside the box the damage reported (the half box
-                // and an eighth of a pixel around it, to whole pixels): nothing else is repainted
-                // when it moves. For a whole number n, n >= floor(v) is n > v - 1.
-                const double w = half.w * unit + 0.125 - 1e-6, h = half.h * unit + 0.125 - 1e-6;
-                const int left = at.x() + s->x, top = at.y() + s->y;
-                if (left > x - w - 1 && left + s->width < x + w + 1 && top > y - h - 1 && top + s->height < y + h + 1) {
-                    const int a = int(std::min(pixels->opacity * std::min(p.alpha, 1.0f), 1.0) * 256 + 0.5);
-                    if (s->width > 0 && a > 0) blit::pixels(*target, clipRows_, s->pixels.data(), s->stride, s->width, s->height, left, top, a);
-                    continue;
-                }
-            }
-        }
-        // Image pixels to layer points: centred on the particle, scaled, turned by its angle,
-        // and upright (the first row at the top of y-up space); sampled from the level averaged
-        // down to about the size drawn.
         const double k = p.scale * look.pointsPerPixel;
-        // Turned: the image averaged to about the size drawn, sampled at about a pixel a pixel.
-        double scale = 0;
-        const QImage* averaged = p.angle != 0 ? look.sprites.turned(k * generalUnit, scale) : nullptr;
-        int shift = 0;
-        const QImage& level = averaged ? *averaged : look.sprites.level(k * generalUnit, shift, p.angle != 0);
-        const double kl = averaged ? k / scale : k * double(1 << shift);
-        const double cs = std::cos(p.angle) * kl, sn = std::sin(p.angle) * kl;
-        const double hx = level.width() / 2.0, hy = level.height() / 2.0;
-        const QTransform t(cs, sn, sn, -cs, p.x - hx * cs - hy * sn, p.y - hx * sn + hy * cs);
-        context.drawImage(level, t, std::min(p.alpha, 1.0f));
+        if (p.angle == 0 && direct.upright(clipRows_, look.sprites, k, p.x, p.y, half.w, half.h, std::min(p.alpha, 1.0f)))
+            continue;
+        spritedraw::sampled(context, look.sprites, k, generalUnit, p.angle, p.x, p.y, std::min(p.alpha, 1.0f));
     }
 }
 

@@ -145,6 +145,12 @@ struct Accumulator {
     }
 };
 
+// A point in window coordinates held to ±2^28 pixels, far past any window (not a number: 0), so
+// that every difference and product of the edge walk stays finite and every row and column
+// it works out fits an int. Only an outline already far off screen changes.
+inline double held(double v) { return v >= -blit::farthest ? (v <= blit::farthest ? v : blit::farthest) : v < 0 ? -blit::farthest : 0; }
+inline QPointF held(QPointF p) { return QPointF(held(p.x()), held(p.y())); }
+
 // Walks a path's outline in window coordinates, curves cut into straight pieces fine enough
 // that no piece strays more than about a tenth of a pixel from the curve.
 template <class Edge> void outline(const QPainterPath& path, const QTransform& m, Edge&& edge) {
@@ -153,7 +159,7 @@ template <class Edge> void outline(const QPainterPath& path, const QTransform& m
     const int n = path.elementCount();
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
-        const QPointF p = m.map(QPointF(e.x, e.y));
+        const QPointF p = held(m.map(QPointF(e.x, e.y)));
         switch (e.type) {
         case QPainterPath::MoveToElement:
             if (open && cur != start) edge(cur, start);
@@ -168,12 +174,12 @@ template <class Edge> void outline(const QPainterPath& path, const QTransform& m
             if (i + 2 >= n) return;
             const QPointF c1 = p;
             const QPainterPath::Element e2 = path.elementAt(i + 1), e3 = path.elementAt(i + 2);
-            const QPointF c2 = m.map(QPointF(e2.x, e2.y));
-            const QPointF end = m.map(QPointF(e3.x, e3.y));
+            const QPointF c2 = held(m.map(QPointF(e2.x, e2.y)));
+            const QPointF end = held(m.map(QPointF(e3.x, e3.y)));
             i += 2;
             const QPointF dd1 = cur - 2 * c1 + c2, dd2 = c1 - 2 * c2 + end;
             const double dd = std::sqrt(std::max(dd1.x() * dd1.x() + dd1.y() * dd1.y(), dd2.x() * dd2.x() + dd2.y() * dd2.y()));
-            const int pieces = std::clamp(int(std::ceil(std::sqrt(dd * 0.75 / 0.1))), 1, 200);
+            const int pieces = int(std::clamp(std::ceil(std::sqrt(dd * 0.75 / 0.1)), 1.0, 200.0));
             QPointF prev = cur;
             for (int k = 1; k <= pieces; ++k) {
                 const double t = double(k) / pieces, u = 1 - t;
@@ -195,12 +201,12 @@ template <class Edge> void outline(const QPainterPath& path, const QTransform& m
 void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTransform& toDevice, Qt::FillRule rule,
           const QColor& colour, double opacity) {
     if (path.isEmpty() || !colour.isValid()) return;
-    const double a = std::clamp(colour.alphaF() * opacity, 0.0, 1.0);
-    if (a <= 0) return;
+    const double a = std::min(colour.alphaF() * opacity, 1.0);
+    if (!(a > 0)) return;  // and not a number
     // The path's window: its columns and its origin do not depend on the clip, so that every
     // pixel's coverage comes out the same whatever the clip (a repaint in pieces gives the same
     // pixels as a whole one); only the clipped rows are worked out.
-    const QRect pathWindow = toDevice.mapRect(path.controlPointRect()).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(dst.rect());
+    const QRect pathWindow = blit::alignedRect(toDevice.mapRect(path.controlPointRect())).adjusted(-1, -1, 1, 1).intersected(dst.rect());
     QRect window = pathWindow.intersected(clip.boundingRect());
     if (window.isEmpty()) return;
     static thread_local std::vector<QRect> spans;

@@ -49,6 +49,22 @@ const ShapeLayer* plainMask(const Layer& l) {
 
 bool hasShadow(const Layer& l) { return l.shadowOpacity() > 0 && visibleColour(l.shadowColor()); }
 
+// The largest side of an offscreen picture (a group, a shadow's shape), in device pixels: twice
+// an 8K display's width. Only a layer scaled or cast past all reason needs more; it is left out
+// rather than asking for gigabytes.
+constexpr int largestBuffer = 1 << 14;
+bool fitsBuffer(const QRect& box) { return box.width() <= largestBuffer && box.height() <= largestBuffer; }
+
+// Whether a layer's map to the device can be drawn: finite, affine, and stretching no direction
+// more than 2^16 device pixels a point. Past that nothing of ours is meant to be seen, and
+// QPainter itself fails (text sheared that far brings down its glyph cache).
+bool drawable(const QTransform& t) {
+    constexpr double steepest = 65536;
+    auto within = [](double v) { return v >= -steepest && v <= steepest; };  // false for not a number
+    return within(t.m11()) && within(t.m12()) && within(t.m21()) && within(t.m22()) && std::isfinite(t.dx()) &&
+           std::isfinite(t.dy()) && t.m13() == 0 && t.m23() == 0 && t.m33() == 1;
+}
+
 } // namespace
 
 // Friend access to the private state of layers: only here, the Walker and the Painter.
@@ -210,6 +226,7 @@ QImage& ScratchPool::acquire(std::size_t depth, QSize size) {
     QImage& img = *images[depth];
     if (img.width() < size.width() || img.height() < size.height()) {
         img = QImage(std::max(img.width(), size.width()), std::max(img.height(), size.height()), QImage::Format_ARGB32_Premultiplied);
+        if (img.isNull()) return img;  // out of memory: the caller draws nothing
     }
     const std::size_t row = std::size_t(size.width()) * 4;
     for (int y = 0; y < size.height(); ++y) std::memset(img.scanLine(y), 0, row);
@@ -299,7 +316,7 @@ QRectF Painter::extentOnDevice(const Layer& l, const QTransform& layerToDevice) 
 
 void Painter::drawImage(const Clip& clip, const QImage& image, const QRect& source, const QTransform& imageToWorld, double alpha,
                         const blit::Footprint* footprint) {
-    if (alpha <= 0 || image.isNull() || source.isEmpty()) return;
+    if (!(alpha > 0) || image.isNull() || source.isEmpty()) return;  // (and not a number)
     const QTransform toDevice = imageToWorld * deviceScale;
     const QRectF box = toDevice.mapRect(QRectF(0, 0, source.width(), source.height()));
     // Sprites, halos and whole-pixel copies go through the pixel loops; QPainter's vectorised
@@ -318,14 +335,20 @@ void Painter::drawImage(const Clip& clip, const QImage& image, const QRect& sour
     p.setOpacity(alpha);
     const QRectF target(0, 0, source.width(), source.height());
     constexpr int band = 32;
-    const int top = int(std::floor(box.top())), bottom = int(std::ceil(box.bottom()));
+    const QRect columns = blit::alignedRect(box);
+    const int top = columns.top(), bottom = columns.bottom() + 1;
     if (bottom - top <= band) {
         p.setWorldTransform(imageToWorld);
         p.drawImage(target, image, QRectF(source));
     } else {
         const QTransform deviceToLogical = deviceScale.inverted();
-        const QRect columns = box.toAlignedRect();
-        for (int y = top; y < bottom; y += band) {
+        // The bands start from the picture's top whatever the clip, but only those that meet
+        // the clip are drawn: a picture scaled far beyond the target costs no more than one
+        // that fills it.
+        const QRect reach = clip.region.boundingRect();
+        const int first = top + std::max(0, (reach.top() - top) / band) * band;
+        const int last = std::min(bottom, reach.bottom() + 1);
+        for (int y = first; y < last; y += band) {
             p.save();
             p.setWorldTransform(deviceToLogical);
             p.setClipRect(QRect(columns.left(), y, columns.width(), band), Qt::IntersectClip);
@@ -379,12 +402,12 @@ void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnl
     auto clipPath = [&](const QPainterPath& path, const QTransform& pathToWorld) {
         p.setWorldTransform(pathToWorld);
         p.setClipPath(path, Qt::IntersectClip);
-        clip.region &= (pathToWorld * deviceScale).mapRect(path.boundingRect()).toAlignedRect();
+        clip.region &= blit::alignedRect((pathToWorld * deviceScale).mapRect(path.boundingRect()));
         clip.exact = false;
     };
     if (l.masksToBounds()) {
         if (l.cornerRadius() <= 0 && axisAligned(toDevice)) {
-            clipRegion(QRegion(toDevice.mapRect(l.bounds()).toRect()));
+            clipRegion(QRegion(blit::roundedRect(toDevice.mapRect(l.bounds()))));
         } else {
             QPainterPath path;
             if (l.cornerRadius() > 0) path.addRoundedRect(l.bounds(), l.cornerRadius(), l.cornerRadius());
@@ -397,7 +420,7 @@ void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnl
         const QTransform m = rectsToWorld * deviceScale;
         if (axisAligned(m)) {
             QRegion r;
-            for (const QRectF& rect : rects) r += m.mapRect(rect).toRect();
+            for (const QRectF& rect : rects) r += blit::roundedRect(m.mapRect(rect));
             clipRegion(r);
         } else {
             QPainterPath path;
@@ -455,7 +478,8 @@ void Painter::drawPathShadow(const Layer& l, const QPainterPath& path, const QTr
         cache->m21 != toDevice.m21() || cache->m22 != toDevice.m22()) {
         // Rendered once per shape, scale and turn; moving the layer reuses it.
         const double sigma = l.shadowRadius() / 2 * scaleOf(toDevice);
-        const QRect box = toDevice.mapRect(path.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRect box = blit::alignedRect(toDevice.mapRect(path.boundingRect())).adjusted(-1, -1, 1, 1);
+        if (!fitsBuffer(box)) return;
         QImage shape(box.size(), QImage::Format_ARGB32_Premultiplied);
         shape.fill(Qt::transparent);
         {
@@ -482,15 +506,18 @@ void Painter::drawPathShadow(const Layer& l, const QPainterPath& path, const QTr
 void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const Clip& clip, bool isRoot) {
     if (l.isHidden()) return;
     const double opacity = l.presentedOpacity(now);
-    if (opacity <= 0) return;
+    if (!(opacity > 0)) return;  // (and not a number)
     if (l.maskRects() && l.maskRects()->empty()) return;
     const ShapeLayer* plain = plainMask(l);
     if (plain && plain->path().isEmpty()) return;
 
     const QTransform world = isRoot ? parentWorld : presentedToSuperlayer(l, now) * parentWorld;
     const QTransform toDevice = world * deviceScale;
+    // A place, scale or turn that is no number, or a scale past all reason, puts the layer and
+    // what it holds nowhere.
+    if (!drawable(toDevice)) return;
     if (useExtents && l.painted_) {
-        if (!rootToDevice.mapRect(l.extent_).toAlignedRect().intersects(clip.region.boundingRect())) return;
+        if (!blit::alignedRect(rootToDevice.mapRect(l.extent_)).intersects(clip.region.boundingRect())) return;
     }
     if (Access::needsGroup(l, opacity, plain)) {
         paintGroup(l, world, acc, opacity, clip);
@@ -526,13 +553,14 @@ void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double o
         // What lies just outside the clip casts shadow into it: draw that much more.
         sigma = l.shadowRadius() / 2 * scaleOf(toDevice);
         offset = shadowOffsetOnDevice(l, toDevice);
-        const int g = blurMargin(sigma) + int(std::ceil(std::max(std::abs(offset.x()), std::abs(offset.y()))));
+        const int g = blurMargin(sigma) + blit::pixelsIn(std::ceil(std::max(std::abs(offset.x()), std::abs(offset.y()))), 0, largestBuffer);
         reach.adjust(-g, -g, g, g);
     }
-    const QRect box = extentOnDevice(l, toDevice).toAlignedRect().intersected(reach);
-    if (box.isEmpty()) return;
+    const QRect box = blit::alignedRect(extentOnDevice(l, toDevice)).intersected(reach);
+    if (box.isEmpty() || !fitsBuffer(box)) return;
 
     QImage& buffer = pool.acquire(depth, box.size());
+    if (buffer.isNull()) return;
     {
         QPainter q(&buffer);
         q.setRenderHints(p.renderHints());
@@ -594,7 +622,8 @@ QTransform rootFlip(const QRectF& bounds, double scale) {
 }
 
 QSize targetSize(const QRectF& bounds, double scale) {
-    return QSize(int(std::ceil(bounds.width() * scale - 1e-9)), int(std::ceil(bounds.height() * scale - 1e-9)));
+    return QSize(blit::pixelsIn(std::ceil(bounds.width() * scale - 1e-9), 0, 1 << 28),
+                 blit::pixelsIn(std::ceil(bounds.height() * scale - 1e-9), 0, 1 << 28));
 }
 
 void paintTree(QPainter& painter, Layer& root, double now, const QTransform& rootToWorld, bool useExtents, detail::ScratchPool& pool,
@@ -716,7 +745,7 @@ QRegion Renderer::damage(double now) {
     static thread_local std::vector<QRect> rects;
     rects.clear();
     for (const QRectF& r : damage_) {
-        const QRect t = flip.mapRect(r).toAlignedRect().intersected(all);
+        const QRect t = blit::alignedRect(flip.mapRect(r)).intersected(all);
         if (!t.isEmpty()) rects.push_back(t);
     }
     if (!rects.empty()) pending_ += unionOf(rects);
@@ -846,7 +875,7 @@ void Renderer::paint(QPainter& painter, const QRegion& region) {
     if (toDevice.type() <= QTransform::TxScale) {
         clip.region = toDevice.map(region);
     } else {
-        clip.region = toDevice.mapRect(QRectF(region.boundingRect())).toAlignedRect();
+        clip.region = blit::alignedRect(toDevice.mapRect(QRectF(region.boundingRect())));
         clip.exact = false;
     }
     QPaintDevice* device = painter.device();
@@ -868,7 +897,7 @@ void renderInContext(QPainter& painter, Layer& layer, double now) {
     detail::Clip clip{QRegion(devicePixelRect(painter)), true};
     if (painter.hasClipping()) {
         // A clip of the caller's: the pixel loops cannot follow its shape.
-        clip.region &= painter.deviceTransform().mapRect(painter.clipBoundingRect()).toAlignedRect();
+        clip.region &= blit::alignedRect(painter.deviceTransform().mapRect(painter.clipBoundingRect()));
         clip.exact = false;
     }
     paintTree(painter, layer, now, painter.worldTransform(), false, pool, clip);

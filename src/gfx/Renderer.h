@@ -34,6 +34,10 @@ namespace tw {
 // images larger than 256 × 256 pixels on screen and shapes under rounded or turned clips go
 // through QPainter.
 //
+// Any number may reach a layer (a damaged setting, a runaway animation): a layer whose map to the
+// target is not finite, or stretches a point over more than 2^16 pixels, draws nothing, nor do its
+// sublayers; whatever else is far off is cut to the target before it becomes a pixel number.
+//
 // Damage is gathered as rectangles (a layer's old and new extents; the pieces of particle layers
 // and of bare strokes, see Layer::damageByParts) and merged into one region per frame.
 class Renderer {

@@ -145,7 +145,7 @@ struct PieceBoxes {
     void line(QPointF a, QPointF b) {
         const QPointF ab = b - a;
         const double len = std::sqrt(ab.x() * ab.x() + ab.y() * ab.y()) * stretch;
-        const int n = std::clamp(int(std::ceil(len / piece)), 1, 1024);
+        const int n = len < 1024 * piece ? std::max(int(std::ceil(len / piece)), 1) : 1024;  // (len may be infinite or not a number)
         QPointF prev = a;
         for (int i = 1; i <= n; ++i) {
             const QPointF next = i == n ? b : a + (b - a) * (double(i) / n);

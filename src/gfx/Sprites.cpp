@@ -190,7 +190,7 @@ const QImage& SpriteSheet::level(double k, int& shift, bool bordered) {
     // than one of them (a small dot then flickers in brightness as it moves); a little more is
     // let through, so that a step of 1.01 does not take the next level and blur the picture.
     if (image_.isNull() || !(k > 0) || k >= 0.84) return image_;
-    const int want = std::min(int(std::ceil(std::log2(1 / k) - 0.25)), 16);
+    const int want = int(std::min(std::ceil(std::log2(1 / k) - 0.25), 16.0));  // (1 / k may be infinite)
     while (int(levels_.size()) < want) {
         const QImage& from = levels_.empty() ? image_ : levels_.back();
         if (from.width() % 2 || from.height() % 2) break;

@@ -26,6 +26,14 @@ void check(AudioTap::Status status, const char* step) {
     if (status != 0) throw AudioReactor::TapError{QString::fromLatin1(step), status};
 }
 
+// A captured sample as the filters take it. The sound server may hand over anything: one that
+// is not a number or infinite is silence, and one beyond full scale (±1) is full scale, as the
+// loudspeakers would play it. The filter states and the sums then stay finite, and one wild
+// sample cannot raise the light show's peaks so far that the music looks dark for minutes.
+inline double sampleOf(float s) {
+    return std::isfinite(s) ? std::clamp(double(s), -1.0, 1.0) : 0.0;
+}
+
 // The coefficient of a one-pole low-pass with corner `hz` at `fs` samples a second.
 double onePole(double hz, double fs) {
     return std::exp(-2.0 * std::numbers::pi * hz / fs);
@@ -76,7 +84,7 @@ void AudioReactor::startTap() {
     check(tap_.createProcessTap(QStringLiteral("Tindlewick"), tapID_), creatingTap);
 
     // An unreadable format is no failure: the rate stays what it was.
-    if (auto rate = tap_.tapSampleRate(tapID_); rate && *rate > 0) sampleRate_ = *rate;
+    if (auto rate = tap_.tapSampleRate(tapID_); rate && *rate > 0 && std::isfinite(*rate)) sampleRate_ = *rate;
 
     const double fs = sampleRate_;
     aBass_ = onePole(150, fs);
@@ -179,12 +187,12 @@ void AudioReactor::process(const AudioBufferList& list) {
     for (std::size_t i = 0; i < frames; ++i) {
         double x;
         if (second) {
-            x = (double(first[i]) + double(second[i])) * 0.5;
+            x = (sampleOf(first[i]) + sampleOf(second[i])) * 0.5;
         } else {
             const float* frame = first + i * channels;
             double sum = 0;
             for (std::uint32_t c = 0; c < channels; ++c)
-                sum += frame[c];
+                sum += sampleOf(frame[c]);
             x = sum / channels;
         }
         midLo = (midLo - x) * aMidLo + x;

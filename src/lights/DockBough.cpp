@@ -25,6 +25,15 @@ constexpr double pi = std::numbers::pi;
 constexpr double endMargin = 22;
 constexpr double topMargin = 15;
 
+// How far the bough is laid outside the Dock's usable area, which starts 1.5 pt inside the
+// panel's edges: the outline's top then runs 7 pt outside the panel's inner edge, and its ends
+// as far beyond the panel's ends. The band and the needles that point outwards stay outside the
+// panel; only the tips of the needles that point inwards (fewer than one in five pixels deep,
+// thinning to none 3 pt further) and the band's shadow reach over its first rows. A panel that
+// spans its whole edge has its ends at the screen's edges, and the corners and their bows turn
+// down mostly off the screen there.
+constexpr double lift = 7.5;
+
 // Fixed seeds: the bough is part of the Dock's look and must not change from run to run.
 constexpr std::uint64_t backSeed = 37246;
 constexpr std::uint64_t frontSeed = 61959;
@@ -296,6 +305,15 @@ Art art(const DockShape& shape, const RGB& ribbon, double scale) {
              QPointF(endMargin / size.width(), 1 - topMargin / size.height())};
     stored = {key, made};
     return made;
+}
+
+QRectF outside(const QRectF& dock, DockEdge edge) {
+    switch (edge) {
+    case DockEdge::bottom: return dock.adjusted(-lift, -lift, lift, -lift);
+    case DockEdge::left: return dock.adjusted(lift, -lift, lift, lift);
+    case DockEdge::right: return dock.adjusted(-lift, -lift, -lift, lift);
+    }
+    return dock;
 }
 
 } // namespace tw::DockBough

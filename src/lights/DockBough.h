@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 
 // The Dock's evergreen bough, painted in code along a DockShape: a back image (a dark green band
@@ -30,5 +31,12 @@ struct Art {
 // shape rounds to the same length and depth, with the same ribbon and scale, gets it back
 // without drawing. Main thread only.
 Art art(const DockShape& shape, const RGB& ribbon, double scale);
+
+// Where the bough is laid for a Dock whose usable area is `dock` (global top-left points) on
+// `edge`: that rectangle moved out past the Dock's inner edge and drawn out past its ends, so
+// that the bough and its bulbs lie around the Dock, against it, and leave what the Dock shows in
+// view. A panel's content fills it right up to its edges, unlike a Dock whose items sit well
+// inside it.
+QRectF outside(const QRectF& dock, DockEdge edge);
 
 } // namespace tw::DockBough

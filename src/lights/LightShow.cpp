@@ -45,10 +45,16 @@ void LightShow::update(double dt, double now) {
     bool loud = false;
     if (b.frames > 0) {
         const double n = double(b.frames);
-        rb = std::sqrt(b.bass / n);
-        rm = std::sqrt(b.mid / n);
-        rh = std::sqrt(b.high / n);
-        loud = std::sqrt(b.full / n) > loudEnough;
+        // The listener's sums are finite and not negative; a loudness that is no number or
+        // infinite would stay in the peaks and the levels for good: it counts as silence.
+        auto rms = [n](double sum) {
+            const double r = std::sqrt(sum / n);
+            return std::isfinite(r) ? r : 0.0;
+        };
+        rb = rms(b.bass);
+        rm = rms(b.mid);
+        rh = rms(b.high);
+        loud = rms(b.full) > loudEnough;
     }
     const bool heard = rhythm == Rhythm::music && b.frames > 0 && audio.isRunning() && loud;
 

@@ -1,9 +1,11 @@
 #include "lights/Lumvine.h"
 
 #include "app/SplitMix.h"
+#include "lights/DockShape.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <unordered_map>
 
@@ -65,6 +67,21 @@ std::vector<int> Lumvine::tail(int start, double length, double segment) {
     return out;
 }
 
+double Lumvine::ropeLength() const {
+    const double width = std::abs(size.width()), height = std::abs(size.height());
+    switch (kind.type()) {
+    case LumvineKind::Case::window:
+        // The frame goes all round with up to 3 per cent of slack; swags run along the top with 5,
+        // and a drape's two tails are at most 150 pt each.
+        if (kind.drape() == Drape::frame) return 2 * (width + height) * 1.03;
+        return std::max(width - 32, 40.0) * 1.05 + (kind.drape() == Drape::drape ? 2 * 150 : 0);
+    case LumvineKind::Case::dock:
+        return kind.edge() == DockEdge::bottom ? std::max(width - 28, 40.0) * 1.022 : std::max(height - 28, 40.0) * 1.01;
+    case LumvineKind::Case::bough: return DockShape(size, kind.edge()).total();
+    }
+    return std::numeric_limits<double>::infinity();
+}
+
 void Lumvine::build() {
     x.clear();
     y.clear();
@@ -81,6 +98,9 @@ void Lumvine::build() {
     bulbs.clear();
 
     const double space = spacing(style);
+    // One bulb a spacing along the rope: a rope longer than `maxBulbs` spacings is refused, and
+    // so is a size that is not finite (the comparison fails for it).
+    if (!(ropeLength() <= maxBulbs * space)) return;
     const double seg = space / 3;
     SplitMix rng(seed);
     std::unordered_map<int, double> fixedAngle;

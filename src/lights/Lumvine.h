@@ -114,6 +114,14 @@ public:
     // through. True when at least one bulb was pushed.
     bool brush(QPointF from, QPointF to, double dt, double swing);
 
+    // The most bulbs a chain is laid for. The longest chain a real desktop asks for goes round
+    // a window spread over four 8K displays side by side (30720 x 4320 pt) in a frame of fairy
+    // lights: some 70,000 pt of rope, 4,400 bulbs at 16 pt. Twice that leaves room for the
+    // margin a window may reach past the displays' edges. A size that asks for a longer rope
+    // (only made-up window geometry can) is refused: the chain is laid with no rope and no
+    // bulbs, and draws nothing, rather than grow without limit.
+    static constexpr int maxBulbs = 8192;
+
     const std::uint64_t seed;
     LumvineKind kind;
     BulbStyle style;
@@ -137,6 +145,9 @@ public:
 
 private:
     void build();
+    // The length of rope the current kind, size and style lay, worked out before laying any;
+    // not finite when the size is not.
+    double ropeLength() const;
     int add(double lx, double ly, bool pin);
     void link(int a, int b, double rest);
     std::vector<int> tail(int start, double length, double segment);

@@ -11,23 +11,6 @@
 namespace tw {
 namespace {
 
-// The wire per style: its width in points, and its colour from the palette's cord colour. The
-// heavier wires are darkened a little so they read as wire against a light window.
-struct CordLook {
-    double width;
-    double darken;
-    double alpha;
-};
-
-CordLook cordLook(BulbStyle style) {
-    switch (style) {
-    case BulbStyle::classic: return {1.6, 0.1, 0.96};
-    case BulbStyle::fairy: return {0.85, 0, 0.9};
-    case BulbStyle::globe: return {1.8, 0.1, 0.96};
-    }
-    return {1.6, 0.1, 0.96};
-}
-
 // How long a chain takes to fade in when it appears and out when it goes, in seconds.
 constexpr double fadeIn = 0.25;
 constexpr double fadeOut = 0.3;
@@ -45,54 +28,16 @@ LumvineLayer::LumvineLayer(Layer& parent) : container(Layer::make()), cord(Shape
 
 LumvineLayer::~LumvineLayer() { container->removeFromSuperlayer(); }
 
-void LumvineLayer::ensureBulbs(int count, double scale) {
-    while (int(holders.size()) < count) {
-        auto holder = Layer::make();
-        auto halo = Layer::make();
-        auto base = Layer::make();
-        auto lit = Layer::make();
-        for (const LayerPtr& l : {halo, base, lit}) {
-            l->setContentsScale(scale);
-            l->setContentsGravity(Gravity::resize);
-            holder->addSublayer(l);
-        }
-        container->addSublayer(holder);
-        holders.push_back(std::move(holder));
-        halos.push_back(std::move(halo));
-        bases.push_back(std::move(base));
-        lits.push_back(std::move(lit));
-    }
-    while (int(holders.size()) > count) {
-        holders.back()->removeFromSuperlayer();
-        holders.pop_back();
-        halos.pop_back();
-        bases.pop_back();
-        lits.pop_back();
-    }
-}
-
 void LumvineLayer::dressSprites(const Lumvine& chain, Palette palette, double scale) {
     const std::span<const RGB> colours = colors(palette);
     const RGB socket = cordColor(palette, chain.style);
     for (std::size_t i = 0; i < chain.bulbs.size(); ++i) {
         const RGB& colour = colours[std::size_t(chain.bulbs[i].color) % colours.size()];
-        const BulbSprites& s = BulbArt::sprites(chain.style, colour, socket, scale);
-        // The socket sits at the holder's origin and the bulb hangs below it (y up: negative y).
-        const QRectF body(-s.size.width() / 2, -s.size.height(), s.size.width(), s.size.height());
-        const double r = s.haloRadius;
-        for (const LayerPtr& l : {halos[i], bases[i], lits[i]}) l->setContentsScale(scale);
-        bases[i]->setContents(s.base);
-        bases[i]->setFrame(body);
-        lits[i]->setContents(s.lit);
-        lits[i]->setFrame(body);
-        halos[i]->setContents(s.halo);
-        halos[i]->setFrame(QRectF(-r, -s.glassCenter - r, 2 * r, 2 * r));
+        dressBulb(i, BulbArt::sprites(chain.style, colour, socket, scale), scale);
     }
-    const CordLook look = cordLook(chain.style);
-    const RGB c = cordColor(palette, chain.style);
-    const double k = 1 - look.darken;
+    const CordLook look = cordLook(palette, chain.style);
     cord->setContentsScale(scale);
-    cord->setStrokeColor(RGB{c.r * k, c.g * k, c.b * k}.color(look.alpha));
+    cord->setStrokeColor(look.color);
     cord->setLineWidth(look.width);
 }
 
@@ -115,7 +60,7 @@ void LumvineLayer::cordPath(const Lumvine& chain, const ScreenInfo& screen, QPoi
 void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palette palette, double brightness, double now,
                           QPointF offset) {
     const int count = int(chain.bulbs.size());
-    ensureBulbs(count, screen.scale);
+    resizeBulbs(*container, count, screen.scale);
 
     const SpriteKey key{chain.style, palette, screen.scale, count};
     if (key != spriteKey_) {

@@ -5,6 +5,7 @@
 #include "app/ScreenInfo.h"
 #include "gfx/Layer.h"
 #include "gfx/ShapeLayer.h"
+#include "lights/BulbHolders.h"
 
 #include <QPainterPath>
 #include <QPointF>
@@ -32,7 +33,7 @@ class Lumvine;
 // palette, scale or bulb count changes, and the bough's art only when the Dock's rounded size,
 // the palette or the scale changes, so a normal frame only moves, turns and dims layers and
 // rebuilds the cord's path.
-class LumvineLayer {
+class LumvineLayer : public BulbHolders {
 public:
     // Makes the container (the parent's bounds as its frame) with the cord inside, and adds it to
     // `parent`.
@@ -69,10 +70,7 @@ public:
     // The layers, for the overlay that hosts them and for tests.
     const LayerPtr container;
     const std::shared_ptr<ShapeLayer> cord;
-    std::vector<LayerPtr> holders;
-    std::vector<LayerPtr> lits;
-    std::vector<LayerPtr> halos;
-    std::vector<LayerPtr> bases;
+    // holders, halos, bases, lits: the bulbs (BulbHolders).
     // The visible rectangles of the current mask; none when unmasked.
     std::optional<std::vector<QRectF>> maskRects;
     // The bough's two images; made when a bough chain is first drawn, dropped (null) when the
@@ -100,7 +98,6 @@ private:
         bool operator==(const BoughKey&) const = default;
     };
 
-    void ensureBulbs(int count, double scale);
     void dressSprites(const Lumvine& chain, Palette palette, double scale);
     // Places the bough's images round the Dock rectangle of a bough chain on `edge`.
     void dressBough(const Lumvine& chain, DockEdge edge, const ScreenInfo& screen, Palette palette, QPointF offset);

@@ -1,6 +1,8 @@
 #include "panel/Cue.h"
 
 #include "app/Prefs.h"
+#include "engine/Engine.h"
+#include "platform/MainQueue.h"
 
 namespace tw::Cue {
 
@@ -8,6 +10,14 @@ namespace {
 
 void switchOn(Published<bool>& setting) {
     if (!setting()) setting = true;
+}
+
+// Schedules an action on the main queue; nothing cancels it.
+void after(double seconds, std::function<void()> action) { MainQueue::shared().after(seconds, std::move(action)); }
+
+void dust(Engine& engine, double amount) {
+    for (auto& [id, pile] : engine.snow.piles)
+        if (!engine.target || pile.screen == *engine.target) pile.dust(amount);
 }
 
 template <class E>
@@ -40,6 +50,12 @@ void nextPalette(Prefs& prefs) {
     prefs.palette = following(prefs.palette());
 }
 
+void pile(Engine& engine, double amount) {
+    dust(engine, amount);
+    after(0.15, [&engine, amount] { dust(engine, amount / 2); });
+    after(0.5, [&engine, amount] { dust(engine, amount / 2); });
+}
+
 void toggleLights(Prefs& prefs) {
     prefs.lights = !prefs.lights();
     // Turning the lights off leaves the master switch alone.
@@ -54,6 +70,9 @@ const Table& names() {
         {QStringLiteral("blizzard"), [] { snow(Prefs::shared(), SnowAmount::blizzard); }},
         // Falling snow stops; what lies stays.
         {QStringLiteral("nosnow"), [] { Prefs::shared().snow = false; }},
+        {QStringLiteral("pile"), [] { pile(Engine::shared(), 0.7); }},
+        // Every flake, pile and ball goes; no setting changes, so snow that falls keeps falling.
+        {QStringLiteral("clear"), [] { Engine::shared().snow.reset(); }},
         {QStringLiteral("lights"), [] { toggleLights(Prefs::shared()); }},
         {QStringLiteral("style"), [] { nextStyle(Prefs::shared()); }},
         {QStringLiteral("colors"), [] { nextPalette(Prefs::shared()); }},

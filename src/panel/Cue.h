@@ -9,6 +9,7 @@
 
 namespace tw {
 
+class Engine;
 class Prefs;
 
 // Show cues: named, ready-made moments of the decorations that cue links run by name. Every cue
@@ -31,6 +32,10 @@ void snow(Prefs& prefs, std::optional<SnowAmount> amount);
 void nextStyle(Prefs& prefs);
 // Lights on, then the next palette (classic, warm, candy, frost, gold, around again).
 void nextPalette(Prefs& prefs);
+// Fresh snow on the piles of the engine's target display (every display's without one): each
+// open column gains `amount` of its capacity now, and half of it again after 0.15 s and 0.5 s.
+// Each later dusting finds the target and the piles anew.
+void pile(Engine& engine, double amount);
 // Lights flipped; lights that come on also switch the master switch on.
 void toggleLights(Prefs& prefs);
 

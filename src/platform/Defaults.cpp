@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tw {
@@ -37,6 +38,10 @@ std::optional<double> Defaults::number(const QString& key) const {
 std::optional<QString> Defaults::string(const QString& key) const {
     return typed<QString>(key, [](const QJsonValue& v) { return v.isString(); },
                           [](const QJsonValue& v) { return v.toString(); });
+}
+
+double Defaults::doubleValue(const QString& key, double low, double high) const {
+    return std::clamp(doubleValue(key), low, high);
 }
 
 long long Defaults::integerValue(const QString& key) const {

@@ -37,6 +37,9 @@ public:
     // Typed reads with the platform's usual answers for absence: false, 0, 0.
     bool boolValue(const QString& key) const { return boolean(key).value_or(false); }
     double doubleValue(const QString& key) const { return number(key).value_or(0.0); }
+    // The same held to [low, high]: a stored number outside it reads as the nearest bound (the
+    // file may have been edited by hand or damaged; one that is not finite reads as absent).
+    double doubleValue(const QString& key, double low, double high) const;
     long long integerValue(const QString& key) const;
 
     static Defaults& shared();

@@ -1,6 +1,7 @@
 #include "platform/DockSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tw {
 namespace {
@@ -38,6 +39,11 @@ DockReading dockAmong(const std::vector<PanelWindow>& panels, const std::vector<
     const PanelWindow* dock = nullptr;
     Edge dockEdge = none;
     for (const PanelWindow& p : panels) {
+        // A frame that is not a place anywhere tells nothing of where a Dock stands, and would
+        // stand in for one that does.
+        const QRectF& f = p.frame;
+        if (!std::isfinite(f.x()) || !std::isfinite(f.y()) || !std::isfinite(f.width()) || !std::isfinite(f.height()))
+            continue;
         const Edge e = edgeOf(p, displays);
         if (e == top || e == none) continue;
         if (!dock || (reserves(p) && !reserves(*dock))) {
@@ -52,6 +58,7 @@ DockReading dockAmong(const std::vector<PanelWindow>& panels, const std::vector<
                           : dockEdge == right ? QStringLiteral("right")
                                               : QStringLiteral("bottom");
     reading.rect = dock->frame;
+    if (dockEdge != none) reading.reserved = dock->reserve[dockEdge];
     return reading;
 }
 

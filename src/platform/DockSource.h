@@ -16,6 +16,9 @@ struct DockReading {
     std::optional<QRectF> rect;
     // The frame of the Dock's row of items, when the desktop publishes one.
     std::optional<QRectF> items;
+    // How much space the Dock keeps free of other windows at its edge (its strut), in device
+    // pixels; 0 when it keeps none (it floats over the windows, or hides itself).
+    double reserved = 0;
 };
 
 // The Dock as the desktop describes it. On X11 the Dock is a dock-type window (a panel) on the
@@ -44,7 +47,7 @@ struct PanelWindow {
 // panel at least as wide as it is tall, the left or right otherwise. A panel on the top edge is
 // no Dock: a Dock has no top edge. Of the rest, the first that reserves space is the Dock, else
 // the first that does not (a panel that hides itself). Its frame is the Dock's rectangle; a
-// panel publishes no frame for its items.
+// panel publishes no frame for its items. The reading tells how much it reserves at its edge.
 DockReading dockAmong(const std::vector<PanelWindow>& panels, const std::vector<QRectF>& displays);
 
 } // namespace tw

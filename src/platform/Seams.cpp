@@ -10,6 +10,7 @@
 #include "platform/Pointer.h"
 #include "platform/Screens.h"
 #include "platform/WindowList.h"
+#include "platform/Workspace.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/JsonFileDefaults.h"
 #include "platform/linux/QtDisplayLink.h"
@@ -20,6 +21,7 @@
 #include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11WindowList.h"
+#include "platform/x11/X11Workspace.h"
 
 namespace tw {
 namespace {
@@ -63,6 +65,9 @@ void WindowList::install(WindowList* list) { installed<WindowList>() = list; }
 
 Pointer& Pointer::shared() { return sharedSeam<Pointer, X11Pointer>(); }
 void Pointer::install(Pointer* pointer) { installed<Pointer>() = pointer; }
+
+Workspace& Workspace::shared() { return sharedSeam<Workspace, X11Workspace>(); }
+void Workspace::install(Workspace* workspace) { installed<Workspace>() = workspace; }
 
 DockSource& DockSource::shared() { return sharedSeam<DockSource, X11DockSource>(); }
 void DockSource::install(DockSource* source) { installed<DockSource>() = source; }

@@ -52,6 +52,13 @@ std::optional<QString> cueName(const QString& link) {
     return last.toLower();
 }
 
+const Cue::Action* cueFor(const Cue::Table& cues, const QString& link) {
+    const auto name = cueName(link);
+    if (!name) return nullptr;
+    const auto action = cues.constFind(*name);
+    return action != cues.constEnd() && *action ? &*action : nullptr;
+}
+
 AppDelegate::Parts AppDelegate::Parts::shared() {
     return Parts{Engine::shared(),          Prefs::shared(),         Demo::shared(),       RecordPlayer::shared(),
                  Cabin::shared(),           Snowman::shared(),       DeskWidgets::notes(), DeskWidgets::clock(),
@@ -110,12 +117,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::open(const QStringList& links) {
-    for (const QString& link : links) {
-        const auto name = cueName(link);
-        if (!name) continue;
-        const auto action = p.cues.constFind(*name);
-        if (action != p.cues.constEnd() && *action) (*action)();
-    }
+    for (const QString& link : links)
+        if (const Cue::Action* action = cueFor(p.cues, link)) (*action)();
 }
 
 } // namespace tw

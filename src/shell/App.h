@@ -25,6 +25,8 @@ class Welcome;
 // The cue a link names: the link's last path component in lower case, when its scheme is
 // "lumvine" and its host "cue", both exactly as written; nothing for any other link.
 std::optional<QString> cueName(const QString& link);
+// The action of the cue a link names, when the table has one; nothing otherwise.
+const Cue::Action* cueFor(const Cue::Table& cues, const QString& link);
 
 // What happens once the program has started: the start-up sequence, the visibility of the
 // desktop things, and the cue links handed to the program.

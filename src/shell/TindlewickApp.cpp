@@ -4,6 +4,7 @@
 #include "panel/ControlPanel.h"
 #include "platform/Log.h"
 #include "platform/dbus/Instance.h"
+#include "platform/linux/QuitSignals.h"
 #include "platform/linux/StatusItem.h"
 #include "shell/App.h"
 
@@ -28,8 +29,12 @@ int runApplication(QApplication& app, const QStringList& arguments) {
         break;
     }
 
+    // From here on this is the running Tindlewick: a terminating signal saves what the stores
+    // still hold before the program ends.
+    QuitSignals quitSignals;
+
     StatusItem item(
-        QStringLiteral("Tindlewick"), [](int pixels, const QColor& ink) { return MenuIcon::image(pixels, ink); },
+        QStringLiteral("Tindlewick"), [](int pixels, const QColor& behind) { return MenuIcon::tray(pixels, behind); },
         [] { return new ControlPanel; });
     item.install();
 

@@ -1,31 +1,625 @@
+// The snow model's state and its frame step, in the order the step must run: a fixed seed replays
+// the snow only while every unit draw comes in the same order.
 #include "snow/Snow.h"
 
+#include "app/Geometry.h"
 #include "platform/Clock.h"
+#include "platform/Workspace.h"
+#include "snow/SnowArt.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tw {
 
-Snow::Snow(std::optional<std::uint64_t> seed)
-    : seed_(seed ? *seed : static_cast<std::uint64_t>(std::llround(Clock::shared().wall() * 1000.0))) {}
+namespace {
 
-std::set<std::uint32_t> Snow::update(bool, bool, bool, SnowAmount, const std::vector<Surface>&, const WindowSnapshot&,
-                                     const std::vector<ScreenInfo>&, const std::map<std::uint32_t, LayerPtr>&,
-                                     const std::optional<Pointer>&, const std::vector<AirWake>&, bool, double, double) {
-    return {};
+constexpr double shortestFrame = 1.0 / 240;
+constexpr double longestFrame = 0.05;
+// Snow deeper than this shows; thinner is a film that counts as nothing.
+constexpr float bare = 0.15f;
+// A pile's surface may go missing this long while it snows and come back with its snow.
+constexpr double keptAway = 900;
+// A surface line longer than this is no window anyone has.
+constexpr double widestSurface = 65536;
+// A surface that moves this far between two snapshots jumped (another Space, a display change).
+constexpr double jump = 420;
+
+bool finite(const QRectF& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+double length(QPointF v) { return std::hypot(v.x(), v.y()); }
+
+// A rectangle of top-left screen points in a display's layer coordinates.
+QRectF toLayer(const QRectF& r, const ScreenInfo& d) {
+    return QRectF(r.left() - d.quartz.left(), d.quartz.height() - (r.bottom() - d.quartz.top()), r.width(), r.height());
+}
+
+// The menu bar's band: what a top panel reserves at the top of the display.
+double menuBar(const ScreenInfo& d) { return std::max(d.cocoa.bottom() - d.visible.bottom(), 0.0); }
+
+const ScreenInfo* screenOf(const std::vector<ScreenInfo>& screens, std::uint32_t id) {
+    for (const ScreenInfo& s : screens)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+bool contains(const std::vector<std::uint32_t>& set, std::uint32_t id) {
+    return std::find(set.begin(), set.end(), id) != set.end();
+}
+
+} // namespace
+
+// --- Amounts ---
+
+namespace {
+struct AmountRow {
+    double density;  // flakes per 1,000,000 square points
+    double wind;     // points per second
+    double fill;     // seconds
+};
+constexpr AmountRow rows[] = {{30, 12, 210}, {72, 20, 110}, {165, 56, 50}};
+const AmountRow& row(SnowAmount a) {
+    const auto i = static_cast<std::size_t>(a);
+    return rows[i < 3 ? i : 1];
+}
+} // namespace
+
+double Snow::fillTime(SnowAmount amount) { return row(amount).fill; }
+
+int Snow::flakeTarget(const QRectF& display, SnowAmount amount, double calm) {
+    const double t = display.width() * display.height() * row(amount).density / 1'000'000 * calm;
+    if (!(t > 0)) return 0;
+    return int(std::min(t, 1e6));
+}
+
+double Snow::landingVolume(SnowAmount amount) {
+    // The rate at which flakes land is 35.96 times the density; one flake lays down enough that
+    // steady snow fills a pile over the fill time.
+    const double landing = 35.96 * row(amount).density;
+    return 5.2 / (SnowFall::hurry(amount) * landing / 1'000'000 * row(amount).fill);
+}
+
+// --- Field ---
+
+Snow::Field::Field(Layer& root, std::optional<std::uint64_t> fallSeed)
+    : far(root, fallSeed), air(Layer::make()), loose(Layer::make()), flakeSprites(SpriteListLayer::make()),
+      chunkSprites(SpriteListLayer::make()) {
+    air->setZPosition(5000);
+    loose->setZPosition(4600);
+    for (const LayerPtr& l : {air, loose}) {
+        l->setFrame(root.bounds());
+        root.addSublayer(l);
+    }
+    flakeSprites->setImages({SnowArt::dot(), SnowArt::crystal()});
+    chunkSprites->setImages({lumpImage()});
+    flakeSprites->setFrame(QRectF(QPointF(0, 0), root.bounds().size()));
+    chunkSprites->setFrame(QRectF(QPointF(0, 0), root.bounds().size()));
+    air->addSublayer(flakeSprites);
+    loose->addSublayer(chunkSprites);
+}
+
+Snow::Field::~Field() = default;
+
+void Snow::Field::setHidden(bool h) {
+    if (h == hidden_) return;
+    hidden_ = h;
+    if (far.container()->isHidden() != h) far.container()->setHidden(h);
+    air->setHidden(h);
+    loose->setHidden(h);
+}
+
+void Snow::Field::maskAir(const std::optional<std::vector<QRectF>>& rects) { air->setMaskRects(rects); }
+
+void Snow::Field::remove() {
+    far.container()->removeFromSuperlayer();
+    air->removeFromSuperlayer();
+    loose->removeFromSuperlayer();
+}
+
+// --- Model ---
+
+namespace {
+std::uint64_t wallSeed() {
+    const double ms = Clock::shared().wall() * 1000.0;
+    if (!(ms >= 0) || !(ms < 1.8e19)) return 0;
+    return static_cast<std::uint64_t>(ms);
+}
+} // namespace
+
+Snow::Snow(std::optional<std::uint64_t> seed) : rng(seed ? *seed : wallSeed()), seed_(seed) {}
+
+Snow::~Snow() = default;
+
+Snow::Field* Snow::fieldOn(std::uint32_t display) {
+    const auto it = fields.find(display);
+    return it == fields.end() ? nullptr : it->second.get();
+}
+
+const Snow::PileLayers* Snow::pileLayers(std::uint32_t id) const {
+    const auto it = pileLayers_.find(id);
+    return it == pileLayers_.end() ? nullptr : &it->second;
+}
+
+void Snow::breathe(double now) {
+    if (!(now - calmAt_ > 2)) return;
+    calmAt_ = now;
+    const Workspace& w = Workspace::shared();
+    calm_ = (w.reduceMotion() ? 0.45 : 1.0) * (w.lowPower() ? 0.55 : 1.0);
+}
+
+std::set<std::uint32_t> Snow::update(bool falling, bool settles, bool behind, SnowAmount amount,
+                                     const std::vector<Surface>& surfaces, const WindowSnapshot& snap,
+                                     const std::vector<ScreenInfo>& screens, const std::map<std::uint32_t, LayerPtr>& roots,
+                                     const std::optional<Pointer>& pointer, const std::vector<AirWake>& wakes,
+                                     bool ploughs, double now, double dt) {
+    std::set<std::uint32_t> requests;
+    if (!std::isfinite(now)) return requests;
+    if (std::isnan(dt)) dt = 1.0 / 60;
+    dt = std::clamp(dt, shortestFrame, longestFrame);
+
+    // 1. The frame's inputs. A pointer that is not a finite point is no pointer.
+    std::optional<Pointer> hand = pointer;
+    if (hand && !(std::isfinite(hand->at.x()) && std::isfinite(hand->at.y()))) hand.reset();
+    lively_ = false;
+    roots_ = roots;
+    hand_ = hand ? std::optional<QPointF>(hand->at) : std::nullopt;
+
+    // 2. Cover.
+    const double fill = fillTime(amount);
+    cover_ = std::clamp(cover_ + (falling ? dt / fill : -dt / 50), 0.0, 1.0);
+
+    // 3. Calm.
+    breathe(now);
+
+    // 4. One transaction for every layer change of the step.
+    Transaction transaction;
+    screens_ = &screens;
+
+    // 5. The pointer's velocity and its display.
+    Hand context;
+    if (!hand) {
+        lastPointer_.reset();
+        pointerV_ = QPointF();
+    } else {
+        if (lastPointer_) {
+            const QPointF raw = (hand->at - *lastPointer_) / dt;
+            // A jump between displays is no motion.
+            pointerV_ = length(raw) < 24000 ? 0.45 * pointerV_ + 0.55 * raw : QPointF();
+        }
+        lastPointer_ = hand->at;
+        for (const ScreenInfo& s : screens) {
+            if (s.quartz.contains(hand->at)) {
+                if (!snap.fullscreen.count(s.id)) context = Hand{&s, hand->at, hand->option};
+                break;
+            }
+        }
+    }
+    const double speed = length(pointerV_);
+
+    // 6. The dusting clock runs whether or not snow falls.
+    double dustFraction = 0;
+    if (now - dustAt_ > 0.2) {
+        dustFraction = std::min(now - dustAt_, 1.0) / fill * 0.6;
+        dustAt_ = now;
+    }
+
+    // 7. Surfaces, in the order given: the present set keeps that order, so every later walk of
+    // the beds (landings, scoops, the flurry) goes front to back the same way every run.
+    present_.clear();
+    std::set<std::uint32_t> urgent;
+    for (const Surface& surface : surfaces) {
+        if (!finite(surface.frame) || !std::isfinite(surface.inset) || !std::isfinite(surface.height) ||
+            surface.inset < 0 || surface.height < 0)
+            continue;
+        const ScreenInfo* d = screenOf(screens, surface.screen);
+        if (!d) continue;
+        Layer* host = surface.root.get();
+        if (!host) {
+            const auto r = roots.find(surface.screen);
+            if (r == roots.end() || !r->second) continue;
+            host = r->second.get();
+        }
+        const double w = surface.frame.width() - 2 * surface.inset;
+        if (!(w >= 40) || w > widestSurface) continue;
+        if (contains(present_, surface.id)) continue;   // a number handed in twice counts once
+
+        auto it = piles.find(surface.id);
+        if (it == piles.end()) {
+            if (!(falling && settles)) continue;
+            // The seed wraps in 64 bits, as the product of unsigned numbers does.
+            const std::uint64_t seed = std::uint64_t(surface.id) * 2654435769ULL;
+            auto hostInfo = std::make_shared<SnowPile::Host>();
+            hostInfo->bounds = host->bounds();
+            it = piles.emplace(std::piecewise_construct, std::forward_as_tuple(surface.id),
+                               std::forward_as_tuple(seed, surface.height, surface.screen, hostInfo))
+                     .first;
+            PileLayers& l = pileLayers_[surface.id];
+            l.host = hostInfo;
+            l.container = Layer::make();
+            l.strip = Layer::make();
+            l.shade = ShapeLayer::make();
+            l.body = ShapeLayer::make();
+            l.perch = Layer::make();
+            l.shade->setFillColor(SnowPile::Look::shade());
+            l.shade->setPosition(SnowPile::Look::shadePosition);
+            l.shade->setAnchorPoint({0, 0});
+            l.shade->setShadowColor(SnowPile::Look::shadowColor());
+            l.shade->setShadowOpacity(SnowPile::Look::shadowOpacity);
+            l.shade->setShadowRadius(SnowPile::Look::shadowRadius);
+            l.shade->setShadowOffset(SnowPile::Look::shadowOffset);
+            l.body->setFillColor(SnowPile::Look::white());
+            l.body->setAnchorPoint({0, 0});
+            l.strip->setAnchorPoint({0, 0});
+            l.perch->setAnchorPoint({0, 0});
+            l.strip->addSublayer(l.shade);
+            l.strip->addSublayer(l.body);
+            l.strip->addSublayer(l.perch);
+            l.container->addSublayer(l.strip);
+            placePile(surface.id, it->second, *host);
+        } else if (pileLayers_[surface.id].hostLayer != host) {
+            placePile(surface.id, it->second, *host);
+        }
+        SnowPile& pile = it->second;
+        PileLayers& layers = pileLayers_[surface.id];
+        layers.host->bounds = host->bounds();
+
+        present_.push_back(surface.id);
+        pile.screen = surface.screen;
+        pile.offset = surface.offset;
+        pile.z = surface.z;
+        pile.limit = surface.height;
+        pile.seenAt = now;
+        if (layers.container->isHidden()) layers.container->setHidden(false);
+        pile.resize(w);
+
+        const QPointF origin(surface.frame.left() + surface.inset, surface.frame.top());
+        if (snap.fresh && pile.lastOrigin) {
+            const QPointF moved = origin - *pile.lastOrigin;
+            if (length(moved) >= jump) {
+                pile.velocity = QPointF();
+                pile.jolt = 0;
+            } else {
+                const double span = std::max(snap.interval, dt);
+                const QPointF v = moved / span;
+                const double s = length(v), s0 = length(pile.velocity);
+                double a = s > 800 ? std::min((s - 800) / 2400 + 0.06, 0.6) : 0;
+                const double dot = pile.velocity.x() * v.x() + pile.velocity.y() * v.y();
+                if (s > 260 && s0 > 260 && dot < 0) a += 0.3;   // shaken back and forth
+                pile.jolt = (v.x() - pile.velocity.x()) / span;
+                if (a > 0) {
+                    shake(pile, surface.id, a, v);
+                    urgent.insert(surface.id);
+                }
+                pile.velocity = v;
+            }
+        } else if (!snap.fresh) {
+            pile.jolt *= std::exp(-30 * dt);
+        }
+        pile.lastOrigin = origin;
+        pile.origin = origin;
+        openStretches(pile, surface, *d, snap, pile.exposed);
+
+        if (falling && settles) {
+            if (dustFraction > 0) pile.dust(dustFraction);
+        } else {
+            pile.melt(pile.limit * dt / (settles ? 50 : 2.2));
+        }
+    }
+
+    // 8. Absent piles: hidden, and kept a while only while it snows.
+    gone_.clear();
+    for (auto& [id, pile] : piles) {
+        if (contains(present_, id)) continue;
+        PileLayers& l = pileLayers_[id];
+        if (!l.container->isHidden()) l.container->setHidden(true);
+        pile.lastOrigin.reset();
+        if (!(falling && settles && now - pile.seenAt <= keptAway)) gone_.push_back(id);
+    }
+    for (std::uint32_t id : gone_) discard(id);
+
+    // 9. Empty piles go once snow stops settling. (Balls resting on a pile will keep it.)
+    if (!(falling && settles)) {
+        for (std::size_t i = 0; i < present_.size();) {
+            const std::uint32_t id = present_[i];
+            const SnowPile& pile = piles.at(id);
+            if (std::none_of(pile.heights.begin(), pile.heights.end(), [](float h) { return h > bare; })) {
+                discard(id);
+                present_.erase(present_.begin() + std::ptrdiff_t(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    // 10. Displays.
+    for (const ScreenInfo& d : screens) {
+        const auto r = roots.find(d.id);
+        if (r == roots.end() || !r->second) continue;
+        Layer& root = *r->second;
+        const bool full = snap.fullscreen.count(d.id) > 0;
+        beds_.clear();
+        if (!full)
+            for (std::uint32_t id : present_) {
+                SnowPile& p = piles.at(id);
+                if (p.screen == d.id) beds_.push_back(&p);
+            }
+        const bool snowing = falling && !full;
+
+        Field* field = fieldOn(d.id);
+        if (!field) {
+            // (A carried ball or a flying one on this display will need a field too.)
+            if (full || !(snowing || !beds_.empty())) continue;
+            // A seeded model seeds its snowfalls from its own seed, so a replay repaints the same
+            // pixels; the model's generator is left alone.
+            std::optional<std::uint64_t> fallSeed;
+            if (seed_) fallSeed = *seed_ ^ (std::uint64_t(d.id) * 0x9E3779B97F4A7C15ULL);
+            field = fields.emplace(d.id, std::make_unique<Field>(root, fallSeed)).first->second.get();
+        }
+        field->setHidden(full);
+        const QRectF bounds = root.bounds();
+        field->air->setFrame(bounds);
+        field->loose->setFrame(bounds);
+        const QRectF inner(QPointF(0, 0), bounds.size());
+        field->flakeSprites->setFrame(inner);
+        field->chunkSprites->setFrame(inner);
+        field->far.update(bounds, amount, calm_, snowing, now);
+
+        if (!full) {
+            // Masks, rebuilt only when the windows over the display or the setting change.
+            holes_.clear();
+            for (const QRectF& o : snap.occluders)
+                if (finite(o) && o.intersects(d.quartz)) holes_.push_back(o);
+            if (!(field->holes && *field->holes == holes_ && field->behind == behind)) {
+                field->holes = holes_;
+                field->behind = behind;
+                std::optional<std::vector<QRectF>> open;
+                if (!holes_.empty()) {
+                    subtract(d.quartz, holes_, open_);
+                    std::vector<QRectF> rects;
+                    rects.reserve(open_.size());
+                    for (const QRectF& o : open_) rects.push_back(toLayer(o, d));
+                    open = std::move(rects);
+                }
+                field->far.setMask(open);
+                field->maskAir(behind ? open : std::nullopt);
+            }
+
+            // The air is stirred by the pointer and by Santa's sleigh.
+            stirs_.clear();
+            if (context.screen && context.screen->id == d.id && speed > 40)
+                stirs_.push_back({context.at.x(), context.at.y(), pointerV_.x(), pointerV_.y()});
+            const QRectF reach = d.quartz.adjusted(-140, -140, 140, 140);
+            for (const AirWake& wake : wakes)
+                if (reach.contains(wake.at)) stirs_.push_back({wake.at.x(), wake.at.y(), wake.velocity.x(), wake.velocity.y()});
+
+            stepFlakes(*field, d, snowing, amount, beds_, now, dt);
+            stepChunks(*field, d, beds_, dt);
+            // (The glitter motes step here once they exist.)
+        }
+
+        if (!field->flakes.empty() || !field->chunks.empty()) {
+            lively_ = true;
+            if (!full) requests.insert(d.id);
+        } else if (field->far.on() || now - field->far.stoppedAt() < 5.5) {
+            if (!full) requests.insert(d.id);
+        } else if (!(snowing || !beds_.empty())) {
+            field->remove();
+            fields.erase(d.id);
+        }
+    }
+
+    // 11. Fields of displays that went.
+    for (auto it = fields.begin(); it != fields.end();) {
+        if (!screenOf(screens, it->first)) {
+            it->second->remove();
+            it = fields.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    // 12. The pointer's play.
+    if (context.screen) {
+        if (Field* field = fieldOn(context.screen->id)) play(context, *field, speed, urgent, now);
+    }
+    // (Without a context a carried ball will be let go here.)
+
+    // 13. (The snowballs step here.)
+    // 14. (The toys and the snowplough step here; `ploughs` and `plowSent` are theirs.)
+    (void)ploughs;
+    // 15. (A carried ball, the plough or a ball in the air or leaning will keep the model lively.)
+
+    // 16. Drawing the piles.
+    for (auto& [id, pile] : piles) {
+        if (!contains(present_, id)) continue;
+        const ScreenInfo* d = screenOf(screens, pile.screen);
+        if (!d) continue;
+        pile.settle();
+        stackPile(id, pile, *d, snap);
+        const QPointF left(pile.origin.x() - d->quartz.left() - pile.offset.x(),
+                           d->quartz.height() - (pile.origin.y() - d->quartz.top()) - pile.offset.y());
+        pile.draw(left, d->scale, now, urgent.count(id) > 0);
+        syncPile(id, pile);
+        // The Dock overlay is the engine's to show.
+        if (id != dockSurfaceID && std::any_of(pile.heights.begin(), pile.heights.end(), [](float h) { return h > bare; }))
+            requests.insert(pile.screen);
+    }
+    // 17. (A carried ball's and the flying balls' displays join the requests here.)
+
+    screens_ = nullptr;
+    return requests;
+}
+
+void Snow::placePile(std::uint32_t id, SnowPile& pile, Layer& host) {
+    PileLayers& l = pileLayers_[id];
+    l.hostLayer = &host;
+    l.host->bounds = host.bounds();
+    l.container->removeFromSuperlayer();
+    l.container->setFrame(host.bounds());
+    host.addSublayer(l.container);
+    (void)pile;
+}
+
+void Snow::stackPile(std::uint32_t id, SnowPile& pile, const ScreenInfo& d, const WindowSnapshot& snap) {
+    PileLayers& l = pileLayers_[id];
+    if (id == dockSurfaceID) {
+        l.container->setZPosition(2000);
+        return;
+    }
+    // Piles of windows further back lie lower.
+    l.container->setZPosition(1000 - pile.z + 0.5);
+    const double menu = menuBar(d);
+    const double top = d.quartz.top() + menu;
+    const double headroom = pile.limit + 8;   // (plus 130 while a ball rests on it or the plough works it)
+    const QRectF zone = QRectF(pile.origin.x() - 30, pile.origin.y() - headroom, pile.width + 60, headroom + 8)
+                            .intersected(QRectF(d.quartz.left(), top, d.quartz.width(), d.quartz.height() - menu));
+    if (zone.isNull() || zone.isEmpty()) {
+        pile.setMask(std::vector<QRectF>{});
+        return;
+    }
+    holes_.clear();
+    const std::size_t z = std::size_t(std::max(pile.z, 0));
+    for (std::size_t i = 0; i < std::min(z, snap.occluders.size()); ++i) {
+        const QRectF& o = snap.occluders[i];
+        if (finite(o) && o.intersects(zone)) holes_.push_back(o);
+    }
+    if (holes_.empty() && zone.top() > top) {
+        pile.setMask(std::nullopt);
+        return;
+    }
+    subtract(zone, holes_, zone_);
+    // Compared first, so an unchanged mask is neither built nor copied again.
+    bool same = pile.maskRects && pile.maskRects->size() == zone_.size();
+    for (std::size_t i = 0; same && i < zone_.size(); ++i) same = (*pile.maskRects)[i] == toLayer(zone_[i], d);
+    if (same) return;
+    std::vector<QRectF> rects;
+    rects.reserve(zone_.size());
+    for (const QRectF& r : zone_) rects.push_back(toLayer(r, d));
+    pile.setMask(rects);
+}
+
+void Snow::syncPile(std::uint32_t id, SnowPile& pile) {
+    PileLayers& l = pileLayers_[id];
+    const SnowPile::Layers& plain = pile.layers();
+    if (l.container->frame() != plain.frame && !plain.frame.isNull()) l.container->setFrame(plain.frame);
+    l.strip->setPosition(plain.stripPosition);
+    if (l.maskVersion != plain.maskVersion) {
+        l.maskVersion = plain.maskVersion;
+        l.container->setMaskRects(pile.maskRects);
+    }
+    if (l.contentsScale != plain.contentsScale) {
+        l.contentsScale = plain.contentsScale;
+        l.shade->setContentsScale(plain.contentsScale);
+        l.body->setContentsScale(plain.contentsScale);
+    }
+    if (l.outlineVersion != plain.outlineVersion) {
+        l.outlineVersion = plain.outlineVersion;
+        l.shade->setPath(plain.outline);
+        l.shade->setShadowPath(plain.outline);
+        l.body->setPath(plain.outline);
+    }
+}
+
+void Snow::openStretches(const SnowPile& pile, const Surface& surface, const ScreenInfo& d, const WindowSnapshot& snap,
+                         std::vector<ClosedRange>& out) const {
+    out.clear();
+    if (!(pile.width > 0)) return;
+    const double x0 = pile.origin.x(), y0 = pile.origin.y();
+    const bool dock = surface.id == dockSurfaceID;
+    if (!dock && y0 - 2 < d.quartz.top() + menuBar(d)) return;   // under the menu bar
+    out.push_back({x0, x0 + pile.width});
+    if (dock) return;
+    const std::size_t z = std::size_t(std::max(surface.z, 0));
+    for (std::size_t i = 0; i < std::min(z, snap.occluders.size()) && !out.empty(); ++i) {
+        const QRectF& o = snap.occluders[i];
+        if (!finite(o)) continue;
+        if (!(o.top() < y0 + 2 && o.bottom() > y0 - pile.limit - 2)) continue;
+        // Each range keeps what lies left and right of the window (both may be empty).
+        const std::size_t n = out.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const ClosedRange range = out[k];
+            if (o.right() <= range.lower || o.left() >= range.upper) {
+                out.push_back(range);
+                continue;
+            }
+            if (range.lower < o.left()) out.push_back({range.lower, o.left()});
+            if (range.upper > o.right()) out.push_back({o.right(), range.upper});
+        }
+        out.erase(out.begin(), out.begin() + std::ptrdiff_t(n));
+    }
+}
+
+void Snow::shake(SnowPile& pile, std::uint32_t id, double fraction, QPointF moving) {
+    Field* field = fieldOn(pile.screen);
+    if (!field) return;
+    const ScreenInfo* d = screens_ ? screenOf(*screens_, pile.screen) : nullptr;
+    pieces_ = pile.shed(fraction, 3, true);
+    for (const SnowPile::Piece& piece : pieces_) {
+        // Four draws per piece whether or not a lump is made, so the draws after stay in step.
+        const double u1 = rng.unit(), u2 = rng.unit(), u3 = rng.unit(), u4 = rng.unit();
+        if (d)
+            makeChunk(*field, *d, piece.x, piece.y, moving.x() * (0.15 + 0.25 * u1) + (-50 + 100 * u2),
+                      moving.y() * (0.1 + 0.2 * u3) - (20 + 130 * u4), piece.volume);
+    }
+    // (Balls resting on the pile topple here, two draws each.)
+    (void)id;
+}
+
+void Snow::discard(std::uint32_t id) {
+    if (const auto l = pileLayers_.find(id); l != pileLayers_.end()) {
+        l->second.container->removeFromSuperlayer();
+        pileLayers_.erase(l);
+    }
+    piles.erase(id);
+    // (The plough working this pile retires, and the balls resting on it go.)
 }
 
 void Snow::reset() {
+    Transaction transaction;
+    for (auto& [id, field] : fields) field->remove();
+    for (auto& [id, l] : pileLayers_) l.container->removeFromSuperlayer();
+    fields.clear();
     piles.clear();
-    ++resets;
+    pileLayers_.clear();
+    lastPointer_.reset();
+}
+
+void Snow::prewarm(const std::vector<ScreenInfo>& screens) {
+    for (const ScreenInfo& d : screens) {
+        Field* field = fieldOn(d.id);
+        if (!field) continue;
+        for (Flake& f : field->flakes) {
+            const double u1 = rng.unit(), u2 = rng.unit(), u3 = rng.unit();
+            f.x = (d.quartz.left() - 60) + u1 * (d.quartz.width() + 120);
+            f.y = d.quartz.top() + u2 * d.quartz.height();
+            f.vx = 0;
+            f.vy = f.fall;
+            f.phase = u3 * 6.28;
+        }
+    }
+}
+
+Snow::Census Snow::census() const {
+    Census c;
+    for (const auto& [id, field] : fields) {
+        c.flakes += int(field->flakes.size());
+        c.chunks += int(field->chunks.size());
+    }
+    for (const auto& [id, pile] : piles) {
+        float sum = 0;
+        for (float h : pile.heights) sum += h;
+        c.piles[id] = double(sum) * 4;
+    }
+    return c;
 }
 
 bool Snow::hasSnow(std::uint32_t id) const {
     const auto it = piles.find(id);
     if (it == piles.end()) return false;
-    for (float h : it->second.heights)
-        if (h > 0) return true;
-    return false;
+    if (const PileLayers* l = pileLayers(id); l && l->container->isHidden()) return false;
+    return std::any_of(it->second.heights.begin(), it->second.heights.end(), [](float h) { return h > bare; });
 }
 
 } // namespace tw

@@ -226,6 +226,136 @@ TEST_F(Locator, NoDockNoDisplaysOrAnEdgeItCannotHaveGiveNothingOrTheBottom) {
     }
 }
 
+// The panels of Linux desktops: 20 to 48 pixels thick, on displays scaled by 1 to 3.
+TEST_F(Locator, APanelThatReservesItsSpaceIsTheDockFromSixteenPixelsThickAtAnyScale) {
+    for (double scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        for (int pixels : {2, 15, 16, 20, 24, 30, 48}) {
+            for (DockEdge edge : allCases<DockEdge>()) {
+                SCOPED_TRACE(QStringLiteral("%1 px at %2 on the %3").arg(pixels).arg(scale).arg(rawValue(edge)).toStdString());
+                // A 1920 x 1080-pixel display, and the panel along the whole edge.
+                const double W = 1920 / scale, H = 1080 / scale, t = pixels / scale;
+                const QRectF frame = edge == DockEdge::bottom ? QRectF(0, H - t, W, t)
+                                     : edge == DockEdge::left ? QRectF(0, 0, t, H)
+                                                              : QRectF(W - t, 0, t, H);
+                Insets in;
+                (edge == DockEdge::bottom ? in.bottom : edge == DockEdge::left ? in.left : in.right) = t;
+                std::vector<ScreenInfo> screens = displays({{QRectF(0, 0, W, H), in}});
+                screens.front().scale = scale;
+                dock = {rawValue(edge), frame, std::nullopt, double(pixels)};
+
+                const auto found = DockLocator::locate(screens);
+                ASSERT_EQ(found.has_value(), pixels >= 16);
+                if (!found) continue;
+                EXPECT_EQ(found->edge, edge);
+                EXPECT_EQ(found->screen, 1u);
+                // Inside the panel, 1.5 pt in from its inner edge and its ends, never turned
+                // inside out however thin the panel is.
+                const QRectF& r = found->rect;
+                EXPECT_TRUE(r.left() >= frame.left() && r.top() >= frame.top() && r.right() <= frame.right() &&
+                            r.bottom() <= frame.bottom())
+                    << ::testing::PrintToString(r);
+                EXPECT_GE(std::min(r.width(), r.height()), 0);
+                switch (edge) {
+                case DockEdge::bottom:
+                    EXPECT_EQ(r.top(), frame.top() + 1.5);
+                    EXPECT_EQ(r.left(), 1.5);
+                    EXPECT_EQ(r.width(), W - 3);
+                    break;
+                case DockEdge::left:
+                    EXPECT_EQ(r.right(), frame.right() - 1.5);
+                    EXPECT_EQ(r.top(), 1.5);
+                    EXPECT_EQ(r.height(), H - 3);
+                    break;
+                case DockEdge::right:
+                    EXPECT_EQ(r.left(), frame.left() + 1.5);
+                    EXPECT_EQ(r.top(), 1.5);
+                    EXPECT_EQ(r.height(), H - 3);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Worked through: the trims of the Dock's own rectangle, 7 pt at the screen's edge while the
+    // panel is thick enough for them.
+    struct Case {
+        double scale;
+        QRectF frame;
+        QRectF placed;
+    } cases[] = {
+        {1, {0, 1060, 1920, 20}, {1.5, 1061.5, 1917, 11.5}},
+        {1, {0, 1032, 1920, 48}, {1.5, 1033.5, 1917, 39.5}},
+        {2, {0, 525, 960, 15}, {1.5, 526.5, 957, 6.5}},
+        {2, {0, 532, 960, 8}, {1.5, 533.5, 957, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame.height() * c.scale);
+        std::vector<ScreenInfo> screens = displays({{QRectF(0, 0, c.frame.width(), c.frame.bottom()), {c.frame.height()}}});
+        screens.front().scale = c.scale;
+        dock = {QStringLiteral("bottom"), c.frame, std::nullopt, c.frame.height() * c.scale};
+        EXPECT_EQ(DockLocator::locate(screens), (Placement{c.placed, DockEdge::bottom, 1}));
+    }
+}
+
+TEST_F(Locator, APanelThinnerOrShorterThanItsTrimsIsNeverTurnedInsideOut) {
+    // 16 pixels on a display scaled by 12 are 1.33 pt: less than the 1.5 pt trimmed off a
+    // panel's inner edge and its ends.
+    struct Case {
+        const char* what;
+        QString orientation;
+        QRectF frame;
+        std::optional<QRectF> placed;
+    } cases[] = {
+        {"thin, bottom", "bottom", {0, 88 - 4.0 / 3, 160, 4.0 / 3}, QRectF(1.5, 88, 157, 0)},
+        {"thin, left", "left", {0, 0, 4.0 / 3, 88}, QRectF(0, 1.5, 0, 85)},
+        {"short: 16 px long", "right", {160 - 4, 40, 4, 4.0 / 3}, QRectF(156 + 1.5, 40 + 2.0 / 3, 0, 0)},
+        {"shorter still", "bottom", {10, 84, 1, 4}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ScreenInfo> screens = displays({{QRectF(0, 0, 160, 88), {}}});
+        screens.front().scale = 12;
+        dock = {c.orientation, c.frame, std::nullopt, 48};
+        const auto found = DockLocator::locate(screens);
+        ASSERT_EQ(found.has_value(), c.placed.has_value());
+        if (found) {
+            EXPECT_EQ(found->rect, *c.placed);
+            EXPECT_TRUE(found->rect.width() >= 0 && found->rect.height() >= 0);
+        }
+    }
+}
+
+TEST_F(Locator, APanelThatReservesItsSpaceNeedsNoVisibleFrameAndNoCentre) {
+    // Two displays side by side: the visible frames say nothing of the panel, as the whole
+    // display is what the desktop reports as soon as there are two.
+    const std::vector<ScreenInfo> two = displays({{QRectF(0, 0, 1000, 800), {}}, {QRectF(1000, 0, 1000, 800), {}}});
+    struct Case {
+        const char* what;
+        QString orientation;
+        QRectF frame;
+        double reserved;
+        std::optional<std::uint32_t> screen;
+    } cases[] = {
+        {"bottom of the second", "bottom", {1000, 770, 1000, 30}, 30, 2},
+        {"half as wide, at the left", "bottom", {0, 770, 500, 30}, 30, 1},
+        {"a short bar on the right", "right", {1976, 300, 24, 200}, 24, 2},
+        {"on no display", "bottom", {3000, 770, 1000, 30}, 30, std::nullopt},
+        // Keeping a sliver free is what a panel that hides itself does, even while it shows;
+        // then the visible frame must keep more than 12 pt, and here it keeps none.
+        {"keeping 2 px of its 30", "bottom", {0, 770, 1000, 30}, 2, std::nullopt},
+        {"keeping nothing", "bottom", {0, 770, 1000, 30}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dock = {c.orientation, c.frame, std::nullopt, c.reserved};
+        const auto found = DockLocator::locate(two);
+        ASSERT_EQ(found.has_value(), c.screen.has_value());
+        if (found) {
+            EXPECT_EQ(found->screen, *c.screen);
+        }
+    }
+}
+
 TEST(DockPlacement, EqualOnlyWhenEveryNumberIsTheSame) {
     const Placement a{QRectF(10, 20, 300, 40), DockEdge::bottom, 7};
     EXPECT_EQ(a, a);

@@ -85,6 +85,35 @@ TEST(Prefs, StoredValuesAreRead) {
     EXPECT_TRUE(p.notes());
 }
 
+TEST(Prefs, StoredNumbersAreHeldToTheirSlidersRange) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* key;
+        double stored;
+        double read;
+    };
+    // Out of range reads as the nearest end of the panel's slider ("Glow" 0.4 to 1.3, "Swing" 0
+    // to 1); not a number or infinite reads as absent, the registered default.
+    const Case cases[] = {
+        {"swing", -1e10, 0.0},     {"swing", 1e305, 1.0},       {"swing", -0.01, 0.0},   {"swing", 0.0, 0.0},
+        {"swing", 1.0, 1.0},       {"swing", 0.65, 0.65},       {"swing", nan, 0.4},     {"swing", inf, 0.4},
+        {"swing", -inf, 0.4},      {"brightness", 0.1, 0.4},    {"brightness", 5, 1.3},  {"brightness", -1e300, 0.4},
+        {"brightness", 1.25, 1.25}, {"brightness", 0.4, 0.4},   {"brightness", nan, 1.0}, {"brightness", -inf, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " stored " << c.stored);
+        Store s;
+        s.defaults.set("prefsVersion", 2);
+        s.defaults.set(c.key, c.stored);
+        Prefs p(s.defaults, s.login);
+        EXPECT_DOUBLE_EQ(QString::fromLatin1(c.key) == "swing" ? p.swing() : p.brightness(), c.read);
+        // Reading never rewrites the stored value.
+        const QJsonValue kept = s.defaults.stored(c.key);
+        EXPECT_TRUE(kept.toDouble() == c.stored || (std::isnan(c.stored) && std::isnan(kept.toDouble())));
+    }
+}
+
 TEST(Prefs, MigrationUpgradesOldSettingsOnce) {
     struct Case {
         QJsonValue version;

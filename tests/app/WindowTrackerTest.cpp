@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tw;
 
 namespace {
@@ -75,7 +77,7 @@ TEST_F(WindowTrackerTest, TranslucentWindowsBelowFivePercentAreNotThere) {
     }
 }
 
-TEST_F(WindowTrackerTest, SmallOwnAndIgnoredWindowsCoverOthersButGetNoLights) {
+TEST_F(WindowTrackerTest, SmallAndIgnoredWindowsCoverOthersButGetNoLights) {
     struct Case {
         const char* what;
         WindowRecord record;
@@ -84,7 +86,6 @@ TEST_F(WindowTrackerTest, SmallOwnAndIgnoredWindowsCoverOthersButGetNoLights) {
         {"319 wide", win(10, QRectF(100, 100, 319, 800)), false},
         {"320 by 200", win(10, QRectF(100, 100, 320, 200)), true},
         {"199 high", win(10, QRectF(100, 100, 800, 199)), false},
-        {"this process", win(10, QRectF(100, 100, 800, 600), tracker.me), false},
         {"the dock's", win(10, QRectF(100, 100, 800, 600), 77, QStringLiteral("Dock")), false},
         {"ours by name", win(10, QRectF(100, 100, 800, 600), 77, QStringLiteral("Tindlewick")), false},
     };
@@ -95,6 +96,42 @@ TEST_F(WindowTrackerTest, SmallOwnAndIgnoredWindowsCoverOthersButGetNoLights) {
         EXPECT_EQ(ids(snap.decorated), c.decorated ? std::vector<std::uint32_t>({10, 11}) : std::vector<std::uint32_t>{11})
             << c.what;
         EXPECT_EQ(snap.decorated.back().z, 1) << c.what;
+    }
+}
+
+TEST_F(WindowTrackerTest, OurOwnWindowsAreNoneOfTheDesktops) {
+    // Whatever their kind: a desk panel the size of its display, a control panel in front, one
+    // that asks to fill its display.
+    WindowRecord full = win(20, QRectF(1920, 0, 1920, 1080), tracker.me);
+    full.fullscreen = true;
+    struct Case {
+        const char* what;
+        WindowRecord ours;
+    } cases[] = {
+        {"a desk panel over the whole display", win(20, QRectF(0, 0, 1920, 1080), tracker.me)},
+        {"a window in front", win(20, QRectF(200, 150, 800, 600), tracker.me, QStringLiteral("Other"))},
+        {"a full-screen window", full},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.records = {c.ours, win(11, QRectF(100, 100, 800, 600)), win(12, QRectF(2000, 100, 800, 600), 4200)};
+        const WindowSnapshot snap = read();
+        EXPECT_EQ(ids(snap.decorated), (std::vector<std::uint32_t>{11, 12}));
+        EXPECT_EQ(snap.occluders, (std::vector<QRectF>{QRectF(100, 100, 800, 600), QRectF(2000, 100, 800, 600)}))
+            << "no cover";
+        EXPECT_EQ(snap.decorated[0].z, 0);
+        EXPECT_TRUE(snap.fullscreen.empty());
+        EXPECT_FALSE(tracker.last.count(20));
+    }
+}
+
+TEST_F(WindowTrackerTest, AWindowWithoutFiniteBoundsIsSkipped) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const QRectF& bad : {QRectF(nan, 100, 800, 600), QRectF(100, 100, inf, 600), QRectF(-inf, -inf, inf, inf)}) {
+        list.records = {win(10, bad), win(11, QRectF(100, 100, 800, 600))};
+        const WindowSnapshot snap = read();
+        EXPECT_EQ(ids(snap.decorated), std::vector<std::uint32_t>{11});
+        EXPECT_EQ(snap.occluders.size(), 1u);
     }
 }
 

@@ -3,6 +3,9 @@
 #include "RunBinary.h"
 #include "support/TestPlatform.h"
 
+#include <QDir>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 using namespace tw;
@@ -64,6 +67,38 @@ TEST(Dispatcher, ArgumentReadersFollowTheirRules) {
     EXPECT_EQ(Snapshot::Args({"tw", "--panel"}).value("--panel"), std::nullopt);
     EXPECT_TRUE(a.has("--idle"));
     EXPECT_EQ(a.at(99), std::nullopt);
+}
+
+TEST(Dispatcher, ReadingTheWordsPicksTheModeAndDoesNothingYet) {
+    QTemporaryDir dir;
+    const QString icon = dir.filePath("icon.png"), snap = dir.filePath("snap.png");
+    struct Case {
+        QStringList words;
+        const char* mode;    // the mode picked, or none
+        QString output;      // the file it would write
+        const char* unknown; // without a mode: the option reported, or none
+    };
+    const Case cases[] = {
+        {{"--snapshot", snap, "globe"}, "--snapshot", snap, nullptr},
+        {{"--menuicon", icon, "--snapshot", snap}, "--menuicon", icon, nullptr},
+        {{"--dock", "--2x", "--windows"}, "--dock", "--2x", nullptr},
+        {{"--snapshot", snap, "--windows"}, "--windows", QString(), nullptr},
+        {{"--lang", "de", "--menuicon"}, nullptr, QString(), "--menuicon"},
+        {{"--light", "-x", "plain"}, nullptr, QString(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.join(' ').toStdString());
+        const Snapshot::Request r = Snapshot::readArguments(QStringList{"tindlewick"} + c.words);
+        EXPECT_EQ(r.mode ? QString::fromLatin1(r.mode->option) : QString(), QString::fromLatin1(c.mode));
+        EXPECT_EQ(r.job.output, c.output);
+        EXPECT_EQ(r.unknown, c.unknown ? std::optional<QString>(QString::fromLatin1(c.unknown)) : std::nullopt);
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "reading writes nothing";
+    // The job read is the one that runs.
+    const Snapshot::Request r = Snapshot::readArguments({"tindlewick", "--menuicon", icon});
+    ASSERT_TRUE(r.mode);
+    EXPECT_EQ(r.job.run(), 0);
+    EXPECT_FALSE(QImage(icon).isNull());
 }
 
 TEST(Dispatcher, WindowsComesBeforeTheMenuIconAndReportsEvenWithoutADisplay) {

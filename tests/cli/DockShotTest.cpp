@@ -144,7 +144,7 @@ TEST(DockShot, AnUnwritablePathIsAFailureNotASuccess) {
     EXPECT_EQ(bare.err, "Tindlewick: unknown option --dock\n");
 }
 
-TEST(DockShot, TheBoughRunsAlongThePlatesTopInTheLumvineLookOnly) {
+TEST(DockShot, TheBoughRestsOnThePlatesTopInTheLumvineLookOnly) {
     struct Case {
         BulbStyle style;
         Palette palette;
@@ -164,11 +164,15 @@ TEST(DockShot, TheBoughRunsAlongThePlatesTopInTheLumvineLookOnly) {
         const QImage picture = stage.picture();
         expectStripAndPlate(picture, c.scale);
 
-        // Along the plate's top edge, between its corners, and down its two ends.
-        const QRectF top(60, 84, 980, 10);
+        // Just above the plate's top edge (at 90), between its corners, and down its two ends;
+        // and the plate's own rows above its icons, from 3 pt below its edge, left clear.
+        const QRectF top(60, 77, 980, 10);
+        const QRectF plateTop(60, 93, 980, 6);
         const QRectF ends[] = {QRectF(18, 100, 12, 40), QRectF(1070, 100, 12, 40)};
         const int along = countIn(picture, c.scale, top, needleGreen);
         const double area = top.width() * top.height() * c.scale * c.scale;
+        const double plateArea = plateTop.width() * plateTop.height() * c.scale * c.scale;
+        EXPECT_LT(countIn(picture, c.scale, plateTop, needleGreen), 0.01 * plateArea) << "needles over the plate";
         if (c.look == DockLook::lumvine) {
             EXPECT_GT(along, 0.25 * area) << "the band of needles along the top";
             for (const QRectF& e : ends) EXPECT_GT(countIn(picture, c.scale, e, needleGreen), 20 * c.scale * c.scale);

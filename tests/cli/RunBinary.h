@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace tw::test {
 
 struct Ran {
@@ -14,8 +16,10 @@ struct Ran {
 };
 
 // Runs the built program with these arguments and no display, the way a user would from a
-// terminal, and collects what it says. `extra` adds or replaces variables ("NAME=value").
-inline Ran runTindlewick(const QStringList& args, const QString& workDir = QString(), const QStringList& extra = {}) {
+// terminal, and collects what it says. `inChild` runs in the child before the program starts
+// (to set its limits); `extra` adds or replaces variables of its environment ("NAME=value").
+inline Ran runTindlewick(const QStringList& args, const QString& workDir = QString(), std::function<void()> inChild = {},
+                         const QStringList& extra = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -28,6 +32,7 @@ inline Ran runTindlewick(const QStringList& args, const QString& workDir = QStri
     for (const QString& pair : extra) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
     p.setProcessEnvironment(env);
     if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
+    if (inChild) p.setChildProcessModifier(inChild);
     p.start(QStringLiteral(TW_BINARY), args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),

@@ -79,7 +79,7 @@ TEST(StudioRender, TheCommandLinePicksThePageAndTheLook) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         QFile::remove(out);
-        const auto ran = test::runTindlewick(c.args, {}, env);
+        const auto ran = test::runTindlewick(c.args, {}, {}, env);
         ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
         EXPECT_EQ(ran.out, "wrote " + out + "\n");
         const QImage written(out);
@@ -91,7 +91,7 @@ TEST(StudioRender, TheCommandLinePicksThePageAndTheLook) {
     // Reading the settings wrote none.
     EXPECT_TRUE(QDir(config.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
 
-    const auto failed = test::runTindlewick({"--studio", "/nonexistent-folder/studio.png"}, {}, env);
+    const auto failed = test::runTindlewick({"--studio", "/nonexistent-folder/studio.png"}, {}, {}, env);
     EXPECT_EQ(failed.status, 1);
     EXPECT_TRUE(failed.out.startsWith("failed: couldn't write /nonexistent-folder/studio.png")) << failed.out.toStdString();
 }

@@ -4,14 +4,14 @@
 #include "app/ScreenInfo.h"
 #include "platform/DockSource.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QThread>
-#include <functional>
+#include "desktop/DesktopTesting.h"
+
 #include <gtest/gtest.h>
 #include <optional>
 
 using namespace tw;
+using desktop::Panel;
+using desktop::waitFor;
 using DockLocator::Placement;
 
 namespace tw::DockLocator {
@@ -24,41 +24,11 @@ inline void PrintTo(const Placement& p, std::ostream* os) {
 
 namespace {
 
-// Keeps asking until `done` says yes, for up to ten seconds; says whether it did.
-bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
-
 // No panel on screen, and no space kept for one.
 bool clear() {
-    return !DockSource::shared().read().rect && ScreenInfo::all().front().visible == QRectF(0, 0, 1920, 1080);
+    const ScreenInfo s = ScreenInfo::all().front();
+    return !DockSource::shared().read().rect && s.visible == s.cocoa;
 }
-
-// A tint2 panel with one of the script's configurations, stopped when it goes.
-class Panel {
-public:
-    explicit Panel(const char* config) {
-        const QString dir = qEnvironmentVariable("TW_PANEL_CONFIGS");
-        const QString path = dir + u'/' + QLatin1String(config) + QStringLiteral(".tint2rc");
-        process_.start(QStringLiteral("tint2"), {QStringLiteral("-c"), path});
-        started = process_.waitForStarted();
-    }
-    ~Panel() { stop(); }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    bool started = false;
-
-private:
-    QProcess process_;
-};
 
 class Dock : public ::testing::Test {
 protected:
@@ -99,21 +69,55 @@ TEST_F(Dock, APanelAtTheBottomIsTheDockAndMovesLeftWithThePanel) {
     EXPECT_EQ(locateUntil(want), want);
 }
 
-TEST_F(Dock, APanelOnlyHalfAsWideCountsWhenItIsCentred) {
-    {
-        Panel centred("half-centre");
-        ASSERT_TRUE(centred.started);
-        const Placement want{QRectF(481.5, 1041.5, 957, 31.5), DockEdge::bottom, screen()};
+TEST_F(Dock, APanelOnlyHalfAsWideCountsWhereverItStandsAlongTheEdge) {
+    struct Case {
+        const char* config;
+        QRectF placed;
+    } cases[] = {
+        {"half-centre", QRectF(481.5, 1041.5, 957, 31.5)},
+        {"half-left", QRectF(1.5, 1041.5, 957, 31.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        Panel panel(c.config);
+        ASSERT_TRUE(panel.started);
+        const Placement want{c.placed, DockEdge::bottom, screen()};
         EXPECT_EQ(locateUntil(want), want);
+        panel.stop();
+        ASSERT_TRUE(waitFor(clear));
     }
-    Panel aside("half-left");
-    ASSERT_TRUE(aside.started);
-    // Found, and keeping its space, but too far off the middle to be taken for the Dock.
-    ASSERT_TRUE(waitFor([] {
-        const DockReading r = DockSource::shared().read();
-        return r.rect == QRectF(0, 1040, 960, 40) && ScreenInfo::all().front().visible.y() == 40;
-    }));
-    EXPECT_EQ(locate(), std::nullopt);
+}
+
+// Thin panels, and the packaged default panel (30 pixels at the bottom) on a display at whatever
+// scale the script runs this at: pixels count, not points.
+TEST_F(Dock, ThinPanelsAndTheDefaultPanelAreTheDockAtAnyScale) {
+    const double scale = ScreenInfo::all().front().scale;
+    const QRectF display = ScreenInfo::all().front().quartz;
+    struct Case {
+        const char* config;
+        double pixels;
+        DockEdge edge;
+    } cases[] = {
+        {"default", 30, DockEdge::bottom},
+        {"thin", 20, DockEdge::bottom},
+        {"thin-left", 20, DockEdge::left},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        Panel panel(c.config);
+        ASSERT_TRUE(panel.started);
+        const double t = c.pixels / scale;
+        // 1.5 pt in from the inner edge and the ends; at the screen's edge 7 pt, or as much as
+        // the panel has left.
+        const double edgeSide = std::min(7.0, t - 1.5);
+        const QRectF placed = c.edge == DockEdge::bottom
+                                  ? QRectF(1.5, display.bottom() - t + 1.5, display.width() - 3, t - 1.5 - edgeSide)
+                                  : QRectF(edgeSide, 1.5, t - 1.5 - edgeSide, display.height() - 3);
+        const Placement want{placed, c.edge, screen()};
+        EXPECT_EQ(locateUntil(want), want);
+        panel.stop();
+        ASSERT_TRUE(waitFor(clear));
+    }
 }
 
 TEST_F(Dock, APanelThatHidesItselfOrReservesNoSpaceIsNoDock) {

@@ -1,40 +1,24 @@
 // The displays, the window list, the tracker and the pointer on a real X server with openbox,
-// driven by real clients (xterm, xdotool, wmctrl, xprop).
+// driven by real clients (xterm, xdotool, wmctrl, xprop), and the program's own windows.
 #include "app/ScreenInfo.h"
 #include "app/WindowTracker.h"
 #include "platform/Pointer.h"
 #include "platform/WindowList.h"
+#include "platform/x11/DeskPanel.h"
 #include "platform/x11/X11WindowList.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QThread>
+#include "desktop/DesktopTesting.h"
+
 #include <QWidget>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <xcb/xcb.h>
 
 using namespace tw;
+using desktop::run;
+using desktop::waitFor;
 
 namespace {
-
-// Keeps asking until `done` says yes, for up to ten seconds; says whether it did.
-bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 std::vector<WindowRecord> listed() {
     std::vector<WindowRecord> out;
@@ -75,6 +59,18 @@ public:
         std::free(g);
         std::free(t);
         return frame;
+    }
+
+    // The client area of a window, in root pixels.
+    QRectF clientOf(xcb_window_t client) {
+        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, client), nullptr);
+        auto* t = xcb_translate_coordinates_reply(
+            c_, xcb_translate_coordinates(c_, client, xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root, 0, 0), nullptr);
+        QRectF area;
+        if (g && t) area = QRectF(t->dst_x, t->dst_y, g->width, g->height);
+        std::free(g);
+        std::free(t);
+        return area;
     }
 
     // Closes the client that owns `window` down at once, the way a crash or a kill would.
@@ -263,7 +259,8 @@ TEST_F(Tracker, WindowsUnderFivePercentOpacityAreLeftOut) {
     for (const Case& c : cases) {
         front.setOpacity(c.opacity);
         ASSERT_TRUE(waitFor([&] {
-            const WindowRecord* r = find(listed(), front.window);
+            const std::vector<WindowRecord> all = listed();
+            const WindowRecord* r = find(all, front.window);
             return r && r->alpha && std::abs(*r->alpha - c.opacity / 4294967295.0) < 1e-6;
         })) << c.what;
         const WindowSnapshot snap = tracker.snapshot(screens, 8);
@@ -293,20 +290,59 @@ TEST_F(Tracker, AWindowClosedDuringTheReadIsSkipped) {
     EXPECT_EQ(find(after, b.window), nullptr);
 }
 
-TEST_F(Tracker, OurOwnWindowsCoverOthersButAreNeverDecorated) {
-    Xterm other(100, 100);
-    QWidget ours;
-    ours.setWindowTitle(QStringLiteral("ours"));
-    ours.setGeometry(300, 300, 700, 500);
-    ours.show();
-    WindowTracker tracker;
-    WindowSnapshot snap;
-    ASSERT_TRUE(waitFor([&] { return (snap = tracker.snapshot(screens, 8)).occluders.size() == 2; }));
-    const WindowRecord* mine = find(listed(), static_cast<std::uint32_t>(ours.winId()));
-    ASSERT_NE(mine, nullptr);
-    EXPECT_EQ(mine->pid, tracker.me);
-    EXPECT_EQ(ids(snap.decorated), std::vector{other.window});
-    EXPECT_EQ(snap.decorated[0].z, 1) << "behind our window";
+TEST_F(Tracker, OurOwnWindowsAreNoneOfTheDesktops) {
+    Xterm back(100, 100), front(900, 500);
+    // A desk panel as large as the display, under every window, and a window of ours in front
+    // of them all that asks to fill the display.
+    DeskPanel desk;
+    desk.setGeometry(screens[0].quartz.toRect());
+    desk.show();
+    QWidget full;
+    full.setWindowTitle(QStringLiteral("ours"));
+    full.showFullScreen();
+    const QString deskId = QString::number(desk.winId()), fullId = QString::number(full.winId());
+    // Both managed, the front one full screen: the window manager stacked them and set its state.
+    ASSERT_TRUE(waitFor([&] {
+        const QString stacking = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        const auto hex = [](WId id) { return QStringLiteral("0x%1").arg(id, 0, 16); };
+        return stacking.contains(hex(desk.winId())) && stacking.contains(hex(full.winId())) &&
+               run(QStringLiteral("xprop"), {QStringLiteral("-id"), fullId, QStringLiteral("_NET_WM_STATE")})
+                   .contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")) &&
+               run(QStringLiteral("xprop"), {QStringLiteral("-id"), deskId, QStringLiteral("_NET_WM_STATE")})
+                   .contains(QStringLiteral("_NET_WM_STATE_BELOW"));
+    }));
+
+    const std::vector<WindowRecord> all = listed();
+    EXPECT_EQ(find(all, static_cast<std::uint32_t>(desk.winId())), nullptr);
+    EXPECT_EQ(find(all, static_cast<std::uint32_t>(full.winId())), nullptr);
+    const WindowSnapshot snap = WindowTracker().snapshot(screens, 8);
+    EXPECT_EQ(ids(snap.decorated), (std::vector{front.window, back.window}));
+    EXPECT_EQ(snap.occluders.size(), 2u) << "neither of ours covers anything";
+    EXPECT_TRUE(snap.fullscreen.empty()) << "our full-screen window is no full-screen display";
+}
+
+TEST_F(Tracker, AFrameOfBillionsOfPixelsIsNotBelieved) {
+    Xterm a(200, 150);
+    const QRectF frame = server.frameOf(a.window);
+    const QRectF client = server.clientOf(a.window);
+    ASSERT_NE(frame, client);
+    run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(a.window), QStringLiteral("-f"),
+                                  QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("32c"), QStringLiteral("-set"),
+                                  QStringLiteral("_NET_FRAME_EXTENTS"),
+                                  QStringLiteral("2000000000, 2000000000, 2000000000, 2000000000")});
+    ASSERT_TRUE(waitFor([&] {
+        return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(a.window), QStringLiteral("_NET_FRAME_EXTENTS")})
+            .contains(QStringLiteral("2000000000"));
+    }));
+    // The client area alone is the better guess of where the window stands.
+    const std::vector<WindowRecord> all = listed();
+    const WindowRecord* r = find(all, a.window);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->bounds, client);
+    const WindowSnapshot snap = WindowTracker().snapshot(screens, 8);
+    ASSERT_EQ(ids(snap.decorated), std::vector{a.window});
+    EXPECT_EQ(snap.decorated[0].frame, client);
+    EXPECT_EQ(snap.occluders, std::vector{client});
 }
 
 TEST_F(Tracker, PanelsSitAtTheDockLevelAndClientSideShadowsAreTrimmed) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Dock locator against a real X server, window manager and panel (tint2) on each edge.
+# The Dock locator against a real X server, window manager and panel (tint2) on each edge, at
+# 100 % and at 200 %.
 source "$(dirname "$0")/harness.sh"
 tests=${TW_DESKTOP_TESTS:-$(dirname "$1")/tests/tw_desktop_tests}
 harness_start_x 1920x1080x24 || exit 1
@@ -23,5 +24,9 @@ panel top "panel_size = 100% 30" "panel_position = top center horizontal" "strut
 panel autohide "panel_size = 100% 40" "panel_position = bottom center horizontal" "strut_policy = minimum" \
   "autohide = 1" "autohide_show_timeout = 0.3" "autohide_hide_timeout = 0.3" "autohide_height = 2"
 panel no-strut "panel_size = 100% 40" "panel_position = bottom center horizontal" "strut_policy = none"
+panel thin "panel_size = 100% 20" "panel_position = bottom center horizontal" "strut_policy = follow_size"
+panel thin-left "panel_size = 100% 20" "panel_position = center left vertical" "strut_policy = follow_size"
 
-"$tests" --gtest_filter='Dock.*'
+"$tests" --gtest_filter='Dock.*' || exit 1
+# The same panels on a display at 200 %: thin and default panels are still the Dock.
+QT_SCALE_FACTOR=2 "$tests" --gtest_filter='Dock.ThinPanels*:Dock.WithoutAPanel*'

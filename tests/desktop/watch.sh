@@ -29,3 +29,21 @@ stop_tindlewick() {
   for _ in $(seq 1 50); do kill -0 "$running" 2>/dev/null || return 0; sleep 0.1; done
   harness_fail "Tindlewick did not end"
 }
+
+# Where Tindlewick's tray icon is embedded in the tray window $1, as "X Y W H" on the screen;
+# nothing while it is not embedded there.
+tray_icon_place() {
+  xwininfo -tree -id "$1" 2>/dev/null |
+    sed -n 's/.*("tindlewick" "Tindlewick")  *\([0-9]*\)x\([0-9]*\)[-+][0-9]*[-+][0-9]*  *+\([0-9-]*\)+\([0-9-]*\).*/\3 \4 \1 \2/p' |
+    head -n 1
+}
+
+# The desktop these scripts watch Tindlewick on: X at 1280 x 800 with a compositor and a session
+# bus, and Tindlewick's settings file holding $1.
+watch_desktop() {
+  harness_start_x 1280x800x24 || harness_fail "no X server"
+  harness_start_compositor || harness_fail "picom did not start"
+  harness_start_dbus || harness_fail "no session bus"
+  mkdir -p "$(dirname "$settings")"
+  echo "$1" >"$settings"
+}

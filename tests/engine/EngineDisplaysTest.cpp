@@ -36,12 +36,16 @@ TEST_F(DisplaysTest, StartMakesAnOverlayPerDisplayAndALinkOnTheMainOne) {
     ASSERT_EQ(links.made, 1);
     EXPECT_EQ(link().display, 1u);
     EXPECT_EQ(link().preferredFrameRateRange(), (FrameRateRange{30, 60, 60}));
-    EXPECT_EQ(engine->snow.resets, 0);
+    EXPECT_TRUE(engine->snow.fields.empty()) << "snow is off: no field is made";
 }
 
 TEST_F(DisplaysTest, UnpluggingADisplayRemovesItsOverlayAndResetsTheSnow) {
+    defaults.set("snow", true);
+    prefs = std::make_unique<Prefs>(defaults, login);
     start();
     run(1);
+    ASSERT_EQ(engine->snow.fields.size(), 2u);
+    ASSERT_EQ(engine->snow.piles.size(), 2u);
     ASSERT_TRUE(overlay(2).isVisible());
     ASSERT_EQ(engine->layers.size(), 2u);
     Overlay* gone = &overlay(2);
@@ -52,7 +56,9 @@ TEST_F(DisplaysTest, UnpluggingADisplayRemovesItsOverlayAndResetsTheSnow) {
     screens.changed();
     EXPECT_EQ(gone, nullptr) << "the overlay was destroyed";
     EXPECT_EQ(engine->overlays.size(), 1u);
-    EXPECT_EQ(engine->snow.resets, 1);
+    EXPECT_TRUE(engine->snow.fields.empty()) << "the snow starts afresh";
+    EXPECT_TRUE(engine->snow.piles.empty());
+    EXPECT_EQ(engine->snow.census().flakes, 0);
     EXPECT_TRUE(engine->layers.empty()) << "every chain's layer goes";
     EXPECT_EQ(engine->lumvines.size(), 2u) << "the chains stay";
     EXPECT_EQ(links.made, 2) << "the link starts again";
@@ -79,14 +85,18 @@ TEST_F(DisplaysTest, WhatCountsAsANewArrangement) {
         {"the order changed", {display(2, right), display(1, left)}, true},
         {"a number changed", {display(1, left), display(5, right)}, true},
     };
+    defaults.set("snow", true);
+    prefs = std::make_unique<Prefs>(defaults, login);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start();
         run(0.5);
+        ASSERT_FALSE(engine->snow.fields.empty());
         OverlayHost* kept = engine->overlays.at(1).host.get();
         screens.records = c.records;
         screens.changed();
-        EXPECT_EQ(engine->snow.resets, c.resets ? 1 : 0);
+        EXPECT_EQ(engine->snow.fields.empty(), c.resets) << "a reset leaves no field";
+        EXPECT_EQ(engine->snow.piles.empty(), c.resets) << "... and no pile";
         EXPECT_EQ(engine->overlays.size(), c.records.size());
         EXPECT_EQ(engine->overlays.at(1).host.get(), kept) << "an overlay whose display stays is kept";
         for (const DisplayRecord& r : c.records) {

@@ -24,7 +24,7 @@ class DockTest : public EngineTest {
 protected:
     // One display with a panel on `edge` reserving `thick` points, `length` points long and
     // centred along its edge, as the desktop reports it.
-    void panelOn(DockEdge edge, double length = 0) {
+    void panelOn(DockEdge edge, double length = 0, double thick = ::thick) {
         const double W = screenFrame.width(), H = screenFrame.height();
         DisplayRecord d = display(1, screenFrame);
         QRectF rect;
@@ -46,7 +46,7 @@ protected:
             break;
         }
         screens.records = {d};
-        dock.reading = DockReading{rawValue(edge), rect, std::nullopt};
+        dock.reading = DockReading{rawValue(edge), rect, std::nullopt, thick};
     }
     void noPanel() {
         screens.records = {display(1, screenFrame)};
@@ -142,14 +142,31 @@ TEST_F(DockTest, TheChainHangsAlongTheDocksEdgeInEitherLookInItsOwnOverlay) {
         const Lumvine& c = chain();
         EXPECT_EQ(c.seed, 3340u);
         EXPECT_EQ(c.kind, k.look == DockLook::lumvine ? LumvineKind::bough(k.edge) : LumvineKind::dock(k.edge));
-        EXPECT_EQ(c.origin, dockRect.topLeft());
-        EXPECT_EQ(c.size, dockRect.size());
+        const bool bottom = k.edge == DockEdge::bottom;
+        const QRectF laid(c.origin, c.size);
+        if (k.look == DockLook::strand) {
+            EXPECT_EQ(laid, dockRect);
+        } else {
+            // The bough is laid around the Dock: out past its inner edge and past both its
+            // ends, as deep as the Dock.
+            EXPECT_EQ(bottom ? laid.height() : laid.width(), bottom ? dockRect.height() : dockRect.width());
+            switch (k.edge) {
+            case DockEdge::bottom: EXPECT_LT(laid.top(), dockRect.top()); break;
+            case DockEdge::left: EXPECT_GT(laid.right(), dockRect.right()); break;
+            case DockEdge::right: EXPECT_LT(laid.left(), dockRect.left()); break;
+            }
+            if (bottom) {
+                EXPECT_TRUE(laid.left() < dockRect.left() && laid.right() > dockRect.right());
+            } else {
+                EXPECT_TRUE(laid.top() < dockRect.top() && laid.bottom() > dockRect.bottom());
+            }
+        }
         EXPECT_EQ(c.screen, 1u);
         EXPECT_FALSE(c.bulbs.empty());
 
         // Along the edge that faces the screen: the rope spans most of the Dock's length and
-        // keeps within the overlay's 70 pt margin on the screen's side.
-        const bool bottom = k.edge == DockEdge::bottom;
+        // keeps within the overlay's 70 pt margin on the screen's side; the bough's wire runs
+        // outside the Dock, a plain chain's along its edge and into it.
         const double length = bottom ? dockRect.width() : dockRect.height();
         double lo = 1e9, hi = -1e9, out = -1e9, in = 1e9;
         for (std::size_t i = 0; i < c.x.size(); ++i) {
@@ -166,7 +183,7 @@ TEST_F(DockTest, TheChainHangsAlongTheDocksEdgeInEitherLookInItsOwnOverlay) {
         EXPECT_GE(lo, -30);
         EXPECT_LE(hi, length + 30);
         EXPECT_LT(out, 70);
-        EXPECT_GT(in, -(bottom ? dockRect.height() : dockRect.width()));
+        EXPECT_GT(in, k.look == DockLook::lumvine ? 0 : -(bottom ? dockRect.height() : dockRect.width()));
 
         // The overlay reaches 70 pt beyond the Dock on every side and holds the layer on top.
         ASSERT_TRUE(engine->dockOverlay);
@@ -186,18 +203,73 @@ TEST_F(DockTest, TheChainHangsAlongTheDocksEdgeInEitherLookInItsOwnOverlay) {
             EXPECT_NEAR(g.y() + g.height() - at.y(), c.y[std::size_t(c.bulbs[i].p)], 1e-6);
         }
 
-        // Snow lies on the Dock only at the bottom; a bough lifts the shelf a little.
+        // Snow lies on the Dock only at the bottom; on the bough, a little above its outline.
         const auto& s = engine->surfaces();
         const auto shelf = std::find_if(s.begin(), s.end(), [](const Snow::Surface& f) { return f.id == dockSurfaceID; });
         if (!bottom) {
             EXPECT_EQ(shelf, s.end());
         } else {
             ASSERT_NE(shelf, s.end());
-            const double lift = k.look == DockLook::lumvine ? 6 : 0;
-            EXPECT_EQ(shelf->frame, dockRect.adjusted(0, -lift, 0, 0));
+            const double top = k.look == DockLook::lumvine ? c.origin.y() - 6 : dockRect.top();
+            EXPECT_EQ(shelf->frame, QRectF(dockRect.left(), top, dockRect.width(), dockRect.bottom() - top));
             EXPECT_EQ(shelf->root, dockHost().root());
         }
         engine.reset();
+    }
+}
+
+// A panel's own content reaches right up to its inner edge: the bough rests against that edge
+// from outside, so that the panel shows what it showed; only the tips of a few needles reach
+// over its first rows.
+TEST_F(DockTest, TheBoughRestsAgainstThePanelAndLeavesWhatItShowsInView) {
+    for (DockEdge edge : allCases<DockEdge>()) {
+        for (BulbStyle style : allCases<BulbStyle>()) {
+            for (double thickness : {20.0, 30.0, 48.0}) {
+                SCOPED_TRACE(rawValue(edge).toStdString() + " " + rawValue(style).toStdString() + " " +
+                             std::to_string(thickness));
+                panelOn(edge, 0, thickness);
+                prefs->style = style;
+                startAndSettle();
+                ASSERT_TRUE(engine->dockLumvine);
+                const QImage& picture = dockHost().picture();
+                ASSERT_FALSE(picture.isNull());
+                ASSERT_EQ(picture.devicePixelRatio(), 1.0);
+                // The panel and the band just outside it, in the picture's pixels; 40 pt at each
+                // end left out, where the bough's corners turn down over the screen's edges.
+                const QRect window = dockWindow().geometry();
+                const QRectF panel = dock.reading.rect->translated(-window.topLeft());
+                const bool bottom = edge == DockEdge::bottom;
+                const QRectF along = bottom ? panel.adjusted(40, 0, -40, 0) : panel.adjusted(0, 40, 0, -40);
+                auto beyond = [&](double from, double to) {
+                    // From `from` to `to` points out from the panel's inner edge (negative: into it).
+                    switch (edge) {
+                    case DockEdge::bottom:
+                        return QRectF(along.left(), panel.top() - to, along.width(), to - from);
+                    case DockEdge::left: return QRectF(panel.right() + from, along.top(), to - from, along.height());
+                    case DockEdge::right: return QRectF(panel.left() - to, along.top(), to - from, along.height());
+                    }
+                    return QRectF();
+                };
+                auto share = [&](const QRectF& area, int alphaAbove) {
+                    const QRect px = area.toAlignedRect().intersected(picture.rect());
+                    long n = 0;
+                    for (int y = px.top(); y <= px.bottom(); ++y)
+                        for (int x = px.left(); x <= px.right(); ++x) n += qAlpha(picture.pixel(x, y)) > alphaAbove;
+                    return double(n) / std::max<long>(1, long(px.width()) * px.height());
+                };
+                // Beyond its first 3 pt the panel is left as it is: nothing over it half opaque,
+                // next to nothing a quarter opaque (the soft glow of the bulbs above it is less).
+                EXPECT_LT(share(beyond(-thickness, -3), 128), 0.002) << "of the panel's pixels painted over";
+                EXPECT_LT(share(beyond(-thickness, -3), 64), 0.03) << "of the panel's pixels shaded";
+                // Its first 3 pt: the tips of needles and the band's shadow, nothing like the band.
+                EXPECT_LT(share(beyond(-3, 0), 128), 0.25) << "of the panel's edge painted over";
+                // The bough itself lies just outside, against the edge.
+                EXPECT_GT(share(beyond(1, 6), 128), 0.85) << "of the band beside the panel opaque";
+                // The whole panel, its ends too, where the bough turns down round its corners.
+                EXPECT_LT(share(panel, 128), 0.03) << "of the whole panel painted over";
+                engine.reset();
+            }
+        }
     }
 }
 
@@ -236,6 +308,9 @@ TEST_F(DockTest, ADockThatGrowsOrMovesIsReLaidAndItsOverlayFollows) {
     startAndSettle();
     const Lumvine* first = engine->dockLumvine.get();
     const QRectF before = engine->dockPlacement->rect;
+    // Where the bough is laid, as against the Dock: it stays so as the Dock changes.
+    const QPointF apart = chain().origin - before.topLeft();
+    const QSizeF larger = chain().size - before.size();
 
     // One more item: the Dock grows at both ends; found at the next check, within 2.5 s.
     panelOn(DockEdge::left, 760);
@@ -244,8 +319,8 @@ TEST_F(DockTest, ADockThatGrowsOrMovesIsReLaidAndItsOverlayFollows) {
     const QRectF grown = engine->dockPlacement->rect;
     ASSERT_GT(grown.height(), before.height());
     EXPECT_EQ(engine->dockLumvine.get(), first);
-    EXPECT_EQ(chain().size, grown.size());
-    EXPECT_EQ(chain().origin, grown.topLeft());
+    EXPECT_EQ(chain().size, grown.size() + larger);
+    EXPECT_EQ(chain().origin, grown.topLeft() + apart);
     EXPECT_EQ(dockWindow().geometry(), grown.adjusted(-70, -70, 70, 70).toAlignedRect());
 
     // Moved along the edge without changing size: re-laid at the new place, so the pinned bough
@@ -257,7 +332,7 @@ TEST_F(DockTest, ADockThatGrowsOrMovesIsReLaidAndItsOverlayFollows) {
     ASSERT_TRUE(engine->dockPlacement);
     const QRectF shifted = engine->dockPlacement->rect;
     ASSERT_EQ(shifted, grown.translated(0, 100));
-    EXPECT_EQ(chain().origin, shifted.topLeft());
+    EXPECT_EQ(chain().origin, shifted.topLeft() + apart);
     const Lumvine fresh(3340, chain().kind, chain().style, chain().size, chain().origin, chain().colorCount, 0);
     ASSERT_EQ(chain().x.size(), fresh.x.size());
     for (std::size_t i = 0; i < fresh.x.size(); ++i) {

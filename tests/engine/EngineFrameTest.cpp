@@ -192,8 +192,11 @@ TEST_F(EngineTest, NoSnapshotWhileWindowsAreNotNeeded) {
     EXPECT_TRUE(engine->lumvines.empty());
     ASSERT_EQ(engine->surfaces().size(), 1u) << "the window still carries snow";
 
-    // Everything off again: the snapshot is dropped.
+    // Everything off again: the pile's thin dusting goes with that frame, and with no pile left
+    // the snapshot is dropped.
     prefs->snow = false;
+    frame();
+    EXPECT_TRUE(engine->snow.piles.empty());
     frame();
     EXPECT_EQ(engine->snapAt, -std::numeric_limits<double>::infinity());
     EXPECT_TRUE(engine->lastSnap.occluders.empty());

@@ -133,6 +133,43 @@ TEST_F(Listener, EveryBufferLayoutMixesToTheSameMono) {
     expectSameBands(bandsOf({3, three}), reference, "third buffer");
 }
 
+TEST_F(Listener, WildSamplesReadAsSilenceOrFullScale) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float wild;  // what the sound server hands over
+        float heard; // what the filters take it for
+    };
+    // Not a number or infinite: silence; beyond full scale: full scale.
+    const Case cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0}, {inf, 0}, {-inf, 0}, {1e38f, 1},
+                          {-3.4e38f, -1}, {1.5f, 1}, {0.99f, 0.99f}};
+    const auto bytes = [](const std::vector<float>& v) { return std::uint32_t(v.size() * sizeof(float)); };
+    for (const Case& c : cases) {
+        for (bool planar : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.wild << (planar ? ", one buffer a channel" : ", interleaved"));
+            // A block of music with the sample in its middle, then one more block of music: the
+            // bands of both are those of the same music with the sample as heard.
+            auto run = [&](float sample) {
+                audio.setListening(false);
+                audio.setListening(true);
+                std::vector<AudioReactor::Bands> out;
+                for (std::size_t from : {0, 600}) {
+                    std::vector<float> block = tone(220, 0.4, 600, planar ? 1 : 2, 48000, from);
+                    const std::vector<float> other = tone(220, 0.4, 600, 1, 48000, from);
+                    if (from == 0) block[planar ? 300 : 601] = sample;
+                    const AudioBuffer buffers[] = {{planar ? 1u : 2u, bytes(block), block.data()}, {1, bytes(other), other.data()}};
+                    out.push_back(bandsOf({planar ? 2u : 1u, buffers}));
+                }
+                return out;
+            };
+            const auto wild = run(c.wild), heard = run(c.heard);
+            for (std::size_t i = 0; i < wild.size(); ++i) {
+                for (double sum : {wild[i].bass, wild[i].mid, wild[i].high, wild[i].full}) EXPECT_TRUE(std::isfinite(sum));
+                expectSameBands(wild[i], heard[i], i == 0 ? "the block with the sample" : "the block after it");
+            }
+        }
+    }
+}
+
 TEST_F(Listener, UnevenChannelBuffersAreSummedOverTheShorter) {
     audio.setListening(true);
     const std::vector<float> left = tone(440, 0.3, 700, 1);

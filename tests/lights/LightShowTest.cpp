@@ -113,6 +113,34 @@ TEST_F(Show, OnlyLoudEnoughSoundCounts) {
     }
 }
 
+TEST_F(Show, AWildSampleInTheMusicLeavesTheShowDancing) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    for (float wild : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 3e38f}) {
+        SCOPED_TRACE(wild);
+        LightShow fresh(audio);
+        for (int i = 0; i < 60; ++i) frameOf(1200, 0.3, fresh);
+        // One frame of the same music with a wild sample in it, then a second more of music.
+        std::vector<float> samples = tone(1200, 0.3, framesPerUpdate, 2, 48000, at);
+        samples[samples.size() / 2] = wild;
+        tap.feed(samples, 2);
+        at += framesPerUpdate;
+        step(fresh);
+        for (int i = 0; i < 60; ++i) frameOf(1200, 0.3, fresh);
+        for (double v : {fresh.presence, fresh.bass, fresh.mid, fresh.high, fresh.pulse, fresh.peakB, fresh.peakM, fresh.peakH}) {
+            EXPECT_TRUE(std::isfinite(v));
+            EXPECT_GE(v, 0);
+        }
+        EXPECT_GT(fresh.presence, 0.99) << "the music is still heard";
+        // The mid band (1200 Hz) is as loud as before against its peak: one sample did not raise
+        // the peak so far that the music looks dark.
+        EXPECT_GT(fresh.mid, 0.9);
+        for (int seq = 0; seq < 10; ++seq) {
+            const double level = fresh.level(seq, seq % 5, 5, 0.7 * seq, 1 + 0.3 * seq);
+            EXPECT_TRUE(level >= 0.3 && level <= 1.45) << level;
+        }
+    }
+}
+
 TEST_F(Show, WithoutARunningListenerMusicLooksLikeTwinkle) {
     audio.setListening(false);
     ASSERT_FALSE(audio.isRunning());

@@ -400,6 +400,48 @@ TEST(Lumvine, RebuildKeepsEachBulbsBrightness) {
     EXPECT_EQ(dark.colorCount, 4);
 }
 
+TEST(Lumvine, ARopeLongerThanAnyDesktopCanHoldIsRefused) {
+    // Four 8K displays side by side: the widest arrangement there is.
+    const double wide = 4 * 7680, high = 4320;
+    struct Case {
+        const char* what;
+        LumvineKind kind;
+        BulbStyle style;
+        QSizeF size;
+        bool laid;
+    } cases[] = {
+        {"fairy frame round four 8K displays", LumvineKind::window(Drape::frame), BulbStyle::fairy, {wide, high}, true},
+        {"classic drape across them", LumvineKind::window(Drape::drape), BulbStyle::classic, {wide, high}, true},
+        {"fairy Dock along them", LumvineKind::dock(DockEdge::bottom), BulbStyle::fairy, {wide, 80}, true},
+        {"classic bough along them", LumvineKind::bough(DockEdge::bottom), BulbStyle::classic, {wide, 80}, true},
+        {"fairy frame twice as far round", LumvineKind::window(Drape::frame), BulbStyle::fairy, {60000, 8000}, false},
+        {"classic swags 300000 pt wide", LumvineKind::window(Drape::swags), BulbStyle::classic, {300000, 500}, false},
+        {"globe Dock 400000 pt long", LumvineKind::dock(DockEdge::left), BulbStyle::globe, {80, 400000}, false},
+        {"classic bough 290000 pt long", LumvineKind::bough(DockEdge::bottom), BulbStyle::classic, {290000, 80}, false},
+        {"not a number", LumvineKind::window(Drape::swags), BulbStyle::classic, {qQNaN(), 500}, false},
+        {"infinitely high", LumvineKind::window(Drape::frame), BulbStyle::globe, {500, qInf()}, false},
+        {"an infinite Dock", LumvineKind::bough(DockEdge::right), BulbStyle::fairy, {80, qInf()}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lumvine chain(7, c.kind, c.style, c.size, somewhere, 5, 0);
+        if (c.laid) {
+            EXPECT_GT(chain.bulbs.size(), 600u);
+            EXPECT_LE(chain.bulbs.size(), std::size_t(Lumvine::maxBulbs));
+            continue;
+        }
+        EXPECT_TRUE(chain.x.empty());
+        EXPECT_TRUE(chain.la.empty());
+        EXPECT_TRUE(chain.chains.empty());
+        EXPECT_TRUE(chain.bulbs.empty());
+        // A refused chain steps, is brushed and is laid again for a sane size like any other.
+        chain.step(QPointF(200, 100), 1.0 / 60, 1, 1, true);
+        EXPECT_FALSE(chain.brush(QPointF(0, 0), QPointF(500, 500), 1.0 / 60, 1));
+        chain.rebuild(QSizeF(800, 500), c.kind, c.style, 5);
+        EXPECT_FALSE(chain.bulbs.empty());
+    }
+}
+
 TEST(LumvineKind, EqualWhenCaseAndPayloadAre) {
     EXPECT_EQ(LumvineKind::window(Drape::frame), LumvineKind::window(Drape::frame));
     EXPECT_NE(LumvineKind::window(Drape::swags), LumvineKind::window(Drape::drape));

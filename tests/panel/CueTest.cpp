@@ -1,6 +1,9 @@
 #include "app/Prefs.h"
 #include "panel/Cue.h"
 #include "platform/memory/Memory.h"
+#include "support/EngineRig.h"
+#include "support/TestPlatform.h"
+#include "../engine/EngineTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +80,80 @@ TEST(Cue, TableNamesAreLowerCase) {
         EXPECT_EQ(it.key(), it.key().toLower());
         EXPECT_TRUE(static_cast<bool>(it.value())) << it.key().toStdString();
     }
+}
+
+namespace {
+
+class PileCue : public ::testing::Test, public test::EngineRig {
+protected:
+    void SetUp() override {
+        install();
+        defaults.set("prefsVersion", 2);
+        defaults.set("snow", true);
+        defaults.set("santa", false);
+        prefs = std::make_unique<Prefs>(defaults, login);
+        screens.records = {test::display(1, QRectF(0, 0, 1920, 1080)), test::display(2, QRectF(1920, 0, 1920, 1080))};
+        windows.records = {test::window(10, QRectF(200, 200, 800, 500)), test::window(20, QRectF(2200, 200, 800, 500))};
+    }
+    void TearDown() override {
+        uninstall();
+        test::installSharedPlatform();
+    }
+    // How full the pile on window `id` is: its snow over its capacity.
+    double fill(std::uint32_t id) {
+        const SnowPile& p = engine->snow.piles.at(id);
+        double lying = 0, room = 0;
+        for (std::size_t i = 0; i < p.count(); ++i) {
+            lying += p.heights[i];
+            room += p.capacity(i);
+        }
+        return lying / room;
+    }
+};
+
+} // namespace
+
+TEST_F(PileCue, DustsTheTargetDisplaysPilesNowAndTwiceMore) {
+    start();
+    frames(2);
+    // No frame runs from here on: only the cue's dustings change the piles.
+    for (auto& [id, p] : engine->snow.piles) std::fill(p.heights.begin(), p.heights.end(), 0.0f);
+    engine->target = 2;
+    Cue::pile(*engine, 0.4);
+    EXPECT_NEAR(fill(20), 0.4, 0.01);
+    EXPECT_EQ(fill(10), 0) << "another display's pile is left alone";
+    clock.advance(0.15);
+    queue.runPending();
+    EXPECT_NEAR(fill(20), 0.6, 0.01);
+    clock.advance(0.35);
+    queue.runPending();
+    EXPECT_NEAR(fill(20), 0.8, 0.01);
+    // A burst of cues only fills the piles up.
+    engine->target.reset();
+    for (int i = 0; i < 20; ++i) Cue::pile(*engine, 0.7);
+    clock.advance(1);
+    queue.runPending();
+    EXPECT_NEAR(fill(10), 1, 1e-4);
+    EXPECT_NEAR(fill(20), 1, 1e-4);
+}
+
+TEST(Cue, ClearEmptiesTheSnowAndChangesNoSetting) {
+    Snow& snow = Engine::shared().snow;
+    test::SharedPlatform& platform = test::sharedPlatform();
+    ScreenInfo screen;
+    screen.id = 1;
+    screen.cocoa = screen.quartz = screen.visible = QRectF(0, 0, 1440, 900);
+    LayerPtr root = Layer::make();
+    root->setFrame(screen.quartz);
+    WindowSnapshot snap;
+    snow.update(true, true, false, SnowAmount::snowy, {{7, QRectF(100, 300, 600, 400), 0, 1, 14, 14, nullptr, {}}}, snap,
+                {screen}, {{1, root}}, {}, {}, false, 10, 1.0 / 60);
+    ASSERT_FALSE(snow.piles.empty());
+    platform.defaults.written.clear();
+    for (const char* name : {"clear", "pile"}) ASSERT_TRUE(Cue::names().contains(QString::fromLatin1(name)));
+    Cue::names()[QStringLiteral("clear")]();
+    EXPECT_TRUE(snow.piles.empty());
+    EXPECT_TRUE(snow.fields.empty());
+    EXPECT_TRUE(root->sublayers().empty());
+    EXPECT_TRUE(platform.defaults.written.isEmpty());
 }

@@ -52,6 +52,24 @@ TEST(DockAmongPanels, APanelsEdgeIsWhereItReservesSpaceElseWhereItStands) {
     }
 }
 
+TEST(DockAmongPanels, TheReadingTellsWhatTheDockReservesAtItsOwnEdge) {
+    struct Case {
+        const char* what;
+        PanelWindow panel;
+        double reserved;
+    } cases[] = {
+        {"bottom", panel({0, 1050, 1920, 30}, 0, 0, 0, 30), 30},
+        {"left, with a little at the bottom too", panel({0, 0, 48, 1080}, 48, 0, 0, 5), 48},
+        {"right", panel({1896, 0, 24, 1080}, 0, 24), 24},
+        {"a hidden panel's sliver", panel({0, 1078, 1920, 2}, 0, 0, 0, 2), 2},
+        {"none", panel({0, 1040, 1920, 40}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(dockAmong({c.panel}, oneDisplay).reserved, c.reserved);
+    }
+}
+
 TEST(DockAmongPanels, APanelThatReservesSpaceIsTheDockBeforeOneThatHides) {
     const PanelWindow top = panel({0, 0, 1920, 30}, 0, 0, 30);
     const PanelWindow hidden = panel({0, 1078, 1920, 2});
@@ -66,6 +84,15 @@ TEST(DockAmongPanels, APanelThatReservesSpaceIsTheDockBeforeOneThatHides) {
     EXPECT_FALSE(dockAmong({top}, oneDisplay).rect);
     EXPECT_FALSE(dockAmong({}, oneDisplay).rect);
     EXPECT_TRUE(dockAmong({}, oneDisplay).orientation.isEmpty());
+}
+
+TEST(DockAmongPanels, APanelWithoutAFiniteFrameIsNoDockAndHidesNone) {
+    const PanelWindow bottom = panel({0, 1040, 1920, 40}, 0, 0, 0, 40);
+    for (const QRectF& bad : {QRectF(qQNaN(), 1040, 1920, 40), QRectF(0, 1040, qInf(), 40), QRectF(0, 0, 48, -qInf())}) {
+        EXPECT_EQ(dockAmong({panel(bad), bottom}, oneDisplay).rect, bottom.frame);
+        EXPECT_EQ(dockAmong({panel(bad, 48), bottom}, oneDisplay).rect, bottom.frame) << "reserving space";
+        EXPECT_FALSE(dockAmong({panel(bad, 0, 0, 0, 40)}, oneDisplay).rect);
+    }
 }
 
 TEST(DockAmongPanels, APanelWithoutAStrutIsPlacedOnTheDisplayThatHoldsIt) {

@@ -14,6 +14,7 @@
 #include "tour/Welcome.h"
 #include "wallpapers/Wallpapers.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,6 +34,9 @@ struct World {
     ManualQueue queue{time};
     MemoryDefaults defaults;
     MemoryLoginItem login;
+    MemoryScreens screens;
+    MemoryWindowList windows;
+    QTemporaryDir folder;
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<Strands> strands;
     Demo demo;
@@ -53,7 +57,8 @@ struct World {
         for (auto it = stored.begin(); it != stored.end(); ++it) defaults.set(it.key(), it.value());
         prefs = std::make_unique<Prefs>(defaults, login);
         engine = std::make_unique<Engine>(*prefs, LightShow::shared());
-        strands = std::make_unique<Strands>(defaults, queue);
+        strands = std::make_unique<Strands>(
+            Strands::Parts{*prefs, defaults, folder.filePath("strands.json"), queue, screens, windows, time});
         app = std::make_unique<AppDelegate>(AppDelegate::Parts{*engine, *prefs, demo, recordPlayer, cabin, snowman, notes,
                                                                clock, advent, *strands, welcome, wallpapers, updates,
                                                                director, cues});
@@ -185,8 +190,13 @@ TEST(Visibility, AQueuedStrandLayoutOutlivingItsStoreDoesNothing) {
     ManualClock time;
     ManualQueue queue(time);
     MemoryDefaults defaults;
+    MemoryLoginItem login;
+    MemoryScreens screens;
+    MemoryWindowList windows;
+    QTemporaryDir folder;
+    Prefs prefs(defaults, login);
     {
-        Strands strands(defaults, queue);
+        Strands strands(Strands::Parts{prefs, defaults, folder.filePath("strands.json"), queue, screens, windows, time});
         strands.setVisible(true);
         ASSERT_EQ(queue.waiting(), 1u);
     }

@@ -26,6 +26,7 @@ struct EngineRig {
     MemoryWindowList windows;
     MemoryPointer pointer;
     MemoryDockSource dock;
+    MemoryWorkspace workspace;
     ManualDisplayLinks links;
     MemoryAudioTap tap;
     AudioReactor audio{tap};
@@ -43,6 +44,7 @@ struct EngineRig {
         Pointer::install(&pointer);
         DisplayLink::install(&links);
         DockSource::install(&dock);
+        Workspace::install(&workspace);
     }
     // Takes them out again (the engine first: it holds on to them).
     void uninstall() {
@@ -54,6 +56,7 @@ struct EngineRig {
         Pointer::install(nullptr);
         DisplayLink::install(nullptr);
         DockSource::install(nullptr);
+        Workspace::install(nullptr);
     }
 
     Engine& start() {

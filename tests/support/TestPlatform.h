@@ -19,6 +19,7 @@ struct SharedPlatform {
     MemoryWindowList windows;
     MemoryPointer pointer;
     MemoryDockSource dock;
+    MemoryWorkspace workspace;
     ManualDisplayLinks links;
     // No test reaches the real sound server through the shared listener.
     MemoryAudioTap audioTap;

@@ -1,5 +1,6 @@
 #include "platform/dbus/Instance.h"
 
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 
 #include <QDBusConnection>
@@ -48,19 +49,23 @@ Instance::Role Instance::claim(const QStringList& arguments) {
     return Role::handedOver;
 }
 
-std::optional<QStringList> Instance::accepted(const QStringList& arguments) {
-    if (arguments.size() > maxArguments) return std::nullopt;
-    for (const QString& a : arguments)
-        if (a.size() > maxLength) return std::nullopt;
-    return arguments;
+std::optional<QString> Instance::refusal(const QStringList& arguments) {
+    if (arguments.size() > maxArguments)
+        return QStringLiteral("%1 arguments, more than %2").arg(arguments.size()).arg(maxArguments);
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        if (arguments[i].size() > maxLength)
+            return QStringLiteral("argument %1 has %2 characters, more than %3").arg(i + 1).arg(arguments[i].size()).arg(maxLength);
+    return std::nullopt;
 }
 
 void Instance::Open(const QStringList& arguments) {
     // The bus only delivers calls whose argument is a list of strings; the rest is bounded here.
-    auto list = accepted(arguments);
-    if (!list) return;
+    if (const auto why = refusal(arguments)) {
+        logLine(QStringLiteral("a second launch was ignored: ") + *why);
+        return;
+    }
     // Answer the caller at once; the work runs on the next turn of the main loop.
-    MainQueue::shared().async([self = QPointer<Instance>(this), list = *list] {
+    MainQueue::shared().async([self = QPointer<Instance>(this), list = arguments] {
         if (self && self->received) self->received(list);
     });
 }

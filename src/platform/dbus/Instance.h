@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <QString>
 #include <optional>
 
 namespace tw {
@@ -20,7 +21,8 @@ public:
     static constexpr const char* interface = "org.tindlewick.Tindlewick";
 
     // What is taken from the bus: at most this many arguments of at most this many characters;
-    // a longer list or a longer argument drops the whole request. Links are far shorter.
+    // a longer list or a longer argument drops the whole request, with a line in the log. Links
+    // are far shorter.
     static constexpr qsizetype maxArguments = 32;
     static constexpr qsizetype maxLength = 2048;
 
@@ -41,8 +43,8 @@ public:
 
     std::function<void(const QStringList& arguments)> received;
 
-    // The arguments as they may be used, or nothing when the request breaks the bounds.
-    static std::optional<QStringList> accepted(const QStringList& arguments);
+    // Why a request breaks the bounds, or nothing when its arguments may be used.
+    static std::optional<QString> refusal(const QStringList& arguments);
 
 public Q_SLOTS:
     // Called over the bus by a later launch.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/LoginItem.h"
+#include "platform/linux/StoreFile.h"
+
+#include <QByteArray>
 
 namespace tw {
 
@@ -15,11 +18,16 @@ public:
     std::optional<QString> disable() override;
 
     static QString standardPath();
-    // The Exec value for a program path, quoted as desktop entries require.
-    static QString execLine(const QString& program);
+    // The Exec value for a program path, quoted as the Desktop Entry Specification requires of a
+    // value that is a quoted argument; nothing for a path that no entry can hold (one with a line
+    // break or another control character, or that is not valid text).
+    static std::optional<QString> execLine(const QString& program);
+    // What an entry's text says: switched off in place (Hidden=true, or
+    // X-GNOME-Autostart-enabled=false in its [Desktop Entry] group) or on.
+    static Status statusOf(const QByteArray& entry);
 
 private:
-    QString path_;
+    StoreFile file_;
     QString exec_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/Pointer.h"
 #include "platform/Screens.h"
 #include "platform/WindowList.h"
+#include "platform/Workspace.h"
 
 #include <QStringList>
 #include <memory>
@@ -133,6 +134,15 @@ public:
 };
 
 // The pointer where a test puts it.
+// The desktop's motion and power settings, as a test sets them.
+class MemoryWorkspace final : public Workspace {
+public:
+    bool reduced = false;
+    bool saving = false;
+    bool reduceMotion() const override { return reduced; }
+    bool lowPower() const override { return saving; }
+};
+
 class MemoryPointer final : public Pointer {
 public:
     PointerState read() const override { return state; }

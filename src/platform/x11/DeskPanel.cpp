@@ -31,16 +31,16 @@ void DeskPanel::setVisible(bool visible) {
     // withdrawn, so they are written before every showing.
     if (visible && !isVisible()) {
         winId();
-        prepareUnmapped();
+        x11::prepareDeskWindow(*this);
         applyShape();
     }
     QWidget::setVisible(visible);
 }
 
-void DeskPanel::prepareUnmapped() {
+void x11::prepareDeskWindow(QWidget& widget) {
     xcb_connection_t* c = x11::connection();
     if (!c) return;
-    const auto window = static_cast<xcb_window_t>(winId());
+    const auto window = static_cast<xcb_window_t>(widget.winId());
 
     // Every workspace.
     const std::uint32_t allDesktops = 0xFFFFFFFF;

@@ -21,11 +21,17 @@ public:
     void setVisible(bool visible) override;
 
 private:
-    void prepareUnmapped();
     void applyShape();
 
     QRegion shapes_;
     bool cut_ = false;
 };
+
+namespace x11 {
+// Marks a window that is not mapped yet as a desktop thing: on every workspace, kept below,
+// left out of the taskbar and the pager. The window manager reads these when it maps the window
+// and drops them when it is withdrawn, so they are written before every showing.
+void prepareDeskWindow(QWidget& window);
+} // namespace x11
 
 } // namespace tw

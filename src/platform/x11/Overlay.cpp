@@ -1,6 +1,7 @@
 #include "platform/x11/Overlay.h"
 
 #include "platform/x11/Compositor.h"
+#include "platform/x11/DeskPanel.h"
 #include "platform/x11/Shape.h"
 
 #include <QPaintEvent>
@@ -8,9 +9,18 @@
 
 namespace tw {
 
-Overlay::Overlay(const QRect& frame)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
-                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint) {
+namespace {
+
+Qt::WindowFlags flagsFor(Overlay::Stacking stacking) {
+    const Qt::WindowFlags always =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
+    if (stacking == Overlay::Stacking::desk) return always | Qt::WindowStaysOnBottomHint;
+    return always | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
+}
+
+} // namespace
+
+Overlay::Overlay(const QRect& frame, Stacking stacking) : QWidget(nullptr, flagsFor(stacking)), stacking_(stacking) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -28,11 +38,17 @@ void Overlay::setShapes(const QRegion& shapes) {
 }
 
 void Overlay::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
     if (visible && !testAttribute(Qt::WA_WState_Created)) {
         winId();
         applyShape();
     }
+    // A desk window's workspace and states are read by the window manager when it is mapped.
+    if (showing && stacking_ == Stacking::desk) x11::prepareDeskWindow(*this);
     QWidget::setVisible(visible);
+    // Kept-below windows stack in the order they were mapped: a restack without a sibling puts
+    // this one under the desk panels (the window manager keeps it within its layer).
+    if (showing && stacking_ == Stacking::desk) lower();
 }
 
 void Overlay::applyShape() {

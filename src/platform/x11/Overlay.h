@@ -7,9 +7,12 @@
 
 namespace tw {
 
-// A transparent, click-through window above every other one, left alone by the window manager
-// (override-redirect) and never focused. Its owner paints into it through `paint`, and repaints
-// only what changed with QWidget::update(QRegion).
+// A transparent, click-through window, never focused. Its owner paints into it through `paint`,
+// and repaints only what changed with QWidget::update(QRegion). It stands either
+// - above every other one, left alone by the window manager (override-redirect): `top`; or
+// - just above the desktop, under every other window and the desk panels: `desk`, a desk panel
+//   (platform/x11/DeskPanel.h) that every click passes through, which lowers itself to the
+//   bottom of the keep-below band each time it is shown.
 //
 // Transparency needs a compositing manager. Without one, the window is cut to `shapes()`, the
 // region its drawing covers (the owner keeps it current), so that only the drawn shapes show.
@@ -19,8 +22,12 @@ public:
     // Paints the damaged region; the region is already cleared to transparent and clipped.
     using Paint = std::function<void(QPainter& painter, const QRegion& damage)>;
 
+    enum class Stacking { top, desk };
+
     // `frame` in global coordinates (points).
-    explicit Overlay(const QRect& frame);
+    explicit Overlay(const QRect& frame, Stacking stacking = Stacking::top);
+
+    Stacking stacking() const { return stacking_; }
 
     Paint paint;
 
@@ -38,6 +45,7 @@ protected:
 private:
     void applyShape();
 
+    Stacking stacking_;
     QRegion shapes_;
     bool cut_ = false;
 };

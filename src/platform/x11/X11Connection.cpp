@@ -1,10 +1,14 @@
 #include "platform/x11/X11Connection.h"
 
+#include "platform/x11/X11.h"
+#include "platform/x11/X11Decode.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace tw {
 
@@ -30,6 +34,9 @@ bool X11Connection::open() {
     for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
     if (!it.rem) return false;
     root_ = it.data->root;
+    base_ = xcb_get_setup(c_)->resource_id_base;
+    mask_ = xcb_get_setup(c_)->resource_id_mask;
+    pid_ = static_cast<std::int32_t>(::getpid());
 
     // Every atom in one round trip.
     xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(c_, &ewmh_);
@@ -50,6 +57,18 @@ bool X11Connection::open() {
     windowOpacity = atom(opacity);
     edid = atom(edidAtom);
     return ewmhReady_;
+}
+
+bool X11Connection::ours(xcb_window_t window, std::int32_t pid) const {
+    if (pid != 0 && pid == pid_) return true;
+    if (x11::madeBy(window, base_, mask_)) return true;
+    if (!qtMask_) {
+        if (xcb_connection_t* qt = x11::connection()) {
+            qtBase_ = xcb_get_setup(qt)->resource_id_base;
+            qtMask_ = xcb_get_setup(qt)->resource_id_mask;
+        }
+    }
+    return x11::madeBy(window, qtBase_, qtMask_);
 }
 
 X11Connection::~X11Connection() {

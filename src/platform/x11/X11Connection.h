@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <cstdint>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -20,6 +21,11 @@ public:
     xcb_ewmh_connection_t* ewmh() { return &ewmh_; }
     xcb_window_t root() const { return root_; }
 
+    // Whether a window is this program's own: made on this connection or on Qt's (every window
+    // id a client makes carries its connection's resource base), or, by its `_NET_WM_PID`,
+    // owned by this process.
+    bool ours(xcb_window_t window, std::int32_t pid) const;
+
     // Atoms the EWMH helper does not intern.
     xcb_atom_t gtkFrameExtents = XCB_ATOM_NONE;
     xcb_atom_t windowOpacity = XCB_ATOM_NONE;
@@ -35,6 +41,10 @@ private:
     xcb_ewmh_connection_t ewmh_{};
     bool ewmhReady_ = false;
     xcb_window_t root_ = XCB_WINDOW_NONE;
+    std::int32_t pid_ = 0;
+    // The resource bases and masks of this connection and of Qt's (0 until Qt's is known).
+    std::uint32_t base_ = 0, mask_ = 0;
+    mutable std::uint32_t qtBase_ = 0, qtMask_ = 0;
 };
 
 // X11 coordinates are device pixels; the rest of the program works in points, placed the way Qt

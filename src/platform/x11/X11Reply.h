@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/x11/X11Decode.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
 
-// Owning xcb replies and the reading of 32-bit properties, shared by the X11 layers.
+// Owning xcb replies, and property replies handed to the decoders, shared by the X11 layers.
 namespace tw::x11 {
 
 struct Free {
@@ -14,10 +17,13 @@ struct Free {
 template <class T>
 using Reply = std::unique_ptr<T, Free>;
 
-// A reply, or nullptr when the request failed (the window is gone); the error is dropped.
+// A reply, or nullptr when the request failed (the window is gone); the error is dropped. The
+// error comes by reference: `take(xcb_..._reply(c, cookie, &error), error)` may read its second
+// argument before the first has set it, and a copy would then free nothing.
 template <class T>
-Reply<T> take(T* reply, xcb_generic_error_t* error) {
+Reply<T> take(T* reply, xcb_generic_error_t*& error) {
     std::free(error);
+    error = nullptr;
     return Reply<T>(reply);
 }
 
@@ -30,12 +36,12 @@ inline Reply<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_get_pro
     return r;
 }
 
-// The 32-bit items of a property, or none when it is absent or of another format.
-inline const std::uint32_t* cardinals(const xcb_get_property_reply_t* r, int& count) {
-    count = 0;
-    if (!r || r->format != 32 || r->type == XCB_ATOM_NONE) return nullptr;
-    count = xcb_get_property_value_length(r) / 4;
-    return static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+// A property's reply as the decoders take it (platform/x11/X11Decode.h); absent without one.
+inline PropertyValue valueOf(const xcb_get_property_reply_t* r) {
+    if (!r) return {};
+    const int length = xcb_get_property_value_length(r);
+    return {r->format, r->type,
+            {static_cast<const std::uint8_t*>(xcb_get_property_value(r)), static_cast<std::size_t>(std::max(length, 0))}};
 }
 
 } // namespace tw::x11

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Screens.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Struts.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -97,13 +98,42 @@ std::vector<DisplayRecord> X11Screens::displays() const {
         d.name = s->model().isEmpty() ? s->name() : s->model();
         out.push_back(d);
     }
+    keepPanelsOff(out);
     return out;
 }
+
+void X11Screens::keepPanelsOff(std::vector<DisplayRecord>& displays) {
+    // Qt's available geometry is the window manager's one work area, which serves a single
+    // display only: with two or more it gives each display whole. The panels' struts say which
+    // display each panel takes its space from.
+    X11Connection* x = X11Connection::shared();
+    std::vector<Strut> struts;
+    QSizeF desktop;
+    if (!x || !x11::managedStruts(*x, struts, desktop)) return;
+    // The struts are in the desktop's pixels; a display keeps its pixel origin and spans its
+    // extent in points times its pixel ratio, as Qt places it.
+    std::vector<QRectF> pixels;
+    pixels.reserve(displays.size());
+    for (const DisplayRecord& d : displays) pixels.emplace_back(d.frame.topLeft(), d.frame.size() * d.scale);
+    const std::vector<QRectF> visible = visibleFrames(pixels, desktop, struts);
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        const QPointF origin = pixels[i].topLeft();
+        displays[i].visible = QRectF(origin + (visible[i].topLeft() - origin) / displays[i].scale,
+                                     visible[i].size() / displays[i].scale);
+    }
+}
+
+X11Screens::X11Screens() = default;
+X11Screens::~X11Screens() = default;
 
 void X11Screens::watch(std::function<void()> changed) {
     watchers_.push_back(std::move(changed));
     if (context_ || !qGuiApp) return;
     context_ = std::make_unique<QObject>();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        for (const DisplayRecord& d : displays()) visible_.push_back(d.visible);
+        struts_ = std::make_unique<StrutWatch>([this] { panelsChanged(); });
+    }
     QObject* ctx = context_.get();
     QObject::connect(qGuiApp, &QGuiApplication::screenAdded, ctx, [this](QScreen* s) {
         follow(s);
@@ -123,6 +153,15 @@ void X11Screens::follow(QScreen* screen) {
     QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, ctx, [this] { report(); });
 }
 
+void X11Screens::panelsChanged() {
+    // Most changes of the managed windows' list (a window opened or closed) leave every visible
+    // frame as it was, and the watchers do much on a report.
+    std::vector<QRectF> now;
+    for (const DisplayRecord& d : displays()) now.push_back(d.visible);
+    if (now == visible_) return;
+    report();
+}
+
 void X11Screens::report() {
     // One change of the arrangement brings several signals (geometry, then the visible area, per
     // screen); the watchers hear of it once, after all of them.
@@ -130,6 +169,8 @@ void X11Screens::report() {
     pending_ = true;
     QTimer::singleShot(0, context_.get(), [this] {
         pending_ = false;
+        visible_.clear();
+        for (const DisplayRecord& d : displays()) visible_.push_back(d.visible);
         for (const auto& w : watchers_) w();
     });
 }

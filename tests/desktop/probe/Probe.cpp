@@ -5,11 +5,20 @@
 //                                      half-transparent red one of the same size 20 to its right
 //   tw_desktop_probe desk X Y W H      a desk panel at X Y W H, green; prints "press X Y" per click
 //   tw_desktop_probe pixel X Y ...     prints the screen's colour at each point as #rrggbb
-//   tw_desktop_probe grab FILE [X Y W H ZOOM]  writes the screen (or a part, enlarged) to a PNG
+//   tw_desktop_probe grab FILE [X Y W H ZOOM]  writes the screen, every display of it (or a part,
+//                                      enlarged) to a PNG
 //   tw_desktop_probe compositor        prints "running" or "none"
 //   tw_desktop_probe colourful X Y W H ...  prints, per rectangle, how many of its pixels are
 //                                      strongly coloured (saturation and value above one half):
 //                                      lit bulbs are, greys, window frames and text are not
+//   tw_desktop_probe changed FILE N X Y W H ...  prints, per rectangle, how many of its pixels
+//                                      differ from the same pixel of an earlier grab (FILE) by
+//                                      more than N in some channel
+//   tw_desktop_probe contrast X Y W H  prints the percentage of the rectangle's pixels that
+//                                      differ by more than 64 in some channel from the colour
+//                                      beside it (the middle colour of the 6 columns 2 to 7
+//                                      pixels to its left, in its rows): how much of an icon
+//                                      stands out from its panel
 //
 // The window modes print "shown" once the window is on screen and run until they are stopped.
 #include "platform/x11/Compositor.h"
@@ -21,7 +30,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -45,9 +57,30 @@ protected:
     }
 };
 
+// The whole desktop, every display of it, in root coordinates. A screen grabs relative to its
+// own origin, so the primary one is asked for the desktop's rectangle from there.
 QImage screenImage() {
     QScreen* screen = QGuiApplication::primaryScreen();
-    return screen->grabWindow(0).toImage();
+    const QRect all = screen->virtualGeometry();
+    const QPoint from = all.topLeft() - screen->geometry().topLeft();
+    return screen->grabWindow(0, from.x(), from.y(), all.width(), all.height()).toImage();
+}
+
+int difference(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The middle value of each channel of some pixels.
+QRgb middle(std::vector<QRgb> pixels) {
+    if (pixels.empty()) return qRgb(0, 0, 0);
+    int out[3];
+    for (int c = 0; c < 3; ++c) {
+        std::vector<int> v;
+        for (QRgb p : pixels) v.push_back(c == 0 ? qRed(p) : c == 1 ? qGreen(p) : qBlue(p));
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        out[c] = v[v.size() / 2];
+    }
+    return qRgb(out[0], out[1], out[2]);
 }
 
 } // namespace
@@ -86,6 +119,34 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (mode == QLatin1String("changed")) {
+        const QImage before = QImage(a.value(2)).convertToFormat(QImage::Format_RGB32);
+        const QImage shot = screenImage().convertToFormat(QImage::Format_RGB32);
+        if (before.size() != shot.size()) return 1;
+        const int limit = a.value(3).toInt();
+        for (int i = 4; i + 3 < a.size(); i += 4) {
+            const QRect r = rectFrom(a, i).intersected(shot.rect());
+            long count = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) count += difference(shot.pixel(x, y), before.pixel(x, y)) > limit;
+            say(QString::number(count));
+        }
+        return 0;
+    }
+    if (mode == QLatin1String("contrast")) {
+        const QImage shot = screenImage().convertToFormat(QImage::Format_RGB32);
+        const QRect r = rectFrom(a, 2).intersected(shot.rect());
+        std::vector<QRgb> beside;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left() - 7; x <= r.left() - 2; ++x)
+                if (shot.rect().contains(x, y)) beside.push_back(shot.pixel(x, y));
+        const QRgb panel = middle(beside);
+        long count = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) count += difference(shot.pixel(x, y), panel) > 64;
+        say(QString::number(r.isEmpty() ? 0 : 100 * count / (long(r.width()) * r.height())));
+        return 0;
+    }
     if (mode == QLatin1String("compositor")) {
         say(tw::Compositor::shared().running() ? QStringLiteral("running") : QStringLiteral("none"));
         return 0;
@@ -116,6 +177,6 @@ int main(int argc, char** argv) {
         QTimer::singleShot(300, [] { say(QStringLiteral("shown")); });
         return app.exec();
     }
-    std::fprintf(stderr, "usage: tw_desktop_probe overlay|desk|pixel|grab|colourful|compositor ...\n");
+    std::fprintf(stderr, "usage: tw_desktop_probe overlay|desk|pixel|grab|colourful|changed|contrast|compositor ...\n");
     return 2;
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace tw {
+
+// What the desktop says about how the decorations should behave: whether the user asked for
+// less motion, and whether the machine saves power. Both are read often (every 2 s at most) and
+// must answer at once: an implementation caches and refreshes in the background.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    // The desktop's animation setting is off.
+    virtual bool reduceMotion() const = 0;
+    // The power profile is the power saver's.
+    virtual bool lowPower() const = 0;
+
+    static Workspace& shared();
+    static void install(Workspace* workspace);
+};
+
+} // namespace tw

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/MainQueue.h"
+
+#include <QByteArray>
+#include <QMetaObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tw {
+
+// One file of the program's own data (the settings, the autostart entry, the strands, the notes,
+// the elf's look), read and written the one safe way:
+// - reading takes a regular file only (a symlink to one is fine), opened without blocking and
+//   read up to a size cap, so a FIFO, a device or a runaway file cannot hang or swell the program;
+// - a file that cannot be used is moved aside with one log line and never overwritten;
+// - a write goes to a temporary file next to the store that is synced and renamed over the old
+//   one, so the store is always whole; a failure says why, in the system's own words;
+// - saves may be coalesced: the first `save()` schedules one write a delay later (100 ms unless
+//   the store asks for another), changes in that window ride along, and `flush()` (at quit, on a terminating signal, at destruction) writes
+//   at once whatever is waiting.
+// Temporaries are named "<store>.saving-XXXXXX"; the ones a killed process left behind are
+// removed when a store is opened, and nothing else in the folder is touched.
+// Main thread only.
+class StoreFile {
+public:
+    static constexpr qint64 defaultCap = 4 * 1024 * 1024;
+    static constexpr double saveDelay = 0.1;
+
+    struct Reading {
+        enum class Kind { absent, bytes, unreadable };
+        Kind kind = Kind::absent;
+        QByteArray bytes; // the whole file, for `bytes`
+        QString reason;   // why it could not be used, for `unreadable`
+    };
+
+    // `what` names the store in log lines: "<what> file unreadable ...", "couldn't save the <what>".
+    // `delay`: how long a save waits for further changes to ride along.
+    StoreFile(QString path, QString what, MainQueue& queue = MainQueue::shared(), qint64 cap = defaultCap,
+              double delay = saveDelay);
+    // Writes a waiting save.
+    ~StoreFile();
+    StoreFile(const StoreFile&) = delete;
+    StoreFile& operator=(const StoreFile&) = delete;
+
+    const QString& path() const { return path_; }
+
+    Reading read() const;
+    // Moves the file aside as "<path>.unreadable-<date>-<time>" (never over another file), with
+    // one log line giving `reason`. When it cannot be moved, the store is written no more this
+    // run, so the file stays as it is; answers whether it was moved.
+    bool setAside(const QString& reason);
+    // False once writes are held back to protect a file that could not be moved aside.
+    bool writable() const { return writable_; }
+
+    // Writes `bytes` now, atomically; nothing on success, else why it failed.
+    std::optional<QString> write(const QByteArray& bytes);
+
+    // What a coalesced save writes: asked for at the moment of writing.
+    void setContents(std::function<QByteArray()> contents) { contents_ = std::move(contents); }
+    // Schedules a write of the contents (at most one per delay).
+    void save();
+    // Writes a scheduled save now; nothing when none is waiting.
+    void flush();
+    bool saving() const { return pending_; }
+
+    // Flushes every store that exists.
+    static void flushAll();
+
+    // Removes the temporaries of this store that no live writer holds; answers how many.
+    int removeStaleTemporaries();
+
+private:
+    // The file a write replaces: the path, or what it links to when it links to a regular file.
+    QString target() const;
+    void writeContents();
+
+    QString path_;
+    QString what_;
+    MainQueue& queue_;
+    qint64 cap_;
+    double delay_;
+    bool writable_ = true;
+    bool pending_ = false;
+    bool failing_ = false;
+    // A queued save runs only while its generation is the current one: a flush in between
+    // makes it stale, so a flushed store keeps its full delay before the next write.
+    unsigned long long generation_ = 0;
+    std::function<QByteArray()> contents_;
+    std::shared_ptr<StoreFile*> self_;
+    QMetaObject::Connection quitting_;
+};
+
+} // namespace tw

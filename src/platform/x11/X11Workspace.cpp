@@ -1,0 +1,98 @@
+#include "platform/x11/X11Workspace.h"
+
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Reply.h"
+#include "platform/x11/XSettings.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QString>
+
+#include <cstring>
+#include <string>
+
+namespace tw {
+
+namespace {
+
+// The blob is outside input: a daemon's blob is a few kilobytes; more is not read.
+constexpr std::uint32_t longestBlob = 256 * 1024 / 4;   // in 32-bit units
+
+xcb_atom_t atom(xcb_connection_t* c, const std::string& name) {
+    xcb_generic_error_t* error = nullptr;
+    const auto reply = x11::take(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(name.size()), name.data()), &error), error);
+    return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+int screenNumber(X11Connection& x) {
+    int i = 0;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(x.connection())); it.rem; xcb_screen_next(&it), ++i)
+        if (it.data->root == x.root()) return i;
+    return 0;
+}
+
+} // namespace
+
+struct X11Workspace::Power {
+    QObject context;
+    bool saving = false;
+    bool asking = false;
+
+    void ask(int which) {
+        QDBusConnection bus = QDBusConnection::systemBus();
+        if (!bus.isConnected()) return;
+        static const char* const services[][2] = {{"org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles"},
+                                                  {"net.hadess.PowerProfiles", "/net/hadess/PowerProfiles"}};
+        QDBusMessage m = QDBusMessage::createMethodCall(services[which][0], services[which][1],
+                                                        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        m << QString::fromLatin1(services[which][0]) << QStringLiteral("ActiveProfile");
+        asking = true;
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(m, 2000), &context);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context, [this, which](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            const QDBusPendingReply<QDBusVariant> reply = *w;
+            asking = false;
+            if (reply.isError()) {
+                // The older name is asked only when the newer one is not there.
+                if (which == 0) ask(1);
+                else saving = false;
+                return;
+            }
+            saving = reply.value().variant().toString() == QLatin1String("power-saver");
+        });
+    }
+};
+
+X11Workspace::X11Workspace() : power_(std::make_unique<Power>()) {}
+X11Workspace::~X11Workspace() = default;
+
+bool X11Workspace::reduceMotion() const {
+    X11Connection* x = X11Connection::shared();
+    if (!x) return false;
+    xcb_connection_t* c = x->connection();
+    static const xcb_atom_t selection = atom(c, "_XSETTINGS_S" + std::to_string(screenNumber(*x)));
+    static const xcb_atom_t settings = atom(c, "_XSETTINGS_SETTINGS");
+    if (selection == XCB_ATOM_NONE || settings == XCB_ATOM_NONE) return false;
+    xcb_generic_error_t* error = nullptr;
+    const auto owner = x11::take(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), &error), error);
+    if (!owner || owner->owner == XCB_WINDOW_NONE) return false;
+    bool gone = false;
+    const auto blob = x11::property(c, xcb_get_property(c, 0, owner->owner, settings, settings, 0, longestBlob), gone);
+    if (!blob || blob->format != 8 || blob->bytes_after > 0) return false;
+    const int n = xcb_get_property_value_length(blob.get());
+    if (n <= 0) return false;
+    const auto on = xsettings::integer({static_cast<const std::uint8_t*>(xcb_get_property_value(blob.get())), std::size_t(n)},
+                                       "Gtk/EnableAnimations");
+    return on && *on == 0;
+}
+
+bool X11Workspace::lowPower() const {
+    if (!power_->asking) power_->ask(0);
+    return power_->saving;
+}
+
+} // namespace tw

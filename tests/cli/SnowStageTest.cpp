@@ -1,0 +1,200 @@
+// The snow check's scenarios, played on the snow stage with the check's own numbers.
+#include "cli/SnowStage.h"
+
+#include "cli/ChainStage.h"
+
+#include "support/TestPlatform.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tw;
+
+namespace {
+
+double pile(const SnowStage& s, std::uint32_t id) {
+    const auto c = s.snow.census();
+    const auto it = c.piles.find(id);
+    return it == c.piles.end() ? 0 : it->second;
+}
+
+} // namespace
+
+TEST(SnowStage, AFreshStageAndItsGestures) {
+    SnowStage s(SnowAmount::snowy, 11);
+    EXPECT_DOUBLE_EQ(s.now, 100 + 1.0 / 60);
+    EXPECT_FALSE(s.pointer);
+    EXPECT_EQ(s.snow.piles.size(), 3u);
+    for (std::uint32_t id : {7u, 3u, dockSurfaceID}) EXPECT_TRUE(s.snow.piles.count(id)) << id;
+
+    struct Case {
+        const char* what;
+        std::function<void(SnowStage&)> gesture;
+        int frames;
+    } cases[] = {
+        {"step 0", [](SnowStage& s) { s.step(0); }, 0},
+        {"step -3", [](SnowStage& s) { s.step(-3); }, 0},
+        {"hold 0", [](SnowStage& s) { s.hold(0); }, 0},
+        {"hold -1", [](SnowStage& s) { s.hold(-1); }, 0},
+        {"hold forever", [](SnowStage& s) { s.hold(std::numeric_limits<double>::infinity()); }, 0},
+        {"hold 0.5 s without a pointer", [](SnowStage& s) { s.hold(0.5, true); }, 30},
+        {"the first move after the pointer went", [](SnowStage& s) { s.move({900, 100}, 10); }, 3},
+        {"240 pt at 240 pt/s", [](SnowStage& s) { s.move({100, 100}, 1); s.move({340, 100}, 240); }, 3 + 60},
+        {"270 pt at 420 pt/s", [](SnowStage& s) { s.move({100, 100}, 1); s.move({370, 100}, 420); }, 3 + 39},
+        {"no way at all", [](SnowStage& s) { s.move({100, 100}, 1); s.move({100, 100}, 420); }, 3 + 1},
+        {"a speed of 0 jumps", [](SnowStage& s) { s.move({100, 100}, 1); s.move({900, 100}, 0); }, 3 + 1},
+        {"a speed that is no number jumps", [](SnowStage& s) { s.move({100, 100}, 1); s.move({900, 100}, std::nan("")); }, 3 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SnowStage stage(SnowAmount::snowy, 11);
+        const double before = stage.now;
+        c.gesture(stage);
+        EXPECT_EQ(std::lround((stage.now - before) * 60), c.frames);
+    }
+    SnowStage moved(SnowAmount::snowy, 11);
+    moved.move({100, 100}, 1, true);
+    moved.move({340, 150}, 240);
+    ASSERT_TRUE(moved.pointer);
+    EXPECT_EQ(moved.pointer->at, QPointF(340, 150)) << "the move ends on its target";
+    EXPECT_TRUE(moved.pointer->option) << "the Option state is kept";
+
+    SnowStage heaped(SnowAmount::snowy, 11);
+    heaped.heap(1);
+    for (std::uint32_t id : {7u, 3u, dockSurfaceID}) {
+        const SnowPile& p = heaped.snow.piles.at(id);
+        for (std::size_t i = 0; i < p.count(); ++i)
+            if (std::any_of(p.exposed.begin(), p.exposed.end(), [&](const ClosedRange& r) { return r.contains(p.origin.x() + 4.0 * i + 2); }))
+                EXPECT_NEAR(p.heights[i], p.capacity(i), 0.01);
+    }
+}
+
+TEST(SnowStage, EachAmountFillsTheFrontWindowInItsFillTime) {
+    for (SnowAmount a : {SnowAmount::light, SnowAmount::snowy, SnowAmount::blizzard}) {
+        SCOPED_TRACE(int(a));
+        SnowStage filling(a, 11), full(a, 11);
+        filling.step(int(Snow::fillTime(a) * 60));
+        full.heap(1);
+        const double ratio = pile(filling, 7) / std::max(pile(full, 7), 1.0);
+        EXPECT_GT(ratio, 0.7);
+        EXPECT_LT(ratio, 1.01);
+    }
+}
+
+TEST(SnowStage, SweepingStirringAndShakingAsTheSnowCheckPlaysThem) {
+    SnowStage s(SnowAmount::snowy, 11);
+
+    // 2: a sweep brushes the back window's snow off.
+    s.falling = false;
+    s.heap(1);
+    s.falling = true;
+    double before = pile(s, 3);
+    s.pointer.reset();
+    s.step(1);
+    s.pointer = Snow::Pointer{{s.back.left() + 120, s.back.top() - 5}, false};
+    s.step(2);
+    s.move({s.back.left() + 320, s.back.top() - 5}, 700);
+    EXPECT_LT(pile(s, 3), before - 1200);
+    EXPECT_GE(s.snow.census().chunks, 6);
+
+    // 3: the loose snow comes down within 4 s.
+    s.pointer.reset();
+    s.step(1);
+    s.step(240);
+    EXPECT_EQ(s.snow.census().chunks, 0);
+
+    // 7: shaking the front window 26 pt to and fro.
+    s.pointer.reset();
+    s.step(1);
+    s.heap(1);
+    before = pile(s, 7);
+    for (int i = 0; i < 24; ++i) {
+        s.front.translate(i % 2 == 0 ? 26 : -26, 0);
+        s.step(1);
+    }
+    EXPECT_LT(pile(s, 7), 0.25 * before);
+
+    // 8: moving it gently keeps its snow.
+    s.step(300);
+    s.heap(1);
+    before = pile(s, 7);
+    for (int i = 0; i < 60; ++i) {
+        s.front.translate(4, 0);
+        s.step(1);
+    }
+    EXPECT_GT(pile(s, 7), 0.97 * before);
+
+    // 9: shaking the pointer stirs the snow up.
+    s.heap(1);
+    const double total = s.allSnow();
+    s.pointer.reset();
+    s.step(1);
+    s.pointer = Snow::Pointer{{700, 500}, false};
+    s.step(2);
+    for (double x : {880, 700, 880, 700, 880}) s.move({x, 500}, 2600);
+    const double lying = s.allSnow();
+    EXPECT_LT(lying, 0.2 * total);
+    EXPECT_GE(s.snow.census().chunks, 61);
+
+    // 10: and it settles again.
+    s.pointer.reset();
+    s.step(1);
+    s.step(360);
+    EXPECT_EQ(s.snow.census().chunks, 0);
+    EXPECT_GT(s.allSnow(), lying);
+}
+
+namespace {
+
+// A script with several piles, a sweep and a flurry.
+void script(SnowStage& s) {
+    s.heap(0.9);
+    s.step(120);
+    s.pointer = Snow::Pointer{{s.back.left() + 60, s.back.top() - 5}, false};
+    s.step(2);
+    s.move({s.back.left() + 360, s.back.top() - 5}, 700);
+    for (double x : {880, 700, 880, 700, 880}) s.move({x, 500}, 2600);
+    s.pointer.reset();
+    s.step(40);
+}
+
+QImage picture(const SnowStage& s) { return Snapshot::renderPicture(s.overlay, 1, s.now); }
+
+} // namespace
+
+TEST(SnowStage, TheSameSeedAndScriptReplayTheSameSnow) {
+    SnowStage a(SnowAmount::blizzard, 5), b(SnowAmount::blizzard, 5);
+    script(a);
+    script(b);
+    const Snow::Census ca = a.snow.census(), cb = b.snow.census();
+    EXPECT_GT(ca.chunks, 0);
+    EXPECT_EQ(ca.flakes, cb.flakes);
+    EXPECT_EQ(ca.chunks, cb.chunks);
+    EXPECT_EQ(ca.piles, cb.piles);
+    const Snow::Field& fa = *a.snow.fields.at(1);
+    const Snow::Field& fb = *b.snow.fields.at(1);
+    ASSERT_EQ(fa.flakeSprites->sprites().size(), fb.flakeSprites->sprites().size());
+    for (std::size_t i = 0; i < fa.flakeSprites->sprites().size(); ++i) {
+        EXPECT_EQ(fa.flakeSprites->sprites()[i].x, fb.flakeSprites->sprites()[i].x);
+        EXPECT_EQ(fa.flakeSprites->sprites()[i].y, fb.flakeSprites->sprites()[i].y);
+    }
+    const QImage pa = picture(a), pb = picture(b);
+    EXPECT_EQ(pa, pb);
+    // To look at: the snow over a dark desktop with the two windows and the Dock drawn in.
+    QImage look(pa.size(), QImage::Format_ARGB32_Premultiplied);
+    look.fill(QColor(34, 52, 88));
+    {
+        QPainter p(&look);
+        p.fillRect(a.dock, QColor(70, 70, 80));
+        p.fillRect(a.back, QColor(120, 124, 132));
+        p.fillRect(a.front, QColor(180, 184, 190));
+        p.drawImage(0, 0, pa);
+    }
+    EXPECT_TRUE(look.save(test::outputPath("snow-stage.png")));
+
+    SnowStage other(SnowAmount::blizzard, 6);
+    script(other);
+    EXPECT_NE(other.snow.census().piles, ca.piles) << "another seed, other snow";
+}

@@ -1,0 +1,85 @@
+#include "RunBinary.h"
+
+#include "cli/StrandsRender.h"
+#include "cli/Output.h"
+#include "lights/StrandShape.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tw;
+
+namespace {
+
+ScreenInfo firstDisplay() {
+    ScreenInfo s;
+    s.id = 5;
+    s.quartz = s.cocoa = s.visible = QRectF(0, 0, 1920, 1080);
+    s.key = "CAFE-F00D";
+    return s;
+}
+
+bool colourful(QRgb p) {
+    const QColor c = QColor::fromRgb(p).toHsv();
+    return c.valueF() > 0.55 && (c.hsvSaturationF() > 0.3 || c.valueF() > 0.9);
+}
+
+int colourfulIn(const QImage& image, QPointF at, double r) {
+    int n = 0;
+    for (int y = int(at.y() - r); y <= int(at.y() + r); ++y)
+        for (int x = int(at.x() - r); x <= int(at.x() + r); ++x)
+            if (image.rect().contains(x, y)) n += colourful(image.pixel(x, y));
+    return n;
+}
+
+QByteArray png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+} // namespace
+
+TEST(StrandsRender, DrawsTheThreeSampleStrandsOnTheNightBlue) {
+    const std::vector<ScreenInfo> screens{firstDisplay()};
+    const QImage picture = Snapshot::strandsPicture(screens);
+    ASSERT_EQ(picture.size(), QSize(1440, 900));
+    EXPECT_EQ(png(picture), png(Snapshot::strandsPicture(screens))) << "the same bytes every time";
+
+    const std::vector<Strand> samples = Snapshot::sampleStrands("CAFE-F00D");
+    ASSERT_EQ(samples.size(), 3u);
+    for (const Strand& s : samples) EXPECT_EQ(s.display, "CAFE-F00D");
+    // Bulbs hang just below their places on the cord.
+    for (int which : {0, 2}) {
+        for (const StrandShape::Bulb& b : StrandShape(samples[std::size_t(which)], QSizeF(1440, 900)).bulbs())
+            EXPECT_GT(colourfulIn(picture, b.at + QPointF(0, 9), 6), 3) << which << " at " << b.at.x() << "," << b.at.y();
+    }
+    // The globes of the third strand alternate candy red and white.
+    const auto globes = StrandShape(samples[2], QSizeF(1440, 900)).bulbs();
+    const QColor red = QColor::fromRgb(picture.pixel((globes[0].at + QPointF(0, 16)).toPoint()));
+    EXPECT_GT(red.red(), red.green() + 60);
+    // The night blue elsewhere.
+    for (QPoint p : {QPoint(20, 880), QPoint(720, 700), QPoint(1420, 20)})
+        EXPECT_EQ(picture.pixel(p), qRgb(27, 42, 94)) << p.x() << "," << p.y();
+
+    EXPECT_TRUE(Snapshot::strandsPicture({}).isNull());
+}
+
+TEST(StrandsRender, NeedsADisplayAndReportsAFailedWrite) {
+    QTemporaryDir dir;
+    // The offscreen platform has no display behind it.
+    const auto run = test::runTindlewick({"--strands", dir.filePath("out.png")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.png")));
+
+    testing::internal::CaptureStdout();
+    const int status = Snapshot::writeRender(Snapshot::strandsPicture({firstDisplay()}), dir.filePath("missing/out.png"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.rfind("failed: couldn't write " + dir.filePath("missing/out.png").toStdString() + ": ", 0), 0u) << out;
+}

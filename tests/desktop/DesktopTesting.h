@@ -1,0 +1,57 @@
+#pragma once
+// Shared by the desktop tests that drive real clients: waiting for the desktop to catch up,
+// running a client to its end, and a tint2 panel started with one of the calling script's
+// configurations.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <functional>
+
+namespace tw::desktop {
+
+// Keeps asking until `done` says yes, for up to ten seconds, with Qt's events handled in between;
+// says whether it did.
+inline bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+        QCoreApplication::processEvents();
+        if (done()) return true;
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+// Runs a client to its end and answers what it printed, trimmed.
+inline QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A tint2 panel with the configuration NAME.tint2rc of $TW_PANEL_CONFIGS, or with the one tint2
+// is packaged with for "default"; stopped when it goes.
+class Panel {
+public:
+    explicit Panel(const char* config) {
+        const QString dir = qEnvironmentVariable("TW_PANEL_CONFIGS");
+        const QString path = qstrcmp(config, "default") == 0
+                                 ? QStringLiteral("/etc/xdg/tint2/tint2rc")
+                                 : dir + u'/' + QLatin1String(config) + QStringLiteral(".tint2rc");
+        process_.start(QStringLiteral("tint2"), {QStringLiteral("-c"), path});
+        started = process_.waitForStarted();
+    }
+    ~Panel() { stop(); }
+    void stop() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool started = false;
+
+private:
+    QProcess process_;
+};
+
+} // namespace tw::desktop

@@ -1,0 +1,99 @@
+#pragma once
+// A display, its overlay root and the model, driven one frame at a time with the surfaces and
+// snapshot a test sets up; and a door to the model's inner steps, for the cases that need one
+// flake or one piece exactly where the test puts it.
+#include "snow/Snow.h"
+#include "support/TestPlatform.h"
+
+#include <cmath>
+
+namespace tw {
+
+class SnowTesting {
+public:
+    static void stepFlakes(Snow& s, Snow::Field& f, const ScreenInfo& d, SnowAmount a, const std::vector<SnowPile*>& beds,
+                           double now, double dt = 1.0 / 60) {
+        s.stirs_.clear();
+        s.stepFlakes(f, d, false, a, beds, now, dt);
+    }
+    static void stepChunks(Snow& s, Snow::Field& f, const ScreenInfo& d, const std::vector<SnowPile*>& beds, double dt) {
+        s.stepChunks(f, d, beds, dt);
+    }
+    static void spray(Snow& s, const SnowPile::Piece& piece, Snow::Field& f, const ScreenInfo& d) { s.spray(piece, f, d); }
+    static void stirUp(Snow& s, QPointF p, const std::vector<std::pair<std::uint32_t, SnowPile*>>& beds, Snow::Field& f,
+                       const ScreenInfo& d) {
+        s.stirUp(p, beds, f, d);
+    }
+    static QPointF pointerV(const Snow& s) { return s.pointerV_; }
+    static void setPointerV(Snow& s, QPointF v) { s.pointerV_ = v; }
+    static double flurryAt(const Snow& s) { return s.flurryAt_; }
+};
+
+namespace test {
+
+inline ScreenInfo display(std::uint32_t id, const QRectF& frame, double menu = 0) {
+    ScreenInfo s;
+    s.id = id;
+    s.cocoa = s.quartz = frame;
+    s.visible = QRectF(frame.x(), frame.y(), frame.width(), frame.height() - menu);
+    s.scale = 1;
+    return s;
+}
+
+inline double volumeOf(const SnowPile& pile) {
+    float sum = 0;
+    for (float h : pile.heights) sum += h;
+    return double(sum) * 4;
+}
+
+struct SnowRig {
+    explicit SnowRig(std::uint64_t seed = 11, QRectF frame = QRectF(0, 0, 1440, 900), double menu = 0)
+        : snow(seed), screen(display(1, frame, menu)) {
+        root->setFrame(QRectF(QPointF(0, 0), frame.size()));
+        snap.fresh = true;
+        snap.interval = 1.0 / 60;
+    }
+    Snow snow;
+    ScreenInfo screen;
+    LayerPtr root = Layer::make();
+    std::vector<Snow::Surface> surfaces;
+    WindowSnapshot snap;
+    std::optional<Snow::Pointer> pointer;
+    bool falling = true, settles = true, behind = false;
+    SnowAmount amount = SnowAmount::snowy;
+    double now = 100;
+    std::set<std::uint32_t> shown;
+
+    Snow::Surface& window(std::uint32_t id, const QRectF& frame, int z = 0) {
+        surfaces.push_back({id, frame, z, screen.id, 14, 14, nullptr, {}});
+        return surfaces.back();
+    }
+    void frame(double dt = 1.0 / 60) {
+        now += dt;
+        shown = snow.update(falling, settles, behind, amount, surfaces, snap, {screen}, {{screen.id, root}}, pointer, {},
+                            false, now, dt);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    void run(double seconds) { frames(int(std::lround(seconds * 60))); }
+    Snow::Field* field() {
+        auto it = snow.fields.find(screen.id);
+        return it == snow.fields.end() ? nullptr : it->second.get();
+    }
+    SnowPile* pile(std::uint32_t id) {
+        auto it = snow.piles.find(id);
+        return it == snow.piles.end() ? nullptr : &it->second;
+    }
+    double volume(std::uint32_t id) {
+        const SnowPile* p = pile(id);
+        return p ? volumeOf(*p) : 0;
+    }
+    void fill(std::uint32_t id) {
+        SnowPile& p = *pile(id);
+        for (std::size_t i = 0; i < p.count(); ++i) p.heights[i] = p.capacity(i);
+    }
+};
+
+} // namespace test
+} // namespace tw

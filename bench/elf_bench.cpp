@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include <benchmark/benchmark.h>
 
@@ -40,22 +41,20 @@ std::array<ElfPose, 12> idlePoses() {
     return poses;
 }
 
+// Frames of a figure `points` big at two pixels a point, cycling through `poses` after one warm
+// round; reports the heap allocations per frame.
 template <class Paint>
-void frames(benchmark::State& state, Paint&& paint) {
-    QImage image(400, 566, QImage::Format_ARGB32_Premultiplied);
+void frames(benchmark::State& state, QSizeF points, std::span<const ElfPose> poses, const ElfLook& look, Paint&& paint) {
+    QImage image((points * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.scale(2, 2);
-    const auto poses = idlePoses();
-    ElfLook look;
-    look.holding = 2;
-    look.scarf = 3;
-    std::size_t i = 0;
     for (const ElfPose& pose : poses) paint(painter, look, pose); // warm
+    std::size_t i = 0;
     long during = 0;
     for (auto _ : state) {
         const long before = tw::bench::allocations();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRectF(0, 0, 200, 283), Qt::transparent);
+        painter.fillRect(QRectF(QPointF(), points), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         paint(painter, look, poses[i++ % poses.size()]);
         during += tw::bench::allocations() - before;
@@ -63,15 +62,25 @@ void frames(benchmark::State& state, Paint&& paint) {
     state.counters["allocs/frame"] = benchmark::Counter(double(during), benchmark::Counter::kAvgIterations);
 }
 
+// The stage's figure, with a lantern and a scarf, breathing and glancing.
+template <class Paint>
+void stageFrames(benchmark::State& state, Paint&& paint) {
+    ElfLook look;
+    look.holding = 2;
+    look.scarf = 3;
+    const auto poses = idlePoses();
+    frames(state, QSizeF(200, 283), poses, look, paint);
+}
+
 void painter(benchmark::State& state) {
-    frames(state, [](QPainter& p, const ElfLook& look, const ElfPose& pose) {
+    stageFrames(state, [](QPainter& p, const ElfLook& look, const ElfPose& pose) {
         ElfArt::draw(p, look, pose, QRectF(0, 0, 200, 283));
     });
 }
 
 void sprites(benchmark::State& state) {
     ElfSprites cache;
-    frames(state, [&](QPainter& p, const ElfLook& look, const ElfPose& pose) {
+    stageFrames(state, [&](QPainter& p, const ElfLook& look, const ElfPose& pose) {
         cache.draw(p, look, pose, QRectF(0, 0, 200, 283));
     });
 }
@@ -89,27 +98,12 @@ ElfLook dressed() {
 // takes them.
 template <class Paint>
 void walking(benchmark::State& state, Paint&& paint) {
-    QImage image(240, 340, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.scale(2, 2);
-    const ElfLook look = dressed();
     std::array<ElfPose, 16> poses{};
     for (std::size_t i = 0; i < poses.size(); ++i) {
         poses[i].walking = 1;
         poses[i].stride = 2 * std::numbers::pi * double(i) / double(poses.size());
     }
-    for (const ElfPose& pose : poses) paint(painter, look, pose); // warm
-    std::size_t i = 0;
-    long during = 0;
-    for (auto _ : state) {
-        const long before = tw::bench::allocations();
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRectF(0, 0, 120, 170), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        paint(painter, look, poses[i++ % poses.size()]);
-        during += tw::bench::allocations() - before;
-    }
-    state.counters["allocs/frame"] = benchmark::Counter(double(during), benchmark::Counter::kAvgIterations);
+    frames(state, QSizeF(120, 170), poses, dressed(), paint);
 }
 
 void walkingPainter(benchmark::State& state) {

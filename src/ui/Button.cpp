@@ -16,18 +16,9 @@ constexpr double symbolGap = 6;
 } // namespace
 
 Button::Button(const QString& title, Style style, QWidget* parent) : Control(parent), style_(style) {
-    setText(title);
-    setAccessibleName(title);
+    setTitle(title);
     setFont(ui::font(13, QFont::Normal));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-void Button::setTitle(const QString& title) {
-    if (title == text()) return;
-    setText(title);
-    setAccessibleName(title);
-    updateGeometry();
-    update();
 }
 
 void Button::setSymbol(const QString& name) {

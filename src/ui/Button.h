@@ -22,8 +22,6 @@ public:
 
     explicit Button(const QString& title = {}, Style style = Style::bordered, QWidget* parent = nullptr);
 
-    void setTitle(const QString& title);
-    QString title() const { return text(); }
     void setSymbol(const QString& name);
     void setControlSize(Size size);
     void setTone(Tone tone);

@@ -18,18 +18,9 @@ constexpr double inset = 2; // room for the focus ring
 
 CheckBox::CheckBox(const QString& title, QWidget* parent) : Control(parent) {
     setCheckable(true);
-    setText(title);
-    setAccessibleName(title);
+    setTitle(title);
     setFont(ui::font(13));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void CheckBox::setTitle(const QString& title) {
-    if (title == text()) return;
-    setText(title);
-    setAccessibleName(title);
-    updateGeometry();
-    update();
 }
 
 QSize CheckBox::sizeHint() const {

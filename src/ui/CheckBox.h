@@ -11,8 +11,6 @@ class CheckBox : public Control {
 public:
     explicit CheckBox(const QString& title = {}, QWidget* parent = nullptr);
 
-    void setTitle(const QString& title);
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -10,6 +10,14 @@ Control::Control(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void Control::setTitle(const QString& title) {
+    if (title == text()) return;
+    setText(title);
+    setAccessibleName(title);
+    updateGeometry();
+    update();
+}
+
 void Control::paintFocusRing(QPainter& painter, const QPainterPath& shape) const {
     if (!keyboardFocus()) return;
     painter.save();

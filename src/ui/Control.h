@@ -19,6 +19,10 @@ class Control : public QAbstractButton {
 public:
     explicit Control(QWidget* parent = nullptr);
 
+    // The title, which is also the accessible name.
+    void setTitle(const QString& title);
+    QString title() const { return text(); }
+
     void setModelChecked(bool model) { modelChecked_ = model; }
     bool hovered() const { return hovered_; }
     bool keyboardFocus() const { return keyboardFocus_ && hasFocus(); }

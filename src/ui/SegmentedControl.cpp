@@ -19,18 +19,9 @@ constexpr double radius = 8;
 Segment::Segment(const QString& title, QWidget* parent) : Control(parent) {
     setCheckable(true);
     setAutoExclusive(true);
-    setText(title);
-    setAccessibleName(title);
+    setTitle(title);
     setFont(ui::font(13));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void Segment::setTitle(const QString& title) {
-    if (title == text()) return;
-    setText(title);
-    setAccessibleName(title);
-    updateGeometry();
-    update();
 }
 
 QSize Segment::sizeHint() const {

@@ -14,7 +14,6 @@ class Segment : public Control {
     Q_OBJECT
 public:
     explicit Segment(const QString& title, QWidget* parent = nullptr);
-    void setTitle(const QString& title);
     QSize sizeHint() const override;
 
 protected:

@@ -168,8 +168,8 @@ private:
 class ElfStylesRow final : public ElfStudioRow {
     Q_OBJECT
 public:
-    ElfStylesRow(const char* title, std::span<const char* const> options, qint64 ElfLook::*field, ElfArt::Part part,
-                 QWidget* parent = nullptr);
+    ElfStylesRow(ElfStudioHeading* heading, std::span<const char* const> options, qint64 ElfLook::*field,
+                 ElfArt::Part part, QWidget* parent = nullptr);
     void refresh(const ElfLook& look) override;
     void relabel(Language language) override;
     ElfStudioHeading* heading;
@@ -185,7 +185,7 @@ private:
 class ElfSwatchesRow final : public ElfStudioRow {
     Q_OBJECT
 public:
-    ElfSwatchesRow(const char* title, std::span<const char* const> names, bool none, qint64 ElfLook::*field,
+    ElfSwatchesRow(ElfStudioHeading* heading, std::span<const char* const> names, bool none, qint64 ElfLook::*field,
                    QWidget* parent = nullptr);
     void refresh(const ElfLook& look) override;
     void relabel(Language language) override;

@@ -175,10 +175,10 @@ void ElfStudioHeading::relabel(Language language) {
     setNote(note_);
 }
 
-ElfStylesRow::ElfStylesRow(const char* title, std::span<const char* const> options, qint64 ElfLook::*field,
+ElfStylesRow::ElfStylesRow(ElfStudioHeading* heading, std::span<const char* const> options, qint64 ElfLook::*field,
                            ElfArt::Part part, QWidget* parent)
-    : ElfStudioRow(title, parent), heading(new ElfStudioHeading(title, this)), options_(options), field_(field),
-      part_(part) {
+    : ElfStudioRow(heading->title(), parent), heading(heading), options_(options), field_(field), part_(part) {
+    heading->setParent(this);
     auto* c = column(this, 8);
     c->addWidget(heading);
     auto* line = row(8);
@@ -211,10 +211,10 @@ void ElfStylesRow::relabel(Language language) {
     }
 }
 
-ElfSwatchesRow::ElfSwatchesRow(const char* title, std::span<const char* const> names, bool none,
+ElfSwatchesRow::ElfSwatchesRow(ElfStudioHeading* heading, std::span<const char* const> names, bool none,
                                qint64 ElfLook::*field, QWidget* parent)
-    : ElfStudioRow(title, parent), heading(new ElfStudioHeading(title, this)), names_(names), none_(none),
-      field_(field) {
+    : ElfStudioRow(heading->title(), parent), heading(heading), names_(names), none_(none), field_(field) {
+    heading->setParent(this);
     auto* c = column(this, 8);
     c->addWidget(heading);
 }
@@ -280,7 +280,7 @@ void ElfNoteRow::relabel(Language language) {
 
 // ---- The builders ----
 
-ElfStudioRow* ElfStudioView::heading(const char* title) {
+ElfStudioHeading* ElfStudioView::heading(const char* title) {
     auto* h = new ElfStudioHeading(title);
     h->relabel(language_);
     return h;
@@ -288,7 +288,7 @@ ElfStudioRow* ElfStudioView::heading(const char* title) {
 
 ElfStudioRow* ElfStudioView::styles(const char* title, std::span<const char* const> options, qint64 ElfLook::*field,
                                     ElfArt::Part part) {
-    auto* r = new ElfStylesRow(title, options, field, part);
+    auto* r = new ElfStylesRow(heading(title), options, field, part);
     for (qsizetype i = 0; i < r->tiles.size(); ++i)
         connect(r->tiles[i], &QAbstractButton::clicked, this, [this, field, i] { pick(field, i); });
     r->relabel(language_);
@@ -297,7 +297,7 @@ ElfStudioRow* ElfStudioView::styles(const char* title, std::span<const char* con
 
 ElfStudioRow* ElfStudioView::swatches(const char* title, std::span<const RGB> colors, qint64 ElfLook::*field,
                                       std::span<const char* const> names, bool none) {
-    auto* r = new ElfSwatchesRow(title, names, none, field);
+    auto* r = new ElfSwatchesRow(heading(title), names, none, field);
     auto* line = row(7);
     const qint64 v = look_.*field;
     if (none) {

@@ -165,12 +165,20 @@ void ElfStudioView::lookChanged(const ElfLook& look) {
     // An equal look (a click on what was already chosen) shows nothing new and does not bounce.
     if (look == look_) return;
     look_ = look;
-    stage_->setLook(look, true);
+    // A closed workshop only takes note: its rows catch up when it shows again.
+    const bool shown = isVisible();
+    stage_->setLook(look, shown);
     if (name_->text() != look.name) name_->setText(look.name);
     for (auto& slot : pages_)
         if (slot) slot->stale = true;
-    refresh(page_);
+    if (shown) refresh(page_);
     traceSoon();
+}
+
+void ElfStudioView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const auto& slot = pages_[static_cast<std::size_t>(page_)];
+    if (slot && slot->stale) refresh(page_);
 }
 
 void ElfStudioView::nameEdited(const QString& typed) {

@@ -29,6 +29,7 @@ class SegmentedControl;
 class TextField;
 } // namespace ui
 
+class ElfStudioHeading;
 class ElfStudioStage;
 class ElfStudioRow;
 class ElfSwatch;
@@ -105,7 +106,7 @@ public:
     ui::ScrollColumn& column() const { return *column_; }
 
     // The row builders. Each returns a row that updates itself from the look.
-    ElfStudioRow* heading(const char* title);
+    ElfStudioHeading* heading(const char* title);
     ElfStudioRow* styles(const char* title, std::span<const char* const> options, qint64 ElfLook::*field,
                          ElfArt::Part part);
     ElfStudioRow* swatches(const char* title, std::span<const RGB> colors, qint64 ElfLook::*field,
@@ -122,6 +123,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct PageRows;

@@ -166,6 +166,7 @@ TEST(ElfStudioStage, AChangedLookBouncesWhoeverMadeIt) {
     ElfStore store(defaults);
     Lang lang(langDefaults, [] { return QStringList{QStringLiteral("en")}; });
     ElfStudioView view(ElfStudioView::Page::face, [] {}, store, lang);
+    view.show();
     ElfStudioStage& stage = view.stage();
     EXPECT_FALSE(stage.bouncing());
     EXPECT_EQ(stage.scale(), 1);
@@ -194,6 +195,17 @@ TEST(ElfStudioStage, AChangedLookBouncesWhoeverMadeIt) {
     store.look = changed;
     EXPECT_FALSE(stage.bouncing());
     EXPECT_EQ(p.links.made, linksBefore + 1);
+
+    // A closed workshop does not bounce, nor update its rows, until it shows again.
+    view.hide();
+    changed.eyes = 1;
+    store.look = changed;
+    EXPECT_FALSE(stage.bouncing());
+    EXPECT_EQ(p.links.made, linksBefore + 1);
+    EXPECT_EQ(stage.look(), changed);
+    EXPECT_FALSE(view.shownRows().contains("Eye color"));
+    view.show();
+    EXPECT_TRUE(view.shownRows().contains("Eye color"));
 }
 
 TEST(ElfStudioStage, TheElfStandsInHisFrameAtEveryPixelRatio) {

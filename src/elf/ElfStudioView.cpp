@@ -220,6 +220,8 @@ void ElfStudioView::surprise() {
 void ElfStudioView::relabel() {
     language_ = lang_.current();
     tabs_->setTitles(pageTitles(language_));
+    // The tabs' own label is not shown; it names them for accessibility.
+    tabs_->setAccessibleName(text("Part"));
     surprise_->setTitle(text("Surprise me"));
     done_->setTitle(text("Done"));
     name_->setPlaceholderText(text("Name"));

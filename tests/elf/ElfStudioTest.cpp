@@ -436,6 +436,7 @@ TEST(ElfStudio, ALanguageChangeRelabelsEverything) {
     ASSERT_NE(de("Surprise me"), "Surprise me"); // the table has these
     EXPECT_EQ(r.view->tabs().segment(2)->text(), de("Hat"));
     EXPECT_EQ(r.view->tabs().segment(4)->accessibleName(), de("Extras"));
+    EXPECT_EQ(r.view->tabs().accessibleName(), de("Part"));
     EXPECT_EQ(r.view->surpriseButton().title(), de("Surprise me"));
     EXPECT_EQ(r.view->doneButton().title(), de("Done"));
     EXPECT_EQ(r.view->nameField().placeholderText(), de("Name"));

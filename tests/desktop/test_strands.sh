@@ -71,12 +71,7 @@ one_window() { [ "$(strands_field windows)" = 1 ]; }
 harness_wait_for one_window || harness_fail "not one strand window: $(grep strands: "$trace" | tail -n 1)"
 
 # Its kind: below, on every workspace, out of taskbar and pager.
-states=$(xprop -id "$win" _NET_WM_STATE)
-for state in _NET_WM_STATE_BELOW _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
-  echo "$states" | grep -q "$state" || harness_fail "the strand window lacks $state: $states"
-done
-xprop -id "$win" _NET_WM_DESKTOP | grep -q '= 4294967295$' ||
-  harness_fail "the strand window is not on every workspace: $(xprop -id "$win" _NET_WM_DESKTOP)"
+harness_desk_kind "$win" "strand window"
 
 # With no other window the display reads as a desktop, and nothing is there to decorate.
 windows=$("$tindlewick" --windows)

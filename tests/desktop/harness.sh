@@ -9,6 +9,8 @@
 #   harness_start_pulse        # pulseaudio with a null sink as default; sets PULSE_SERVER
 #   harness_spawn CMD ARGS...  # any other process, stopped at the end
 #   harness_wait_for CMD...    # retries a check for up to 10 s
+#   harness_desk_kind WIN NAME # fails unless WIN is kept below, on every workspace, out of the
+#                              # taskbar and pager (NAME says what it is in the message)
 #   harness_fail MESSAGE       # ends the test as failed, with the spawned processes' output
 set -u
 HARNESS_PIDS=()
@@ -96,6 +98,16 @@ harness_start_pulse() {
   export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
   harness_wait_for pactl info
   pactl set-default-sink tindlewick_test
+}
+
+harness_desk_kind() {
+  local states state
+  states=$(xprop -id "$1" _NET_WM_STATE)
+  for state in _NET_WM_STATE_BELOW _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
+    echo "$states" | grep -q "$state" || harness_fail "the $2 lacks $state: $states"
+  done
+  xprop -id "$1" _NET_WM_DESKTOP | grep -q '= 4294967295$' ||
+    harness_fail "the $2 is not on every workspace: $(xprop -id "$1" _NET_WM_DESKTOP)"
 }
 
 # Ends the test with a message and what the servers and programs said.

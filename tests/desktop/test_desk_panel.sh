@@ -15,12 +15,7 @@ harness_wait_for grep -q shown "$out" || harness_fail "the desk panel did not sh
 desk=$(xdotool search --name '^tindlewick probe desk$' | head -n 1)
 [ -n "$desk" ] || harness_fail "no desk panel window"
 
-states=$(xprop -id "$desk" _NET_WM_STATE)
-for state in _NET_WM_STATE_BELOW _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
-  echo "$states" | grep -q "$state" || harness_fail "the desk panel lacks $state: $states"
-done
-xprop -id "$desk" _NET_WM_DESKTOP | grep -q '= 4294967295$' ||
-  harness_fail "the desk panel is not on every workspace: $(xprop -id "$desk" _NET_WM_DESKTOP)"
+harness_desk_kind "$desk" "desk panel"
 
 # Bottom first: the desk panel lies under the xterm even once the xterm is raised and focused.
 hex() { printf '0x%x' "$1"; }

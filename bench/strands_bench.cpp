@@ -1,0 +1,164 @@
+// The cost of the desktop strands: laying out twenty unchanged strands (which must damage
+// nothing), one twinkle frame of twenty strands on a full-HD strand window at one and two pixels
+// a point, the shape's bulbs and hit test, and reading and writing a full list.
+#include "lights/Strand.h"
+#include "lights/StrandLayer.h"
+#include "lights/StrandShape.h"
+#include "support/Allocations.h"
+#include "support/Painted.h"
+
+#include <QUuid>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace tw;
+
+namespace {
+
+constexpr double width = 1920, height = 1080;
+
+// Twenty classic strands of about 400 pt of cord each, three tie points apiece, in five rows of
+// four across the display.
+std::vector<StrandShape> twentyShapes() {
+    std::vector<StrandShape> shapes;
+    for (int i = 0; i < 20; ++i) {
+        const double x = 60 + (i % 4) * 460, y = 80 + (i / 4) * 200;
+        shapes.emplace_back(std::vector<QPointF>{{x, y}, {x + 190, y + 40}, {x + 380, y}}, BulbStyle::classic, 0.4);
+    }
+    return shapes;
+}
+
+// A strand window's layer tree with twenty strands drawn into it, twinkling or steady.
+struct Window {
+    double scale;
+    LayerPtr root = Layer::make();
+    std::vector<StrandShape> shapes = twentyShapes();
+    std::vector<std::unique_ptr<StrandLayer>> layers;
+    StrandLook look;
+    std::unique_ptr<bench::Painted> painted;
+    double now = 0;
+
+    Window(double scale, bool twinkle) : scale(scale) {
+        root->setBounds(QRectF(0, 0, width, height));
+        look.twinkle = twinkle;
+        for (std::size_t i = 0; i < shapes.size(); ++i) layers.push_back(std::make_unique<StrandLayer>(*root));
+        layout();
+        painted = std::make_unique<bench::Painted>(root, scale, now);
+    }
+    void layout() {
+        Transaction t;
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            layers[i]->show(shapes[i], Palette::classic, height, scale, look, 0x9E3779B97F4A7C15ull * (i + 1));
+    }
+    int bulbs() const {
+        int n = 0;
+        for (const StrandShape& s : shapes) n += int(s.bulbs().size());
+        return n;
+    }
+};
+
+// A layout that changes nothing, as after a change of an unrelated setting: it must damage
+// nothing, so the window does not repaint. Steady strands, so that no twinkle damages anything.
+void layoutOfTwentyUnchangedStrands(benchmark::State& state) {
+    Window w(1, false);
+    long damaged = 0, allocs = 0;
+    for (auto _ : state) {
+        const long before = bench::allocations();
+        w.layout();
+        allocs += bench::allocations() - before;
+        state.PauseTiming();
+        damaged += w.painted->frame(w.now);
+        state.ResumeTiming();
+    }
+    state.counters["damaged_px"] = double(damaged) / double(state.iterations());
+    state.counters["allocs/layout"] = double(allocs) / double(state.iterations());
+    state.counters["bulbs"] = w.bulbs();
+}
+BENCHMARK(layoutOfTwentyUnchangedStrands)->Unit(benchmark::kMicrosecond);
+
+// One twinkle frame at the strand windows' 30 frames a second: the animations brought to the
+// next frame's time, the changed region found and repainted.
+void twinkleFrameOfTwentyStrands(benchmark::State& state) {
+    const double scale = double(state.range(0));
+    Window w(scale, true);
+    // Warm up: a second of frames, so every buffer has its size.
+    for (int i = 0; i < 30; ++i) w.painted->frame(w.now += 1.0 / 30);
+    double pixels = 0;
+    long allocs = 0;
+    for (auto _ : state) {
+        const long before = bench::allocations();
+        const long p = w.painted->frame(w.now += 1.0 / 30);
+        allocs += bench::allocations() - before;
+        pixels += double(p);
+    }
+    const double n = double(state.iterations());
+    state.counters["repainted_share"] = pixels / n / (width * scale * height * scale);
+    state.counters["allocs/frame"] = double(allocs) / n;
+    state.counters["bulbs"] = w.bulbs();
+}
+BENCHMARK(twinkleFrameOfTwentyStrands)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+StrandShape shapeOf(int points) {
+    std::vector<QPointF> p;
+    for (int i = 0; i < points; ++i) p.emplace_back(100 + i * (points == 3 ? 300.0 : 17.0), i % 2 ? 200 : 100);
+    return StrandShape(std::move(p), BulbStyle::classic, 0.4);
+}
+
+void bulbsOfStrand(benchmark::State& state) {
+    const StrandShape shape = shapeOf(int(state.range(0)));
+    std::vector<StrandShape::Bulb> out;
+    std::vector<QPointF> scratch;
+    for (auto _ : state) {
+        shape.bulbs(out, scratch);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bulbs"] = double(out.size());
+}
+BENCHMARK(bulbsOfStrand)->Arg(3)->Arg(100);
+
+void nearestOnStrand(benchmark::State& state) {
+    const StrandShape shape = shapeOf(int(state.range(0)));
+    const QPointF p(420, 170);
+    for (auto _ : state) benchmark::DoNotOptimize(shape.nearest(p));
+}
+BENCHMARK(nearestOnStrand)->Arg(3)->Arg(100);
+
+// The largest list the store keeps: 200 strands of three points.
+std::vector<Strand> fullList() {
+    std::vector<Strand> list;
+    for (int i = 0; i < StrandCoding::maxStrands; ++i) {
+        const double y = 0.05 + 0.9 * i / StrandCoding::maxStrands;
+        list.push_back(Strand{QUuid::createUuid(), QStringLiteral("1"), {{0.1, y}, {0.5, y + 0.02}, {0.9, y}}, 0.4,
+                              QStringLiteral("classic"), QStringLiteral("classic")});
+    }
+    return list;
+}
+
+void writeListOf200Strands(benchmark::State& state) {
+    const std::vector<Strand> list = fullList();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto encoded = StrandCoding::encode(list);
+        bytes = encoded ? std::size_t(encoded->size()) : 0;
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(writeListOf200Strands)->Unit(benchmark::kMicrosecond);
+
+void readListOf200Strands(benchmark::State& state) {
+    const QByteArray bytes = *StrandCoding::encode(fullList());
+    for (auto _ : state) {
+        const auto decoded = StrandCoding::decode(bytes);
+        if (!decoded.strands || decoded.strands->size() != std::size_t(StrandCoding::maxStrands)) {
+            state.SkipWithError("the list did not read back");
+            break;
+        }
+    }
+}
+BENCHMARK(readListOf200Strands)->Unit(benchmark::kMicrosecond);
+
+} // namespace

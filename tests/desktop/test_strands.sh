@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The light strands on a real desktop: strands read from the strands file show lit on the display
+# (one keyed to a display that is not connected too), in one click-through window just above the
+# desktop and under every other window, on every workspace and out of the taskbar; an xterm over
+# them hides them; the window list does not take the strand window for a window to decorate nor
+# for a full-screen one; steady strands never repaint and look the same after a restart, twinkling
+# ones change; "strandsOn" false shows no strands.
+source "$(dirname "$0")/harness.sh"
+source "$(dirname "$0")/watch.sh"
+export TINDLEWICK_STRANDS_TRACE=1
+
+harness_start_x 1920x1080x24 || harness_fail "no X server"
+harness_start_compositor || harness_fail "picom did not start"
+picom=$HARNESS_LAST_PID
+harness_start_dbus || harness_fail "no session bus"
+# With a tray the control panel stays in it, so nothing but the strands is on the desktop.
+harness_start_tray || harness_fail "trayer did not start"
+
+# The display's key: it has no EDID under Xvfb, so it is keyed by its number.
+number=$("$tindlewick" --windows | sed -n 's/^  display \([0-9]*\) [0-9]*x[0-9]*: .*/\1/p' | head -n 1)
+[ -n "$number" ] || harness_fail "no display number in: $("$tindlewick" --windows)"
+
+# A classic three-point strand and a fairy strand on this display, and a globe strand on a display
+# that is not connected (drawn on the first display).
+strands=$XDG_CONFIG_HOME/Tindlewick/strands.json
+seed_strands() {
+  mkdir -p "$(dirname "$strands")"
+  # In the store's own form (compact, keys in order), which it has no cause to write again.
+  printf '%s' \
+    '[{"bulbs":"classic","colors":"classic","display":"'"$number"'","id":"11111111-2222-3333-4444-555555555555","points":[[0.1,0.2],[0.3,0.35],[0.5,0.2]],"sag":0.4},' \
+    '{"bulbs":"fairy","colors":"candy","display":"'"$number"'","id":"21111111-2222-3333-4444-555555555555","points":[[0.55,0.5],[0.9,0.5]],"sag":0.4},' \
+    '{"bulbs":"globe","colors":"pastel","display":"elsewhere","id":"31111111-2222-3333-4444-555555555555","points":[[0.1,0.75],[0.45,0.8]],"sag":0.2}]' >"$strands"
+}
+seed_strands
+cp "$strands" "$HARNESS_DIR/seeded.json"
+mkdir -p "$(dirname "$settings")"
+echo '{"rhythm": "steady"}' >"$settings"
+
+# Where the strands hang, in screen pixels (the bulbs and their halos), and where nothing does.
+classic="192 216 768 200"  # (0.1, 0.2) ... (0.5, 0.2) sagging to below 0.35
+fairy="1056 540 672 130"   # (0.55, 0.5) ... (0.9, 0.5)
+globe="192 810 672 110"    # (0.1, 0.75) ... (0.45, 0.8)
+empty="1000 60 900 300"    # top right
+empty2="40 950 1800 120"   # along the bottom
+
+strand_window() {
+  local w
+  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'); do
+    if xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW && xprop -id "$w" WM_CLASS | grep -q '"tindlewick"'; then
+      echo "$w"
+      return 0
+    fi
+  done
+  return 1
+}
+lit() {
+  local counts
+  read -r -a counts < <(colourful $classic $fairy $globe $empty $empty2 | tr '\n' ' ')
+  [ "${counts[0]}" -gt 300 ] && [ "${counts[1]}" -gt 100 ] && [ "${counts[2]}" -gt 200 ] &&
+    [ "${counts[3]}" -eq 0 ] && [ "${counts[4]}" -eq 0 ]
+}
+# The strands' trace: "windows N repaints R frames F", the latest line.
+strands_field() { grep '^Tindlewick strands:' "$trace" | tail -n 1 | sed -n "s/.* $1 \([0-9]*\).*/\1/p"; }
+
+start_tindlewick
+harness_wait_for strand_window || harness_fail "no strand window"
+win=$(strand_window)
+harness_wait_for lit || harness_fail "the strands do not show lit where they hang: $(colourful $classic $fairy $globe $empty $empty2 | tr '\n' ' ')"
+shot strands-steady
+one_window() { [ "$(strands_field windows)" = 1 ]; }
+harness_wait_for one_window || harness_fail "not one strand window: $(grep strands: "$trace" | tail -n 1)"
+
+# Its kind: below, on every workspace, out of taskbar and pager.
+harness_desk_kind "$win" "strand window"
+
+# With no other window the display reads as a desktop, and nothing is there to decorate.
+windows=$("$tindlewick" --windows)
+echo "$windows" | grep -q "^  display $number 1920x1080: desktop$" ||
+  harness_fail "with only the strands the display is not read as a desktop: $windows"
+
+# A click on a bulb falls through: the pointer is over no window of Tindlewick's, and the strand
+# window never takes the focus.
+xdotool mousemove 384 290 click 1
+under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+[ "$(printf '0x%x' "$under")" != "$win" ] || harness_fail "the strand window takes the pointer"
+[ "$(printf '0x%x' "$(xdotool getwindowfocus 2>/dev/null || echo 0)")" != "$win" ] || harness_fail "the strand window took the focus"
+
+# An xterm stays above it, also once raised and focused.
+harness_spawn xterm -T strands-xterm -geometry 100x30+150+180 -bg '#505050' -fg '#505050'
+harness_wait_for xdotool search --name '^strands-xterm$' || harness_fail "the xterm did not start"
+xterm=$(xdotool search --name '^strands-xterm$' | head -n 1)
+stack_order() {
+  local stack i=0 w s x
+  stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+  for w in $stack; do
+    [ "$w" = "$win" ] && s=$i
+    [ "$w" = "$(printf '0x%x' "$xterm")" ] && x=$i
+    i=$((i + 1))
+  done
+  [ -n "${s:-}" ] && [ -n "${x:-}" ] && [ "$s" -lt "$x" ]
+}
+harness_wait_for stack_order || harness_fail "the strand window is not under the xterm: $(xprop -root _NET_CLIENT_LIST_STACKING) (strands $win)"
+xdotool windowactivate --sync "$xterm"
+xdotool windowraise "$xterm"
+harness_wait_for stack_order || harness_fail "after the xterm was raised, the strand window is not under it: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+[ "$(printf '0x%x' "$(xdotool getwindowfocus)")" != "$win" ] || harness_fail "the strand window took the focus"
+
+# The xterm (over most of the classic strand) hides the strands it lies over. Its own chain hangs
+# along its edges, so its inside is looked at, 60 pixels in from them.
+covered() {
+  local x y w h
+  read -r x y w h < <(xwininfo -id "$xterm" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width/ {w=$2} /Height/ {h=$2} END {print x, y, w, h}')
+  [ "$w" -gt 300 ] && [ "$h" -gt 200 ] && [ "$(colourful $((x + 60)) $((y + 60)) $((w - 120)) $((h - 120)))" -eq 0 ]
+}
+shot strands-xterm
+harness_wait_for covered || { shot strands-xterm; harness_fail "the strands show through the xterm"; }
+
+# Steady: a second apart the screen is the same and the strands do not repaint.
+kill "$(xdotool getwindowpid "$xterm")" 2>/dev/null
+harness_wait_for sh -c "! xdotool search --name '^strands-xterm\$'" || harness_fail "the xterm did not close"
+harness_wait_for lit || harness_fail "the strands did not show again once the xterm went"
+sleep 1.5
+shot steady-1
+before=$(strands_field repaints)
+sleep 1.2
+after=$(strands_field repaints)
+read -r -a changed < <("$probe" changed "$HARNESS_DIR/steady-1.png" 0 $classic $fairy $globe | tr '\n' ' ')
+[ "${changed[0]}" -eq 0 ] && [ "${changed[1]}" -eq 0 ] && [ "${changed[2]}" -eq 0 ] ||
+  harness_fail "steady strands changed a second apart: ${changed[*]}"
+[ -n "$before" ] && [ "$before" = "$after" ] || harness_fail "steady strands repainted: $before then $after"
+[ "$(strands_field frames)" = 0 ] || harness_fail "steady strands asked for frames: $(strands_field frames)"
+
+# A restart shows the same strands, pixel for pixel, and leaves the file as it was.
+stop_tindlewick
+harness_wait_for sh -c "! xprop -root _NET_CLIENT_LIST_STACKING | grep -q '$win'" || harness_fail "the strand window outlived Tindlewick"
+start_tindlewick
+harness_wait_for strand_window || harness_fail "no strand window after a restart"
+harness_wait_for lit || harness_fail "the strands did not show after a restart"
+sleep 1
+read -r -a changed < <("$probe" changed "$HARNESS_DIR/steady-1.png" 0 $classic $fairy $globe | tr '\n' ' ')
+[ "${changed[0]}" -eq 0 ] && [ "${changed[1]}" -eq 0 ] && [ "${changed[2]}" -eq 0 ] ||
+  harness_fail "after a restart the strands differ: ${changed[*]}"
+cmp -s "$strands" "$HARNESS_DIR/seeded.json" || harness_fail "the strands file was rewritten"
+stop_tindlewick
+
+# Twinkling: a second apart the bulbs differ, and frames are asked for.
+echo '{"rhythm": "twinkle"}' >"$settings"
+start_tindlewick
+harness_wait_for strand_window || harness_fail "no strand window when twinkling"
+harness_wait_for lit || harness_fail "twinkling strands do not show"
+shot twinkle-1
+sleep 1
+shot twinkle-2
+read -r -a changed < <("$probe" changed "$HARNESS_DIR/twinkle-1.png" 8 $classic $fairy $globe | tr '\n' ' ')
+[ "${changed[0]}" -gt 50 ] && [ "${changed[1]}" -gt 0 ] && [ "${changed[2]}" -gt 50 ] ||
+  harness_fail "twinkling strands did not change a second apart: ${changed[*]}"
+harness_wait_for sh -c "[ \"\$(grep '^Tindlewick strands:' '$trace' | tail -n 1 | sed 's/.* frames //')\" -gt 20 ]" ||
+  harness_fail "twinkling strands ask for no frames: $(grep strands: "$trace" | tail -n 1)"
+stop_tindlewick
+
+# "strandsOn" false: no strand window, nothing drawn.
+echo '{"rhythm": "steady", "strandsOn": false}' >"$settings"
+start_tindlewick
+sleep 2
+! strand_window || harness_fail "a strand window shows with the strands off"
+[ "$(colourful $classic)" -eq 0 ] || harness_fail "strands show with the strands off"
+stop_tindlewick
+cmp -s "$strands" "$HARNESS_DIR/seeded.json" || harness_fail "the strands file was rewritten with the strands off"
+
+# Without a compositor the strands still show, and the window is cut to them: the desktop
+# around them shows as it is, not black.
+kill "$picom"
+harness_wait_for sh -c "[ \"\$('$probe' compositor)\" = none ]" || harness_fail "picom did not end"
+background=$("$probe" pixel 1500 100)
+echo '{"rhythm": "steady"}' >"$settings"
+start_tindlewick
+harness_wait_for strand_window || harness_fail "no strand window without a compositor"
+harness_wait_for lit || harness_fail "without a compositor the strands do not show: $(colourful $classic $fairy $globe $empty $empty2 | tr '\n' ' ')"
+shot strands-no-compositor
+[ "$("$probe" pixel 1500 100 | tr -d '\n')" = "$background" ] || harness_fail "without a compositor the desktop around the strands is covered"
+[ "$("$probe" pixel 600 600 | tr -d '\n')" = "$background" ] || harness_fail "without a compositor the desktop between the strands is covered"
+stop_tindlewick
+echo "ok"

@@ -11,6 +11,8 @@
 //   tw_desktop_probe colourful X Y W H ...  prints, per rectangle, how many of its pixels are
 //                                      strongly coloured (saturation and value above one half):
 //                                      lit bulbs are, greys, window frames and text are not
+//   tw_desktop_probe white X Y W H ...  prints, per rectangle, how many of its pixels are near
+//                                      white (snow)
 //   tw_desktop_probe changed FILE N X Y W H ...  prints, per rectangle, how many of its pixels
 //                                      differ from the same pixel of an earlier grab (FILE) by
 //                                      more than N in some channel
@@ -114,6 +116,23 @@ int main(int argc, char** argv) {
                 for (int x = r.left(); x <= r.right(); ++x) {
                     const QColor c = QColor::fromRgb(shot.pixel(x, y));
                     if (c.hsvSaturationF() > 0.5f && c.valueF() > 0.5f) ++count;
+                }
+            say(QString::number(count));
+        }
+        return 0;
+    }
+    // Snow's pixels: near white and all but grey (every channel above 200, within 40 of each
+    // other), which neither the bare desktop, the xterms' grey nor the panel shows.
+    if (mode == QLatin1String("white")) {
+        const QImage shot = screenImage().convertToFormat(QImage::Format_RGB32);
+        for (int i = 2; i + 3 < a.size(); i += 4) {
+            const QRect r = rectFrom(a, i).intersected(shot.rect());
+            long count = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QRgb p = shot.pixel(x, y);
+                    const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+                    count += low > 200 && std::max({qRed(p), qGreen(p), qBlue(p)}) - low < 40;
                 }
             say(QString::number(count));
         }

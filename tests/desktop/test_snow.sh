@@ -13,6 +13,7 @@ source "$(dirname "$0")/watch.sh"
 
 harness_start_x 1280x800x24 || harness_fail "no X server"
 harness_start_compositor || harness_fail "picom did not start"
+compositor=$HARNESS_LAST_PID
 harness_start_dbus || harness_fail "no session bus"
 
 white() { "$probe" white "$@"; }
@@ -64,6 +65,24 @@ is() { [ -n "$1" ] && awk "BEGIN { exit !(($1) $2 ($3)) }"; }
 # Waits for the engine to write a new trace line, so a check after a change reads what followed.
 fresh_line() { local n; n=$(wc -l <"$trace"); harness_wait_for sh -c "[ \$(wc -l <'$trace') -gt $n ]"; }
 
+# Slices 20 px wide along the front window's top, 14 pt in from each end: each shows a mound.
+front_mound() {
+  local x n
+  for x in $(seq $((fx + 16)) 40 $((fx + fw - 36))); do
+    n=$(white "$x" $((fy - 10)) 20 10)
+    [ "$n" -gt 40 ] || harness_fail "no mound above the front window's top at x $x ($n white pixels)"
+  done
+}
+# A click on the front window's mound where it lies over the back xterm reaches that xterm.
+presses() { grep -ao $'\e\\[M ' "$back_clicks" 2>/dev/null | wc -l; }
+click_through_mound() {
+  local before; before=$(presses)
+  xdotool mousemove $((fx + 100)) $((fy - 4)) click 1
+  pressed() { [ "$(presses)" -gt "$before" ]; }
+  harness_wait_for pressed || harness_fail "a click on the front window's mound did not reach the back xterm"
+  xdotool windowactivate --sync "$front_id"
+}
+
 back_clicks=$HARNESS_DIR/back.clicks
 front_clicks=$HARNESS_DIR/front.clicks
 xterm_at back "$back_clicks"
@@ -100,11 +119,7 @@ for _ in $(seq 1 12); do heaped && break; sleep 0.1; done
 heaped || harness_fail "the front window's pile is not heaped a second after the cue: $(tail -n 1 "$trace")"
 sleep 0.3
 shot piled
-# Slices 20 px wide along the front window's top, 14 pt in from each end: each shows a mound.
-for x in $(seq $((fx + 16)) 40 $((fx + fw - 36))); do
-  n=$(white "$x" $((fy - 10)) 20 10)
-  [ "$n" -gt 40 ] || harness_fail "no mound above the front window's top at x $x ($n white pixels)"
-done
+front_mound
 # The back window's mound left of the front window, and none where the front window covers it
 # (a few falling flakes may cross that band).
 open_back=$(white $((bx + 20)) $((by - 8)) 200 8)
@@ -159,11 +174,7 @@ read -r fx fy fw fh <<<"$(frame_of front)"
 shot dragged-slowly
 
 echo "== a click on the mound reaches the xterm under it"
-: >"$back_clicks"
-xdotool mousemove $((fx + 100)) $((fy - 4)) click 1
-pressed() { [ "$(grep -o $'\e\\[M ' "$back_clicks" 2>/dev/null | wc -l)" -ge 1 ]; }
-harness_wait_for pressed || harness_fail "a click on the front window's mound did not reach the back xterm"
-xdotool windowactivate --sync "$front_id"
+click_through_mound
 
 echo "== the pointer passing through the mound (about 700 px/s) sweeps it"
 sleep 0.5
@@ -189,6 +200,29 @@ wmctrl -i -r "$front_id" -b remove,fullscreen
 again() { [ "$(traced shown)" -ge "$shown" ]; }
 harness_wait_for again || harness_fail "the overlay did not come back: $(tail -n 1 "$trace")"
 harness_wait_for specks || harness_fail "no snow over the bare desktop after full screen"
+
+echo "== reduced motion from the desktop's settings (XSETTINGS) calms the snow within 2.5 s"
+[ "$(traced calm)" = 1.00 ] || harness_fail "calm before any settings owner: $(tail -n 1 "$trace")"
+echo 'Gtk/EnableAnimations 0' >"$HARNESS_DIR/xsettingsd.conf"
+harness_spawn xsettingsd -c "$HARNESS_DIR/xsettingsd.conf"
+xsettings=$HARNESS_LAST_PID
+# Polls for 2.5 s.
+calm_is() { for _ in $(seq 1 25); do [ "$(traced calm)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
+calm_is 0.45 || harness_fail "reduced motion did not calm the snow: $(tail -n 1 "$trace")"
+kill "$xsettings"
+calm_is 1.00 || harness_fail "the snow stayed calm after the settings owner left: $(tail -n 1 "$trace")"
+
+echo "== without a compositor the mound still shows and clicks still pass"
+kill "$compositor"
+no_compositor() { [ "$("$probe" compositor)" = none ]; }
+harness_wait_for no_compositor || harness_fail "picom did not stop"
+"$tindlewick" lumvine://cue/pile || harness_fail "the pile cue did not reach Tindlewick"
+for _ in $(seq 1 12); do heaped && break; sleep 0.1; done
+heaped || harness_fail "the front window's pile is not heaped without a compositor: $(tail -n 1 "$trace")"
+sleep 0.5
+shot uncomposited
+front_mound
+click_through_mound
 
 echo "== nosnow then clear: the piles go, the overlay is ordered out and the engine idles"
 "$tindlewick" lumvine://cue/nosnow || harness_fail "the nosnow cue did not reach Tindlewick"

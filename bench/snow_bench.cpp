@@ -72,13 +72,7 @@ struct Blizzard {
 
 template <class Body>
 void measured(benchmark::State& state, Body&& body) {
-    long during = 0;
-    for (auto _ : state) {
-        const long before = tw::bench::allocations();
-        body();
-        during += tw::bench::allocations() - before;
-    }
-    state.counters["allocs/frame"] = benchmark::Counter(double(during), benchmark::Counter::kAvgIterations);
+    tw::bench::measuredAllocations(state, "allocs/frame", body);
 }
 
 void census(benchmark::State& state, const Snow& snow) {

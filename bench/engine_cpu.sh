@@ -5,12 +5,15 @@
 #   calm      steady glow on the front window of two (front-only, the default)
 #   calm-all  steady glow on four windows (front-only off)
 #   lively    twinkle on four windows while the front one is dragged about the whole time
+#   snow-off  decorations on, but lights and snow off and no snow lying: must stay at "off"
+#   blizzard  snow falling at blizzard and settling on the four windows, lights off
 # Prints one line per situation: the CPU share of one core used by Tindlewick (user + system),
 # and that of the X server and the compositor for context.
-# Usage: bench/engine_cpu.sh [build dir] [seconds, 30 by default]
+# Usage: bench/engine_cpu.sh [build dir] [seconds, 30 by default] [situations, all by default]
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 seconds=${2:-30}
+only=${3:-}
 source "$here/../tests/desktop/harness.sh"
 settings=$XDG_CONFIG_HOME/Tindlewick/settings.json
 mkdir -p "$(dirname "$settings")"
@@ -32,6 +35,7 @@ hz=$(getconf CLK_TCK)
 
 measure() {
   local name=$1 json=$2 drag=${3:-} pid a0 x0 c0 a1 x1 c1
+  if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then return; fi
   echo "$json" >"$settings"
   harness_spawn "$build/tindlewick"
   pid=$HARNESS_LAST_PID
@@ -69,3 +73,5 @@ measure off "{$base, \"enabled\": false}"
 measure calm "{$base, \"rhythm\": \"steady\"}"
 measure calm-all "{$base, \"rhythm\": \"steady\", \"frontOnly\": false}"
 measure lively "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" drag
+measure snow-off "{$base, \"lights\": false, \"dock\": false, \"snow\": false}"
+measure blizzard "{$base, \"lights\": false, \"dock\": false, \"snow\": true, \"snowAmount\": \"blizzard\"}"

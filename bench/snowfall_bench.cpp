@@ -39,13 +39,7 @@ struct Display {
 
 template <class Body>
 void measured(benchmark::State& state, Display& d, Body&& body) {
-    long during = 0;
-    for (auto _ : state) {
-        const long before = tw::bench::allocations();
-        body();
-        during += tw::bench::allocations() - before;
-    }
-    state.counters["allocs/frame"] = benchmark::Counter(double(during), benchmark::Counter::kAvgIterations);
+    tw::bench::measuredAllocations(state, "allocs/frame", body);
     state.counters["dots"] = double(d.fall->layer()->particleCount());
 }
 

@@ -26,13 +26,7 @@ SnowPile makePile() {
 // Runs the loop and reports allocations per iteration, counting only the loop itself.
 template <class Body>
 void measured(benchmark::State& state, Body&& body) {
-    long during = 0;
-    for (auto _ : state) {
-        const long before = tw::bench::allocations();
-        body();
-        during += tw::bench::allocations() - before;
-    }
-    state.counters["allocs/iter"] = benchmark::Counter(double(during), benchmark::Counter::kAvgIterations);
+    tw::bench::measuredAllocations(state, "allocs/iter", body);
 }
 
 void BM_Melt(benchmark::State& state) {

@@ -13,7 +13,7 @@ packages=(
   # fonts and icons for the renders (the Dock render's application icons come from Adwaita)
   fonts-dejavu-core adwaita-icon-theme
   # the desktop test tier: real servers and clients
-  xvfb openbox picom trayer tint2 xterm xdotool wmctrl x11-utils dbus dbus-x11
+  xvfb openbox picom trayer tint2 xterm xdotool wmctrl xsettingsd x11-utils dbus dbus-x11
   # xrandr, for two monitors on one Xvfb screen
   x11-xserver-utils
   pulseaudio pulseaudio-utils sox

@@ -149,13 +149,13 @@ void Snow::breathe(double now) {
     calm_ = (w.reduceMotion() ? 0.45 : 1.0) * (w.lowPower() ? 0.55 : 1.0);
 }
 
-std::set<std::uint32_t> Snow::update(bool falling, bool settles, bool behind, SnowAmount amount,
+const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool behind, SnowAmount amount,
                                      const std::vector<Surface>& surfaces, const WindowSnapshot& snap,
                                      const std::vector<ScreenInfo>& screens, const std::map<std::uint32_t, LayerPtr>& roots,
                                      const std::optional<Pointer>& pointer, const std::vector<AirWake>& wakes,
                                      bool ploughs, double now, double dt) {
-    std::set<std::uint32_t> requests;
-    if (!std::isfinite(now)) return requests;
+    requests_.clear();
+    if (!std::isfinite(now)) return requests_;
     if (std::isnan(dt)) dt = 1.0 / 60;
     dt = std::clamp(dt, shortestFrame, longestFrame);
 
@@ -401,9 +401,9 @@ std::set<std::uint32_t> Snow::update(bool falling, bool settles, bool behind, Sn
 
         if (!field->flakes.empty() || !field->chunks.empty()) {
             lively_ = true;
-            if (!full) requests.insert(d.id);
+            if (!full) request(d.id);
         } else if (field->far.on() || now - field->far.stoppedAt() < 5.5) {
-            if (!full) requests.insert(d.id);
+            if (!full) request(d.id);
         } else if (!(snowing || !beds_.empty())) {
             field->remove();
             fields.erase(d.id);
@@ -444,12 +444,17 @@ std::set<std::uint32_t> Snow::update(bool falling, bool settles, bool behind, Sn
         syncPile(id, pile);
         // The Dock overlay is the engine's to show.
         if (id != dockSurfaceID && std::any_of(pile.heights.begin(), pile.heights.end(), [](float h) { return h > bare; }))
-            requests.insert(pile.screen);
+            request(pile.screen);
     }
     // 17. (A carried ball's and the flying balls' displays join the requests here.)
 
     screens_ = nullptr;
-    return requests;
+    return requests_;
+}
+
+void Snow::request(std::uint32_t display) {
+    const auto at = std::lower_bound(requests_.begin(), requests_.end(), display);
+    if (at == requests_.end() || *at != display) requests_.insert(at, display);
 }
 
 void Snow::placePile(std::uint32_t id, SnowPile& pile, Layer& host) {

@@ -158,15 +158,18 @@ public:
     Snow(const Snow&) = delete;
     Snow& operator=(const Snow&) = delete;
 
-    // One frame of the whole model; answers the displays whose overlay must be shown.
+    // One frame of the whole model; answers the displays whose overlay must be shown, by number
+    // (the list is the model's own, kept from frame to frame so that a frame allocates nothing;
+    // it holds until the next frame).
     // A frame time that is not finite or not positive is clamped here too (1/240 ... 0.05 s, 1/60
     // when not a number), and a `now` that is not finite skips the frame: the snow stage drives
     // the model without the engine's clamp.
-    std::set<std::uint32_t> update(bool falling, bool settles, bool behind, SnowAmount amount,
-                                   const std::vector<Surface>& surfaces, const WindowSnapshot& snap,
-                                   const std::vector<ScreenInfo>& screens, const std::map<std::uint32_t, LayerPtr>& roots,
-                                   const std::optional<Pointer>& pointer, const std::vector<AirWake>& wakes, bool ploughs,
-                                   double now, double dt);
+    const std::vector<std::uint32_t>& update(bool falling, bool settles, bool behind, SnowAmount amount,
+                                             const std::vector<Surface>& surfaces, const WindowSnapshot& snap,
+                                             const std::vector<ScreenInfo>& screens,
+                                             const std::map<std::uint32_t, LayerPtr>& roots,
+                                             const std::optional<Pointer>& pointer, const std::vector<AirWake>& wakes,
+                                             bool ploughs, double now, double dt);
 
     // Drops every field, pile and ball with their layers: the displays changed under them, or
     // the "clear" cue. The cover, the calm and the pointer's velocity stay.
@@ -277,6 +280,8 @@ private:
     };
     std::vector<Stir> stirs_;
     std::vector<std::uint32_t> present_;   // in the order of this frame's surfaces
+    std::vector<std::uint32_t> requests_;  // what `update` answers: ascending, no repeats
+    void request(std::uint32_t display);
     std::vector<SnowPile*> beds_;
     std::vector<std::pair<std::uint32_t, SnowPile*>> handBeds_;
     std::vector<QRectF> holes_, open_, zone_;

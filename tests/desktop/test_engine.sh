@@ -15,52 +15,13 @@ harness_start_dbus || harness_fail "no session bus"
 harness_start_pulse || harness_fail "no sound server"
 
 
-# An xterm whose client area shows only grey and which records the mouse reports it is sent
-# (mode 1000: ESC [ M, then the button) in the file $2.
-xterm_at() {
-  local title=$1 clicks=$2
-  harness_spawn xterm -T "$title" -bg '#505050' -fg '#505050' -cr '#505050' \
-    -e sh -c 'printf "\033[?1000h"; : >"$1.ready"; stty raw -echo; exec cat >"$1"' sh "$clicks"
-  harness_wait_for test -e "$clicks.ready" || harness_fail "the xterm $title did not start"
-  harness_wait_for xdotool search --name "^$title\$" || harness_fail "no window $title"
-}
-window_of() { xdotool search --name "^$1\$" | head -n 1; }
-# Places a window's frame (title bar and border included) at X Y.
-place() {
-  local w; w=$(window_of "$1")
-  xdotool windowsize --sync "$w" "$4" "$5"
-  xdotool windowmove --sync "$w" "$2" "$3"
-}
-# The window's frame as "x y w h": its client area grown by the frame extents.
-frame_of() {
-  local w ext l r t b x y cw ch
-  w=$(window_of "$1")
-  ext=$(xprop -id "$w" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  read -r l r t b <<<"$ext"
-  x=$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print $4}')
-  y=$(xwininfo -id "$w" | awk '/Absolute upper-left Y/ {print $4}')
-  cw=$(xwininfo -id "$w" | awk '/Width:/ {print $2}')
-  ch=$(xwininfo -id "$w" | awk '/Height:/ {print $2}')
-  echo "$((x - l)) $((y - t)) $((cw + l + r)) $((ch + t + b))"
-}
 has_id() { [[ ",$1," == *",$2,"* ]]; }
 
 settle() { sleep "${1:-1.5}"; }
 
 mkdir -p "$(dirname "$settings")"
 
-back_clicks=$HARNESS_DIR/back.clicks
-front_clicks=$HARNESS_DIR/front.clicks
-xterm_at back "$back_clicks"
-xterm_at front "$front_clicks"
-# The front window covers the back one's top right; the back one's top edge lies lower.
-place back 100 180 600 400
-place front 400 100 600 400
-xdotool windowactivate --sync "$(window_of front)"
-read -r bx by bw bh <<<"$(frame_of back)"
-read -r fx fy fw fh <<<"$(frame_of front)"
-back_id=$(window_of back)
-front_id=$(window_of front)
+two_xterms
 
 # Where the chains hang: a band along a top edge, from a little above it to well below, where
 # the swags' lowest bulbs and their glow end.

@@ -383,6 +383,34 @@ TEST_F(DockTest, DockLightsOffFadeTheChainOutAndHideTheOverlayAndBackOnBringAFre
     ASSERT_TRUE(engine->dockOverlay) << "the overlay is kept for when the Dock is lit again";
 }
 
+// With the Dock's lights off the Dock is wanted for the snow: while snow falls and settles, and
+// afterwards for as long as snow lies on its shelf, it is still located on its cadence.
+TEST_F(DockTest, SnowLyingOnTheDockKeepsItWantedUntilItHasMelted) {
+    panelOn(DockEdge::bottom, 1100);
+    prefs->windowLights = false;
+    prefs->dock = false;
+    prefs->snow = true;
+    start();
+    run(3);
+    ASSERT_TRUE(engine->dockPlacement);
+    ASSERT_EQ(engine->snow.piles.count(dockSurfaceID), 1u) << "the shelf gets a pile";
+
+    // The snow stops; settling stays on, so the shelf's snow takes about 50 s to melt.
+    engine->snow.piles.at(dockSurfaceID).dust(0.5);
+    prefs->snow = false;
+    queue.runPending();
+    run(10);
+    ASSERT_TRUE(engine->snow.hasSnow(dockSurfaceID));
+    EXPECT_THAT(gaps(locatedAt(8)), AllNear(2.5)) << "located every 2.5 s while snow lies on it";
+    EXPECT_TRUE(dockWindow().isVisible()) << "the shelf's pile is drawn in the Dock's overlay";
+    EXPECT_NE(rate(), 8);
+
+    run(60);
+    EXPECT_FALSE(engine->snow.hasSnow(dockSurfaceID));
+    EXPECT_TRUE(locatedAt(6).empty()) << "melted: the Dock is not wanted";
+    EXPECT_EQ(rate(), 8);
+}
+
 TEST_F(DockTest, WithoutAPanelThereIsNoDockChainNorOverlay) {
     noPanel();
     start();

@@ -70,8 +70,9 @@ struct SnowRig {
     }
     void frame(double dt = 1.0 / 60) {
         now += dt;
-        shown = snow.update(falling, settles, behind, amount, surfaces, snap, {screen}, {{screen.id, root}}, pointer, {},
-                            false, now, dt);
+        const auto& requested = snow.update(falling, settles, behind, amount, surfaces, snap, {screen},
+                                            {{screen.id, root}}, pointer, {}, false, now, dt);
+        shown = {requested.begin(), requested.end()};
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();

@@ -11,6 +11,8 @@
 //   tw_desktop_probe colourful X Y W H ...  prints, per rectangle, how many of its pixels are
 //                                      strongly coloured (saturation and value above one half):
 //                                      lit bulbs are, greys, window frames and text are not
+//   tw_desktop_probe white X Y W H ...  prints, per rectangle, how many of its pixels are near
+//                                      white (snow)
 //   tw_desktop_probe changed FILE N X Y W H ...  prints, per rectangle, how many of its pixels
 //                                      differ from the same pixel of an earlier grab (FILE) by
 //                                      more than N in some channel
@@ -83,6 +85,19 @@ QRgb middle(std::vector<QRgb> pixels) {
     return qRgb(out[0], out[1], out[2]);
 }
 
+// Prints, for each rectangle X Y W H given from the third word on, how many of the screen's pixels
+// in it pass `wanted`.
+template <class Wanted> void countPerRectangle(const QStringList& a, Wanted&& wanted) {
+    const QImage shot = screenImage().convertToFormat(QImage::Format_RGB32);
+    for (int i = 2; i + 3 < a.size(); i += 4) {
+        const QRect r = rectFrom(a, i).intersected(shot.rect());
+        long count = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) count += wanted(shot.pixel(x, y)) ? 1 : 0;
+        say(QString::number(count));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -106,17 +121,19 @@ int main(int argc, char** argv) {
         return shot.save(a.value(2)) ? 0 : 1;
     }
     if (mode == QLatin1String("colourful")) {
-        const QImage shot = screenImage().convertToFormat(QImage::Format_RGB32);
-        for (int i = 2; i + 3 < a.size(); i += 4) {
-            const QRect r = rectFrom(a, i).intersected(shot.rect());
-            long count = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x) {
-                    const QColor c = QColor::fromRgb(shot.pixel(x, y));
-                    if (c.hsvSaturationF() > 0.5f && c.valueF() > 0.5f) ++count;
-                }
-            say(QString::number(count));
-        }
+        countPerRectangle(a, [](QRgb p) {
+            const QColor c = QColor::fromRgb(p);
+            return c.hsvSaturationF() > 0.5f && c.valueF() > 0.5f;
+        });
+        return 0;
+    }
+    // Snow's pixels: near white and all but grey (every channel above 200, within 40 of each
+    // other), which neither the bare desktop, the xterms' grey nor the panel shows.
+    if (mode == QLatin1String("white")) {
+        countPerRectangle(a, [](QRgb p) {
+            const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+            return low > 200 && std::max({qRed(p), qGreen(p), qBlue(p)}) - low < 40;
+        });
         return 0;
     }
     if (mode == QLatin1String("changed")) {

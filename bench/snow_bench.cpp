@@ -1,0 +1,121 @@
+// The live snow model's frame on a 27-inch display (2560 × 1440 pt at one pixel a point): eight
+// windows heaped to 0.8, a full blizzard, the pointer sweeping back and forth over the tops of
+// the upper windows. The model's frame (`update` with the changes it makes to its layers,
+// nothing painted) has 1.5 ms; the painted frame adds the renderer's damage and the repaint of
+// the damaged tiles, as a display's overlay runs it. With the snow off and nothing left, a frame
+// must cost next to nothing. Each benchmark reports the heap allocations its loop made per
+// frame, which must be 0.
+#include "snow/Snow.h"
+
+#include "support/Painted.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "support/Allocations.h"
+
+namespace {
+
+using namespace tw;
+
+constexpr double kFrame = 1.0 / 60;
+constexpr std::uint32_t kDisplay = 9;
+
+ScreenInfo display27() {
+    ScreenInfo s;
+    s.id = kDisplay;
+    s.cocoa = s.quartz = QRectF(0, 0, 2560, 1440);
+    s.visible = QRectF(0, 80, 2560, 1330);
+    return s;
+}
+
+// The model, its display and eight overlapping windows, front first.
+struct Blizzard {
+    LayerPtr root = Layer::make();
+    Snow snow{5};
+    std::vector<ScreenInfo> screens{display27()};
+    std::map<std::uint32_t, LayerPtr> roots;
+    std::vector<Snow::Surface> surfaces;
+    WindowSnapshot snap;
+    double now = 0;
+    long i = 0;
+    bool falling = true;
+
+    Blizzard() {
+        root->setFrame(QRectF(0, 0, 2560, 1440));
+        roots = {{kDisplay, root}};
+        for (int w = 0; w < 8; ++w) {
+            const QRectF frame(80 + 290 * w, 120 + 150 * (w % 4), 900, 700);
+            surfaces.push_back({std::uint32_t(100 + w), frame, w, kDisplay, 14, 14, nullptr, {}});
+            snap.occluders.push_back(frame);
+        }
+        snap.fresh = true;
+        snap.interval = kFrame;
+        frame(std::nullopt);
+        for (auto& [id, pile] : snow.piles) pile.dust(0.8);
+        snow.prewarm(screens);
+        for (int k = 0; k < 120; ++k) frame(std::nullopt);
+    }
+    void frame(const std::optional<Snow::Pointer>& pointer) {
+        now += kFrame;
+        benchmark::DoNotOptimize(
+            snow.update(falling, true, false, SnowAmount::blizzard, surfaces, snap, screens, roots, pointer, {}, true, now, kFrame));
+    }
+    // The sweep: back and forth over the tops of the upper windows, without Alt.
+    void sweepingFrame() {
+        const double x = 400 + 600 * (1 + std::sin(0.21 * double(i))), y = 118 + 20 * std::sin(0.05 * double(i));
+        ++i;
+        frame(Snow::Pointer{QPointF(x, y), false});
+    }
+};
+
+template <class Body>
+void measured(benchmark::State& state, Body&& body) {
+    tw::bench::measuredAllocations(state, "allocs/frame", body);
+}
+
+void census(benchmark::State& state, const Snow& snow) {
+    const Snow::Census c = snow.census();
+    state.counters["flakes"] = c.flakes;
+    state.counters["lumps"] = c.chunks;
+}
+
+// Kept out of line so that callgrind can count a frame alone (--toggle-collect='*snowFrame*').
+[[gnu::noinline]] void snowFrame(Blizzard& b) { b.sweepingFrame(); }
+[[gnu::noinline]] long paintedSnowFrame(Blizzard& b, bench::Painted& painted) {
+    b.sweepingFrame();
+    return painted.frame(b.now);
+}
+
+void BM_BlizzardModelFrame(benchmark::State& state) {
+    Blizzard b;
+    measured(state, [&] { snowFrame(b); });
+    census(state, b.snow);
+}
+BENCHMARK(BM_BlizzardModelFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BlizzardPaintedFrame(benchmark::State& state) {
+    Blizzard b;
+    bench::Painted painted(b.root, 1, b.now);
+    long pixels = 0;
+    measured(state, [&] { pixels += paintedSnowFrame(b, painted); });
+    census(state, b.snow);
+    // The share of the display's pixels repainted in a frame.
+    state.counters["repainted"] = benchmark::Counter(double(pixels) / (2560.0 * 1440.0), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BlizzardPaintedFrame)->Unit(benchmark::kMicrosecond);
+
+// The snow stopped and cleared long ago: the windows are still there, but nothing is in the
+// air, no pile and no field is left.
+void BM_SnowOffNothingLeft(benchmark::State& state) {
+    Blizzard b;
+    b.falling = false;
+    b.snow.reset();
+    for (int k = 0; k < 60 * 60; ++k) b.frame(std::nullopt);
+    if (!b.snow.fields.empty() || !b.snow.piles.empty()) state.SkipWithError("snow was left");
+    measured(state, [&] { b.frame(std::nullopt); });
+}
+BENCHMARK(BM_SnowOffNothingLeft)->Unit(benchmark::kNanosecond);
+
+} // namespace

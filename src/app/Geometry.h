@@ -1,10 +1,17 @@
 #pragma once
 
 #include <QRectF>
+#include <cmath>
 #include <span>
 #include <vector>
 
 namespace tw {
+
+// Whether every coordinate of `r` is a finite number: rectangles from outside (other clients'
+// windows, stored places) must pass this before any arithmetic is built on them.
+inline bool finite(const QRectF& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
 
 // The parts of `rect` that no hole covers, as rectangles (sizes are taken to be non-negative).
 // Holes are taken in order; a piece a hole overlaps is replaced by up to four pieces, each of

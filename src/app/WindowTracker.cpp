@@ -1,5 +1,7 @@
 #include "app/WindowTracker.h"
 
+#include "app/Geometry.h"
+
 #include <cmath>
 #include <unistd.h>
 
@@ -13,10 +15,6 @@ bool holds(const QRectF& r, QPointF p) {
 }
 
 double area(const QRectF& r) { return r.width() * r.height(); }
-
-bool finite(const QRectF& r) {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
-}
 
 } // namespace
 

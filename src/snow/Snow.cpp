@@ -25,10 +25,6 @@ constexpr double widestSurface = 65536;
 // A surface that moves this far between two snapshots jumped (another Space, a display change).
 constexpr double jump = 420;
 
-bool finite(const QRectF& r) {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
-}
-
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
 // A rectangle of top-left screen points in a display's layer coordinates.

@@ -5,6 +5,7 @@
 #include "app/Geometry.h"
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
+#include "snow/SantaArt.h"
 #include "snow/SnowArt.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ double Snow::landingVolume(SnowAmount amount) {
 
 Snow::Field::Field(Layer& root, std::optional<std::uint64_t> fallSeed)
     : far(root, fallSeed), air(Layer::make()), loose(Layer::make()), flakeSprites(SpriteListLayer::make()),
-      chunkSprites(SpriteListLayer::make()) {
+      chunkSprites(SpriteListLayer::make()), moteSprites(SpriteListLayer::make()) {
     air->setZPosition(5000);
     loose->setZPosition(4600);
     for (const LayerPtr& l : {air, loose}) {
@@ -90,10 +91,13 @@ Snow::Field::Field(Layer& root, std::optional<std::uint64_t> fallSeed)
     }
     flakeSprites->setImages({SnowArt::dot(), SnowArt::crystal()});
     chunkSprites->setImages({lumpImage()});
-    flakeSprites->setFrame(QRectF(QPointF(0, 0), root.bounds().size()));
-    chunkSprites->setFrame(QRectF(QPointF(0, 0), root.bounds().size()));
+    // Sparkles gold and white, then the exhaust's puff.
+    moteSprites->setImages({SantaArt::sparkles()[0], SantaArt::sparkles()[1], puffImage()});
+    for (const auto& sprites : {flakeSprites, chunkSprites, moteSprites})
+        sprites->setFrame(QRectF(QPointF(0, 0), root.bounds().size()));
     air->addSublayer(flakeSprites);
     loose->addSublayer(chunkSprites);
+    loose->addSublayer(moteSprites);
 }
 
 Snow::Field::~Field() = default;
@@ -131,6 +135,21 @@ Snow::~Snow() = default;
 Snow::Field* Snow::fieldOn(std::uint32_t display) {
     const auto it = fields.find(display);
     return it == fields.end() ? nullptr : it->second.get();
+}
+
+Snow::Field* Snow::makeField(std::uint32_t display, Layer& root) {
+    // A seeded model seeds its snowfalls from its own seed, so a replay repaints the same pixels;
+    // the model's generator is left alone.
+    std::optional<std::uint64_t> fallSeed;
+    if (seed_) fallSeed = *seed_ ^ (std::uint64_t(display) * 0x9E3779B97F4A7C15ULL);
+    return fields.emplace(display, std::make_unique<Field>(root, fallSeed)).first->second.get();
+}
+
+Snow::Field* Snow::fieldFor(std::uint32_t display) {
+    if (Field* f = fieldOn(display)) return f;
+    const auto r = roots_.find(display);
+    if (r == roots_.end() || !r->second) return nullptr;
+    return makeField(display, *r->second);
 }
 
 const Snow::PileLayers* Snow::pileLayers(std::uint32_t id) const {
@@ -294,6 +313,9 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
             pile.jolt *= std::exp(-30 * dt);
         }
         pile.lastOrigin = origin;
+        // The plough stays where it was along a pile whose window moved.
+        if (plow && plow->pile == surface.id && !plow->fall && std::isfinite(origin.x() - pile.origin.x()))
+            plow->blade += origin.x() - pile.origin.x();
         pile.origin = origin;
         openStretches(pile, surface, *d, snap, pile.exposed);
 
@@ -315,12 +337,13 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
     }
     for (std::uint32_t id : gone_) discard(id);
 
-    // 9. Empty piles go once snow stops settling. (Balls resting on a pile will keep it.)
+    // 9. Empty piles go once snow stops settling, unless a ball rests on them.
     if (!(falling && settles)) {
         for (std::size_t i = 0; i < present_.size();) {
             const std::uint32_t id = present_[i];
             const SnowPile& pile = piles.at(id);
-            if (std::none_of(pile.heights.begin(), pile.heights.end(), [](float h) { return h > bare; })) {
+            if (std::none_of(pile.heights.begin(), pile.heights.end(), [](float h) { return h > bare; }) &&
+                !holdsBall(id)) {
                 discard(id);
                 present_.erase(present_.begin() + std::ptrdiff_t(i));
             } else {
@@ -346,12 +369,8 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
         Field* field = fieldOn(d.id);
         if (!field) {
             // (A carried ball or a flying one on this display will need a field too.)
-            if (full || !(snowing || !beds_.empty())) continue;
-            // A seeded model seeds its snowfalls from its own seed, so a replay repaints the same
-            // pixels; the model's generator is left alone.
-            std::optional<std::uint64_t> fallSeed;
-            if (seed_) fallSeed = *seed_ ^ (std::uint64_t(d.id) * 0x9E3779B97F4A7C15ULL);
-            field = fields.emplace(d.id, std::make_unique<Field>(root, fallSeed)).first->second.get();
+            if (full || !(snowing || !beds_.empty() || ballsNeed(d.id))) continue;
+            field = makeField(d.id, root);
         }
         field->setHidden(full);
         const QRectF bounds = root.bounds();
@@ -360,6 +379,7 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
         const QRectF inner(QPointF(0, 0), bounds.size());
         field->flakeSprites->setFrame(inner);
         field->chunkSprites->setFrame(inner);
+        field->moteSprites->setFrame(inner);
         field->far.update(bounds, amount, calm_, snowing, now);
 
         if (!full) {
@@ -392,15 +412,15 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
 
             stepFlakes(*field, d, snowing, amount, beds_, now, dt);
             stepChunks(*field, d, beds_, dt);
-            // (The glitter motes step here once they exist.)
+            stepMotes(*field, d, dt);
         }
 
-        if (!field->flakes.empty() || !field->chunks.empty()) {
+        if (!field->flakes.empty() || !field->chunks.empty() || !field->motes.empty()) {
             lively_ = true;
             if (!full) request(d.id);
         } else if (field->far.on() || now - field->far.stoppedAt() < 5.5) {
             if (!full) request(d.id);
-        } else if (!(snowing || !beds_.empty())) {
+        } else if (!(snowing || !beds_.empty() || ballsNeed(d.id))) {
             field->remove();
             fields.erase(d.id);
         }
@@ -420,12 +440,21 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
     if (context.screen) {
         if (Field* field = fieldOn(context.screen->id)) play(context, *field, speed, urgent, now);
     }
-    // (Without a context a carried ball will be let go here.)
+    if (carried && !(context.screen && fieldOn(context.screen->id))) {
+        // Without a pointer over a display with snow the carried ball drops where it is.
+        BallPtr b = std::move(carried);
+        b->vx = b->vy = 0;
+        balls.push_back(std::move(b));
+    }
 
-    // 13. (The snowballs step here.)
-    // 14. (The toys and the snowplough step here; `ploughs` and `plowSent` are theirs.)
-    (void)ploughs;
-    // 15. (A carried ball, the plough or a ball in the air or leaning will keep the model lively.)
+    // 13. The balls.
+    stepBalls(snap, screens, dt);
+    // 14. The toys and the snowplough.
+    stepToys(ploughs, screens, urgent, now, dt);
+    // 15. A carried ball, the plough or a ball in the air or leaning keeps the model lively.
+    if (carried || plow) lively_ = true;
+    for (const BallPtr& b : balls)
+        if (!b->pile || b->leanV != 0) lively_ = true;
 
     // 16. Drawing the piles.
     for (auto& [id, pile] : piles) {
@@ -439,13 +468,27 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
         pile.draw(left, d->scale, now, urgent.count(id) > 0);
         syncPile(id, pile);
         // The Dock overlay is the engine's to show.
-        if (id != dockSurfaceID && std::any_of(pile.heights.begin(), pile.heights.end(), [](float h) { return h > bare; }))
+        if (id != dockSurfaceID &&
+            (std::any_of(pile.heights.begin(), pile.heights.end(), [](float h) { return h > bare; }) ||
+             holdsBall(id) || (plow && plow->pile == id)))
             request(pile.screen);
     }
-    // 17. (A carried ball's and the flying balls' displays join the requests here.)
+    // 17. A carried ball's and the flying balls' displays.
+    if (carried) request(carried->display);
+    for (const BallPtr& b : balls)
+        if (!b->pile) request(b->display);
 
     screens_ = nullptr;
     return requests_;
+}
+
+bool Snow::holdsBall(std::uint32_t id) const {
+    return std::any_of(balls.begin(), balls.end(), [&](const BallPtr& b) { return b->pile == id; });
+}
+
+bool Snow::ballsNeed(std::uint32_t display) const {
+    if (carried && carried->display == display) return true;
+    return std::any_of(balls.begin(), balls.end(), [&](const BallPtr& b) { return !b->pile && b->display == display; });
 }
 
 void Snow::request(std::uint32_t display) {
@@ -473,7 +516,8 @@ void Snow::stackPile(std::uint32_t id, SnowPile& pile, const ScreenInfo& d, cons
     l.container->setZPosition(1000 - pile.z + 0.5);
     const double menu = menuBar(d);
     const double top = d.quartz.top() + menu;
-    const double headroom = pile.limit + 8;   // (plus 130 while a ball rests on it or the plough works it)
+    // A ball or the plough on the pile stands well above the snow.
+    const double headroom = pile.limit + 8 + (holdsBall(id) || (plow && plow->pile == id) ? 130 : 0);
     const QRectF zone = QRectF(pile.origin.x() - 30, pile.origin.y() - headroom, pile.width + 60, headroom + 8)
                             .intersected(QRectF(d.quartz.left(), top, d.quartz.width(), d.quartz.height() - menu));
     if (zone.isNull() || zone.isEmpty()) {
@@ -564,8 +608,14 @@ void Snow::shake(SnowPile& pile, std::uint32_t id, double fraction, QPointF movi
             makeChunk(*field, *d, piece.x, piece.y, moving.x() * (0.15 + 0.25 * u1) + (-50 + 100 * u2),
                       moving.y() * (0.1 + 0.2 * u3) - (20 + 130 * u4), piece.volume);
     }
-    // (Balls resting on the pile topple here, two draws each.)
-    (void)id;
+    // Every ball resting on the snow of this pile is thrown off, two draws each.
+    touched_.clear();
+    for (const BallPtr& b : balls)
+        if (b->pile == id && !b->under) touched_.push_back(b);
+    for (const BallPtr& b : touched_) {
+        const double u1 = rng.unit(), u2 = rng.unit();
+        topple(*b, u1 * 80 - 40 + 0.35 * moving.x(), -(u2 * 100 + 40));
+    }
 }
 
 void Snow::discard(std::uint32_t id) {
@@ -573,14 +623,24 @@ void Snow::discard(std::uint32_t id) {
         l->second.container->removeFromSuperlayer();
         pileLayers_.erase(l);
     }
+    if (plow && plow->pile == id) retirePlow();
     piles.erase(id);
-    // (The plough working this pile retires, and the balls resting on it go.)
+    std::erase_if(balls, [&](const BallPtr& b) {
+        if (b->pile != id) return false;
+        b->layer->removeFromSuperlayer();
+        return true;
+    });
 }
 
 void Snow::reset() {
     Transaction transaction;
     for (auto& [id, field] : fields) field->remove();
     for (auto& [id, l] : pileLayers_) l.container->removeFromSuperlayer();
+    for (const BallPtr& b : balls) b->layer->removeFromSuperlayer();
+    if (carried) carried->layer->removeFromSuperlayer();
+    retirePlow();
+    balls.clear();
+    carried.reset();
     fields.clear();
     piles.clear();
     pileLayers_.clear();
@@ -607,7 +667,21 @@ Snow::Census Snow::census() const {
     for (const auto& [id, field] : fields) {
         c.flakes += int(field->flakes.size());
         c.chunks += int(field->chunks.size());
+        c.motes += int(field->motes.size());
     }
+    for (const BallPtr& b : balls) {
+        if (!b->pile) ++c.flying;
+        else if (!b->gift) {
+            ++c.resting;
+            c.lying.push_back({b->x, b->y, std::clamp(std::sqrt(b->volume / (2 * M_PI)), 3.5, 26.0), b->level});
+        }
+        if (b->dressed && b->level == 2) ++c.snowmen;
+        if (b->gift) ++c.gifts;
+        c.leaning = std::max(c.leaning, std::abs(b->lean));
+    }
+    c.carrying = carried ? carried->volume : 0;
+    c.thrown = throwsSoFar;
+    c.ploughing = plow != nullptr;
     for (const auto& [id, pile] : piles) {
         float sum = 0;
         for (float h : pile.heights) sum += h;
@@ -620,6 +694,7 @@ bool Snow::hasSnow(std::uint32_t id) const {
     const auto it = piles.find(id);
     if (it == piles.end()) return false;
     if (const PileLayers* l = pileLayers(id); l && l->container->isHidden()) return false;
+    if ((plow && plow->pile == id) || holdsBall(id)) return true;
     return std::any_of(it->second.heights.begin(), it->second.heights.end(), [](float h) { return h > bare; });
 }
 

@@ -11,7 +11,9 @@
 #include "snow/SnowPile.h"
 
 #include <QPointF>
+#include <QRandomGenerator>
 #include <QRectF>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -46,8 +48,8 @@ struct AirWake {
 // of the frame, or by number), so a fixed seed with the same inputs replays the same snow.
 //
 // The frame step is in Snow.cpp, the flakes and lumps in SnowFlakes.cpp, the pointer's play in
-// SnowPlay.cpp. The snowballs, little snowmen, presents, glitter and the snowplough are not
-// built yet: their places in the frame step are marked.
+// SnowPlay.cpp, the snowballs and little snowmen in SnowBalls.cpp, the presents, glitter and
+// fights in SnowToys.cpp and the snowplough in SnowPlow.cpp.
 class Snow {
 public:
     // A place where snow settles, handed in every frame.
@@ -68,11 +70,85 @@ public:
         bool option = false;
     };
 
-    // Something a thrown snowball can hit.
+    // Something a thrown snowball can hit. A ball thrown from a target carries that target's
+    // owner tag and never hits it (0 tags nothing).
     struct Target {
         QRectF rect;                 // top-left screen coordinates
         bool behindWindows = false;
         std::function<void(QPointF from, bool byHand)> hit;
+        std::uint64_t owner = 0;
+    };
+
+    // A snowball, one ball of a little snowman, or a present. Stacks refer to balls by identity.
+    class Ball {
+    public:
+        // A present's kind indexes SantaArt::gifts (modulo their number); none: a snowball.
+        Ball(double volume, std::uint32_t display, std::optional<int> gift);
+
+        // 9 for a present; a snowball holds 2 pi r^2 of snow, r within 3.5 ... 26.
+        double radius() const;
+        // Sizes the layer to the ball and centres its decorations in it.
+        void fit();
+
+        double x = 0, y = 0;     // centre, top-left screen coordinates
+        double vx = 0, vy = 0;   // points per second, y down
+        double volume = 0;       // square points
+        double angle = 0;        // rolling angle; the picture turns by minus this
+        double age = 0;          // seconds since made, thrown, toppled or set down; +inf: dead
+        std::uint32_t display = 0;
+        const LayerPtr layer;
+        std::optional<std::uint32_t> pile;   // the pile it rests on; none while it flies
+        double along = 0;                    // resting on the snow: x less the pile's origin.x
+        std::shared_ptr<Ball> under;         // the ball it stands on
+        int level = 0;                       // 0 on the snow, 1 and 2 stacked
+        bool dressed = false;                // part of a finished little snowman
+        std::optional<int> gift;
+        bool friendly = false;               // thrown by a snowman, not by the user's hand
+        std::shared_ptr<Ball> thrower;       // the base of the little snowman that threw it
+        bool hunting = false;                // thrown at the pointer, caught by it
+        QPointF from;                        // where it was thrown from
+        double lean = 0;                     // the base of a stack: how far the stack leans
+        double leanV = 0;
+        std::uint64_t owner = 0;             // the target it was thrown from (see Target)
+    };
+    using BallPtr = std::shared_ptr<Ball>;
+
+    // A glitter mote or an exhaust puff.
+    struct Mote {
+        double x = 0, y = 0, vx = 0, vy = 0, age = 0;
+        double life = 1;     // seconds
+        double size = 1;     // points
+        double spin = 0;     // radians per second
+        double weight = 0;   // downward acceleration; negative lifts
+        bool puff = false;   // a soft round puff instead of a picture
+    };
+
+    // The snowplough at work on one pile.
+    class Plow {
+    public:
+        // The driver wears these colours.
+        Plow(std::uint32_t pile, double dir, double blade, const RGB& hat, const RGB& skin);
+
+        const std::uint32_t pile;
+        const double dir;          // +1 towards larger x
+        double blade;              // screen x of the blade
+        double lift = 44;          // above the snow line, points
+        double liftV = 0;          // points per second, up
+        double tilt = 0, tiltV = 0;
+        double age = 0;
+        double puffAt = 0;
+        struct Fall {
+            double x = 0, y = 0, vx = 0, vy = 0, turn = 0, age = 0;
+        };
+        std::optional<Fall> fall;  // set while it tips off the end
+        const LayerPtr layer;      // 62 by 48 pt
+        const LayerPtr lamp;       // over the whole layer
+    };
+
+    // The elf's hat colour and skin, for the plough's driver.
+    struct DriverLook {
+        RGB hat;
+        RGB skin;
     };
 
     // One falling flake.
@@ -143,8 +219,11 @@ public:
         // One sprite per flake and per lump, index by index with `flakes` and `chunks`.
         const std::shared_ptr<SpriteListLayer> flakeSprites;
         const std::shared_ptr<SpriteListLayer> chunkSprites;
+        // One sprite per mote, index by index with `motes`, in `loose` above the lumps.
+        const std::shared_ptr<SpriteListLayer> moteSprites;
         std::vector<Flake> flakes;
         std::vector<Chunk> chunks;
+        std::vector<Mote> motes;
         std::optional<std::vector<QRectF>> holes;  // the occluders last used for the masks
         bool behind = false;                       // the `behind` setting last used for them
 
@@ -199,6 +278,33 @@ public:
     std::function<void()> onGiftOpened = [] {};
     std::function<void()> onCaught = [] {};
     std::function<std::vector<Target>()> targets = [] { return std::vector<Target>{}; };
+    // The plough's driver dresses as the elf; the start-up points this at the elf's look. By
+    // default: the elf's first look (hat colour 1, skin 1).
+    std::function<DriverLook()> driverLook = [] {
+        return DriverLook{RGB::bytes(31, 122, 77), RGB::bytes(246, 208, 177)};
+    };
+    // The source of the fights' choice of thrower and target: the system's, not the model's.
+    QRandomGenerator* fightRandom = QRandomGenerator::global();
+
+    // Snowballs, snowman parts and presents that are not carried, and the carried one.
+    std::vector<BallPtr> balls;
+    BallPtr carried;
+    std::unique_ptr<Plow> plow;
+    double plowDoneAt = -std::numeric_limits<double>::infinity();
+    double plowLookAt = 0;
+    bool plowFlip = false;
+    double fightAt = std::numeric_limits<double>::infinity();
+    int throwsSoFar = 0;
+
+    // Drops a present of a random kind at a top-left point with a velocity on a display; at most
+    // eight exist at once, and a display without a root layer gets none.
+    void dropGift(QPointF at, QPointF velocity, std::uint32_t display);
+    // Removes the plough at once, lifting its blade.
+    void retirePlow();
+    // The field of a display, made under its root layer when missing; none without a root.
+    Field* fieldFor(std::uint32_t display);
+    // The pointer of the last frame, if any.
+    std::optional<QPointF> hand() const { return hand_; }
 
     // The flakes a display of that size wants at an amount and calm, while snowing.
     static int flakeTarget(const QRectF& display, SnowAmount amount, double calm);
@@ -240,6 +346,12 @@ private:
     void syncPile(std::uint32_t id, SnowPile& pile);
     void stackPile(std::uint32_t id, SnowPile& pile, const ScreenInfo& d, const WindowSnapshot& snap);
     Field* fieldOn(std::uint32_t display);
+    // The surface is present this frame.
+    bool isPresent(std::uint32_t id) const { return std::find(present_.begin(), present_.end(), id) != present_.end(); }
+    // A ball rests on the pile of surface id.
+    bool holdsBall(std::uint32_t id) const;
+    // The carried ball or a flying one is on the display.
+    bool ballsNeed(std::uint32_t display) const;
 
     // SnowFlakes.cpp
     void stepFlakes(Field& field, const ScreenInfo& d, bool snowing, SnowAmount amount,
@@ -250,9 +362,42 @@ private:
     void makeChunk(Field& field, const ScreenInfo& d, double x, double y, double vx, double vy, double volume);
     // The lump's image: a white disc filling its square.
     static const QImage& lumpImage();
+    // The exhaust's puff: a soft grey disc.
+    static const QImage& puffImage();
 
     // SnowPlay.cpp
     void play(const Hand& hand, Field& field, double speed, std::set<std::uint32_t>& urgent, double now);
+    void pack(double volume, QPointF at, const ScreenInfo& d, Field& field);
+    void carry(const Hand& hand, double speed, Field& field);
+    // A flying ball's layer placed at its centre on display d.
+    static void placeFlying(Ball& b, const ScreenInfo& d);
+
+    // SnowBalls.cpp
+    void stepBalls(const WindowSnapshot& snap, const std::vector<ScreenInfo>& screens, double dt);
+    void burst(Ball& b, SnowPile* onto, Field& field);
+    void topple(Ball& b, double vx, double vy);
+    void stack(const BallPtr& s, const BallPtr& on, Field& field);
+    void rest(Ball& b, std::uint32_t id, SnowPile& pile, Field& field);
+    void detach(Ball& b);
+    void sweepBalls();
+    // The lowest ball of b's stack.
+    static Ball& base(Ball& b);
+    bool standsOn(const Ball& b) const;   // some ball stands on b
+    // A lump of `volume` square points on b's display, when the frame knows that display.
+    void lumpFor(const Ball& b, Field& field, double x, double y, double vx, double vy, double volume);
+
+    // SnowToys.cpp
+    void sparkle(Field& field, double x, double y, int count);
+    void mote(Field& field, const Mote& m, int image);
+    void stepMotes(Field& field, const ScreenInfo& d, double dt);
+    void snowballFight();
+    void stepToys(bool ploughs, const std::vector<ScreenInfo>& screens, std::set<std::uint32_t>& urgent, double now,
+                  double dt);
+    Field* makeField(std::uint32_t display, Layer& root);
+
+    // SnowPlow.cpp
+    void lookForPile(bool ploughs, double now);
+    void stepPlow(const std::vector<ScreenInfo>& screens, std::set<std::uint32_t>& urgent, double now, double dt);
     void spray(const SnowPile::Piece& piece, Field& field, const ScreenInfo& d);
     void stirUp(QPointF around, const std::vector<std::pair<std::uint32_t, SnowPile*>>& beds, Field& field,
                 const ScreenInfo& d);
@@ -288,6 +433,7 @@ private:
     std::vector<ClosedRange> stretches_, cut_;
     std::vector<std::uint32_t> gone_;
     std::vector<SnowPile::Piece> pieces_;
+    std::vector<BallPtr> order_, touched_;
 
     friend class SnowTesting;
 };

@@ -116,6 +116,8 @@ public:
     // at once while urgent or restless, else at most every 0.25 s.
     void draw(QPointF left, double scale, double now, bool urgent);
 
+    // The column under screen x; none outside the pile.
+    std::optional<std::size_t> index(double x) const;
     // The capacity of column i in points.
     float capacity(std::size_t i) const { return float(limit) * room[i]; }
     std::size_t count() const { return heights.size(); }
@@ -149,7 +151,6 @@ private:
     // How many settling steps a disturbance buys.
     static constexpr int stirred = 14;
 
-    std::optional<std::size_t> index(double x) const;
     bool isExposed(double x) const;
     double centre(std::size_t i) const { return origin.x() + columnWidth * double(i) + 2; }
     void outline(QPainterPath& path);

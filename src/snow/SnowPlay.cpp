@@ -1,15 +1,23 @@
 // The pointer's play with the snow, without any click: sweeping snow off the piles as flying
-// lumps, and the flurry a fast to-and-fro raises. Runs inside the frame step, after the flakes and
-// lumps of every display have moved.
+// lumps, rolling it into a ball while Alt is held and throwing that ball when Alt is let go,
+// touching resting balls and presents, and the flurry a fast to-and-fro raises. Runs inside the
+// frame step, after the flakes and lumps of every display have moved.
 #include "snow/Snow.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tw {
 
 namespace {
 constexpr std::size_t roomForChunk = 459;   // a lump is made only while the field holds this many or fewer
+// The carried ball holds no more snow than this (a radius of about 25.9 pt).
+constexpr double fullBall = 4200;
+// A ball released with less snow than this crumbles on the spot.
+constexpr double smallestThrow = 30;
+// A throw's speed on either axis.
+constexpr double fastestThrow = 1900;
 } // namespace
 
 void Snow::play(const Hand& hand, Field& field, double speed, std::set<std::uint32_t>& urgent, double now) {
@@ -21,14 +29,14 @@ void Snow::play(const Hand& hand, Field& field, double speed, std::set<std::uint
         if (p.screen == d.id) handBeds_.emplace_back(id, &p);
     }
 
-    // Sweeping. (With snowballs, Option will pack the scoops into a carried ball; until then
-    // every scoop sprays.)
-    if (speed > 30) {
-        constexpr double radius = 13;
+    // Sweeping: with Alt held the scoops roll into the carried ball, else they fly off.
+    if (speed > 30 || carried) {
+        const double radius = !carried ? 13 : carried->gift ? 14 : carried->radius() + 5;
         for (auto& [id, bed] : handBeds_) {
             if (const auto piece = bed->scoop(hand.at, radius)) {
                 urgent.insert(id);
-                spray(*piece, field, d);
+                if (hand.option) pack(piece->volume, hand.at, d, field);
+                else spray(*piece, field, d);
             }
         }
     }
@@ -45,7 +53,96 @@ void Snow::play(const Hand& hand, Field& field, double speed, std::set<std::uint
         stirUp(hand.at, handBeds_, field, d);
         for (const auto& [id, bed] : handBeds_) urgent.insert(id);
     }
-    // (Carrying: picking up, rolling and throwing balls comes with the snowballs.)
+    carry(hand, speed, field);
+}
+
+void Snow::placeFlying(Ball& b, const ScreenInfo& d) {
+    b.layer->setPosition(QPointF(b.x - d.quartz.left(), d.quartz.height() - (b.y - d.quartz.top())));
+    b.layer->setTransform(QTransform().rotateRadians(-b.angle));
+}
+
+void Snow::pack(double volume, QPointF at, const ScreenInfo& d, Field& field) {
+    if (!carried) {
+        carried = std::make_shared<Ball>(0, d.id, std::nullopt);
+        carried->x = at.x();
+        carried->y = at.y();
+        field.loose->addSublayer(carried->layer);
+    }
+    // Past a full ball the snow taken is lost.
+    carried->volume = std::min(carried->volume + volume, fullBall);
+}
+
+void Snow::carry(const Hand& hand, double speed, Field& field) {
+    const ScreenInfo& d = *hand.screen;
+    const QPointF p = hand.at;
+    if (hand.option) {
+        if (!carried) {
+            // Picks up the top of a stack (or a present) close under the pointer.
+            for (auto it = balls.begin(); it != balls.end(); ++it) {
+                Ball& b = **it;
+                if (!b.pile || b.display != d.id || standsOn(b)) continue;
+                const double reach = b.gift ? 15 : b.radius() + 6;
+                if (!(std::hypot(b.x - p.x(), b.y - p.y()) < reach)) continue;
+                detach(b);
+                carried = *it;
+                balls.erase(it);
+                field.loose->addSublayer(carried->layer);
+                break;
+            }
+        }
+        if (!carried) return;
+        Ball& b = *carried;
+        const double r = b.radius();
+        b.angle += (p.x() - b.x) / std::max(r, 4.0);   // it rolls as it moves sideways
+        b.x = p.x();
+        b.y = p.y() + 0.25 * r;                        // hanging a little below the pointer's tip
+        if (b.display != d.id) {
+            b.display = d.id;
+            field.loose->addSublayer(b.layer);
+        }
+        b.fit();
+        placeFlying(b, d);
+        return;
+    }
+
+    if (carried) {
+        BallPtr b = std::move(carried);
+        carried.reset();
+        if (b->volume < smallestThrow) {
+            burst(*b, nullptr, field);
+        } else {
+            b->vx = std::clamp(pointerV_.x(), -fastestThrow, fastestThrow);
+            b->vy = std::clamp(pointerV_.y(), -fastestThrow, fastestThrow);
+            b->age = 0;
+            b->from = p;
+            balls.push_back(std::move(b));
+        }
+    }
+
+    // Touching what rests on the snow of this display, as the list was before any of it moved.
+    touched_.clear();
+    for (const BallPtr& b : balls)
+        if (b->pile && b->display == d.id) touched_.push_back(b);
+    for (const BallPtr& bp : touched_) {
+        Ball& b = *bp;
+        if (!b.pile) continue;   // knocked off with a ball touched before it
+        const double dist = std::hypot(b.x - p.x(), b.y - p.y());
+        if (!b.gift) {
+            if (!(dist < b.radius() + 6)) continue;
+            if (speed > 420) {
+                topple(b, 0.5 * pointerV_.x(), 0.3 * pointerV_.y() - 90);
+            } else if (speed > 80 && (b.under || standsOn(b))) {
+                const double push = 0.3 * std::min(speed / 100, 3.5);
+                base(b).leanV += pointerV_.x() >= 0 ? push : -push;
+            }
+        } else if (dist < 15 && speed > 30) {
+            sparkle(field, b.x, b.y, 16);
+            b.layer->removeFromSuperlayer();
+            b.age = std::numeric_limits<double>::infinity();
+            onGiftOpened();
+        }
+    }
+    sweepBalls();
 }
 
 void Snow::spray(const SnowPile::Piece& piece, Field& field, const ScreenInfo& d) {
@@ -108,7 +205,14 @@ void Snow::stirUp(QPointF p, const std::vector<std::pair<std::uint32_t, SnowPile
             makeChunk(field, d, piece.x, piece.y, 60 * ox / dist - 240 * oy / dist + (220 * u1 - 110),
                       150 * ox / dist - (260 + 300 * u2), piece.volume);
         }
-        // (Balls resting on this bed topple here, two draws each.)
+        // The balls resting on its snow are thrown off, two draws each, the first for vx.
+        touched_.clear();
+        for (const BallPtr& b : balls)
+            if (b->pile == id && !b->under) touched_.push_back(b);
+        for (const BallPtr& b : touched_) {
+            const double u = rng.unit(), u2 = rng.unit();
+            topple(*b, 320 * u - 160, -(160 * u2 + 220));
+        }
     }
 
     // Every flake swirls around the pointer and is lifted a little; far ones still feel it.

@@ -27,6 +27,9 @@ public:
     static QPointF pointerV(const Snow& s) { return s.pointerV_; }
     static void setPointerV(Snow& s, QPointF v) { s.pointerV_ = v; }
     static double flurryAt(const Snow& s) { return s.flurryAt_; }
+    static void rest(Snow& s, Snow::Ball& b, std::uint32_t id, SnowPile& p, Snow::Field& f) { s.rest(b, id, p, f); }
+    static void sparkle(Snow& s, Snow::Field& f, double x, double y, int count) { s.sparkle(f, x, y, count); }
+    static double unit(Snow& s) { return s.rng.unit(); }
 };
 
 namespace test {
@@ -64,6 +67,30 @@ struct SnowRig {
     double now = 100;
     std::set<std::uint32_t> shown;
 
+    // A ball lying on the snow of pile id at x, set down as a landing sets it.
+    Snow::BallPtr lie(std::uint32_t id, double x, double volume, std::optional<int> gift = std::nullopt) {
+        auto b = std::make_shared<Snow::Ball>(volume, screen.id, gift);
+        SnowPile& p = *pile(id);
+        b->x = x;
+        b->y = p.origin.y() - 10;
+        SnowTesting::rest(snow, *b, id, p, *field());
+        snow.balls.push_back(b);
+        return b;
+    }
+    // A ball in the air at (x, y) with a velocity.
+    Snow::BallPtr fling(QPointF at, QPointF v, double volume, std::optional<int> gift = std::nullopt) {
+        auto b = std::make_shared<Snow::Ball>(volume, screen.id, gift);
+        b->x = at.x();
+        b->y = at.y();
+        b->vx = v.x();
+        b->vy = v.y();
+        b->from = at;
+        snow.balls.push_back(b);
+        return b;
+    }
+    bool alive(const Snow::BallPtr& b) const {
+        return std::find(snow.balls.begin(), snow.balls.end(), b) != snow.balls.end();
+    }
     Snow::Surface& window(std::uint32_t id, const QRectF& frame, int z = 0) {
         surfaces.push_back({id, frame, z, screen.id, 14, 14, nullptr, {}});
         return surfaces.back();

@@ -1,0 +1,23 @@
+#pragma once
+
+// The snowplough's pictures, drawn in code at two pixels a point (ARGB32 premultiplied, sRGB),
+// 62 by 48 pt with the origin at the bottom left; the plough faces +x. Show them through a layer
+// with contentsScale = ToyArt::scale. Main thread only.
+
+#include "app/Look.h"
+
+#include <QImage>
+#include <QSizeF>
+
+namespace tw::ToyArt {
+
+inline constexpr double scale = 2;
+inline constexpr QSizeF plowSize{62, 48};
+
+// The plough with its driver in the elf's hat colour and skin; drawn afresh on every call.
+QImage plow(const RGB& hat, const RGB& skin);
+// The lit roof lamp and its glow, over the plough picture; drawn once.
+const QImage& plowLamp();
+QImage drawPlowLamp();
+
+} // namespace tw::ToyArt

@@ -1,0 +1,404 @@
+// Snowballs: their size, stacking into little snowmen, landing, flying, the walls, the targets,
+// the sway of stacks, carrying under the pointer and the cap on lying snowballs.
+#include "snow/SnowTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tw {
+namespace {
+
+using test::SnowRig;
+
+constexpr double frame = 1.0 / 60;
+
+// A window pile 572 pt wide at y 300 that keeps still: no snow falls, nothing is in the air, and
+// a little snow at its right end keeps it from being dropped as empty.
+void prepare(SnowRig& rig) {
+    rig.window(1, QRectF(100, 300, 600, 400));
+    rig.frame();
+    rig.falling = false;
+    SnowPile& p = *rig.pile(1);
+    std::fill(p.heights.begin(), p.heights.end(), 0.f);
+    p.heights[p.count() - 3] = 5;
+    Snow::Field& f = *rig.field();
+    f.flakes.clear();
+    f.flakeSprites->edit().clear();
+    rig.frame();
+}
+
+void quiet(SnowRig& rig) {
+    Snow::Field& f = *rig.field();
+    f.chunks.clear();
+    f.chunkSprites->edit().clear();
+}
+
+std::size_t chunks(SnowRig& rig) { return rig.field()->chunks.size(); }
+
+// Depth of the pile away from its right end (where the keeping snow lies).
+double lyingSnow(SnowRig& rig) {
+    const SnowPile& p = *rig.pile(1);
+    double sum = 0;
+    for (std::size_t i = 0; i + 12 < p.count(); ++i) sum += double(p.heights[i]);
+    return sum * SnowPile::columnWidth;
+}
+
+// Throws a ball of `volume` straight down onto `lying` at `speed`, from just above it, and runs
+// one frame.
+Snow::BallPtr throwOnto(SnowRig& rig, const Snow::BallPtr& lying, double volume, double speed) {
+    const double r = Snow::Ball(volume, 1, std::nullopt).radius();
+    const double sum = r + lying->radius();
+    auto b = rig.fling({lying->x, lying->y - 0.85 * sum - speed * frame}, {0, speed}, volume);
+    rig.frame();
+    return b;
+}
+
+TEST(SnowBall, RadiusFollowsTheVolumeWithinItsBounds) {
+    struct Case {
+        double volume;
+        std::optional<int> gift;
+        double radius;
+    } cases[] = {
+        {100, 0, 9},      {5000, 2, 9},                       // presents, whatever they hold
+        {0, {}, 3.5},     {20, {}, 3.5},                      // below the smallest ball
+        {100, {}, std::sqrt(100 / (2 * M_PI))},
+        {2000, {}, std::sqrt(2000 / (2 * M_PI))},
+        {4240, {}, std::sqrt(4240 / (2 * M_PI))},            // just under 26
+        {4250, {}, 26},   {1e9, {}, 26},
+        {std::nan(""), {}, 3.5},
+    };
+    for (const Case& c : cases) {
+        Snow::Ball b(c.volume, 1, c.gift);
+        EXPECT_NEAR(b.radius(), c.radius, 1e-9) << c.volume;
+        b.fit();
+        const double side = c.gift ? 22 : 2 * c.radius * 48 / 44;
+        EXPECT_NEAR(b.layer->bounds().width(), side, 1e-9) << c.volume;
+    }
+}
+
+TEST(SnowBall, AThrownBallStacksBurstsOrKnocksTheLyingOneOver) {
+    enum Outcome { stacks, bursts, knocks };
+    struct Case {
+        const char* name;
+        double lying, thrown, speed;
+        Outcome outcome;
+    } cases[] = {
+        {"soft, similar size", 600, 550, 200, stacks},
+        {"soft, 1.349 times the radius", 600, 600 * 1.349 * 1.349, 200, stacks},
+        {"soft, 1.36 times the radius", 600, 600 * 1.36 * 1.36, 200, bursts},
+        {"soft but smaller", 600, 200, 200, stacks},
+        {"at 700 pt/s", 600, 550, 700, knocks},
+        {"at 1000 pt/s", 600, 550, 1000, knocks},
+    };
+    for (const Case& c : cases) {
+        SnowRig rig;
+        prepare(rig);
+        auto lying = rig.lie(1, 300, c.lying);
+        rig.frame();
+        const double before = lyingSnow(rig);
+        auto thrown = throwOnto(rig, lying, c.thrown, c.speed);
+        switch (c.outcome) {
+        case stacks:
+            ASSERT_TRUE(rig.alive(thrown)) << c.name;
+            EXPECT_EQ(thrown->pile, std::optional<std::uint32_t>(1)) << c.name;
+            EXPECT_EQ(thrown->level, 1) << c.name;
+            EXPECT_EQ(thrown->under, lying) << c.name;
+            EXPECT_NEAR(lying->y - thrown->y, 0.74 * (lying->radius() + thrown->radius()), 1e-9) << c.name;
+            EXPECT_NEAR(thrown->x, lying->x, 1e-9) << c.name;
+            break;
+        case bursts:
+            EXPECT_FALSE(rig.alive(thrown)) << c.name;
+            EXPECT_TRUE(lying->pile.has_value()) << c.name;
+            EXPECT_GT(lyingSnow(rig), before) << c.name;   // 60 % of it went onto the pile
+            break;
+        case knocks:
+            EXPECT_FALSE(rig.alive(thrown)) << c.name;
+            ASSERT_TRUE(rig.alive(lying)) << c.name;
+            EXPECT_FALSE(lying->pile.has_value()) << c.name;
+            EXPECT_LT(lying->vy, 0) << c.name;   // knocked up and away
+            break;
+        }
+    }
+}
+
+TEST(SnowBall, ThreeBallsMakeOneDressedLittleSnowmanAndAFourthBursts) {
+    SnowRig rig;
+    prepare(rig);
+    int made = 0;
+    rig.snow.onLittleSnowman = [&] { ++made; };
+    auto ground = rig.lie(1, 300, 900);
+    rig.frame();
+    auto middle = throwOnto(rig, ground, 600, 150);
+    ASSERT_EQ(middle->level, 1);
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(ground->dressed);
+    quiet(rig);
+    auto head = throwOnto(rig, middle, 350, 150);
+    ASSERT_EQ(head->level, 2);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(chunks(rig), 10u);   // ten puffs of snow
+    for (const auto& b : {ground, middle, head}) EXPECT_TRUE(b->dressed);
+    EXPECT_EQ(head->layer->sublayers().size(), 1u);     // the face
+    EXPECT_EQ(middle->layer->sublayers().size(), 1u);   // the arms
+    EXPECT_EQ(ground->layer->sublayers().size(), 0u);
+    const Snow::Census c = rig.snow.census();
+    EXPECT_EQ(c.snowmen, 1);
+    EXPECT_EQ(c.resting, 3);
+
+    auto fourth = throwOnto(rig, head, 200, 150);
+    EXPECT_FALSE(rig.alive(fourth));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(rig.snow.census().snowmen, 1);
+}
+
+TEST(SnowBall, LandingBurstsFastSnowballsAndSetsTheRestDown) {
+    struct Case {
+        double volume;
+        std::optional<int> gift;
+        double above, speed;
+        bool bursts;
+    } cases[] = {
+        {200, {}, 40, 700, true},
+        {200, {}, 3, 640, true},    // 665 pt/s when it lands
+        {200, {}, 3, 580, false},   // 605 pt/s
+        {200, {}, 10, 300, false},
+        {100, 0, 40, 700, false},   // a present never bursts
+        {100, 1, 40, 1200, false},
+    };
+    for (const Case& c : cases) {
+        SnowRig rig;
+        prepare(rig);
+        quiet(rig);
+        const double r = Snow::Ball(c.volume, 1, c.gift).radius();
+        auto b = rig.fling({400, 300 - c.above - 0.8 * r}, {0, c.speed}, c.volume, c.gift);
+        double before = lyingSnow(rig);
+        for (int i = 0; i < 30 && rig.alive(b) && !b->pile; ++i) {
+            before = lyingSnow(rig);
+            quiet(rig);
+            rig.frame();
+        }
+        if (c.bursts) {
+            EXPECT_FALSE(rig.alive(b)) << c.speed;
+            EXPECT_NEAR(lyingSnow(rig) - before, 0.6 * c.volume, 1e-3) << c.speed;
+            EXPECT_GT(chunks(rig), 0u);
+        } else {
+            ASSERT_TRUE(rig.alive(b)) << c.speed;
+            EXPECT_EQ(b->pile, std::optional<std::uint32_t>(1)) << c.speed;
+            EXPECT_EQ(chunks(rig), 3u) << c.speed;   // three puffs
+            EXPECT_DOUBLE_EQ(b->vy, 0);
+        }
+    }
+}
+
+TEST(SnowBall, APresentOpensAfterLyingOrAtTheBottom) {
+    SnowRig rig;
+    prepare(rig);
+    int opened = 0;
+    rig.snow.onGiftOpened = [&] { ++opened; };
+    auto lying = rig.lie(1, 300, 100, 1);
+    rig.frame();
+    lying->age = 150 - 2 * frame;
+    rig.frame();
+    EXPECT_TRUE(rig.alive(lying));
+    rig.frame();
+    EXPECT_FALSE(rig.alive(lying));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(rig.field()->motes.size(), 16u);
+    EXPECT_EQ(lying->layer->superlayer(), nullptr);
+
+    // Off the pile, it falls to the bottom and opens there without a call.
+    rig.field()->motes.clear();
+    rig.field()->moteSprites->edit().clear();
+    auto falling = rig.fling({50, 870}, {0, 200}, 100, 2);
+    rig.frames(10);
+    EXPECT_FALSE(rig.alive(falling));
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(rig.field()->motes.size(), 12u);
+}
+
+TEST(SnowBall, FlightEndsOldOrOffTheDisplayAndBouncesOffTheSides) {
+    struct Case {
+        const char* name;
+        QPointF at, v;
+        double age;
+        bool alive, lumps;
+    } cases[] = {
+        {"older than 12 s", {50, 100}, {0, -10}, 12 - 0.5 * frame, false, false},
+        {"not yet 12 s", {50, 100}, {0, -10}, 12 - 1.5 * frame, true, false},
+        {"fast into the right wall", {1440 - 6, 100}, {600, 0}, 0, false, true},
+        {"fast into the left wall", {6, 100}, {-600, 0}, 0, false, true},
+        {"slowly into the right wall", {1440 - 6, 100}, {400, 0}, 0, true, false},
+        {"below the bottom", {50, 920}, {0, 0}, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SnowRig rig;
+        prepare(rig);
+        quiet(rig);
+        auto b = rig.fling(c.at, c.v, 100);
+        b->age = c.age;
+        rig.frame();
+        EXPECT_EQ(rig.alive(b), c.alive) << c.name;
+        EXPECT_EQ(chunks(rig) > 0, c.lumps) << c.name;
+        if (c.alive && c.v.x() != 0) {
+            EXPECT_NEAR(b->vx, -0.35 * c.v.x() * std::exp(-0.25 * frame), 1e-9) << c.name;
+            EXPECT_DOUBLE_EQ(b->x, 1440 - b->radius()) << c.name;
+        }
+    }
+}
+
+TEST(SnowBall, TargetsAreHitUnlessAWindowCoversThemOrTheyThrewTheBall) {
+    struct Case {
+        const char* name;
+        bool behind, covered, friendly;
+        std::uint64_t ballOwner, targetOwner;
+        int hits;
+    } cases[] = {
+        {"in the open", true, false, false, 0, 0, 1},
+        {"behind a window that covers it", true, true, false, 0, 0, 0},
+        {"in front of windows", false, true, false, 0, 0, 1},
+        {"thrown by a snowman", false, false, true, 0, 0, 1},
+        {"thrown from it", false, false, false, 7, 7, 0},
+        {"thrown from another", false, false, false, 7, 8, 1},
+    };
+    for (const Case& c : cases) {
+        SnowRig rig;
+        prepare(rig);
+        int hits = 0;
+        QPointF from;
+        bool byHand = false;
+        Snow::Target t;
+        t.rect = QRectF(200, 100, 80, 80);
+        t.behindWindows = c.behind;
+        t.owner = c.targetOwner;
+        t.hit = [&](QPointF f, bool h) {
+            ++hits;
+            from = f;
+            byHand = h;
+        };
+        rig.snow.targets = [&] { return std::vector<Snow::Target>{{QRectF(NAN, 0, 10, 10), false, t.hit, 0}, t}; };
+        if (c.covered) rig.snap.occluders = {QRectF(0, 0, 1440, 200)};
+        auto b = rig.fling({240, 140}, {0, 0}, 100);
+        b->from = QPointF(5, 6);
+        b->friendly = c.friendly;
+        b->owner = c.ballOwner;
+        rig.frame();
+        EXPECT_EQ(hits, c.hits) << c.name;
+        EXPECT_EQ(rig.alive(b), c.hits == 0) << c.name;
+        if (hits) {
+            EXPECT_EQ(from, QPointF(5, 6)) << c.name;
+            EXPECT_EQ(byHand, !c.friendly) << c.name;
+        }
+    }
+}
+
+// A little snowman standing at x on pile 1.
+std::array<Snow::BallPtr, 3> snowman(SnowRig& rig, double x) {
+    auto ground = rig.lie(1, x, 900);
+    rig.frame();
+    auto middle = throwOnto(rig, ground, 600, 150);
+    auto head = throwOnto(rig, middle, 350, 150);
+    EXPECT_TRUE(head->dressed);
+    return {ground, middle, head};
+}
+
+TEST(SnowBall, SnowmenSwayFallApartAndNeverHitThemselves) {
+    SnowRig rig;
+    prepare(rig);
+    auto [a, am, ah] = snowman(rig, 250);
+    auto [b, bm, bh] = snowman(rig, 500);
+
+    // A ball thrown by snowman a, starting inside his own middle, flies through.
+    auto own = rig.fling({am->x, am->y}, {0, 0}, 70);
+    own->friendly = true;
+    own->thrower = a;
+    rig.frame();
+    EXPECT_TRUE(rig.alive(own));
+    EXPECT_DOUBLE_EQ(a->leanV, 0);
+    own->age = std::numeric_limits<double>::infinity();
+
+    // The same ball into snowman b only sets him swaying.
+    auto other = rig.fling({bm->x, bm->y}, {100, 0}, 70);
+    other->friendly = true;
+    other->thrower = a;
+    rig.frame();
+    EXPECT_FALSE(rig.alive(other));
+    EXPECT_TRUE(bh->dressed);
+    EXPECT_NEAR(b->leanV, 3.2 + (-9 * 3.2 - rig.pile(1)->jolt / 46) * frame, 1e-9);
+
+    // Leaning past 0.62 rad, he falls apart; less and he stands.
+    struct Case {
+        double lean;
+        bool falls;
+    } cases[] = {{0.55, false}, {-0.6, false}, {0.7, true}, {-0.75, true}};
+    for (const Case& c : cases) {
+        SnowRig r2;
+        prepare(r2);
+        auto [g, m, h] = snowman(r2, 300);
+        g->lean = c.lean;
+        g->leanV = 0;
+        r2.frame();
+        EXPECT_EQ(!g->pile.has_value(), c.falls) << c.lean;
+        EXPECT_EQ(!h->pile.has_value(), c.falls) << c.lean;
+        EXPECT_EQ(h->dressed, !c.falls) << c.lean;
+        if (c.falls) EXPECT_EQ(h->vx > g->vx - 40, c.lean > 0) << c.lean;
+    }
+}
+
+TEST(SnowBall, AStackRidesAlongWithItsWindowAndSwaysWithItsJolt) {
+    SnowRig rig;
+    prepare(rig);
+    auto [g, m, h] = snowman(rig, 300);
+    const double x0 = g->x;
+    ASSERT_DOUBLE_EQ(h->x, x0);
+    // Moved at 180 pt/s (too slowly to shake the snow off), the snowman goes along and the start
+    // of the move sways him back: his head lags behind.
+    rig.surfaces[0].frame.translate(3, 0);
+    rig.frame();
+    EXPECT_NEAR(g->x, x0 + 3, 1e-9);
+    EXPECT_TRUE(g->pile.has_value());
+    EXPECT_LT(g->leanV, 0);
+    EXPECT_LT(h->x, g->x);
+    EXPECT_LT(m->x, g->x);
+    EXPECT_LT(h->x, m->x);   // the higher, the further
+    // Turned back, the jolt sways him the other way.
+    rig.surfaces[0].frame.translate(-3, 0);
+    rig.frame();
+    EXPECT_NEAR(g->x, x0, 1e-9);
+    EXPECT_GT(g->leanV, 0);
+    EXPECT_TRUE(h->dressed);
+}
+
+TEST(SnowBall, TheCapBurstsTheLongestLyingFreeSnowballOneAFrame) {
+    struct Case {
+        const char* name;
+        bool oldestCarries;
+    } cases[] = {{"the longest-lying is free", false}, {"the longest-lying carries another", true}};
+    for (const Case& c : cases) {
+        SnowRig rig;
+        prepare(rig);
+        std::vector<Snow::BallPtr> lying;
+        for (int i = 0; i < 16; ++i) lying.push_back(rig.lie(1, 130 + 30 * i, 300));
+        rig.frame();
+        for (int i = 0; i < 16; ++i) lying[std::size_t(i)]->age = 1000 - i;   // the first has lain longest
+        ASSERT_EQ(rig.snow.census().resting, 16);
+        // The seventeenth: lying beside the others, or standing on the longest-lying one.
+        if (c.oldestCarries) {
+            auto top = throwOnto(rig, lying[0], 250, 150);
+            EXPECT_EQ(top->under, lying[0]) << c.name;
+            EXPECT_TRUE(rig.alive(lying[0])) << c.name;
+            EXPECT_FALSE(rig.alive(lying[1])) << c.name;   // the longest-lying with nothing on it
+        } else {
+            rig.lie(1, 640, 300);
+            rig.frame();
+            EXPECT_FALSE(rig.alive(lying[0])) << c.name;
+            EXPECT_TRUE(rig.alive(lying[1])) << c.name;
+        }
+        EXPECT_EQ(rig.snow.census().resting, 16) << c.name;
+        rig.frame();
+        EXPECT_EQ(rig.snow.census().resting, 16) << c.name;   // one a frame, down to the cap only
+    }
+}
+
+} // namespace
+} // namespace tw

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tw {
@@ -397,6 +399,164 @@ TEST(SnowBall, TheCapBurstsTheLongestLyingFreeSnowballOneAFrame) {
         EXPECT_EQ(rig.snow.census().resting, 16) << c.name;
         rig.frame();
         EXPECT_EQ(rig.snow.census().resting, 16) << c.name;   // one a frame, down to the cap only
+    }
+}
+
+// The pointer at a point, Alt held or not.
+void point(SnowRig& rig, QPointF at, bool alt) { rig.pointer = Snow::Pointer{at, alt}; }
+
+TEST(SnowCarry, LettingAltGoCrumblesASmallBallAndThrowsALargerOneAtThePointersSpeed) {
+    struct Case {
+        double volume;
+        QPointF step;   // the pointer's move each frame
+        bool flies;
+    } cases[] = {
+        {29, {2, -1}, false},
+        {30, {2, -1}, true},
+        {800, {-3, 2}, true},
+        {800, {60, -50}, true},     // 3600 and -3000 pt/s: both axes held to 1900
+        {800, {-70, 45}, true},
+    };
+    for (const Case& c : cases) {
+        SnowRig rig;
+        prepare(rig);
+        quiet(rig);
+        QPointF at(700, 600);
+        point(rig, at, true);
+        rig.frame();
+        rig.snow.carried = std::make_shared<Snow::Ball>(c.volume, 1, std::nullopt);
+        rig.field()->loose->addSublayer(rig.snow.carried->layer);
+        for (int i = 0; i < 4; ++i) {
+            at += c.step;
+            point(rig, at, true);
+            rig.frame();
+        }
+        Snow::BallPtr b = rig.snow.carried;
+        ASSERT_TRUE(b) << c.volume;
+        EXPECT_EQ(b->x, at.x());
+        EXPECT_EQ(b->y, at.y() + 0.25 * b->radius());
+        at += c.step;
+        point(rig, at, false);
+        rig.frame();
+        const QPointF v = SnowTesting::pointerV(rig.snow);
+        EXPECT_FALSE(rig.snow.carried) << c.volume;
+        EXPECT_EQ(rig.alive(b), c.flies) << c.volume;
+        EXPECT_EQ(chunks(rig) > 0, !c.flies) << c.volume;
+        if (c.flies) {
+            EXPECT_NEAR(b->vx, std::clamp(v.x(), -1900.0, 1900.0) * std::exp(-0.25 * frame), 1e-9) << c.volume;
+            EXPECT_NEAR(b->vy, std::clamp(v.y(), -1900.0, 1900.0) + 1500 * frame, 1e-9) << c.volume;
+            EXPECT_EQ(b->from, at);
+        }
+    }
+}
+
+TEST(SnowCarry, AltRollsTheSweptSnowIntoABallOfAtMost4200SquarePoints) {
+    SnowRig rig;
+    prepare(rig);
+    SnowPile& p = *rig.pile(1);
+    for (std::size_t i = 0; i + 12 < p.count(); ++i) p.heights[i] = p.capacity(i);
+    quiet(rig);
+    point(rig, {200, 296}, true);
+    rig.frame();
+    point(rig, {206, 296}, true);
+    const double before = rig.volume(1);
+    rig.frame();
+    ASSERT_TRUE(rig.snow.carried);
+    EXPECT_GT(rig.snow.carried->volume, 100);
+    // The first scoop makes the ball with what it took (give or take a frame's thaw of the whole
+    // pile and what the slump into the hole spills over the full columns' capacity); nothing flies.
+    EXPECT_NEAR(rig.snow.carried->volume, before - rig.volume(1), 8);
+    EXPECT_EQ(chunks(rig), 0u);
+    EXPECT_EQ(rig.snow.census().carrying, rig.snow.carried->volume);
+
+    rig.snow.carried->volume = 4190;
+    point(rig, {240, 296}, true);
+    const double full = lyingSnow(rig);
+    rig.frame();
+    EXPECT_LT(lyingSnow(rig), full - 20);   // it took more than it kept
+    EXPECT_EQ(rig.snow.carried->volume, 4200);
+}
+
+TEST(SnowCarry, AltOverALittleSnowmanPicksUpTheHeadOnly) {
+    SnowRig rig;
+    prepare(rig);
+    auto [g, m, h] = snowman(rig, 300);
+    point(rig, {h->x + 2, h->y}, true);
+    rig.frame();
+    ASSERT_EQ(rig.snow.carried, h);
+    EXPECT_FALSE(rig.alive(h));
+    EXPECT_FALSE(h->pile.has_value());
+    EXPECT_TRUE(h->layer->sublayers().empty());   // no face
+    EXPECT_TRUE(m->layer->sublayers().empty());   // no arms
+    EXPECT_FALSE(m->dressed);
+    EXPECT_EQ(m->pile, std::optional<std::uint32_t>(1));
+    EXPECT_EQ(g->pile, std::optional<std::uint32_t>(1));
+    EXPECT_EQ(rig.snow.census().snowmen, 0);
+    EXPECT_EQ(h->layer->superlayer(), rig.field()->loose.get());
+}
+
+TEST(SnowCarry, TouchingAPresentOpensItAboveThirtyPointsASecond) {
+    struct Case {
+        double speed, distance;
+        bool opens;
+    } cases[] = {{31, 10, true}, {29.99, 10, false}, {31, 16, false}, {400, 14, true}};
+    for (const Case& c : cases) {
+        SnowRig rig;
+        prepare(rig);
+        int opened = 0;
+        rig.snow.onGiftOpened = [&] { ++opened; };
+        auto gift = rig.lie(1, 300, 100, 0);
+        point(rig, {gift->x + c.distance, gift->y}, false);
+        rig.frame();
+        rig.frame();
+        ASSERT_TRUE(rig.alive(gift));
+        // Standing still, the pointer's velocity is 0.45 of the last one.
+        SnowTesting::setPointerV(rig.snow, {c.speed / 0.45, 0});
+        rig.frame();
+        ASSERT_NEAR(std::hypot(SnowTesting::pointerV(rig.snow).x(), 0), c.speed, 1e-9);
+        EXPECT_EQ(rig.alive(gift), !c.opens) << c.speed << " " << c.distance;
+        EXPECT_EQ(opened, c.opens ? 1 : 0);
+        EXPECT_EQ(rig.field()->motes.size(), c.opens ? 16u : 0u);
+    }
+}
+
+TEST(SnowCarry, TouchingALyingBallKnocksItOverOrSetsItsStackWobbling) {
+    struct Case {
+        double speed;
+        bool stacked, knocked, wobbles;
+    } cases[] = {
+        {500, false, true, false}, {500, true, true, false},
+        {200, true, false, true},  {200, false, false, false},
+        {60, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SnowRig rig;
+        prepare(rig);
+        auto ground = rig.lie(1, 300, 900);
+        rig.frame();
+        Snow::BallPtr touched = ground;
+        if (c.stacked) touched = throwOnto(rig, ground, 600, 150);
+        point(rig, {touched->x - 3, touched->y}, false);
+        rig.frame();
+        rig.frame();
+        SnowTesting::setPointerV(rig.snow, {-c.speed / 0.45, 0});
+        rig.frame();
+        EXPECT_EQ(!touched->pile.has_value(), c.knocked) << c.speed;
+        // A push to the left: the stack leans left.
+        EXPECT_EQ(ground->leanV < 0, c.wobbles) << c.speed;
+    }
+}
+
+TEST(SnowCarry, ThePointersVelocityShrinksEachStillFrame) {
+    SnowRig rig;
+    prepare(rig);
+    point(rig, {400, 100}, false);
+    rig.frame();
+    SnowTesting::setPointerV(rig.snow, {1000, -400});
+    for (int i = 1; i <= 3; ++i) {
+        rig.frame();
+        EXPECT_NEAR(SnowTesting::pointerV(rig.snow).x(), 1000 * std::pow(0.45, i), 1e-9);
+        EXPECT_NEAR(SnowTesting::pointerV(rig.snow).y(), -400 * std::pow(0.45, i), 1e-9);
     }
 }
 

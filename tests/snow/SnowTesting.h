@@ -62,7 +62,7 @@ struct SnowRig {
     std::vector<Snow::Surface> surfaces;
     WindowSnapshot snap;
     std::optional<Snow::Pointer> pointer;
-    bool falling = true, settles = true, behind = false;
+    bool falling = true, settles = true, behind = false, ploughs = false;
     SnowAmount amount = SnowAmount::snowy;
     double now = 100;
     std::set<std::uint32_t> shown;
@@ -98,7 +98,7 @@ struct SnowRig {
     void frame(double dt = 1.0 / 60) {
         now += dt;
         const auto& requested = snow.update(falling, settles, behind, amount, surfaces, snap, {screen},
-                                            {{screen.id, root}}, pointer, {}, false, now, dt);
+                                            {{screen.id, root}}, pointer, {}, ploughs, now, dt);
         shown = {requested.begin(), requested.end()};
     }
     void frames(int n) {

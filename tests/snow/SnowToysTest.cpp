@@ -266,6 +266,11 @@ TEST(SnowToys, TwoSnowmenOnADisplayThrowAtEachOtherAndOneOnAnotherIsNeverAimedAt
         step();
     }
     EXPECT_EQ(two.snow.throwsSoFar, 0);
+    // They were ready to throw: given a target, one does.
+    two.snow.targets = [] { return std::vector<Snow::Target>{{QRectF(900, 600, 40, 40), true, {}, 0}}; };
+    two.snow.fightAt = two.now;
+    step();
+    EXPECT_EQ(two.snow.throwsSoFar, 1);
 }
 
 } // namespace

@@ -242,7 +242,9 @@ TEST(SnowPlow, DeepSnowSlowsItAndMakesItPuffFaster) {
         for (int i = 0; i < n; ++i) {
             SnowPile& pile = *rig.pile(1);
             std::fill(pile.heights.begin(), pile.heights.end(), c.depth);
+            pile.heights[0] = 1;   // behind the blade: the pile is not empty
             rig.frame();
+            ASSERT_EQ(rig.snow.plow.get(), &p);
             if (p.puffAt != puffAt) puffs.push_back(p.puffAt);
             puffAt = p.puffAt;
         }
@@ -294,7 +296,7 @@ TEST(SnowPlow, AWindowThatGoesRetiresItAtOnceAndOneThatMovesTakesItAlong) {
         const double before = along();
         const LayerPtr layer = rig.snow.plow->layer;
         for (int i = 0; i < 10; ++i) {
-            rig.surfaces[0].frame.translate(40, 10);
+            rig.surfaces[0].frame.translate(5, 1);
             rig.frame();
         }
         ASSERT_TRUE(rig.snow.plow);

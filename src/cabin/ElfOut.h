@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointF>
+
 #include <cstdint>
+#include <optional>
 
 namespace tw {
 
@@ -12,7 +15,13 @@ public:
 
     static ElfOut& shared();
 
+    enum class Plane { window, top, front, desk };
+
     Mode mode = Mode::home;
+    QPointF pos;                  // his body's centre, bottom-left points
+    std::optional<Plane> plane;   // the stacking plane of his panel; none without one
+    // Throws him off with a push when standing, dazed or climbing: he never is, yet.
+    void bonk(QPointF push) {}
     // The window number of his panel; 0 while he has none.
     std::uint32_t panelWindow() const { return 0; }
 };

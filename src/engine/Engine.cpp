@@ -38,6 +38,7 @@ Engine& Engine::shared() {
 void Engine::start() {
     if (started_) return;
     started_ = true;
+    installAnswers();
     screens = ScreenInfo::all();
     screenShape = shape(screens);
     rebuildOverlays();

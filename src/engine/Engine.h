@@ -46,6 +46,12 @@ public:
         std::uint32_t screen = 0;
     };
 
+    // What the elf at home may be doing, what the elf outdoors is up to, and the stacking plane of
+    // his panel (a window's, the top, the front or the desk; none without a panel).
+    enum class ElfDoing { idle, walk, wave, sweep, cocoa, dance, cheer, taste, home, peek, dazed, nap, snooze, venture };
+    enum class ElfMode { home, held, air, stand, dazed, climb };
+    enum class ElfPlane { none, window, top, front, desk };
+
     // What the frame asks of the subsystems built on the engine: the tour preview, the outdoor
     // elf, the record player, the desk cards and the desk snowman. They come after the engine in
     // the chain of libraries (they reach it through Engine::shared()), so the engine cannot call
@@ -61,6 +67,40 @@ public:
         std::function<std::vector<Card>(const std::vector<ScreenInfo>&)> deskCards =
             [](const std::vector<ScreenInfo>&) { return std::vector<Card>(); };
         std::function<void(double)> snowCover = [](double) {}; // how far snow covers the desktop
+
+        // The desk snowman as a snowball target: his hit box and throwing hand (top-left points,
+        // given the first display's height), his pieces built (10: complete), whether his panel
+        // shows, and what he does when hit, cheers, speaks or waves.
+        std::function<std::optional<QRectF>(double primaryHeight)> snowmanTarget = [](double) {
+            return std::optional<QRectF>();
+        };
+        std::function<std::optional<QPointF>(double primaryHeight)> snowmanHand = [](double) {
+            return std::optional<QPointF>();
+        };
+        std::function<int()> snowmanStage = [] { return 0; };
+        std::function<bool()> snowmanShown = [] { return false; };
+        std::function<void()> snowmanPelted = [] {};
+        std::function<void(const QString&)> snowmanCheer = [](const QString&) {};
+        std::function<void(const QString&)> snowmanSay = [](const QString&) {};
+        std::function<void()> snowmanWave = [] {};   // one more wave
+
+        // The elf at home in his cabin: his box as a target, what he is doing, whether he is
+        // away, the time of the cabin's last frame, starting an activity and speaking.
+        std::function<std::optional<QRectF>(double primaryHeight)> cabinElfTarget = [](double) {
+            return std::optional<QRectF>();
+        };
+        std::function<ElfDoing()> cabinElfDoing = [] { return ElfDoing::home; };
+        std::function<bool()> cabinElfAway = [] { return false; };
+        std::function<std::optional<double>()> cabinElfLast = [] { return std::optional<double>(); };
+        std::function<void(ElfDoing, double now, double lasting)> cabinElfStart = [](ElfDoing, double, double) {};
+        std::function<void(const QString&)> cabinElfSay = [](const QString&) {};
+
+        // The elf outdoors: his mode, his body's centre (bottom-left points), the plane his
+        // panel sits in, and knocking him off with a push (points per second).
+        std::function<ElfMode()> elfMode = [] { return ElfMode::home; };
+        std::function<QPointF()> elfPosition = [] { return QPointF(); };
+        std::function<ElfPlane()> elfPlane = [] { return ElfPlane::none; };
+        std::function<void(QPointF push)> elfBonk = [](QPointF) {};
     };
 
     // An overlay, a display's or the Dock's: the window with its layer tree, the frame it was
@@ -109,6 +149,10 @@ public:
     // The snapshot's standing windows, their covers and the full-screen displays, for the
     // outdoor elf; takes a snapshot first when none was taken since windows stopped being needed.
     ElfWorld elfWorld();
+    // Drops one present on the target display (the display under the pointer without one), near
+    // its top middle, at a random place and sideways speed.
+    void dropPresent();
+
     // Every display's number and name, for the director's display picker.
     std::vector<std::pair<std::uint32_t, QString>> displays() const;
 
@@ -157,6 +201,11 @@ public:
 
 private:
     void startLink();
+    // The snow model's and Santa's answers (EngineAnswers.cpp), installed once by start().
+    void installAnswers();
+    std::vector<Snow::Target> snowTargets();
+    void snowmanHit(QPointF from, bool byHand);
+    void throwBack(QPointF from, bool byHand);
     void rebuildOverlays();
     bool busy(double now) const;
     void takeSnapshot(double now);

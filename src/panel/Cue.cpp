@@ -56,6 +56,18 @@ void pile(Engine& engine, double amount) {
     after(0.5, [&engine, amount] { dust(engine, amount / 2); });
 }
 
+void plough(Prefs& prefs, Engine& engine) {
+    snow(prefs, std::nullopt);
+    pile(engine, 0.75);
+    // Sent once the fresh snow lies; a burst of cues still sends one plough, the flag being one.
+    after(0.7, [&engine] { engine.snow.plowSent = true; });
+}
+
+void present(Prefs& prefs, Engine& engine) {
+    snow(prefs, std::nullopt);
+    engine.dropPresent();
+}
+
 void toggleLights(Prefs& prefs) {
     prefs.lights = !prefs.lights();
     // Turning the lights off leaves the master switch alone.
@@ -71,6 +83,8 @@ const Table& names() {
         // Falling snow stops; what lies stays.
         {QStringLiteral("nosnow"), [] { Prefs::shared().snow = false; }},
         {QStringLiteral("pile"), [] { pile(Engine::shared(), 0.7); }},
+        {QStringLiteral("plough"), [] { plough(Prefs::shared(), Engine::shared()); }},
+        {QStringLiteral("present"), [] { present(Prefs::shared(), Engine::shared()); }},
         // Every flake, pile and ball goes; no setting changes, so snow that falls keeps falling.
         {QStringLiteral("clear"), [] { Engine::shared().snow.reset(); }},
         {QStringLiteral("lights"), [] { toggleLights(Prefs::shared()); }},

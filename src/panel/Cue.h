@@ -36,6 +36,10 @@ void nextPalette(Prefs& prefs);
 // open column gains `amount` of its capacity now, and half of it again after 0.15 s and 0.5 s.
 // Each later dusting finds the target and the piles anew.
 void pile(Engine& engine, double amount);
+// Snow on, the piles dusted with 0.75 of their capacity, and 0.7 s later the snowplough sent.
+void plough(Prefs& prefs, Engine& engine);
+// Snow on, and one present dropped on the engine's target display.
+void present(Prefs& prefs, Engine& engine);
 // Lights flipped; lights that come on also switch the master switch on.
 void toggleLights(Prefs& prefs);
 

@@ -5,6 +5,8 @@
 #include "cabin/Cabin.h"
 #include "cabin/ElfOut.h"
 #include "desk/DeskWidgets.h"
+#include "elf/ElfChoices.h"
+#include "elf/ElfStore.h"
 #include "lights/Strands.h"
 #include "panel/Director.h"
 #include "panel/Updates.h"
@@ -96,6 +98,47 @@ void AppDelegate::connectEngine() {
     };
     Snowman& snowman = p.snowman;
     n.snowCover = [&snowman](double cover) { snowman.setSnow(cover); };
+
+    n.snowmanTarget = [&snowman](double h) { return snowman.target(h); };
+    n.snowmanHand = [&snowman](double h) { return snowman.throwingHand(h); };
+    n.snowmanStage = [&snowman] { return snowman.stage; };
+    n.snowmanShown = [&snowman] { return snowman.panelShown(); };
+    n.snowmanPelted = [&snowman] { snowman.pelted(); };
+    n.snowmanCheer = [&snowman](const QString& line) { snowman.cheer(line); };
+    n.snowmanSay = [&snowman](const QString& line) { snowman.say(line); };
+    n.snowmanWave = [&snowman] { ++snowman.waves; };
+
+    Cabin& cabin = p.cabin;
+    n.cabinElfTarget = [&cabin](double h) { return cabin.elfTarget(h); };
+    n.cabinElfDoing = [&cabin] { return Engine::ElfDoing(int(cabin.life.doing)); };
+    n.cabinElfAway = [&cabin] { return cabin.life.away; };
+    n.cabinElfLast = [&cabin] { return cabin.life.last; };
+    n.cabinElfStart = [&cabin](Engine::ElfDoing d, double now, double lasting) {
+        cabin.life.start(ElfLife::Doing(int(d)), now, lasting);
+    };
+    n.cabinElfSay = [&cabin](const QString& line) { cabin.life.say(line); };
+
+    n.elfMode = [] { return Engine::ElfMode(int(ElfOut::shared().mode)); };
+    n.elfPosition = [] { return ElfOut::shared().pos; };
+    n.elfPlane = [] {
+        const auto plane = ElfOut::shared().plane;
+        if (!plane) return Engine::ElfPlane::none;
+        switch (*plane) {
+        case ElfOut::Plane::window: return Engine::ElfPlane::window;
+        case ElfOut::Plane::top: return Engine::ElfPlane::top;
+        case ElfOut::Plane::front: return Engine::ElfPlane::front;
+        case ElfOut::Plane::desk: return Engine::ElfPlane::desk;
+        }
+        return Engine::ElfPlane::none;
+    };
+    n.elfBonk = [](QPointF push) { ElfOut::shared().bonk(push); };
+
+    // The plough's driver dresses as the elf, his look read when a plough is made.
+    p.engine.snow.driverLook = [] {
+        const ElfLook look = ElfStore::shared().look();
+        return Snow::DriverLook{ElfChoices::at(ElfChoices::cloth, look.hatColor),
+                                ElfChoices::at(ElfChoices::skins, look.skin)};
+    };
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

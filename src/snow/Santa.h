@@ -5,6 +5,7 @@
 #include "snow/Snow.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -37,8 +38,10 @@ public:
 
     bool sent = false;                                   // a flight was asked for
     double next = std::numeric_limits<double>::infinity(); // media time of the next planned flight
-    // A present dropped at a top-left point with a velocity (points per second).
-    std::function<void(QPointF at, QPointF velocity)> onGift = [](QPointF, QPointF) {};
+    // The sleigh's box as a snowball target (top-left points); none without a ride.
+    std::optional<QRectF> target() const { return std::nullopt; }
+    // A present dropped at a top-left point with a velocity (points per second) on a display.
+    std::function<void(QPointF at, QPointF velocity, std::uint32_t display)> onGift = [](QPointF, QPointF, std::uint32_t) {};
 
 private:
     std::vector<AirWake> wakes_;

@@ -157,3 +157,43 @@ TEST(Cue, ClearEmptiesTheSnowAndChangesNoSetting) {
     EXPECT_TRUE(root->sublayers().empty());
     EXPECT_TRUE(platform.defaults.written.isEmpty());
 }
+
+TEST_F(PileCue, PresentDropsAtMostEightAndPloughDustsThenSendsThePlough) {
+    start();
+    frames(2);
+    ASSERT_TRUE(Cue::names().contains("present"));
+    ASSERT_TRUE(Cue::names().contains("plough"));
+    for (int i = 0; i < 9; ++i) Cue::present(*prefs, *engine);
+    EXPECT_EQ(engine->snow.census().gifts, 8);
+
+    for (auto& [id, p] : engine->snow.piles) std::fill(p.heights.begin(), p.heights.end(), 0.0f);
+    Cue::plough(*prefs, *engine);
+    EXPECT_NEAR(fill(10), 0.75, 0.01);
+    Cue::plough(*prefs, *engine);   // a burst sends one plough
+    EXPECT_FALSE(engine->snow.plowSent);
+    clock.advance(0.69);
+    queue.runPending();
+    EXPECT_FALSE(engine->snow.plowSent);
+    clock.advance(0.02);
+    queue.runPending();
+    EXPECT_TRUE(engine->snow.plowSent);
+    engine->snow.balls.clear();   // the presents would keep the plough off their piles
+    frame();
+    EXPECT_TRUE(engine->snow.plow);
+    EXPECT_FALSE(engine->snow.plowSent);
+}
+
+TEST_F(PileCue, PresentAndPloughSwitchTheSnowOn) {
+    defaults.set("enabled", false);
+    defaults.set("snow", false);
+    defaults.set("snowSettles", false);
+    prefs = std::make_unique<Prefs>(defaults, login);
+    start();
+    Cue::present(*prefs, *engine);
+    EXPECT_TRUE(prefs->enabled());
+    EXPECT_TRUE(prefs->snow());
+    EXPECT_TRUE(prefs->snowSettles());
+    prefs->snow = false;
+    Cue::plough(*prefs, *engine);
+    EXPECT_TRUE(prefs->snow());
+}

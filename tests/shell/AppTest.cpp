@@ -316,3 +316,20 @@ TEST(CueLinks, TheTableRunsSettingsCuesByName) {
     app.open({"lumvine://cue/nosnow"});
     EXPECT_FALSE(shared.snow());
 }
+
+TEST(CueLinks, OddSpellingsFindThePresentAndPloughCues) {
+    const Cue::Table& table = Cue::names();
+    struct Case {
+        const char* link;
+        const char* cue;
+    } cases[] = {
+        {"lumvine://cue/PRESENT", "present"}, {"lumvine://cue/Present/", "present"},
+        {"lumvine://cue/%50lough", "plough"}, {"lumvine://cue/plough?now", "plough"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const Cue::Action* action = cueFor(table, QString::fromUtf8(c.link));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action, &table.constFind(QString::fromLatin1(c.cue)).value());
+    }
+}

@@ -6,6 +6,7 @@
 #include "cli/LightsSnapshot.h"
 #include "cli/MenuIconRender.h"
 #include "cli/Snapshot.h"
+#include "cli/SnowCheck.h"
 #include "cli/StrandsRender.h"
 #include "cli/StudioRender.h"
 #include "cli/WindowCheck.h"
@@ -40,6 +41,12 @@ const std::vector<Mode>& modes() {
              auto out = a.value(QStringLiteral("--elf"));
              if (!out) return std::nullopt;
              return Job{*out, [out = *out, twice = a.has(QStringLiteral("--2x"))] { return elves(out, twice); }};
+         }},
+        {"--snowtest",
+         [](const Args& a) -> std::optional<Job> {
+             if (!a.has(QStringLiteral("--snowtest"))) return std::nullopt;
+             // Status 1 when a check failed, as the other checks end.
+             return Job{QString(), [] { return snowTest(); }};
          }},
         {"--windows",
          [](const Args& a) -> std::optional<Job> {

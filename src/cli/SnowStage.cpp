@@ -1,5 +1,10 @@
 #include "cli/SnowStage.h"
 
+#include <QByteArray>
+#include <QStringList>
+#include <QTextStream>
+
+#include <algorithm>
 #include <cmath>
 
 namespace tw {
@@ -89,6 +94,88 @@ double SnowStage::allSnow() const {
     double sum = 0;
     for (const auto& [id, v] : snow.census().piles) sum += v;
     return sum;
+}
+
+void SnowStage::setDown(double x, double bottom) {
+    if (!pointer) return;
+    const double carrying = snow.census().carrying;
+    const double r = carrying > 0 ? std::sqrt(carrying * 0.5 / M_PI) : 0;
+    // The ball hangs a quarter of its radius below the pointer; 18 pt keep it clear of the snow.
+    const double rest = bottom - 18 - r - r * 0.25;
+    const double lift = std::max(std::min(rest, pointer->at.y()) - 70, screen.quartz.top() + 24);
+    move(QPointF(pointer->at.x(), lift), 500);
+    move(QPointF(x, lift), 500);
+    move(QPointF(x, rest), 300);
+    step(21);
+    if (pointer) pointer->option = false;
+    step(55);
+}
+
+void SnowStage::roll(QPointF from, QPointF to) {
+    pointer.reset();
+    step(1);
+    pointer = Snow::Pointer{from, true};
+    step(2);
+    move(to, 420, true);
+}
+
+double SnowStage::highestTop(double otherwise) const {
+    const Snow::Census c = snow.census();
+    if (c.lying.empty()) return otherwise;
+    double top = c.lying.front().y - c.lying.front().r;
+    for (const Snow::Lying& l : c.lying) top = std::min(top, l.y - l.r);
+    return top;
+}
+
+void SnowStage::buildLittleSnowman(double x) {
+    roll({back.left() + 60, back.top() - 5}, {back.left() + 330, back.top() - 5});
+    setDown(x, front.top() - 14);
+    const double top1 = highestTop(front.top());
+    roll({dock.left() + 40, dock.top() - 5}, {dock.left() + 230, dock.top() - 5});
+    setDown(x, top1);
+    const double top2 = highestTop(top1);
+    roll({dock.left() + 300, dock.top() - 5}, {dock.left() + 420, dock.top() - 5});
+    setDown(x, top2);
+}
+
+void SnowStage::buildSecondSnowman(double x) {
+    const bool debug = qEnvironmentVariableIsSet("SNOW_DEBUG");
+    auto note = [&](const char* label) {
+        if (!debug) return;
+        const Snow::Census c = snow.census();
+        QString line = QStringLiteral("   [%1] carrying %2, resting %3, flying %4, snowmen %5, lying ")
+                           .arg(QLatin1String(label))
+                           .arg(qint64(c.carrying))
+                           .arg(c.resting)
+                           .arg(c.flying)
+                           .arg(c.snowmen);
+        QStringList balls;
+        for (const Snow::Lying& l : c.lying)
+            balls << QStringLiteral("(%1,%2 r%3 L%4)").arg(qint64(l.x)).arg(qint64(l.y)).arg(qint64(l.r)).arg(l.level);
+        line += balls.join(u' ');
+        QTextStream out(stdout);
+        out << line << '\n';
+        out.flush();
+    };
+    // The top of the balls lying within 30 pt of x.
+    auto top = [&] {
+        std::optional<double> best;
+        for (const Snow::Lying& l : snow.census().lying)
+            if (std::abs(l.x - x) < 30) best = std::min(best.value_or(l.y - l.r), l.y - l.r);
+        return best.value_or(back.top() - 14);
+    };
+    roll({front.left() + 30, front.top() - 5}, {front.left() + 250, front.top() - 5});
+    note("rolled 1");
+    setDown(x, back.top() - 14);
+    note("set 1");
+    roll({front.left() + 260, front.top() - 5}, {front.left() + 400, front.top() - 5});
+    note("rolled 2");
+    setDown(x, top());
+    note("set 2");
+    roll({front.left() + 460, front.top() - 5}, {front.left() + 540, front.top() - 5});
+    note("rolled 3");
+    setDown(x, top());
+    note("set 3");
 }
 
 } // namespace tw

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <cstdint>
 #include <optional>
+#include <QString>
 
 namespace tw {
 
@@ -35,6 +36,15 @@ public:
     void heap(double depth);
     // The snow lying in all the piles, square points.
     double allSnow() const;
+    // Carries the held ball over to x and lowers it gently onto a surface whose top is at
+    // `bottom`, then lets Alt go; nothing without a pointer.
+    void setDown(double x, double bottom);
+    // Rolls three balls from the back window and the Dock and stacks them at x on the front
+    // window: a little snowman.
+    void buildLittleSnowman(double x);
+    // Rolls three balls along the front window and stacks them at x on the back window. With
+    // SNOW_DEBUG in the environment, notes each roll and set-down on standard output.
+    void buildSecondSnowman(double x);
 
     const ScreenInfo screen;
     const LayerPtr overlay;
@@ -53,6 +63,10 @@ public:
 
 private:
     void frame();
+    // Takes the pointer away, then rolls a ball with Alt held from `from` to `to` at 420 pt/s.
+    void roll(QPointF from, QPointF to);
+    // The top of the highest lying ball, or `otherwise` when none lies.
+    double highestTop(double otherwise) const;
     static constexpr double dt = 1.0 / 60;
 };
 

@@ -3,7 +3,8 @@
 // the upper windows. The model's frame (`update` with the changes it makes to its layers,
 // nothing painted) has 1.5 ms; the painted frame adds the renderer's damage and the repaint of
 // the damaged tiles, as a display's overlay runs it. With the snow off and nothing left, a frame
-// must cost next to nothing. Each benchmark reports the heap allocations its loop made per
+// must cost next to nothing. The toys' frame adds snowballs, a little snowman and a present lying
+// on the lower windows while the plough may come. Each benchmark reports the heap allocations its loop made per
 // frame, which must be 0.
 #include "snow/Snow.h"
 
@@ -70,6 +71,30 @@ struct Blizzard {
     }
 };
 
+// Balls lying where the sweep does not reach: three snowballs, a little snowman of three and a
+// present, on the open ends of the lower windows' piles.
+void layToys(Blizzard& b) {
+    auto drop = [&](double x, double y, double volume, std::optional<int> gift = std::nullopt) {
+        auto ball = std::make_shared<Snow::Ball>(volume, kDisplay, gift);
+        ball->x = x;
+        ball->y = y;
+        ball->vy = 150;
+        b.snow.balls.push_back(ball);
+        for (int k = 0; k < 40; ++k) b.frame(std::nullopt);
+        return ball;
+    };
+    // Open snow: window 4's top (y 120) right of the sweep, window 5's (y 270) past window 4,
+    // window 6's (y 420) past window 5.
+    drop(1800, 80, 400);
+    drop(2300, 230, 500);
+    drop(2500, 380, 300);
+    drop(1950, 80, 100, 1);
+    auto ground = drop(2080, 80, 900);
+    auto middle = drop(ground->x, ground->y - 0.85 * (ground->radius() + 9.8) - 2, 600);
+    drop(middle->x, middle->y - 0.85 * (middle->radius() + 7.5) - 2, 350);
+    for (int k = 0; k < 120; ++k) b.frame(std::nullopt);
+}
+
 template <class Body>
 void measured(benchmark::State& state, Body&& body) {
     tw::bench::measuredAllocations(state, "allocs/frame", body);
@@ -105,6 +130,32 @@ void BM_BlizzardPaintedFrame(benchmark::State& state) {
     state.counters["repainted"] = benchmark::Counter(double(pixels) / (2560.0 * 1440.0), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BlizzardPaintedFrame)->Unit(benchmark::kMicrosecond);
+
+// The toys lying at the start; the sweep's flurries knock them off within seconds, and the
+// plough may come to the open piles.
+void BM_BlizzardToysModelFrame(benchmark::State& state) {
+    Blizzard b;
+    layToys(b);
+    const Snow::Census before = b.snow.census();
+    if (before.snowmen != 1 || before.resting < 6 || before.gifts != 1) state.SkipWithError("the toys did not lie down");
+    measured(state, [&] { snowFrame(b); });
+    census(state, b.snow);
+}
+BENCHMARK(BM_BlizzardToysModelFrame)->Unit(benchmark::kMicrosecond);
+
+// Without the pointer the toys stay: steady frames without (0) and with (1) them, whose
+// allocations must not differ.
+void BM_BlizzardStillFrame(benchmark::State& state) {
+    Blizzard b;
+    if (state.range(0)) layToys(b);
+    measured(state, [&] { b.frame(std::nullopt); });
+    census(state, b.snow);
+    const Snow::Census c = b.snow.census();
+    state.counters["resting"] = c.resting;
+    state.counters["snowmen"] = c.snowmen;
+    if (state.range(0) && (c.snowmen != 1 || c.resting < 6)) state.SkipWithError("the toys did not stay");
+}
+BENCHMARK(BM_BlizzardStillFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The snow stopped and cleared long ago: the windows are still there, but nothing is in the
 // air, no pile and no field is left.

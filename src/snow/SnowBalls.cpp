@@ -377,8 +377,11 @@ void Snow::stepBalls(const WindowSnapshot& snap, const std::vector<ScreenInfo>& 
     sweepBalls();
 
     // 3. Resting, every ball after the one it stands on.
+    // A stable insertion sort by level: balls are few, and it needs no buffer (a frame allocates
+    // nothing).
     order_.assign(balls.begin(), balls.end());
-    std::stable_sort(order_.begin(), order_.end(), [](const BallPtr& a, const BallPtr& b) { return a->level < b->level; });
+    for (std::size_t i = 1; i < order_.size(); ++i)
+        for (std::size_t j = i; j > 0 && order_[j - 1]->level > order_[j]->level; --j) std::swap(order_[j - 1], order_[j]);
     for (const BallPtr& bp : order_) {
         Ball& b = *bp;
         if (!b.pile) continue;

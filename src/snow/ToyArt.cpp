@@ -71,8 +71,8 @@ QImage plow(const RGB& hat, const RGB& skin) {
             roundFill(p, QRectF(5, 2, 37, 10.5), 5.2, ink);                    // track
             for (double x : {8.3, 16.3, 24.3, 32.8}) ellipse(p, QRectF(x, 4.5, 5.4, 5.4), rgb(138, 148, 163));
             polyline(p, {QPointF(40, 12), QPointF(51, 12)}, steel, 2.8);      // blade arm
-            p.strokePath(curve({49, 27}, {47.5, 9}, {57, 2.6}), QPen(rgb(154, 167, 181), 4.2));   // blade
-            p.strokePath(curve({50.4, 26}, {49.2, 10}, {57.6, 4}), QPen(rgb(211, 219, 228), 1.3)); // its edge
+            p.strokePath(curve({49, 27}, {47.5, 9}, {57, 2.6}), QPen(rgb(154, 167, 181), 4.2, Qt::SolidLine, Qt::FlatCap));   // blade
+            p.strokePath(curve({50.4, 26}, {49.2, 10}, {57.6, 4}), QPen(rgb(211, 219, 228), 1.3, Qt::SolidLine, Qt::FlatCap)); // its edge
             roundFill(p, QRectF(17, 42.6, 5, 3.6), 1.8, rgb(216, 154, 30));    // lamp base
         },
         Shadow{{0, -0.6}, 2.2, rgb(27, 42, 74, 0.42)});

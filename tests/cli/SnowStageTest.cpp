@@ -123,3 +123,61 @@ TEST(SnowStage, TheSameSeedAndScriptReplayTheSameSnow) {
     script(other);
     EXPECT_NE(other.snow.census().piles, ca.piles) << "another seed, other snow";
 }
+
+namespace tw {
+namespace {
+
+// Pixels of about this colour in a square of the picture around a top-left screen point.
+int pixelsNear(const QImage& image, QPointF at, double half, QColor colour, int tolerance = 24) {
+    int n = 0;
+    for (int y = int(at.y() - half); y <= int(at.y() + half); ++y)
+        for (int x = int(at.x() - half); x <= int(at.x() + half); ++x) {
+            if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) continue;
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+TEST(SnowStage, APictureOfALittleSnowmanAPresentAndThePloughAtWork) {
+    SnowStage s(SnowAmount::snowy, 11);
+    s.heap(1);
+    s.buildLittleSnowman(s.front.left() + 430);
+    s.pointer.reset();
+    s.snow.dropGift({s.front.left() + 200, s.front.top() - 120}, {0, 0}, 1);
+    s.step(90);
+    s.heap(1);
+    s.snow.plowSent = true;
+    s.step(200);
+    const Snow::Census c = s.snow.census();
+    ASSERT_EQ(c.snowmen, 1);
+    ASSERT_EQ(c.gifts, 1);
+    ASSERT_TRUE(s.snow.plow);
+    const SnowPile& pile = s.snow.piles.at(s.snow.plow->pile);
+    const QPointF cab(s.snow.plow->blade - 26 * s.snow.plow->dir, pile.origin.y() - 22);
+
+    QImage picture = Snapshot::renderPicture(s.overlay, 1, s.now);
+    QImage look(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    look.fill(QColor(44, 62, 96));
+    QPainter p(&look);
+    p.drawImage(0, 0, picture);
+    p.setPen(QColor(90, 110, 150));
+    p.setBrush(Qt::NoBrush);
+    for (const QRectF& r : {s.front, s.back, s.dock}) p.drawRect(r);
+    p.end();
+    EXPECT_TRUE(look.save(test::outputPath("snow-toys.png")));
+
+    // The cab's red where the plough is, the present's colours where it lies, the snowman's head.
+    EXPECT_GT(pixelsNear(picture, cab, 20, QColor(196, 43, 51)), 40);
+    const Snow::Ball* gift = nullptr;
+    for (const Snow::BallPtr& b : s.snow.balls)
+        if (b->gift) gift = b.get();
+    ASSERT_TRUE(gift);
+    const QColor boxes[] = {QColor(196, 43, 51), QColor(31, 122, 77), QColor(246, 235, 221)};
+    EXPECT_GT(pixelsNear(picture, {gift->x, gift->y}, 9, boxes[*gift->gift % 3]), 15);
+}
+
+} // namespace
+} // namespace tw

@@ -2,6 +2,7 @@
 // flipped, shifted or mis-scaled drawing, and an art sheet of every image to look at.
 #include "snow/SantaArt.h"
 #include "snow/SnowArt.h"
+#include "snow/ToyArt.h"
 
 #include "support/TestPlatform.h"
 
@@ -44,6 +45,8 @@ std::vector<Named> everyImage() {
     all.push_back({"santa-sleigh", SantaArt::sleigh(), SantaArt::sleighSize});
     for (int i = 0; i < 3; ++i) all.push_back({QString("santa-gift-%1").arg(i), SantaArt::gifts()[i], SantaArt::giftSize});
     for (int i = 0; i < 2; ++i) all.push_back({QString("santa-sparkle-%1").arg(i), SantaArt::sparkles()[i], SantaArt::sparkleSize});
+    all.push_back({"toy-plow", ToyArt::plow(RGB::bytes(31, 122, 77), RGB::bytes(246, 208, 177)), ToyArt::plowSize});
+    all.push_back({"toy-plowLamp", ToyArt::plowLamp(), ToyArt::plowSize});
     return all;
 }
 
@@ -272,6 +275,34 @@ TEST(Art, Sheet) {
     auto small = group("santa-gift-");
     for (const Named& n : group("santa-sparkle-")) small.push_back(n);
     EXPECT_TRUE(sheet(small, 8, 5).save(test::outputPath("art-gifts-8x.png")));
+    EXPECT_TRUE(sheet(group("toy-"), 4, 2).save(test::outputPath("art-plow-4x.png")));
+}
+
+TEST(Art, ThePloughWearsTheDriversColoursAndItsLampLightsTheRoof) {
+    struct Case {
+        RGB hat, skin;
+    } cases[] = {{RGB::bytes(31, 122, 77), RGB::bytes(246, 208, 177)}, {RGB::bytes(123, 92, 196), RGB::bytes(90, 54, 34)}};
+    for (const Case& c : cases) {
+        const QImage plow = ToyArt::plow(c.hat, c.skin);
+        ASSERT_EQ(plow.size(), QSize(124, 96));
+        const QColor hat = c.hat.color(), skin = c.skin.color();
+        EXPECT_TRUE(near(at(plow, 18.6, 30.5), hat.red(), hat.green(), hat.blue())) << at(plow, 18.6, 30.5).name().toStdString();
+        EXPECT_TRUE(near(at(plow, 18.6, 26), skin.red(), skin.green(), skin.blue())) << at(plow, 18.6, 26).name().toStdString();
+        EXPECT_TRUE(near(at(plow, 12, 30), 196, 43, 51));        // the cab
+        EXPECT_TRUE(near(at(plow, 20, 14.9), 246, 235, 221));    // the stripe
+        EXPECT_TRUE(near(at(plow, 25, 7), 138, 148, 163, 6));     // a wheel
+        EXPECT_TRUE(near(at(plow, 20, 41.4), 255, 255, 255));    // snow on the roof
+        EXPECT_EQ(at(plow, 60, 45).alpha(), 0);                  // open sky
+        EXPECT_EQ(at(plow, 22, 33.5).alpha(), 255);              // the window behind the driver
+        // The driver only shows through the window: his hat's tip is cut at the window's top.
+        EXPECT_FALSE(near(at(plow, 18.6, 35.3), hat.red(), hat.green(), hat.blue(), 10));
+    }
+    const QImage lamp = ToyArt::plowLamp();
+    ASSERT_EQ(lamp.size(), QSize(124, 96));
+    EXPECT_TRUE(near(at(lamp, 19.5, 44.4), 255, 233, 160));
+    EXPECT_GT(at(lamp, 15, 41).alpha(), 60);   // the glow
+    EXPECT_LT(at(lamp, 15, 41).alpha(), 140);
+    EXPECT_EQ(at(lamp, 30, 20).alpha(), 0);
 }
 
 } // namespace

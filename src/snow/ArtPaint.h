@@ -14,6 +14,13 @@
 
 namespace tw::artpaint {
 
+// An sRGB colour from its bytes, with an alpha from 0 to 1.
+inline QColor rgb(int r, int g, int b, double alpha = 1) {
+    QColor c(r, g, b);
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
 inline void fill(QPainter& p, const QPainterPath& path, const QColor& colour) { p.fillPath(path, colour); }
 
 inline void ellipse(QPainter& p, const QRectF& r, const QColor& colour) {

@@ -364,6 +364,8 @@ private:
     static const QImage& lumpImage();
     // The exhaust's puff: a soft grey disc.
     static const QImage& puffImage();
+    // A disc of one colour filling a square of that many pixels.
+    static QImage discImage(const QColor& colour, int pixels);
 
     // SnowPlay.cpp
     void play(const Hand& hand, Field& field, double speed, std::set<std::uint32_t>& urgent, double now);

@@ -13,12 +13,6 @@ namespace {
 
 using namespace artpaint;
 
-QColor rgb(int r, int g, int b, double alpha = 1) {
-    QColor c(r, g, b);
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
 // The little snowman's eyes.
 const QColor& coal() {
     static const QColor c(42, 37, 35);

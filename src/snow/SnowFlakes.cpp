@@ -43,20 +43,22 @@ SpriteListLayer::Sprite placed(const ScreenInfo& d, double x, double y, SpriteLi
 
 } // namespace
 
+QImage Snow::discImage(const QColor& colour, int pixels) {
+    QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(0, 0, pixels, pixels));
+    p.end();
+    return img;
+}
+
 const QImage& Snow::lumpImage() {
     // A white disc filling its square, drawn once at two pixels a point for a 14 pt lump (the
     // largest); smaller ones are averaged down from it.
-    static const QImage image = [] {
-        QImage img(28, 28, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(SnowArt::white());
-        p.drawEllipse(QRectF(0, 0, 28, 28));
-        p.end();
-        return img;
-    }();
+    static const QImage image = discImage(SnowArt::white(), 28);
     return image;
 }
 

@@ -6,8 +6,6 @@
 
 #include "snow/SantaArt.h"
 
-#include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -21,18 +19,8 @@ constexpr int puffSprite = 2;   // after the two sparkles
 } // namespace
 
 const QImage& Snow::puffImage() {
-    // A disc of the exhaust's grey filling its square, at two pixels a point for a 16 pt puff.
-    static const QImage image = [] {
-        QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(217, 222, 230));
-        p.drawEllipse(QRectF(0, 0, 32, 32));
-        p.end();
-        return img;
-    }();
+    // The exhaust's grey, at two pixels a point for a 16 pt puff.
+    static const QImage image = discImage(QColor(217, 222, 230), 32);
     return image;
 }
 

@@ -12,12 +12,6 @@ namespace {
 
 using namespace artpaint;
 
-QColor rgb(int r, int g, int b, double alpha = 1) {
-    QColor c(r, g, b);
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
 // A corner radius never exceeds half the shorter side.
 QPainterPath rounded(const QRectF& r, double radius) {
     const double k = std::min(radius, std::min(r.width(), r.height()) / 2);

@@ -7,7 +7,8 @@
 # window orders the overlay out; "nosnow" then "clear" leave nothing and the engine idles.
 #
 # What the model holds is read from the engine's trace (flakes, lumps, piles as
-# "surface:volume/fill"); what shows, from screenshots.
+# "surface:volume/fill"); what shows, from screenshots. The snowplough stays away (it would come
+# to the heaped piles by itself and throw lumps of its own).
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 
@@ -28,15 +29,6 @@ white() { "$probe" white "$@"; }
 harness_spawn tint2 -c "$HARNESS_DIR/bottom.tint2rc"
 harness_wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1280, 760"' ||
   harness_fail "tint2 reserved no space at the bottom: $(xprop -root _NET_WORKAREA)"
-
-# A pile's volume (square points) and fill from the latest trace line; empty without that pile.
-pile_of() { traced piles | tr ',' '\n' | sed -n "s/^$1:\([0-9]*\)\/\([0-9.]*\)$/\1 \2/p"; }
-volume_of() { pile_of "$1" | cut -d' ' -f1; }
-fill_of() { pile_of "$1" | cut -d' ' -f2; }
-# awk's comparison of two numbers or sums of them: `is A '<' "B * 0.25"` (an empty A fails).
-is() { [ -n "$1" ] && awk "BEGIN { exit !(($1) $2 ($3)) }"; }
-# Waits for the engine to write a new trace line, so a check after a change reads what followed.
-fresh_line() { local n; n=$(wc -l <"$trace"); harness_wait_for sh -c "[ \$(wc -l <'$trace') -gt $n ]"; }
 
 # Slices 20 px wide along the front window's top, 14 pt in from each end: each shows a mound.
 front_mound() {
@@ -62,7 +54,7 @@ desk="1040 60 220 600" # bare desktop right of the windows
 
 mkdir -p "$(dirname "$settings")"
 cat >"$settings" <<EOF2
-{"prefsVersion": 2, "welcomed": true, "lights": false, "santa": false, "snow": true, "snowAmount": "blizzard"}
+{"prefsVersion": 2, "welcomed": true, "lights": false, "santa": false, "snow": true, "snowAmount": "blizzard", "snowPlow": false}
 EOF2
 start_tindlewick
 

@@ -13,11 +13,13 @@ source "$(dirname "$0")/watch.sh"
 
 watch_desktop '{"prefsVersion": 2, "welcomed": true, "lights": false, "santa": false, "snow": true, "snowAmount": "light", "snowPlow": false}'
 
-pile_of() { traced piles | tr ',' '\n' | sed -n "s/^$1:\([0-9]*\)\/\([0-9.]*\)$/\1 \2/p"; }
-volume_of() { pile_of "$1" | cut -d' ' -f1; }
-fill_of() { pile_of "$1" | cut -d' ' -f2; }
-is() { [ -n "$1" ] && awk "BEGIN { exit !(($1) $2 ($3)) }"; }
-fresh_line() { local n; n=$(wc -l <"$trace"); harness_wait_for sh -c "[ \$(wc -l <'$trace') -gt $n ]"; }
+# With Alt held, the pointer runs from the window's left end along its top to x (about 470 px/s).
+roll_to() {
+  local moves=() x
+  xdotool mousemove $((fx + 30)) $((fy - 80)) sleep 0.2 mousemove $((fx + 30)) $((fy - 5)) sleep 0.1 keydown alt
+  for x in $(seq $((fx + 38)) 8 "$1"); do moves+=(mousemove "$x" $((fy - 5)) sleep 0.017); done
+  xdotool "${moves[@]}"
+}
 heap() {
   "$tindlewick" lumvine://cue/pile || harness_fail "the pile cue did not reach Tindlewick"
   heaped() { is "$(fill_of "$front_id")" '>=' 0.9; }
@@ -70,10 +72,7 @@ shot opened
 
 echo "== Alt held along the heaped top rolls a ball; lowered and let go, it rests there"
 heap
-xdotool mousemove $((fx + 30)) $((fy - 80)) sleep 0.2 mousemove $((fx + 30)) $((fy - 5)) sleep 0.1 keydown alt
-moves=()
-for x in $(seq $((fx + 38)) 8 $((fx + fw - 60))); do moves+=(mousemove "$x" $((fy - 5)) sleep 0.017); done
-xdotool "${moves[@]}"
+roll_to $((fx + fw - 60))
 fresh_line
 rolled() { is "$(traced carrying)" '>' 1500; }
 harness_wait_for rolled || { xdotool keyup alt; harness_fail "no ball rolled: $(tail -n 1 "$trace")"; }
@@ -91,10 +90,7 @@ shot resting
 
 echo "== rolled again and let go during a fast move, it flies and lands or bursts"
 heap
-xdotool mousemove $((fx + 30)) $((fy - 80)) sleep 0.2 mousemove $((fx + 30)) $((fy - 5)) sleep 0.1 keydown alt
-moves=()
-for x in $(seq $((fx + 38)) 8 $((mid - 80))); do moves+=(mousemove "$x" $((fy - 5)) sleep 0.017); done
-xdotool "${moves[@]}"
+roll_to $((mid - 80))
 harness_wait_for rolled || { xdotool keyup alt; harness_fail "no second ball rolled: $(tail -n 1 "$trace")"; }
 gx=$((mid - 80))
 moves=()

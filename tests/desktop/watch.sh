@@ -17,6 +17,15 @@ colourful() { "$probe" colourful "$@"; }
 # The latest trace line's field, e.g. `traced layers` -> "123,456".
 traced() { tail -n 1 "$trace" | sed -n "s/.* $1 \[\{0,1\}\([^] ]*\)\]\{0,1\}.*/\1/p"; }
 
+# A pile's volume (square points) and fill from the latest trace line; empty without that pile.
+pile_of() { traced piles | tr ',' '\n' | sed -n "s/^$1:\([0-9]*\)\/\([0-9.]*\)$/\1 \2/p"; }
+volume_of() { pile_of "$1" | cut -d' ' -f1; }
+fill_of() { pile_of "$1" | cut -d' ' -f2; }
+# awk's comparison of two numbers or sums of them: `is A '<' "B * 0.25"` (an empty A fails).
+is() { [ -n "$1" ] && awk "BEGIN { exit !(($1) $2 ($3)) }"; }
+# Waits for the engine to write a new trace line, so a check after a change reads what followed.
+fresh_line() { local n; n=$(wc -l <"$trace"); harness_wait_for sh -c "[ \$(wc -l <'$trace') -gt $n ]"; }
+
 # Starts Tindlewick with its standard error going to the trace and waits for the first line.
 start_tindlewick() {
   : >"$trace"

@@ -15,26 +15,8 @@ using test::SnowRig;
 
 constexpr double frame = 1.0 / 60;
 
-// A window pile 572 pt wide at y 300 that keeps still: no snow falls, nothing is in the air, and
-// a little snow at its right end keeps it from being dropped as empty.
-void prepare(SnowRig& rig) {
-    rig.window(1, QRectF(100, 300, 600, 400));
-    rig.frame();
-    rig.falling = false;
-    SnowPile& p = *rig.pile(1);
-    std::fill(p.heights.begin(), p.heights.end(), 0.f);
-    p.heights[p.count() - 3] = 5;
-    Snow::Field& f = *rig.field();
-    f.flakes.clear();
-    f.flakeSprites->edit().clear();
-    rig.frame();
-}
-
-void quiet(SnowRig& rig) {
-    Snow::Field& f = *rig.field();
-    f.chunks.clear();
-    f.chunkSprites->edit().clear();
-}
+void prepare(SnowRig& rig) { rig.stillPile(); }
+void quiet(SnowRig& rig) { rig.quiet(); }
 
 std::size_t chunks(SnowRig& rig) { return rig.field()->chunks.size(); }
 
@@ -46,14 +28,8 @@ double lyingSnow(SnowRig& rig) {
     return sum * SnowPile::columnWidth;
 }
 
-// Throws a ball of `volume` straight down onto `lying` at `speed`, from just above it, and runs
-// one frame.
 Snow::BallPtr throwOnto(SnowRig& rig, const Snow::BallPtr& lying, double volume, double speed) {
-    const double r = Snow::Ball(volume, 1, std::nullopt).radius();
-    const double sum = r + lying->radius();
-    auto b = rig.fling({lying->x, lying->y - 0.85 * sum - speed * frame}, {0, speed}, volume);
-    rig.frame();
-    return b;
+    return rig.throwOnto(lying, volume, speed);
 }
 
 TEST(SnowBall, RadiusFollowsTheVolumeWithinItsBounds) {
@@ -294,14 +270,10 @@ TEST(SnowBall, TargetsAreHitUnlessAWindowCoversThemOrTheyThrewTheBall) {
     }
 }
 
-// A little snowman standing at x on pile 1.
 std::array<Snow::BallPtr, 3> snowman(SnowRig& rig, double x) {
-    auto ground = rig.lie(1, x, 900);
-    rig.frame();
-    auto middle = throwOnto(rig, ground, 600, 150);
-    auto head = throwOnto(rig, middle, 350, 150);
-    EXPECT_TRUE(head->dressed);
-    return {ground, middle, head};
+    auto made = rig.snowman(1, x);
+    EXPECT_TRUE(made[2]->dressed);
+    return made;
 }
 
 TEST(SnowBall, SnowmenSwayFallApartAndNeverHitThemselves) {

@@ -28,11 +28,7 @@ void still(SnowRig& rig) {
     }
 }
 
-void quiet(SnowRig& rig) {
-    Snow::Field& f = *rig.field();
-    f.chunks.clear();
-    f.chunkSprites->edit().clear();
-}
+void quiet(SnowRig& rig) { rig.quiet(); }
 
 TEST(SnowPlow, OnlyWideOpenPilesWithNothingOnThemGetOne) {
     struct Case {

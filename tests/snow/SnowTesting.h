@@ -5,6 +5,8 @@
 #include "snow/Snow.h"
 #include "support/TestPlatform.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tw {
@@ -87,6 +89,42 @@ struct SnowRig {
         b->from = at;
         snow.balls.push_back(b);
         return b;
+    }
+    // A window pile 572 pt wide at y 300 (surface 1) that keeps still: no snow falls, nothing is
+    // in the air, and a little snow at its right end keeps it from being dropped as empty.
+    void stillPile() {
+        window(1, QRectF(100, 300, 600, 400));
+        frame();
+        falling = false;
+        SnowPile& p = *pile(1);
+        std::fill(p.heights.begin(), p.heights.end(), 0.f);
+        p.heights[p.count() - 3] = 5;
+        Snow::Field& f = *field();
+        f.flakes.clear();
+        f.flakeSprites->edit().clear();
+        frame();
+    }
+    // No lumps in the air.
+    void quiet() {
+        Snow::Field& f = *field();
+        f.chunks.clear();
+        f.chunkSprites->edit().clear();
+    }
+    // Throws a ball of `volume` straight down onto `lying` at `speed`, from just above it, and
+    // runs one frame.
+    Snow::BallPtr throwOnto(const Snow::BallPtr& lying, double volume, double speed) {
+        const double r = Snow::Ball(volume, 1, std::nullopt).radius();
+        auto b = fling({lying->x, lying->y - 0.85 * (r + lying->radius()) - speed / 60}, {0, speed}, volume);
+        frame();
+        return b;
+    }
+    // A little snowman standing at x on pile id: ground, middle and head.
+    std::array<Snow::BallPtr, 3> snowman(std::uint32_t id, double x) {
+        auto ground = lie(id, x, 900);
+        frame();
+        auto middle = throwOnto(ground, 600, 150);
+        auto head = throwOnto(middle, 350, 150);
+        return {ground, middle, head};
     }
     bool alive(const Snow::BallPtr& b) const {
         return std::find(snow.balls.begin(), snow.balls.end(), b) != snow.balls.end();

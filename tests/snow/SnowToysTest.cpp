@@ -15,33 +15,12 @@ using test::SnowRig;
 
 constexpr double frame = 1.0 / 60;
 
-void prepare(SnowRig& rig) {
-    rig.window(1, QRectF(100, 300, 600, 400));
-    rig.frame();
-    rig.falling = false;
-    SnowPile& p = *rig.pile(1);
-    std::fill(p.heights.begin(), p.heights.end(), 0.f);
-    p.heights[p.count() - 3] = 5;
-    Snow::Field& f = *rig.field();
-    f.flakes.clear();
-    f.flakeSprites->edit().clear();
-    rig.frame();
-}
-
-Snow::BallPtr throwOnto(SnowRig& rig, const Snow::BallPtr& lying, double volume) {
-    const double r = Snow::Ball(volume, 1, std::nullopt).radius();
-    auto b = rig.fling({lying->x, lying->y - 0.85 * (r + lying->radius()) - 2}, {0, 120}, volume);
-    rig.frame();
-    return b;
-}
+void prepare(SnowRig& rig) { rig.stillPile(); }
 
 std::array<Snow::BallPtr, 3> snowman(SnowRig& rig, std::uint32_t pile, double x) {
-    auto ground = rig.lie(pile, x, 900);
-    rig.frame();
-    auto middle = throwOnto(rig, ground, 600);
-    auto head = throwOnto(rig, middle, 350);
-    EXPECT_TRUE(head->dressed);
-    return {ground, middle, head};
+    auto made = rig.snowman(pile, x);
+    EXPECT_TRUE(made[2]->dressed);
+    return made;
 }
 
 int gifts(const Snow& snow) { return snow.census().gifts; }
@@ -244,20 +223,19 @@ TEST(SnowToys, TwoSnowmenOnADisplayThrowAtEachOtherAndOneOnAnotherIsNeverAimedAt
         return b;
     };
     for (auto [id, x] : {std::pair<std::uint32_t, double>{1, 300}, {2, 1800}}) {
+        // A ball dropped softly onto another, then one frame.
+        auto onto = [&](const Snow::BallPtr& under, double volume) {
+            auto b = std::make_shared<Snow::Ball>(volume, id, std::nullopt);
+            b->x = under->x;
+            b->y = under->y - 0.85 * (under->radius() + b->radius()) - 2;
+            b->vy = 120;
+            two.snow.balls.push_back(b);
+            step();
+            return b;
+        };
         auto g = lieOn(id, x, 900);
         step();
-        auto m = std::make_shared<Snow::Ball>(600, id, std::nullopt);
-        m->x = g->x;
-        m->y = g->y - 0.85 * (g->radius() + m->radius()) - 2;
-        m->vy = 120;
-        two.snow.balls.push_back(m);
-        step();
-        auto h = std::make_shared<Snow::Ball>(350, id, std::nullopt);
-        h->x = m->x;
-        h->y = m->y - 0.85 * (m->radius() + h->radius()) - 2;
-        h->vy = 120;
-        two.snow.balls.push_back(h);
-        step();
+        auto h = onto(onto(g, 600), 350);
         ASSERT_TRUE(h->dressed) << id;
     }
     ASSERT_EQ(two.snow.census().snowmen, 2);

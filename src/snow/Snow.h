@@ -435,7 +435,9 @@ private:
     std::vector<ClosedRange> stretches_, cut_;
     std::vector<std::uint32_t> gone_;
     std::vector<SnowPile::Piece> pieces_;
-    std::vector<BallPtr> order_, touched_;
+    // Balls in the order they are stepped, touched by the pointer or picked for a fight, and
+    // knocked over together (each its own list: a topple may come while another is walked).
+    std::vector<BallPtr> order_, touched_, group_;
 
     friend class SnowTesting;
 };

@@ -135,24 +135,24 @@ void Snow::topple(Ball& b, double vx, double vy) {
     Field* field = fieldOn(b.display);
     if (!field) return;
     // The ball and everything standing on it, lowest first.
-    order_.clear();
+    group_.clear();
     for (const BallPtr& o : balls)
-        if (o.get() == &b) order_.push_back(o);
-    if (order_.empty()) return;
+        if (o.get() == &b) group_.push_back(o);
+    if (group_.empty()) return;
     for (bool grew = true; grew;) {
         grew = false;
         for (const BallPtr& o : balls) {
             if (!o->pile || !o->under) continue;
-            if (std::find(order_.begin(), order_.end(), o) != order_.end()) continue;
-            if (std::find(order_.begin(), order_.end(), o->under) == order_.end()) continue;
-            order_.push_back(o);
+            if (std::find(group_.begin(), group_.end(), o) != group_.end()) continue;
+            if (std::find(group_.begin(), group_.end(), o->under) == group_.end()) continue;
+            group_.push_back(o);
             grew = true;
         }
     }
     detach(b);
     const ScreenInfo* d = screens_ ? screenOf(*screens_, b.display) : nullptr;
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        Ball& m = *order_[i];
+    for (std::size_t i = 0; i < group_.size(); ++i) {
+        Ball& m = *group_[i];
         if (m.dressed) {
             strip(*m.layer);
             m.dressed = false;
@@ -168,7 +168,7 @@ void Snow::topple(Ball& b, double vx, double vy) {
         field->loose->addSublayer(m.layer);
         if (d) placeFlying(m, *d);
     }
-    order_.clear();
+    group_.clear();
 }
 
 void Snow::stack(const BallPtr& sp, const BallPtr& bp, Field& field) {

@@ -374,6 +374,53 @@ TEST(SnowBall, TheCapBurstsTheLongestLyingFreeSnowballOneAFrame) {
     }
 }
 
+TEST(SnowBall, ABallKeepsItsPileShownAndGoesWithIt) {
+    SnowRig rig;
+    prepare(rig);
+    auto b = rig.lie(1, 300, 600);
+    SnowPile& p = *rig.pile(1);
+    std::fill(p.heights.begin(), p.heights.end(), 0.f);
+    rig.frame();
+    // Bare, the pile stays while the ball rests on it, shows snow and keeps its display asked for.
+    ASSERT_NE(rig.pile(1), nullptr);
+    EXPECT_TRUE(rig.snow.hasSnow(1));
+    EXPECT_TRUE(rig.shown.count(1));
+    const Layer* perch = b->layer->superlayer();
+    ASSERT_NE(perch, nullptr);
+    // Its window gone while no snow falls: the pile is discarded with the ball.
+    rig.surfaces.clear();
+    rig.frame();
+    EXPECT_EQ(rig.pile(1), nullptr);
+    EXPECT_FALSE(rig.alive(b));
+    EXPECT_EQ(b->layer->superlayer(), nullptr);
+    EXPECT_FALSE(rig.snow.hasSnow(1));
+}
+
+TEST(SnowBall, ResetTakesEveryBallTheCarriedOneAndThePlough) {
+    SnowRig rig;
+    prepare(rig);
+    SnowPile& p = *rig.pile(1);
+    for (std::size_t i = 0; i < p.count(); ++i) p.heights[i] = 0.5f * p.capacity(i);
+    rig.snow.plowSent = true;
+    rig.frame();
+    ASSERT_TRUE(rig.snow.plow);
+    auto lying = rig.lie(1, 300, 600);
+    auto flying = rig.fling({500, 100}, {0, 0}, 300);
+    rig.snow.carried = std::make_shared<Snow::Ball>(500, 1, std::nullopt);
+    rig.field()->loose->addSublayer(rig.snow.carried->layer);
+    const auto carried = rig.snow.carried;
+    const LayerPtr plough = rig.snow.plow->layer;
+    rig.snow.reset();
+    EXPECT_TRUE(rig.snow.balls.empty());
+    EXPECT_FALSE(rig.snow.carried);
+    EXPECT_FALSE(rig.snow.plow);
+    for (const LayerPtr& l : {lying->layer, flying->layer, carried->layer, plough}) EXPECT_EQ(l->superlayer(), nullptr);
+    const Snow::Census c = rig.snow.census();
+    EXPECT_EQ(c.flying + c.resting + c.gifts + c.snowmen, 0);
+    EXPECT_EQ(c.carrying, 0);
+    EXPECT_FALSE(c.ploughing);
+}
+
 // The pointer at a point, Alt held or not.
 void point(SnowRig& rig, QPointF at, bool alt) { rig.pointer = Snow::Pointer{at, alt}; }
 

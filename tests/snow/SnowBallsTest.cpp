@@ -208,6 +208,8 @@ TEST(SnowBall, FlightEndsOldOrOffTheDisplayAndBouncesOffTheSides) {
         {"fast into the left wall", {6, 100}, {-600, 0}, 0, false, true},
         {"slowly into the right wall", {1440 - 6, 100}, {400, 0}, 0, true, false},
         {"below the bottom", {50, 920}, {0, 0}, 0, false, false},
+        {"at a point that is not finite", {NAN, 100}, {0, 0}, 0, false, false},
+        {"at a speed that is not finite", {50, 100}, {INFINITY, 0}, 0, false, false},
     };
     for (const Case& c : cases) {
         SnowRig rig;
@@ -218,6 +220,7 @@ TEST(SnowBall, FlightEndsOldOrOffTheDisplayAndBouncesOffTheSides) {
         rig.frame();
         EXPECT_EQ(rig.alive(b), c.alive) << c.name;
         EXPECT_EQ(chunks(rig) > 0, c.lumps) << c.name;
+        if (!c.alive) EXPECT_EQ(b->layer->superlayer(), nullptr) << c.name;
         if (c.alive && c.v.x() != 0) {
             EXPECT_NEAR(b->vx, -0.35 * c.v.x() * std::exp(-0.25 * frame), 1e-9) << c.name;
             EXPECT_DOUBLE_EQ(b->x, 1440 - b->radius()) << c.name;

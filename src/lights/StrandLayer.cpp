@@ -78,10 +78,7 @@ void StrandLayer::show(const StrandShape& shape, Palette palette, double height,
         const double s = b.slope;
         const double lean = s < -pi / 2 ? -pi - s : s > pi / 2 ? pi - s : -s;
         const double angle = lean * 0.35 + (i % 2 == 0 ? 0.13 : -0.13);
-        Layer& holder = *holders[std::size_t(i)];
-        holder.setPosition(flip(b.at));
-        const double c = std::cos(angle) * bulbScale, sn = std::sin(angle) * bulbScale;
-        holder.setTransform(QTransform(c, sn, -sn, c, 0, 0));
+        placeBulb(std::size_t(i), flip(b.at), angle, bulbScale, 1 / scale);
     }
 
     placeTacks(shape, palette, height, scale);

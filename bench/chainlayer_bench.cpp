@@ -2,6 +2,7 @@
 // layers out, and painting a full-HD overlay with eight of them, whole or only where it changed.
 #include "app/ScreenInfo.h"
 #include "gfx/Renderer.h"
+#include "support/Allocations.h"
 #include "support/Painted.h"
 #include "lights/LightShow.h"
 #include "lights/Lumvine.h"
@@ -24,7 +25,7 @@ using namespace tw;
 
 namespace {
 
-constexpr double dt = 1.0 / 60;
+constexpr double fastFrame = 1.0 / 60;
 
 ScreenInfo fullHD() {
     ScreenInfo s;
@@ -35,7 +36,8 @@ ScreenInfo fullHD() {
 }
 
 // Eight overlapping windows in a cascade, the most the engine decorates, classic bulbs in the
-// drape (swags along the top and two tails), lit by the twinkle show with the breeze on.
+// drape (swags along the top and two tails), lit by the twinkle show (or another rhythm) with the
+// breeze on, stepped 60 frames a second (or at another frame time).
 struct Scene {
     MemoryAudioTap tap;
     AudioReactor audio{tap};
@@ -45,9 +47,10 @@ struct Scene {
     LayerPtr root = Layer::make();
     std::vector<std::unique_ptr<LumvineLayer>> layers;
     double now = 0;
+    double dt = fastFrame;
 
-    Scene() {
-        show.rhythm = Rhythm::twinkle;
+    explicit Scene(Rhythm rhythm = Rhythm::twinkle) {
+        show.rhythm = rhythm;
         root->setBounds(QRectF(0, 0, 1920, 1080));
         for (int i = 0; i < 8; ++i) {
             chains.emplace_back(1000 + i, LumvineKind::window(Drape::drape), BulbStyle::classic, QSizeF(900, 560),
@@ -102,7 +105,8 @@ BENCHMARK(layOutEightChainLayers);
 struct Overlay {
     Scene scene;
     std::unique_ptr<bench::Painted> painted;
-    Overlay() {
+    explicit Overlay(Rhythm rhythm = Rhythm::twinkle, double dt = fastFrame) : scene(rhythm) {
+        scene.dt = dt;
         for (int i = 0; i < 30; ++i) scene.step();
         scene.draw();
         painted = std::make_unique<bench::Painted>(scene.root, 1, scene.now);
@@ -162,6 +166,29 @@ void wholeFrameOfEightChains(benchmark::State& state) {
     }
 }
 BENCHMARK(wholeFrameOfEightChains)->Unit(benchmark::kMicrosecond);
+
+// A calm frame of the eight chains as the engine runs it at 30 frames a second, in the steady
+// glow (0) and in the twinkle (1): step and light, lay out, damage and repaint what changed. With
+// the area painted per frame (its share of the display), the damage rectangles, the share of
+// frames that paint anything, and the heap allocations per frame.
+void calmFrameOfEightChains(benchmark::State& state) {
+    Overlay o(state.range(0) ? Rhythm::twinkle : Rhythm::steady, 1.0 / 30);
+    for (int i = 0; i < 90; ++i) chainFrame(o);  // settled: three seconds on
+    double pixels = 0, rects = 0, painting = 0;
+    bench::measuredAllocations(state, "allocs/frame", [&] {
+        const QRegion d = chainFrame(o);
+        for (const QRect& r : d) pixels += double(r.width()) * r.height();
+        rects += d.rectCount();
+        painting += !d.isEmpty();
+    });
+    const double n = double(state.iterations());
+    state.counters["painted_px"] = pixels / n;
+    state.counters["painted_share"] = pixels / n / (1920.0 * 1080.0);
+    state.counters["damage_rects"] = rects / n;
+    state.counters["painting_frames"] = painting / n;
+    state.SetLabel(state.range(0) ? "twinkle" : "steady");
+}
+BENCHMARK(calmFrameOfEightChains)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

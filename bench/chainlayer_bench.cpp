@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <memory>
 #include <algorithm>
@@ -48,6 +49,7 @@ struct Scene {
     std::vector<std::unique_ptr<LumvineLayer>> layers;
     double now = 0;
     double dt = fastFrame;
+    bool breeze = true;
 
     explicit Scene(Rhythm rhythm = Rhythm::twinkle) {
         show.rhythm = rhythm;
@@ -64,7 +66,7 @@ struct Scene {
         now += dt;
         show.update(dt, now);
         for (Lumvine& c : chains) {
-            c.step(c.origin, dt, now, 0.4, true);
+            c.step(c.origin, dt, now, 0.4, breeze);
             // Each bulb eases towards its level, as the engine's frame does.
             for (Bulb& b : c.bulbs) b.bright += (show.level(b.seq, b.color, 5, b.phase, b.speed) - b.bright) * 0.35;
         }
@@ -168,11 +170,13 @@ void wholeFrameOfEightChains(benchmark::State& state) {
 BENCHMARK(wholeFrameOfEightChains)->Unit(benchmark::kMicrosecond);
 
 // A calm frame of the eight chains as the engine runs it at 30 frames a second, in the steady
-// glow (0) and in the twinkle (1): step and light, lay out, damage and repaint what changed. With
-// the area painted per frame (its share of the display), the damage rectangles, the share of
-// frames that paint anything, and the heap allocations per frame.
+// glow (first argument 0) and in the twinkle (1), with the breeze on (second argument 1) or off:
+// step and light, lay out, damage and repaint what changed. With the area painted per frame (its
+// share of the display), the damage rectangles, the share of frames that paint anything, and the
+// heap allocations per frame.
 void calmFrameOfEightChains(benchmark::State& state) {
     Overlay o(state.range(0) ? Rhythm::twinkle : Rhythm::steady, 1.0 / 30);
+    o.scene.breeze = state.range(1) != 0;
     for (int i = 0; i < 90; ++i) chainFrame(o);  // settled: three seconds on
     double pixels = 0, rects = 0, painting = 0;
     bench::measuredAllocations(state, "allocs/frame", [&] {
@@ -186,9 +190,9 @@ void calmFrameOfEightChains(benchmark::State& state) {
     state.counters["painted_share"] = pixels / n / (1920.0 * 1080.0);
     state.counters["damage_rects"] = rects / n;
     state.counters["painting_frames"] = painting / n;
-    state.SetLabel(state.range(0) ? "twinkle" : "steady");
+    state.SetLabel(std::string(state.range(0) ? "twinkle" : "steady") + (state.range(1) ? ", breeze" : ", still air"));
 }
-BENCHMARK(calmFrameOfEightChains)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(calmFrameOfEightChains)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -147,6 +147,12 @@ void StrandLayer::placeTacks(const StrandShape& shape, Palette palette, double h
         tack->setShadowOpacity(0.35);
         tack->setShadowRadius(1.2);
         tack->setShadowOffset(QPointF(0, -0.8));
+        // The shadow of the round pin, given as its outline: the renderer then keeps the blurred
+        // shadow as a picture, instead of painting the tack apart and blurring its alpha again at
+        // every repaint that meets it (a twinkling neighbour's, thirty times a second).
+        QPainterPath round;
+        round.addRoundedRect(QRectF(0, 0, tackSize, tackSize), tackSize / 2, tackSize / 2);
+        tack->setShadowPath(round);
         auto highlight = Layer::make();
         highlight->setFrame(QRectF(1.6, 3.6, 2.2, 2.2));
         highlight->setCornerRadius(1.1);

@@ -74,9 +74,11 @@ void Layer::setFrame(const QRectF& r) {
 
 // --- Appearance ---
 
-void Layer::setOpacity(double o) {
+void Layer::setOpacity(double o) { setPacedOpacity(o, true); }
+
+void Layer::setPacedOpacity(double o, bool beat) {
     opacity_ = o;
-    if (visibleLevel(o) == visibleLevel(shownOpacity_)) return;
+    if (!SlowPace::due(visibleLevel(shownOpacity_), visibleLevel(o), beat)) return;
     shownOpacity_ = o;
     changed();
 }

@@ -93,6 +93,27 @@ inline int visibleLevel(double opacity) {
     return int(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
 }
 
+// The pace of slow changes. A light that changes by less than `fastLevels` levels since it was
+// last shown (a steady glow: a level every few frames; the ends of a fade) waits for the next
+// beat of a clock shared by everything drawn, `slowBeats` a second, so that all such changes
+// land in the same frames: a frame then repaints many of them at once instead of every frame
+// some. Between beats a light lags what it should show by at most two levels (less than 1 %),
+// and at a beat it steps by a few levels at most, which the eye does not tell from a glide.
+// Larger changes (a birth, a fade out, a twinkle's swift middle, a drag) show at once.
+struct SlowPace {
+    static constexpr double slowBeats = 10;
+    static constexpr int fastLevels = 3;
+    // Whether a beat falls in (previous, now].
+    static bool beat(double previous, double now) {
+        return std::floor(now * slowBeats) != std::floor(previous * slowBeats) || !(previous < now);
+    }
+    // Whether a light shown at level `shown` is shown again at `next` in this frame.
+    static bool due(int shown, int next, bool beat) {
+        if (shown == next) return false;
+        return beat || shown < 0 || next < 0 || std::abs(next - shown) >= fastLevels;
+    }
+};
+
 class Layer;
 using LayerPtr = std::shared_ptr<Layer>;
 class Renderer;
@@ -192,6 +213,9 @@ public:
     // Damages the layer only when the opacity's visible level changes from the one shown (see
     // above).
     void setOpacity(double o);
+    // The same at the slow pace (SlowPace): a change of a level or two is shown only on a beat
+    // (`beat`: one falls in this frame), a larger one at once. opacity() answers `o` either way.
+    void setPacedOpacity(double o, bool beat);
     bool isHidden() const { return hidden_; }
     void setHidden(bool h);
     bool masksToBounds() const { return masksToBounds_; }

@@ -185,11 +185,13 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
     if (animated) std::erase_if(l.animations_, [&](const auto& a) { return a.second.finishedAt(now); });
     const QTransform m = isRoot ? QTransform() : presentedToSuperlayer(l, now) * toRoot;
     // An animated layer is damaged when what it shows changes: its opacity by a level that 8 bits
-    // show, or its place. (A finished animation is gone by now: its model value counts.)
+    // show, at the slow pace if only by a little (SlowPace), or its place. (A finished animation
+    // is gone by now: its model value counts.)
     if (animated || l.shownLevel_ != -2) {
         const double opacity = l.presentedOpacity(now);
-        if (visibleLevel(opacity) != l.shownLevel_ || m != l.shownMap_) self = true;
+        const int level = visibleLevel(opacity);
         const bool still = l.hasAnimations();
+        if ((!still && level != l.shownLevel_) || SlowPace::due(l.shownLevel_, level, beat) || m != l.shownMap_) self = true;
         if (self || !still) l.heldOpacity_ = still ? opacity : std::numeric_limits<double>::quiet_NaN();
         l.shownLevel_ = still ? visibleLevel(l.heldOpacity_) : -2;
         l.shownMap_ = m;
@@ -730,6 +732,7 @@ QRegion unionOf(std::vector<QRect>& rects) {
 } // namespace
 
 QRegion Renderer::damage(double now) {
+    const double previous = now_;
     now_ = now;
     Layer& root = *root_;
     const QRectF bounds = root.bounds();
@@ -744,7 +747,7 @@ QRegion Renderer::damage(double now) {
     // The parts' tiles are kept on every frame, a full one too: the next frame repaints where
     // they are now.
     tiles_->begin(flip, all);
-    detail::Walker walker{now, 1 / scale_, damage_, parts_, *tiles_};
+    detail::Walker walker{now, SlowPace::beat(previous, now), 1 / scale_, damage_, parts_, *tiles_};
     for (const QRectF& r : root.lost_) damage_.push_back(r);
     root.lost_.clear();
     walker.visit(root, QTransform(), false, true, true);

@@ -53,13 +53,13 @@ void BulbHolders::dressBulb(std::size_t i, const BulbSprites& s, double scale) {
     placed_[i].reach = std::max({std::hypot(s.size.width() / 2, s.size.height()), s.glassCenter + r});
 }
 
-void BulbHolders::placeBulb(std::size_t i, QPointF at, double angle, double size, double pixel) {
+void BulbHolders::placeBulb(std::size_t i, QPointF at, double angle, double size, double pixel, bool beat) {
     Placed& p = placed_[i];
     // The holder's origin moves by the offset; a point at `reach` from it by at most that plus the
     // turn's arc and the change of size along the reach.
     const QPointF d = at - p.at;
     const double move = std::hypot(d.x(), d.y()) + p.reach * (std::abs(angle - p.angle) * size + std::abs(size - p.size));
-    if (move < unseenMove * pixel) return;  // (false for a first placement: not a number)
+    if (move < (beat ? unseenMove : 1.0) * pixel) return;  // (false for a first placement: not a number)
     p.at = at;
     p.angle = angle;
     p.size = size;

@@ -68,10 +68,15 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
         dressSprites(chain, palette, screen.scale);
     }
 
+    // Slow changes wait for the beats of the slow pace (SlowPace), shared by every chain.
+    const bool beat = SlowPace::beat(renderedAt_, now);
+    renderedAt_ = now;
+
     // The cord is laid again only when some rope point moved by what shows (the bulbs' rule,
-    // BulbHolders::unseenMove), or the display or the offset changed.
+    // BulbHolders::placeBulb), or the display or the offset changed; its bulbs then follow it.
     const double pixel = 1 / screen.scale;
-    if (cordMoved(chain, screen, offset, BulbHolders::unseenMove * pixel)) {
+    const bool relaid = cordMoved(chain, screen, offset, (beat ? BulbHolders::unseenMove : 1.0) * pixel);
+    if (relaid) {
         QPainterPath& path = paths_[nextPath_];
         cordPath(chain, screen, offset, path);
         if (path != cord->path()) {
@@ -98,9 +103,9 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
         // A turn by the swing angle (counter-clockwise in this y-up space is the same turn as the
         // angle's in top-left screen space) of the sprite scaled up by its style.
         placeBulb(std::size_t(i), toLayer(QPointF(chain.x[std::size_t(bulb.p)], chain.y[std::size_t(bulb.p)]), screen, offset),
-                  bulb.angle, scale, pixel);
-        lits[std::size_t(i)]->setOpacity(std::min(std::pow(b, 1.15) * l, 1.0));
-        halos[std::size_t(i)]->setOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0));
+                  bulb.angle, scale, pixel, beat || relaid);
+        lits[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.15) * l, 1.0), beat);
+        halos[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0), beat);
     }
 }
 

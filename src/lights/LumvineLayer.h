@@ -114,6 +114,8 @@ private:
     int nextPath_ = 0;
     // The rope as the cord was last laid from it (top-left screen points), and where.
     std::vector<double> cordX_, cordY_;
+    // The media time of the last render, for the beats of the slow pace.
+    double renderedAt_ = -1;
     std::vector<std::vector<int>> cordChains_;
     QRectF cordQuartz_;
     QPointF cordOffset_;

@@ -239,13 +239,16 @@ TEST(Damage, AnOpacityChangeDamagesOnlyWhenEightBitsShowIt) {
 }
 
 TEST(Damage, AnAnimatedFadeDamagesOnlyTheFramesItsLevelChanges) {
-    // Three levels up over three seconds, at 60 frames a second: a handful of repaints, not 180;
-    // a fade of a level a frame damages every frame.
+    // Fades watched for three seconds at 60 frames a second. Three levels up over three seconds:
+    // three repaints, not 180. A level a frame: shown when three levels have gathered or at the
+    // slow pace's ten beats a second, about every third frame. Eight levels a frame (a fade of
+    // half a second): every frame of it.
     struct Case {
-        double from, to;
+        double from, to, duration;
         int most, least;
     };
-    for (const Case& c : {Case{0.4, 0.4 + 3.0 / 255, 4, 3}, Case{0.2, 0.2 + 180.0 / 255, 180, 178}}) {
+    for (const Case& c : {Case{0.4, 0.4 + 3.0 / 255, 3, 4, 3}, Case{0.2, 0.2 + 180.0 / 255, 3, 90, 60},
+                          Case{0.0, 1.0, 0.5, 31, 29}}) {
         auto root = rootOf(100, 100);
         auto l = box(QRectF(10, 10, 20, 20), Qt::red);
         l->setOpacity(c.to);
@@ -256,7 +259,7 @@ TEST(Damage, AnAnimatedFadeDamagesOnlyTheFramesItsLevelChanges) {
         a.key = Animation::Key::opacity;
         a.from = c.from;
         a.to = c.to;
-        a.duration = 3;
+        a.duration = c.duration;
         a.beginTime = 0.5;
         l->addAnimation(a, "fade");
         t.frame(0.5);

@@ -390,9 +390,10 @@ TEST(LumvineLayer, ASettledChainCostsNoRepaint) {
 
 TEST(LumvineLayer, ACalmChainPaintsOnlyTheFramesInWhichItsGlowShowsAChange) {
     // A settled chain glowing as the steady rhythm does (about 4 % either way over five seconds,
-    // here every bulb in step), drawn 60 times a second for four seconds: a frame paints only when
-    // some bulb's glass or halo changes by a level that 8 bits show, which is in far fewer than
-    // half the frames; a glow that stands still paints nothing at all after the first frame.
+    // each bulb in its own phase), drawn 60 times a second for four seconds: a frame paints only
+    // when some bulb's glass or halo changes by a level that 8 bits show, and such small changes
+    // wait for the slow pace's beats, ten a second; a glow that stands still paints nothing at
+    // all after the first frame.
     for (double amplitude : {0.04, 0.0}) {
         const ScreenInfo s = display(QRectF(0, 0, 800, 600), 1);
         auto root = overlayRoot(s);
@@ -401,7 +402,7 @@ TEST(LumvineLayer, ACalmChainPaintsOnlyTheFramesInWhichItsGlowShowsAChange) {
         Window window(root);
         double now = 5;
         auto draw = [&] {
-            for (Bulb& b : chain.bulbs) b.bright = 0.95 + amplitude * std::sin(1.3 * now);
+            for (Bulb& b : chain.bulbs) b.bright = 0.95 + amplitude * std::sin(1.3 * now + b.phase);
             Transaction t;
             layer.render(chain, s, Palette::classic, 1, now);
         };
@@ -428,7 +429,7 @@ TEST(LumvineLayer, ACalmChainPaintsOnlyTheFramesInWhichItsGlowShowsAChange) {
             painted += !window.frame(now).isEmpty();
         }
         EXPECT_LE(painted, changes) << amplitude;
-        EXPECT_LT(changes, frames / 2) << amplitude;
+        EXPECT_LE(painted, 4 * 10 + 1) << amplitude;
         if (amplitude == 0) {
             EXPECT_EQ(painted, 0);
         } else {

@@ -2,6 +2,7 @@
 // layers out, and painting a full-HD overlay with eight of them, whole or only where it changed.
 #include "app/ScreenInfo.h"
 #include "gfx/Renderer.h"
+#include "support/Allocations.h"
 #include "support/Painted.h"
 #include "lights/LightShow.h"
 #include "lights/Lumvine.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <memory>
 #include <algorithm>
@@ -24,7 +26,7 @@ using namespace tw;
 
 namespace {
 
-constexpr double dt = 1.0 / 60;
+constexpr double fastFrame = 1.0 / 60;
 
 ScreenInfo fullHD() {
     ScreenInfo s;
@@ -35,7 +37,8 @@ ScreenInfo fullHD() {
 }
 
 // Eight overlapping windows in a cascade, the most the engine decorates, classic bulbs in the
-// drape (swags along the top and two tails), lit by the twinkle show with the breeze on.
+// drape (swags along the top and two tails), lit by the twinkle show (or another rhythm) with the
+// breeze on, stepped 60 frames a second (or at another frame time).
 struct Scene {
     MemoryAudioTap tap;
     AudioReactor audio{tap};
@@ -45,9 +48,11 @@ struct Scene {
     LayerPtr root = Layer::make();
     std::vector<std::unique_ptr<LumvineLayer>> layers;
     double now = 0;
+    double dt = fastFrame;
+    bool breeze = true;
 
-    Scene() {
-        show.rhythm = Rhythm::twinkle;
+    explicit Scene(Rhythm rhythm = Rhythm::twinkle) {
+        show.rhythm = rhythm;
         root->setBounds(QRectF(0, 0, 1920, 1080));
         for (int i = 0; i < 8; ++i) {
             chains.emplace_back(1000 + i, LumvineKind::window(Drape::drape), BulbStyle::classic, QSizeF(900, 560),
@@ -61,7 +66,7 @@ struct Scene {
         now += dt;
         show.update(dt, now);
         for (Lumvine& c : chains) {
-            c.step(c.origin, dt, now, 0.4, true);
+            c.step(c.origin, dt, now, 0.4, breeze);
             // Each bulb eases towards its level, as the engine's frame does.
             for (Bulb& b : c.bulbs) b.bright += (show.level(b.seq, b.color, 5, b.phase, b.speed) - b.bright) * 0.35;
         }
@@ -102,7 +107,8 @@ BENCHMARK(layOutEightChainLayers);
 struct Overlay {
     Scene scene;
     std::unique_ptr<bench::Painted> painted;
-    Overlay() {
+    explicit Overlay(Rhythm rhythm = Rhythm::twinkle, double dt = fastFrame) : scene(rhythm) {
+        scene.dt = dt;
         for (int i = 0; i < 30; ++i) scene.step();
         scene.draw();
         painted = std::make_unique<bench::Painted>(scene.root, 1, scene.now);
@@ -162,6 +168,31 @@ void wholeFrameOfEightChains(benchmark::State& state) {
     }
 }
 BENCHMARK(wholeFrameOfEightChains)->Unit(benchmark::kMicrosecond);
+
+// A calm frame of the eight chains as the engine runs it at 30 frames a second, in the steady
+// glow (first argument 0) and in the twinkle (1), with the breeze on (second argument 1) or off:
+// step and light, lay out, damage and repaint what changed. With the area painted per frame (its
+// share of the display), the damage rectangles, the share of frames that paint anything, and the
+// heap allocations per frame.
+void calmFrameOfEightChains(benchmark::State& state) {
+    Overlay o(state.range(0) ? Rhythm::twinkle : Rhythm::steady, 1.0 / 30);
+    o.scene.breeze = state.range(1) != 0;
+    for (int i = 0; i < 90; ++i) chainFrame(o);  // settled: three seconds on
+    double pixels = 0, rects = 0, painting = 0;
+    bench::measuredAllocations(state, "allocs/frame", [&] {
+        const QRegion d = chainFrame(o);
+        for (const QRect& r : d) pixels += double(r.width()) * r.height();
+        rects += d.rectCount();
+        painting += !d.isEmpty();
+    });
+    const double n = double(state.iterations());
+    state.counters["painted_px"] = pixels / n;
+    state.counters["painted_share"] = pixels / n / (1920.0 * 1080.0);
+    state.counters["damage_rects"] = rects / n;
+    state.counters["painting_frames"] = painting / n;
+    state.SetLabel(std::string(state.range(0) ? "twinkle" : "steady") + (state.range(1) ? ", breeze" : ", still air"));
+}
+BENCHMARK(calmFrameOfEightChains)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

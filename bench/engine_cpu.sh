@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
-# The CPU time Tindlewick takes on a real desktop (Xvfb 1920x1080, openbox, picom) over a span of
-# seconds, in a few situations:
-#   off       decorations off: the 8-frames-a-second idle path
-#   calm      steady glow on the front window of two (front-only, the default)
-#   calm-all  steady glow on four windows (front-only off)
-#   lively    twinkle on four windows while the front one is dragged about the whole time
-#   snow-off  decorations on, but lights and snow off and no snow lying: must stay at "off"
-#   blizzard  snow falling at blizzard and settling on the four windows, lights off
-# Prints one line per situation: the CPU share of one core used by Tindlewick (user + system),
-# and that of the X server and the compositor for context.
-# Usage: bench/engine_cpu.sh [build dir] [seconds, 30 by default] [situations, all by default]
+# The CPU time Tindlewick takes on a real desktop (Xvfb 1920x1080, openbox, picom with the xrender
+# backend, four xterms) over a span of seconds, in a few situations:
+#   off          decorations off: the 8-frames-a-second idle path
+#   calm         steady glow on the front window (front-only, the default)
+#   calm-still   the same with the breeze off: only the steady glow changes
+#   calm-all     steady glow on four windows (front-only off)
+#   twinkle      twinkle on four windows
+#   twinkle-8    twinkle on eight windows (four more xterms for the span)
+#   calm-panel   calm with a panel at the bottom (tint2, as the desktop tests start it) and its bough
+#   twinkle-panel  twinkle with the same panel
+#   lively       twinkle on four windows while the front one is dragged by its title bar the whole time
+#   snow-off     decorations on, but lights and snow off and no snow lying: must stay at "off"
+#   blizzard     snow falling at blizzard and settling on the four windows, lights off
+# Prints a table: per situation (and per program when comparing) the CPU share of one core used
+# by Tindlewick (user + system), the X server and the compositor, and their total.
+#
+# Usage: bench/engine_cpu.sh [build dir] [seconds, 20 by default] [situations, all by default]
+# TW_BEFORE=/path/to/another/tindlewick measures that program too, each situation with both, one
+# after the other in the same desktop, so that both rows see the same machine load.
+# TW_ROUNDS=n measures every row n times and prints the mean (1 by default).
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
-seconds=${2:-30}
+seconds=${2:-20}
 only=${3:-}
+before=${TW_BEFORE:-}
+rounds=${TW_ROUNDS:-1}
 source "$here/../tests/desktop/harness.sh"
 settings=$XDG_CONFIG_HOME/Tindlewick/settings.json
 mkdir -p "$(dirname "$settings")"
@@ -27,30 +38,49 @@ harness_start_dbus || exit 1
 for i in 0 1 2 3; do
   harness_spawn xterm -T "w$i" -geometry 100x30+$((100 + 220 * i))+$((120 + 110 * i))
 done
-harness_wait_for sh -c '[ "$(xprop -root _NET_CLIENT_LIST_STACKING | tr "," "\n" | grep -c 0x)" -ge 4 ]' || exit 1
+windows_are() { [ "$(xprop -root _NET_CLIENT_LIST_STACKING | tr "," "\n" | grep -c 0x)" -ge "$1" ]; }
+harness_wait_for windows_are 4 || exit 1
 front=$(xdotool search --name '^w3$')
+
+{ echo "panel_items = TC"; echo "panel_size = 100% 40"; echo "panel_position = bottom center horizontal"
+  echo "strut_policy = follow_size"; } >"$HARNESS_DIR/bottom.tint2rc"
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 
-measure() {
-  local name=$1 json=$2 drag=${3:-} pid a0 x0 c0 a1 x1 c1
-  if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then return; fi
-  echo "$json" >"$settings"
-  harness_spawn "$build/tindlewick"
+# The front window's title bar, in root coordinates: xwininfo's absolute position is the client's,
+# and the frame's top extent (openbox's title bar) lies above it. (xdotool getwindowgeometry gives
+# a position that lands inside the client under openbox.)
+title_bar() {
+  local x y top
+  x=$(xwininfo -id "$front" | awk '/Absolute upper-left X/ { print $4 }')
+  y=$(xwininfo -id "$front" | awk '/Absolute upper-left Y/ { print $4 }')
+  top=$(xprop -id "$front" _NET_FRAME_EXTENTS | awk -F'[=,]' '{ print $4 + 0 }')
+  echo "$((x + 200)) $((y - (top + 1) / 2))"
+}
+
+# One span of one program in one situation: prints "tindlewick xserver compositor" in ticks.
+span() {
+  local program=$1 drag=$2 pid a0 x0 c0 a1 x1 c1 X Y dragger
+  harness_spawn "$program"
   pid=$HARNESS_LAST_PID
   sleep 4 # started, chains born and faded in
   if [ -n "$drag" ]; then
-    # Drag the front window's title bar in a slow circle for the whole span.
-    eval "$(xdotool getwindowgeometry --shell "$front")"
-    xdotool mousemove $((X + 200)) $((Y - 10)) mousedown 1
+    # Drag the front window by its title bar in a slow circle for the whole span.
+    read -r X Y < <(title_bar)
+    # (A press sent with the move in one xdotool call lands before the window manager has seen
+    # the pointer over the title bar.)
+    xdotool mousemove "$X" "$Y"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
     (
       end=$(($(date +%s) + seconds + 1))
       t=0
       while [ "$(date +%s)" -lt "$end" ]; do
         dx=$(awk -v t="$t" 'BEGIN { printf "%d", 250 * sin(t) }')
-        dy=$(awk -v t="$t" 'BEGIN { printf "%d", 120 * cos(t) }')
-        xdotool mousemove $((X + 200 + dx)) $((Y - 10 + dy))
+        dy=$(awk -v t="$t" 'BEGIN { printf "%d", 120 * cos(t) - 120 }')
+        xdotool mousemove $((X + dx)) $((Y + dy))
         t=$(awk -v t="$t" 'BEGIN { print t + 0.05 }')
         sleep 0.02
       done
@@ -58,20 +88,81 @@ measure() {
     dragger=$!
   fi
   a0=$(ticks "$pid") x0=$(ticks "$xserver") c0=$(ticks "$compositor")
-  sleep "$seconds"
+  if [ -n "$drag" ]; then
+    sleep 1
+    # The window follows the pointer, or the figures are not those of a drag.
+    [ "$(title_bar)" != "$X $Y" ] || echo "engine_cpu.sh: the front window does not follow the drag ($X $Y)" >&2
+    sleep "$((seconds - 1))"
+  else
+    sleep "$seconds"
+  fi
   a1=$(ticks "$pid") x1=$(ticks "$xserver") c1=$(ticks "$compositor")
-  if [ -n "$drag" ]; then wait "$dragger"; xdotool mouseup 1; fi
+  if [ -n "$drag" ]; then
+    wait "$dragger"
+    xdotool mouseup 1
+    # Back where it started, for the next span.
+    xdotool windowmove "$front" $((100 + 220 * 3)) $((120 + 110 * 3))
+    sleep 0.5
+  fi
   kill "$pid"
   for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  awk -v n="$name" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v c=$((c1 - c0)) -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "%-9s tindlewick %5.1f%%   Xvfb %5.1f%%   picom %5.1f%%   (of one core, over %d s)\n",
-             n, 100 * a / hz / s, 100 * x / hz / s, 100 * c / hz / s, s }'
+  echo "$((a1 - a0)) $((x1 - x0)) $((c1 - c0))"
 }
 
+row() {
+  local name=$1 label=$2 program=$3 drag=$4 a=0 x=0 c=0 r sa sx sc
+  for r in $(seq 1 "$rounds"); do
+    read -r sa sx sc < <(span "$program" "$drag")
+    a=$((a + sa)) x=$((x + sx)) c=$((c + sc))
+  done
+  awk -v n="$name" -v l="$label" -v a="$a" -v x="$x" -v c="$c" -v hz="$hz" -v s="$((seconds * rounds))" \
+    'BEGIN { k = 100 / hz / s; printf "| %-13s | %-6s | %5.1f | %5.1f | %5.1f | %5.1f |\n", n, l, a * k, x * k, c * k, (a + x + c) * k }'
+}
+
+measure() {
+  local name=$1 json=$2 setup=${3:-} drag= extra=()
+  [ "$setup" = drag ] && drag=drag
+  if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then return; fi
+  echo "$json" >"$settings"
+  case $setup in
+  eight)
+    for i in 4 5 6 7; do
+      harness_spawn xterm -T "w$i" -geometry 80x20+$((140 + 200 * (i - 4)))+$((560 + 60 * (i - 4)))
+      extra+=("$HARNESS_LAST_PID")
+    done
+    harness_wait_for windows_are 8
+    # The four older ones to the front again, the first of them on top, as in the other spans.
+    for i in 0 1 2 3; do xdotool windowraise "$(xdotool search --name "^w$i\$")"; done
+    ;;
+  panel)
+    harness_spawn tint2 -c "$HARNESS_DIR/bottom.tint2rc"
+    extra+=("$HARNESS_LAST_PID")
+    harness_wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1920, 1040"'
+    ;;
+  esac
+  sleep 0.5
+  [ -n "$before" ] && row "$name" before "$before" "$drag"
+  row "$name" "$([ -n "$before" ] && echo after || echo now)" "$build/tindlewick" "$drag"
+  for pid in "${extra[@]}"; do
+    kill "$pid"
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  done
+  if [ "$setup" = panel ]; then harness_wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1920, 1080"'; fi
+}
+
+echo "load before: $(uptime)"
+echo "| situation     | build  | tindlewick | X server | compositor | total |  (% of one core over ${seconds} s x ${rounds})"
+echo "|---|---|---|---|---|---|"
 base='"prefsVersion": 2, "welcomed": true, "santa": false'
 measure off "{$base, \"enabled\": false}"
 measure calm "{$base, \"rhythm\": \"steady\"}"
+measure calm-still "{$base, \"rhythm\": \"steady\", \"breeze\": false}"
 measure calm-all "{$base, \"rhythm\": \"steady\", \"frontOnly\": false}"
+measure twinkle "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}"
+measure twinkle-8 "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" eight
+measure calm-panel "{$base, \"rhythm\": \"steady\"}" panel
+measure twinkle-panel "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" panel
 measure lively "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" drag
 measure snow-off "{$base, \"lights\": false, \"dock\": false, \"snow\": false}"
 measure blizzard "{$base, \"lights\": false, \"dock\": false, \"snow\": true, \"snowAmount\": \"blizzard\"}"
+echo "load after: $(uptime)"

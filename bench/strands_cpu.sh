@@ -9,9 +9,12 @@
 # Prints one line per situation: the CPU share of one core used by Tindlewick (user + system),
 # that of the X server and the compositor, and Tindlewick's resident memory at the end.
 # Usage: bench/strands_cpu.sh [build dir] [seconds, 30 by default]
+# TW_BEFORE=/path/to/another/tindlewick measures that program too, each situation with both, one
+# after the other in the same desktop (its lines marked "before").
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 seconds=${2:-30}
+before=${TW_BEFORE:-}
 source "$here/../tests/desktop/harness.sh"
 settings=$XDG_CONFIG_HOME/Tindlewick/settings.json
 strands=$XDG_CONFIG_HOME/Tindlewick/strands.json
@@ -46,9 +49,18 @@ rss() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 hz=$(getconf CLK_TCK)
 
 measure() {
+  if [ -n "$before" ]; then
+    program=$before span "$1 before" "$2"
+    program=$build/tindlewick span "$1 after" "$2"
+  else
+    program=$build/tindlewick span "$1" "$2"
+  fi
+}
+
+span() {
   local name=$1 json=$2 pid a0 x0 c0 a1 x1 c1 m
   echo "$json" >"$settings"
-  harness_spawn "$build/tindlewick"
+  harness_spawn "$program"
   pid=$HARNESS_LAST_PID
   sleep 4 # started, strands painted
   a0=$(ticks "$pid") x0=$(ticks "$xserver") c0=$(ticks "$compositor")
@@ -58,7 +70,7 @@ measure() {
   kill "$pid"
   for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   awk -v n="$name" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v c=$((c1 - c0)) -v hz="$hz" -v s="$seconds" -v m="$m" \
-    'BEGIN { printf "%-13s tindlewick %5.1f%%   Xvfb %5.1f%%   picom %5.1f%%   (of one core, over %d s)   RSS %d MB\n",
+    'BEGIN { printf "%-20s tindlewick %5.1f%%   Xvfb %5.1f%%   picom %5.1f%%   (of one core, over %d s)   RSS %d MB\n",
              n, 100 * a / hz / s, 100 * x / hz / s, 100 * c / hz / s, s, m / 1024 }'
 }
 

@@ -105,9 +105,9 @@ void Engine::tick(DisplayLink& displayLink) {
         lastSnap = WindowSnapshot{};
         snapAt = -std::numeric_limits<double>::infinity();
     } else {
-        const double interval = now - movedAt < afterMove ? 0 : pointer().buttons != 0 ? buttonDown : idleSnap;
-        if (now - snapAt >= interval) {
-            const double since = now - snapAt;
+        // The buttons are asked only when they decide: between the two paces.
+        const double since = now - snapAt;
+        if (now - movedAt < afterMove || since >= idleSnap || (since >= buttonDown && pointer().buttons != 0)) {
             takeSnapshot(now);
             lastSnap.interval = std::clamp(since, shortestFrame, longestSnap);
             if (lastSnap.moving) movedAt = now;
@@ -168,9 +168,13 @@ void Engine::tick(DisplayLink& displayLink) {
                              layout->offset});
     }
 
-    // The pointer, in the top-left coordinates the platform already gives.
+    // The pointer, in the top-left coordinates the platform already gives; read (a round trip to
+    // the X server) only while something uses it: snow in the air or lying, Santa's choice of
+    // display, the Dock bough's bulbs that it flicks.
+    const bool bough = dockLumvine && dockLumvine->kind.type() == LumvineKind::Case::bough;
+    const bool pointerUsed = falling || !snow.piles.empty() || snow.lively() || (santaOn && !target) || bough;
     std::optional<Snow::Pointer> snowPointer;
-    if (active && !screens.empty()) snowPointer = Snow::Pointer{pointer().position, pointer().option};
+    if (active && !screens.empty() && pointerUsed) snowPointer = Snow::Pointer{pointer().position, pointer().option};
 
     // The window chains: every frame while busy or slow, else once enough time gathered.
     lightsDebt += dt;

@@ -74,7 +74,14 @@ void Layer::setFrame(const QRectF& r) {
 
 // --- Appearance ---
 
-void Layer::setOpacity(double o) { set(opacity_, o); }
+void Layer::setOpacity(double o) { setPacedOpacity(o, true); }
+
+void Layer::setPacedOpacity(double o, bool beat) {
+    opacity_ = o;
+    if (!SlowPace::due(visibleLevel(shownOpacity_), visibleLevel(o), beat)) return;
+    shownOpacity_ = o;
+    changed();
+}
 void Layer::setHidden(bool h) { set(hidden_, h); }
 void Layer::setMasksToBounds(bool m) { set(masksToBounds_, m); }
 
@@ -369,7 +376,7 @@ void Layer::bindAnimations(double now) {
 }
 
 double Layer::presentedOpacity(double now) const {
-    double v = opacity_;
+    double v = shownOpacity_;
     for (const auto& [key, a] : animations_)
         if (a.key == Animation::Key::opacity)
             if (auto value = a.valueAt(now)) v = value->x;

@@ -33,12 +33,19 @@
 // once, when the outermost scope ends. There are no implicit animations: a value set is shown at
 // once.
 //
+// What 8 bits show. An opacity is seen in 256 levels (visibleLevel): a change of opacity within
+// one level, set or animated, damages nothing, so a slow fade repaints once a level rather than
+// every frame. Until its level changes the layer keeps showing the opacity it was last damaged
+// with (opacity() still answers the value set), so a repaint for another reason paints the same
+// bytes as before.
+//
 // Animating. Add an `Animation` (gfx/Animation.h) under a key with addAnimation(); the layer's
 // model value stays as set, and every frame the renderer shows the presented value at the frame's
-// media time (and damages the layer while the animation runs). presentedOpacity(now) and friends
-// give the value on screen; read them before removing the animation whose value you want to
-// continue from. Finished animations are dropped by the renderer. Particle layers are advanced to
-// the frame's time by the renderer, or by hand with step(dt) (gfx/ParticleLayer.h).
+// media time (and damages the layer when that changes what it shows: a level of its opacity, its
+// place). presentedOpacity(now) and friends give the value on screen; read them before removing
+// the animation whose value you want to continue from. Finished animations are dropped by the
+// renderer. Particle layers are advanced to the frame's time by the renderer, or by hand with
+// step(dt) (gfx/ParticleLayer.h).
 //
 // A frame, as an overlay runs it (gfx/Renderer.h):
 //     { Transaction t; holder->setPosition(p); lit->setOpacity(a); ... }  // the model
@@ -65,8 +72,11 @@
 #include <QString>
 #include <QTransform>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -75,6 +85,34 @@
 class QPainter;
 
 namespace tw {
+
+// The level of an opacity that 8 bits show: 0 ... 255 for 0 ... 1 (values beyond held to them),
+// -1 for a value that is not a number.
+inline int visibleLevel(double opacity) {
+    if (std::isnan(opacity)) return -1;
+    return int(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+}
+
+// The pace of slow changes. A light that changes by less than `fastLevels` levels since it was
+// last shown (a steady glow: a level every few frames; the ends of a fade) waits for the next
+// beat of a clock shared by everything drawn, `slowBeats` a second, so that all such changes
+// land in the same frames: a frame then repaints many of them at once instead of every frame
+// some. Between beats a light lags what it should show by at most two levels (less than 1 %),
+// and at a beat it steps by a few levels at most, which the eye does not tell from a glide.
+// Larger changes (a birth, a fade out, a twinkle's swift middle, a drag) show at once.
+struct SlowPace {
+    static constexpr double slowBeats = 10;
+    static constexpr int fastLevels = 3;
+    // Whether a beat falls in (previous, now].
+    static bool beat(double previous, double now) {
+        return std::floor(now * slowBeats) != std::floor(previous * slowBeats) || !(previous < now);
+    }
+    // Whether a light shown at level `shown` is shown again at `next` in this frame.
+    static bool due(int shown, int next, bool beat) {
+        if (shown == next) return false;
+        return beat || shown < 0 || next < 0 || std::abs(next - shown) >= fastLevels;
+    }
+};
 
 class Layer;
 using LayerPtr = std::shared_ptr<Layer>;
@@ -172,7 +210,12 @@ public:
 
     // --- Appearance ---
     double opacity() const { return opacity_; }
+    // Damages the layer only when the opacity's visible level changes from the one shown (see
+    // above).
     void setOpacity(double o);
+    // The same at the slow pace (SlowPace): a change of a level or two is shown only on a beat
+    // (`beat`: one falls in this frame), a larger one at once. opacity() answers `o` either way.
+    void setPacedOpacity(double o, bool beat);
     bool isHidden() const { return hidden_; }
     void setHidden(bool h);
     bool masksToBounds() const { return masksToBounds_; }
@@ -238,7 +281,8 @@ public:
     const Animation* animation(const QString& key) const;
     bool hasAnimations() const { return !animations_.empty(); }
 
-    // Presented values at a media time: the model value with any running animation applied.
+    // Presented values at a media time: the model value with any running animation applied (the
+    // opacity as shown: see "What 8 bits show").
     double presentedOpacity(double now) const;
     QPointF presentedPosition(double now) const;
     QTransform presentedTransform(double now) const;
@@ -307,6 +351,7 @@ private:
     double z_ = 0;
     QTransform transform_;
     double opacity_ = 1;
+    double shownOpacity_ = 1;  // the opacity set that frames show: the last one of a new level
     bool hidden_ = false;
     bool masksToBounds_ = false;
     QImage contents_;
@@ -341,6 +386,14 @@ private:
     bool painted_ = false;
     bool pendingCommit_ = false;
     QRectF extent_;
+    // What an animated layer showed at the last frame that walked it: its presented opacity's
+    // level and its map to the root. A frame in which its animations change neither does not
+    // damage it.
+    int shownLevel_ = -2;
+    QTransform shownMap_;
+    // The presented opacity an animated layer was last damaged with, which a window's repaints
+    // show until the next damage (not a number while no animation runs).
+    double heldOpacity_ = std::numeric_limits<double>::quiet_NaN();
     detail::PartTiles partTiles_;
     // At a root: the painted rectangles of layers removed since the last frame.
     std::vector<QRectF> lost_;

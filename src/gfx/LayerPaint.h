@@ -70,6 +70,7 @@ private:
 // refreshes each layer's painted extent (root coordinates) and collects the damage.
 struct Walker {
     double now;
+    bool beat;                    // a beat of the slow pace falls in this frame (SlowPace)
     double pixel;                 // root points per target pixel
     std::vector<QRectF>& damage;  // root coordinates: changed rectangles, exact
     std::vector<QRectF>& parts;   // scratch: one layer's boxes from damageByParts

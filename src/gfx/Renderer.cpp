@@ -178,12 +178,24 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
     const bool animated = l.hasAnimations();
     const bool live = l.isLive();
     if (live) l.advanceTo(now);
-    bool self = covered || l.dirty_ || animated || live || !l.painted_;
+    bool self = covered || l.dirty_ || live || !l.painted_;
     if (!self && (l.subtreeDirty_ || l.subtreeLive_) && Access::compositeShadow(l)) self = true;
     if (!self && !l.subtreeDirty_ && !l.subtreeLive_) return l.extent_;
 
     if (animated) std::erase_if(l.animations_, [&](const auto& a) { return a.second.finishedAt(now); });
     const QTransform m = isRoot ? QTransform() : presentedToSuperlayer(l, now) * toRoot;
+    // An animated layer is damaged when what it shows changes: its opacity by a level that 8 bits
+    // show, at the slow pace if only by a little (SlowPace), or its place. (A finished animation
+    // is gone by now: its model value counts.)
+    if (animated || l.shownLevel_ != -2) {
+        const double opacity = l.presentedOpacity(now);
+        const int level = visibleLevel(opacity);
+        const bool still = l.hasAnimations();
+        if ((!still && level != l.shownLevel_) || SlowPace::due(l.shownLevel_, level, beat) || m != l.shownMap_) self = true;
+        if (self || !still) l.heldOpacity_ = still ? opacity : std::numeric_limits<double>::quiet_NaN();
+        l.shownLevel_ = still ? visibleLevel(l.heldOpacity_) : -2;
+        l.shownMap_ = m;
+    }
     const bool shown = !l.hidden_ && l.presentedOpacity(now) > 0 && !(l.maskRects_ && l.maskRects_->empty());
     // A particle layer damages the boxes of its dots, old and new, rather than all it spans. Its
     // boxes are kept under an ancestor that damages itself whole too: the next frame repaints
@@ -505,7 +517,8 @@ void Painter::drawPathShadow(const Layer& l, const QPainterPath& path, const QTr
 
 void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const Clip& clip, bool isRoot) {
     if (l.isHidden()) return;
-    const double opacity = l.presentedOpacity(now);
+    // A window's repaint shows an animated layer as it was last damaged (see the Walker).
+    const double opacity = useExtents && !std::isnan(l.heldOpacity_) ? l.heldOpacity_ : l.presentedOpacity(now);
     if (!(opacity > 0)) return;  // (and not a number)
     if (l.maskRects() && l.maskRects()->empty()) return;
     const ShapeLayer* plain = plainMask(l);
@@ -719,6 +732,7 @@ QRegion unionOf(std::vector<QRect>& rects) {
 } // namespace
 
 QRegion Renderer::damage(double now) {
+    const double previous = now_;
     now_ = now;
     Layer& root = *root_;
     const QRectF bounds = root.bounds();
@@ -733,7 +747,7 @@ QRegion Renderer::damage(double now) {
     // The parts' tiles are kept on every frame, a full one too: the next frame repaints where
     // they are now.
     tiles_->begin(flip, all);
-    detail::Walker walker{now, 1 / scale_, damage_, parts_, *tiles_};
+    detail::Walker walker{now, SlowPace::beat(previous, now), 1 / scale_, damage_, parts_, *tiles_};
     for (const QRectF& r : root.lost_) damage_.push_back(r);
     root.lost_.clear();
     walker.visit(root, QTransform(), false, true, true);

@@ -2,6 +2,9 @@
 
 #include "lights/BulbArt.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tw {
 
 void BulbHolders::resizeBulbs(Layer& container, int count, double scale, const Layer* below) {
@@ -23,6 +26,7 @@ void BulbHolders::resizeBulbs(Layer& container, int count, double scale, const L
         halos.push_back(std::move(halo));
         bases.push_back(std::move(base));
         lits.push_back(std::move(lit));
+        placed_.emplace_back();
     }
     while (int(holders.size()) > count) {
         holders.back()->removeFromSuperlayer();
@@ -30,6 +34,7 @@ void BulbHolders::resizeBulbs(Layer& container, int count, double scale, const L
         halos.pop_back();
         bases.pop_back();
         lits.pop_back();
+        placed_.pop_back();
     }
 }
 
@@ -44,6 +49,24 @@ void BulbHolders::dressBulb(std::size_t i, const BulbSprites& s, double scale) {
     lits[i]->setFrame(body);
     halos[i]->setContents(s.halo);
     halos[i]->setFrame(QRectF(-r, -s.glassCenter - r, 2 * r, 2 * r));
+    placed_[i] = Placed{};
+    placed_[i].reach = std::max({std::hypot(s.size.width() / 2, s.size.height()), s.glassCenter + r});
+}
+
+void BulbHolders::placeBulb(std::size_t i, QPointF at, double angle, double size, double pixel, bool beat) {
+    Placed& p = placed_[i];
+    // The holder's origin moves by the offset; a point at `reach` from it by at most that plus the
+    // turn's arc and the change of size along the reach.
+    const QPointF d = at - p.at;
+    const double move = std::hypot(d.x(), d.y()) + p.reach * (std::abs(angle - p.angle) * size + std::abs(size - p.size));
+    if (move < (beat ? unseenMove : 1.0) * pixel) return;  // (false for a first placement: not a number)
+    p.at = at;
+    p.angle = angle;
+    p.size = size;
+    Layer& holder = *holders[i];
+    holder.setPosition(at);
+    const double c = std::cos(angle) * size, s = std::sin(angle) * size;
+    holder.setTransform(QTransform(c, s, -s, c, 0, 0));
 }
 
 CordLook cordLook(Palette palette, BulbStyle style) {

@@ -68,11 +68,21 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
         dressSprites(chain, palette, screen.scale);
     }
 
-    QPainterPath& path = paths_[nextPath_];
-    cordPath(chain, screen, offset, path);
-    if (path != cord->path()) {
-        cord->setPath(path);
-        nextPath_ ^= 1;
+    // Slow changes wait for the beats of the slow pace (SlowPace), shared by every chain.
+    const bool beat = SlowPace::beat(renderedAt_, now);
+    renderedAt_ = now;
+
+    // The cord is laid again only when some rope point moved by what shows (the bulbs' rule,
+    // BulbHolders::placeBulb), or the display or the offset changed; its bulbs then follow it.
+    const double pixel = 1 / screen.scale;
+    const bool relaid = cordMoved(chain, screen, offset, (beat ? BulbHolders::unseenMove : 1.0) * pixel);
+    if (relaid) {
+        QPainterPath& path = paths_[nextPath_];
+        cordPath(chain, screen, offset, path);
+        if (path != cord->path()) {
+            cord->setPath(path);
+            nextPath_ ^= 1;
+        }
     }
 
     if (chain.kind.type() == LumvineKind::Case::bough) dressBough(chain, chain.kind.edge(), screen, palette, offset);
@@ -90,15 +100,27 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
     for (int i = 0; i < count; ++i) {
         const Bulb& bulb = chain.bulbs[std::size_t(i)];
         const double b = std::max(bulb.bright, 0.0);
-        Layer& holder = *holders[std::size_t(i)];
-        holder.setPosition(toLayer(QPointF(chain.x[std::size_t(bulb.p)], chain.y[std::size_t(bulb.p)]), screen, offset));
         // A turn by the swing angle (counter-clockwise in this y-up space is the same turn as the
         // angle's in top-left screen space) of the sprite scaled up by its style.
-        const double c = std::cos(bulb.angle) * scale, s = std::sin(bulb.angle) * scale;
-        holder.setTransform(QTransform(c, s, -s, c, 0, 0));
-        lits[std::size_t(i)]->setOpacity(std::min(std::pow(b, 1.15) * l, 1.0));
-        halos[std::size_t(i)]->setOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0));
+        placeBulb(std::size_t(i), toLayer(QPointF(chain.x[std::size_t(bulb.p)], chain.y[std::size_t(bulb.p)]), screen, offset),
+                  bulb.angle, scale, pixel, beat || relaid);
+        lits[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.15) * l, 1.0), beat);
+        halos[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0), beat);
     }
+}
+
+bool LumvineLayer::cordMoved(const Lumvine& chain, const ScreenInfo& screen, QPointF offset, double still) {
+    bool moved = screen.quartz != cordQuartz_ || offset != cordOffset_ || chain.chains != cordChains_ ||
+                 chain.x.size() != cordX_.size() || chain.y.size() != cordY_.size();
+    for (std::size_t i = 0; !moved && i < cordX_.size(); ++i)
+        moved = !(std::hypot(chain.x[i] - cordX_[i], chain.y[i] - cordY_[i]) < still);
+    if (!moved) return false;
+    cordQuartz_ = screen.quartz;
+    cordOffset_ = offset;
+    if (chain.chains != cordChains_) cordChains_ = chain.chains;
+    cordX_.assign(chain.x.begin(), chain.x.end());
+    cordY_.assign(chain.y.begin(), chain.y.end());
+    return true;
 }
 
 void LumvineLayer::dressBough(const Lumvine& chain, DockEdge edge, const ScreenInfo& screen, Palette palette,

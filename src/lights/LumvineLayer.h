@@ -99,6 +99,9 @@ private:
     };
 
     void dressSprites(const Lumvine& chain, Palette palette, double scale);
+    // Whether a rope point moved by `still` points or more since the cord was last laid, or the
+    // display, the offset or the rope's links changed; if so, takes the rope as laid now.
+    bool cordMoved(const Lumvine& chain, const ScreenInfo& screen, QPointF offset, double still);
     // Places the bough's images round the Dock rectangle of a bough chain on `edge`.
     void dressBough(const Lumvine& chain, DockEdge edge, const ScreenInfo& screen, Palette palette, QPointF offset);
     void dropBough();
@@ -109,6 +112,13 @@ private:
     // the other is free to be cleared and refilled without allocating.
     QPainterPath paths_[2];
     int nextPath_ = 0;
+    // The rope as the cord was last laid from it (top-left screen points), and where.
+    std::vector<double> cordX_, cordY_;
+    // The media time of the last render, for the beats of the slow pace.
+    double renderedAt_ = -1;
+    std::vector<std::vector<int>> cordChains_;
+    QRectF cordQuartz_;
+    QPointF cordOffset_;
 };
 
 } // namespace tw

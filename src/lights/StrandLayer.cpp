@@ -78,10 +78,7 @@ void StrandLayer::show(const StrandShape& shape, Palette palette, double height,
         const double s = b.slope;
         const double lean = s < -pi / 2 ? -pi - s : s > pi / 2 ? pi - s : -s;
         const double angle = lean * 0.35 + (i % 2 == 0 ? 0.13 : -0.13);
-        Layer& holder = *holders[std::size_t(i)];
-        holder.setPosition(flip(b.at));
-        const double c = std::cos(angle) * bulbScale, sn = std::sin(angle) * bulbScale;
-        holder.setTransform(QTransform(c, sn, -sn, c, 0, 0));
+        placeBulb(std::size_t(i), flip(b.at), angle, bulbScale, 1 / scale);
     }
 
     placeTacks(shape, palette, height, scale);
@@ -150,6 +147,12 @@ void StrandLayer::placeTacks(const StrandShape& shape, Palette palette, double h
         tack->setShadowOpacity(0.35);
         tack->setShadowRadius(1.2);
         tack->setShadowOffset(QPointF(0, -0.8));
+        // The shadow of the round pin, given as its outline: the renderer then keeps the blurred
+        // shadow as a picture, instead of painting the tack apart and blurring its alpha again at
+        // every repaint that meets it (a twinkling neighbour's, thirty times a second).
+        QPainterPath round;
+        round.addRoundedRect(QRectF(0, 0, tackSize, tackSize), tackSize / 2, tackSize / 2);
+        tack->setShadowPath(round);
         auto highlight = Layer::make();
         highlight->setFrame(QRectF(1.6, 3.6, 2.2, 2.2));
         highlight->setCornerRadius(1.1);

@@ -193,14 +193,16 @@ TEST_F(DockTest, TheChainHangsAlongTheDocksEdgeInEitherLookInItsOwnOverlay) {
         EXPECT_EQ(engine->dockLayer->container->superlayer(), dockHost().root().get());
         EXPECT_EQ(engine->dockLayer->container->zPosition(), 2100);
         EXPECT_EQ(engine->dockLayer->container->frame(), dockHost().root()->bounds());
-        // Each bulb is drawn where its rope point is: the window's corner plus the holder's
-        // place, turned back to top-left points.
+        // Each bulb is drawn where its rope point is, to within a move that does not show (an
+        // eighth of a pixel; a pixel is a point on this display): the window's corner plus the
+        // holder's place, turned back to top-left points.
         const QRect g = dockWindow().geometry();
         ASSERT_EQ(engine->dockLayer->holders.size(), c.bulbs.size());
         for (std::size_t i = 0; i < c.bulbs.size(); ++i) {
             const QPointF at = engine->dockLayer->holders[i]->position();
-            EXPECT_NEAR(g.x() + at.x(), c.x[std::size_t(c.bulbs[i].p)], 1e-6);
-            EXPECT_NEAR(g.y() + g.height() - at.y(), c.y[std::size_t(c.bulbs[i].p)], 1e-6);
+            const QPointF rope(c.x[std::size_t(c.bulbs[i].p)], c.y[std::size_t(c.bulbs[i].p)]);
+            const QPointF drawn(g.x() + at.x(), g.y() + g.height() - at.y());
+            EXPECT_LT(std::hypot(drawn.x() - rope.x(), drawn.y() - rope.y()), BulbHolders::unseenMove);
         }
 
         // Snow lies on the Dock only at the bottom; on the bough, a little above its outline.

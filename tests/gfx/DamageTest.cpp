@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tw {
 namespace {
 
@@ -179,6 +182,97 @@ TEST(Damage, RunningAnimationDamagesEveryFrameUntilItEnds) {
     EXPECT_FALSE(l->hasAnimations());
     EXPECT_TRUE(t.frame(0.08).isEmpty());
     EXPECT_EQ(t.image, renderImage(*root, 1, 0.08));
+}
+
+TEST(Damage, AnOpacityChangeDamagesOnlyWhenEightBitsShowIt) {
+    // Levels are 1/255 apart: 0.4 is level 102 exactly.
+    constexpr double level = 1.0 / 255;
+    struct Case {
+        const char* what;
+        double from;
+        std::vector<double> steps;  // set one after the other, a frame after each
+        std::vector<bool> damaged;
+    };
+    const std::vector<Case> cases = {
+        {"less than half a level up", 0.4, {0.4 + 0.4 * level}, {false}},
+        {"more than half a level up", 0.4, {0.4 + 0.6 * level}, {true}},
+        {"less than half a level down", 0.4, {0.4 - 0.4 * level}, {false}},
+        {"a clear change", 0.4, {0.9}, {true}},
+        {"from nothing to less than a level", 0.0, {0.3 * level}, {false}},
+        {"just under full", 1.0, {1 - 0.4 * level}, {false}},
+        {"a level under full", 1.0, {1 - level}, {true}},
+        {"beyond full", 1.0, {1.5}, {false}},
+        {"small steps add up to a level", 0.4, {0.4 + 0.3 * level, 0.4 + 0.45 * level, 0.4 + 0.55 * level}, {false, false, true}},
+        {"back and forth within a level", 0.4, {0.4 + 0.4 * level, 0.4 - 0.4 * level, 0.4 + 0.3 * level}, {false, false, false}},
+        {"not a number", 0.4, {std::nan("")}, {true}},
+    };
+    for (const Case& c : cases) {
+        auto root = rootOf(100, 100);
+        auto l = box(QRectF(10, 10, 20, 20), Qt::red);
+        // A neighbour that overlaps a corner of the layer and moves at the end.
+        auto neighbour = box(QRectF(25, 25, 20, 20), QColor(0, 0, 255, 128));
+        l->setOpacity(c.from);
+        root->addSublayer(l);
+        root->addSublayer(neighbour);
+        Target t(root, 1);
+        t.frame(0);
+        const QImage before = t.image;
+        double now = 0;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            l->setOpacity(c.steps[i]);
+            const double kept = l->opacity();
+            EXPECT_TRUE(kept == c.steps[i] || (std::isnan(kept) && std::isnan(c.steps[i])))
+                << c.what << ": the value set is kept";
+            EXPECT_EQ(!t.frame(now += 1).isEmpty(), c.damaged[i]) << c.what << ", step " << i;
+        }
+        if (std::find(c.damaged.begin(), c.damaged.end(), true) == c.damaged.end()) {
+            EXPECT_EQ(t.image, before) << c.what << ": nothing painted";
+        }
+        // The neighbour moves over the layer and away: the part repainted shows the layer as it
+        // was last damaged, the same bytes as a whole picture of the tree.
+        neighbour->setPosition(neighbour->position() + QPointF(-8, -8));
+        t.frame(now += 1);
+        neighbour->setPosition(neighbour->position() + QPointF(40, 40));
+        t.frame(now += 1);
+        EXPECT_EQ(t.image, renderImage(*root, 1, now)) << c.what;
+    }
+}
+
+TEST(Damage, AnAnimatedFadeDamagesOnlyTheFramesItsLevelChanges) {
+    // Fades watched for three seconds at 60 frames a second. Three levels up over three seconds:
+    // three repaints, not 180. A level a frame: shown when three levels have gathered or at the
+    // slow pace's ten beats a second, about every third frame. Eight levels a frame (a fade of
+    // half a second): every frame of it.
+    struct Case {
+        double from, to, duration;
+        int most, least;
+    };
+    for (const Case& c : {Case{0.4, 0.4 + 3.0 / 255, 3, 4, 3}, Case{0.2, 0.2 + 180.0 / 255, 3, 90, 60},
+                          Case{0.0, 1.0, 0.5, 31, 29}}) {
+        auto root = rootOf(100, 100);
+        auto l = box(QRectF(10, 10, 20, 20), Qt::red);
+        l->setOpacity(c.to);
+        root->addSublayer(l);
+        Target t(root, 1);
+        t.frame(0);
+        Animation a;
+        a.key = Animation::Key::opacity;
+        a.from = c.from;
+        a.to = c.to;
+        a.duration = c.duration;
+        a.beginTime = 0.5;
+        l->addAnimation(a, "fade");
+        t.frame(0.5);
+        int damaged = 0;
+        for (int frame = 1; frame <= 180; ++frame) damaged += !t.frame(0.5 + frame / 60.0).isEmpty();
+        EXPECT_LE(damaged, c.most) << c.to;
+        EXPECT_GE(damaged, c.least) << c.to;
+        // Over: the model value shows, already at that level.
+        t.frame(4);
+        EXPECT_FALSE(l->hasAnimations());
+        EXPECT_TRUE(t.frame(4.1).isEmpty());
+        EXPECT_EQ(t.image, renderImage(*root, 1, 4.1));
+    }
 }
 
 TEST(Damage, ShadowAndStrokeReachBeyondTheBounds) {

@@ -388,6 +388,108 @@ TEST(LumvineLayer, ASettledChainCostsNoRepaint) {
     EXPECT_LT(damaged.height(), 120);
 }
 
+TEST(LumvineLayer, ACalmChainPaintsOnlyTheFramesInWhichItsGlowShowsAChange) {
+    // A settled chain glowing as the steady rhythm does (about 4 % either way over five seconds,
+    // each bulb in its own phase), drawn 60 times a second for four seconds: a frame paints only
+    // when some bulb's glass or halo changes by a level that 8 bits show, and such small changes
+    // wait for the slow pace's beats, ten a second; a glow that stands still paints nothing at
+    // all after the first frame.
+    for (double amplitude : {0.04, 0.0}) {
+        const ScreenInfo s = display(QRectF(0, 0, 800, 600), 1);
+        auto root = overlayRoot(s);
+        LumvineLayer layer(*root);
+        Lumvine chain = windowChain(QPointF(50, 100), QSizeF(700, 300));
+        Window window(root);
+        double now = 5;
+        auto draw = [&] {
+            for (Bulb& b : chain.bulbs) b.bright = 0.95 + amplitude * std::sin(1.3 * now + b.phase);
+            Transaction t;
+            layer.render(chain, s, Palette::classic, 1, now);
+        };
+        auto levels = [&] {
+            std::vector<int> v;
+            for (std::size_t i = 0; i < layer.lits.size(); ++i) {
+                v.push_back(visibleLevel(layer.lits[i]->opacity()));
+                v.push_back(visibleLevel(layer.halos[i]->opacity()));
+            }
+            return v;
+        };
+        draw();
+        window.frame(now);
+        std::vector<int> shown = levels();
+        ASSERT_FALSE(shown.empty());
+        const int frames = 240;
+        int painted = 0, changes = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            now += 1.0 / 60;
+            draw();
+            const std::vector<int> next = levels();
+            changes += next != shown;
+            shown = next;
+            painted += !window.frame(now).isEmpty();
+        }
+        EXPECT_LE(painted, changes) << amplitude;
+        EXPECT_LE(painted, 4 * 10 + 1) << amplitude;
+        if (amplitude == 0) {
+            EXPECT_EQ(painted, 0);
+        } else {
+            EXPECT_GT(painted, 0);
+        }
+        EXPECT_EQ(window.image, renderImage(*root, 1, now)) << amplitude;
+    }
+}
+
+TEST(LumvineLayer, ABulbOrCordMovedLessThanAnEighthOfAPixelIsNotDrawnAgain) {
+    // A settled chain, one of its rope points (carrying a bulb) or one bulb's swing changed by a
+    // little: a frame repaints only once some point of the bulb or the wire moves an eighth of a
+    // device pixel from where it was drawn. Small moves that add up to that are drawn.
+    struct Case {
+        const char* what;
+        double scale;
+        std::vector<QPointF> moves;  // of the rope point, top-left points, one a frame (cumulative)
+        std::vector<double> turns;   // of the bulb's swing, radians, one a frame (cumulative)
+        std::vector<bool> painted;
+    };
+    const std::vector<Case> cases = {
+        {"a twentieth of a pixel", 1, {{0.05, 0}}, {0}, {false}},
+        {"a fifth of a pixel", 1, {{0, 0.2}}, {0}, {true}},
+        {"a fifth of a point on a display of two pixels a point", 2, {{0.2, 0}}, {0}, {true}},
+        {"a twentieth of a point at two pixels a point", 2, {{0, 0.05}}, {0}, {false}},
+        {"moves adding up to a pixel", 1, {{0.05, 0}, {0.1, 0}, {0.15, 0}}, {0, 0, 0}, {false, false, true}},
+        {"a ten-thousandth of a turn", 1, {{0, 0}}, {0.0001}, {false}},
+        {"a twentieth of a radian", 1, {{0, 0}}, {0.05}, {true}},
+    };
+    for (const Case& c : cases) {
+        const ScreenInfo s = display(QRectF(0, 0, 800, 600), c.scale);
+        auto root = overlayRoot(s);
+        LumvineLayer layer(*root);
+        Lumvine chain = windowChain(QPointF(50, 100), QSizeF(700, 300));
+        for (Bulb& b : chain.bulbs) b.bright = 1;
+        Bulb& bulb = chain.bulbs[4];
+        const std::size_t p = std::size_t(bulb.p);
+        const QPointF rope(chain.x[p], chain.y[p]);
+        const double swing = bulb.angle;
+        Renderer renderer(root, c.scale);
+        QImage image(renderer.size(), QImage::Format_ARGB32_Premultiplied);
+        auto frame = [&](double now) {
+            const QRegion damage = renderer.damage(now);
+            QPainter painter(&image);
+            renderer.paint(painter);
+            return damage;
+        };
+        layer.render(chain, s, Palette::classic, 1, 5);
+        frame(5);
+        for (std::size_t f = 0; f < c.moves.size(); ++f) {
+            chain.x[p] = rope.x() + c.moves[f].x();
+            chain.y[p] = rope.y() + c.moves[f].y();
+            bulb.angle = swing + c.turns[f];
+            const double now = 5 + 0.1 * double(f + 1);
+            layer.render(chain, s, Palette::classic, 1, now);
+            EXPECT_EQ(!frame(now).isEmpty(), c.painted[f]) << c.what << ", frame " << f;
+        }
+    }
+}
+
 TEST(LumvineLayer, SwayingChainsRepaintedWhereDamagedEqualAWholeRepaint) {
     // Two overlapping drapes swaying in the breeze and twinkling, repainted frame after frame only
     // where damaged: the picture stays the one a whole repaint gives, to the byte, and the wire

@@ -113,9 +113,13 @@ void blurAlpha(QImage& plane, double sigma) {
 
 QImage alphaPlane(const QImage& image, int margin) { return alphaPlane(image, image.rect(), margin); }
 
-QImage alphaPlane(const QImage& image, const QRect& source, int margin) {
+namespace {
+
+// The image's alpha into `plane` (kept when it has the size already), with the margin around it.
+void alphaInto(const QImage& image, const QRect& source, int margin, QImage& plane) {
     const QRect r = source.intersected(image.rect());
-    QImage plane(r.width() + 2 * margin, r.height() + 2 * margin, QImage::Format_Alpha8);
+    const QSize size(r.width() + 2 * margin, r.height() + 2 * margin);
+    if (plane.size() != size || plane.format() != QImage::Format_Alpha8) plane = QImage(size, QImage::Format_Alpha8);
     plane.fill(0);
     const QImage src = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
                            ? image
@@ -125,6 +129,13 @@ QImage alphaPlane(const QImage& image, const QRect& source, int margin) {
         uchar* out = plane.scanLine(y + margin) + margin;
         for (int x = 0; x < r.width(); ++x) out[x] = uchar(qAlpha(in[x]));
     }
+}
+
+} // namespace
+
+QImage alphaPlane(const QImage& image, const QRect& source, int margin) {
+    QImage plane;
+    alphaInto(image, source, margin, plane);
     return plane;
 }
 
@@ -133,11 +144,19 @@ QImage shadowImage(const QImage& image, double sigma, const QColor& colour, int*
 }
 
 QImage shadowImage(const QImage& image, const QRect& source, double sigma, const QColor& colour, int* margin) {
+    QImage plane, out;
+    shadowInto(image, source, sigma, colour, plane, out, margin);
+    return out;
+}
+
+void shadowInto(const QImage& image, const QRect& source, double sigma, const QColor& colour, QImage& plane, QImage& out,
+                int* margin) {
     const int m = blurMargin(sigma);
     if (margin) *margin = m;
-    QImage plane = alphaPlane(image, source, m);
+    alphaInto(image, source, m, plane);
     blurAlpha(plane, sigma);
-    QImage out(plane.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.size() != plane.size() || out.format() != QImage::Format_ARGB32_Premultiplied)
+        out = QImage(plane.size(), QImage::Format_ARGB32_Premultiplied);
     const QRgb c = colour.rgba();
     const int ca = qAlpha(c), cr = qRed(c), cg = qGreen(c), cb = qBlue(c);
     for (int y = 0; y < plane.height(); ++y) {
@@ -148,7 +167,6 @@ QImage shadowImage(const QImage& image, const QRect& source, double sigma, const
             o[x] = qRgba((cr * a + 127) / 255, (cg * a + 127) / 255, (cb * a + 127) / 255, a);
         }
     }
-    return out;
 }
 
 } // namespace tw

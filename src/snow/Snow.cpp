@@ -204,7 +204,7 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
     // 7. Surfaces, in the order given: the present set keeps that order, so every later walk of
     // the beds (landings, scoops, the flurry) goes front to back the same way every run.
     present_.clear();
-    std::set<std::uint32_t> urgent;
+    urgent_.clear();
     for (const Surface& surface : surfaces) {
         if (!finite(surface.frame) || !std::isfinite(surface.inset) || !std::isfinite(surface.height) ||
             surface.inset < 0 || surface.height < 0)
@@ -286,7 +286,7 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
                 pile.jolt = (v.x() - pile.velocity.x()) / span;
                 if (a > 0) {
                     shake(pile, surface.id, a, v);
-                    urgent.insert(surface.id);
+                    urgent_.push_back(surface.id);
                 }
                 pile.velocity = v;
             }
@@ -418,7 +418,7 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
 
     // 12. The pointer's play.
     if (context.screen) {
-        if (Field* field = fieldOn(context.screen->id)) play(context, *field, speed, urgent, now);
+        if (Field* field = fieldOn(context.screen->id)) play(context, *field, speed, now);
     }
     // (Without a context a carried ball will be let go here.)
 
@@ -436,7 +436,7 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
         stackPile(id, pile, *d, snap);
         const QPointF left(pile.origin.x() - d->quartz.left() - pile.offset.x(),
                            d->quartz.height() - (pile.origin.y() - d->quartz.top()) - pile.offset.y());
-        pile.draw(left, d->scale, now, urgent.count(id) > 0);
+        pile.draw(left, d->scale, now, contains(urgent_, id));
         syncPile(id, pile);
         // The Dock overlay is the engine's to show.
         if (id != dockSurfaceID && std::any_of(pile.heights.begin(), pile.heights.end(), [](float h) { return h > bare; }))

@@ -18,7 +18,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace tw {
@@ -252,7 +251,7 @@ private:
     static const QImage& lumpImage();
 
     // SnowPlay.cpp
-    void play(const Hand& hand, Field& field, double speed, std::set<std::uint32_t>& urgent, double now);
+    void play(const Hand& hand, Field& field, double speed, double now);
     void spray(const SnowPile::Piece& piece, Field& field, const ScreenInfo& d);
     void stirUp(QPointF around, const std::vector<std::pair<std::uint32_t, SnowPile*>>& beds, Field& field,
                 const ScreenInfo& d);
@@ -287,6 +286,7 @@ private:
     std::vector<QRectF> holes_, open_, zone_;
     std::vector<ClosedRange> stretches_, cut_;
     std::vector<std::uint32_t> gone_;
+    std::vector<std::uint32_t> urgent_;    // piles to redraw at once: shaken, swept or stirred
     std::vector<SnowPile::Piece> pieces_;
 
     friend class SnowTesting;

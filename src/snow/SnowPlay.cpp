@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t roomForChunk = 459;   // a lump is made only while the field holds this many or fewer
 } // namespace
 
-void Snow::play(const Hand& hand, Field& field, double speed, std::set<std::uint32_t>& urgent, double now) {
+void Snow::play(const Hand& hand, Field& field, double speed, double now) {
     const ScreenInfo& d = *hand.screen;
     // The beds under the pointer's display, front to back as this frame's surfaces came.
     handBeds_.clear();
@@ -27,7 +27,7 @@ void Snow::play(const Hand& hand, Field& field, double speed, std::set<std::uint
         constexpr double radius = 13;
         for (auto& [id, bed] : handBeds_) {
             if (const auto piece = bed->scoop(hand.at, radius)) {
-                urgent.insert(id);
+                urgent_.push_back(id);
                 spray(*piece, field, d);
             }
         }
@@ -43,7 +43,7 @@ void Snow::play(const Hand& hand, Field& field, double speed, std::set<std::uint
         flurryAt_ = now;
         reversals_.clear();
         stirUp(hand.at, handBeds_, field, d);
-        for (const auto& [id, bed] : handBeds_) urgent.insert(id);
+        for (const auto& [id, bed] : handBeds_) urgent_.push_back(id);
     }
     // (Carrying: picking up, rolling and throwing balls comes with the snowballs.)
 }

@@ -9,7 +9,9 @@
 #   blizzard  snow falling at blizzard and settling on the four windows, lights off
 # Prints one line per situation: the CPU share of one core used by Tindlewick (user + system),
 # and that of the X server and the compositor for context.
-# Usage: bench/engine_cpu.sh [build dir] [seconds, 30 by default] [situations, all by default]
+# With compositor=none in the environment no compositor runs: the overlays are then cut to what
+# they draw, and the X server's share includes following those shapes.
+# Usage: [compositor=none] bench/engine_cpu.sh [build dir] [seconds, 30 by default] [situations, all by default]
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 seconds=${2:-30}
@@ -19,9 +21,13 @@ settings=$XDG_CONFIG_HOME/Tindlewick/settings.json
 mkdir -p "$(dirname "$settings")"
 
 harness_start_x 1920x1080x24 || exit 1
-xserver=$(pgrep -n Xvfb)
-harness_start_compositor || exit 1
-compositor=$HARNESS_LAST_PID
+xserver=${HARNESS_PIDS[0]} # this script's own X server (another may have started since)
+compositor_choice=${compositor:-picom}
+compositor=
+if [ "$compositor_choice" != none ]; then
+  harness_start_compositor || exit 1
+  compositor=$HARNESS_LAST_PID
+fi
 harness_start_dbus || exit 1
 
 for i in 0 1 2 3; do
@@ -30,7 +36,7 @@ done
 harness_wait_for sh -c '[ "$(xprop -root _NET_CLIENT_LIST_STACKING | tr "," "\n" | grep -c 0x)" -ge 4 ]' || exit 1
 front=$(xdotool search --name '^w3$')
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+ticks() { if [ -n "$1" ]; then awk '{ print $14 + $15 }' "/proc/$1/stat"; else echo 0; fi; }
 hz=$(getconf CLK_TCK)
 
 measure() {
@@ -64,8 +70,9 @@ measure() {
   kill "$pid"
   for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   awk -v n="$name" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v c=$((c1 - c0)) -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "%-9s tindlewick %5.1f%%   Xvfb %5.1f%%   picom %5.1f%%   (of one core, over %d s)\n",
-             n, 100 * a / hz / s, 100 * x / hz / s, 100 * c / hz / s, s }'
+    -v cn="$compositor_choice" \
+    'BEGIN { printf "%-9s tindlewick %5.1f%%   Xvfb %5.1f%%   %s %5.1f%%   (of one core, over %d s)\n",
+             n, 100 * a / hz / s, 100 * x / hz / s, cn, 100 * c / hz / s, s }'
 }
 
 base='"prefsVersion": 2, "welcomed": true, "santa": false'

@@ -98,6 +98,9 @@ BENCHMARK(BM_BlizzardModelFrame)->Unit(benchmark::kMicrosecond);
 void BM_BlizzardPaintedFrame(benchmark::State& state) {
     Blizzard b;
     bench::Painted painted(b.root, 1, b.now);
+    // Painted a while first: the sprites of each size and quarter-pixel place are made the first
+    // time one is drawn, and kept.
+    for (int k = 0; k < 600; ++k) paintedSnowFrame(b, painted);
     long pixels = 0;
     measured(state, [&] { pixels += paintedSnowFrame(b, painted); });
     census(state, b.snow);

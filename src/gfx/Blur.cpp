@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tw {
@@ -95,20 +96,34 @@ void blurAlpha(QImage& plane, double sigma) {
         a.resize(longest);
         b.resize(longest);
     }
+    // A box one sample wide leaves every sample as it is (a small sigma gives one: 1.2 pixels,
+    // a pile's shadow, passes with radii 0, 1 and 1), so only the wider passes are run.
+    int wide[3];
+    int passes = 0;
+    for (const int r : radii)
+        if (r > 0) wide[passes++] = r;
+    if (passes == 0) return;
     for (int y = 0; y < h; ++y) {
         uchar* row = plane.scanLine(y);
         std::copy(row, row + w, a.begin());
-        boxLine(a.data(), b.data(), w, 1, radii[0]);
-        boxLine(b.data(), a.data(), w, 1, radii[1]);
-        boxLine(a.data(), row, w, 1, radii[2]);
+        uchar* from = a.data();
+        uchar* to = b.data();
+        for (int i = 0; i < passes; ++i) {
+            boxLine(from, i + 1 == passes ? row : to, w, 1, wide[i]);
+            std::swap(from, to);
+        }
     }
     if (copy.size() < std::size_t(w) * std::size_t(h)) copy.resize(std::size_t(w) * std::size_t(h));
     uchar* bits = plane.bits();
     const qsizetype bpl = plane.bytesPerLine();
-    boxColumns(bits, bpl, copy.data(), w, w, h, radii[0], sums);
-    boxColumns(copy.data(), w, bits, bpl, w, h, radii[1], sums);
-    boxColumns(bits, bpl, copy.data(), w, w, h, radii[2], sums);
-    for (int y = 0; y < h; ++y) std::copy(copy.data() + std::size_t(y) * std::size_t(w), copy.data() + std::size_t(y + 1) * std::size_t(w), bits + y * bpl);
+    // Back and forth between the plane and the copy; an odd count ends in the copy.
+    for (int i = 0; i < passes; ++i) {
+        if (i % 2 == 0) boxColumns(bits, bpl, copy.data(), w, w, h, wide[i], sums);
+        else boxColumns(copy.data(), w, bits, bpl, w, h, wide[i], sums);
+    }
+    if (passes % 2 == 1)
+        for (int y = 0; y < h; ++y)
+            std::copy(copy.data() + std::size_t(y) * std::size_t(w), copy.data() + std::size_t(y + 1) * std::size_t(w), bits + y * bpl);
 }
 
 QImage alphaPlane(const QImage& image, int margin) { return alphaPlane(image, image.rect(), margin); }
@@ -157,15 +172,18 @@ void shadowInto(const QImage& image, const QRect& source, double sigma, const QC
     blurAlpha(plane, sigma);
     if (out.size() != plane.size() || out.format() != QImage::Format_ARGB32_Premultiplied)
         out = QImage(plane.size(), QImage::Format_ARGB32_Premultiplied);
+    // The shadow's pixel for each alpha, worked out once.
     const QRgb c = colour.rgba();
     const int ca = qAlpha(c), cr = qRed(c), cg = qGreen(c), cb = qBlue(c);
+    QRgb shades[256];
+    for (int v = 0; v < 256; ++v) {
+        const int a = (v * ca + 127) / 255;
+        shades[v] = qRgba((cr * a + 127) / 255, (cg * a + 127) / 255, (cb * a + 127) / 255, a);
+    }
     for (int y = 0; y < plane.height(); ++y) {
         const uchar* in = plane.constScanLine(y);
         QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < plane.width(); ++x) {
-            const int a = (in[x] * ca + 127) / 255;
-            o[x] = qRgba((cr * a + 127) / 255, (cg * a + 127) / 255, (cb * a + 127) / 255, a);
-        }
+        for (int x = 0; x < plane.width(); ++x) o[x] = shades[in[x]];
     }
 }
 

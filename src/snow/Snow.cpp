@@ -428,6 +428,7 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
     // 15. (A carried ball, the plough or a ball in the air or leaning will keep the model lively.)
 
     // 16. Drawing the piles.
+    const bool shadowed = piles.empty() || composited();
     for (auto& [id, pile] : piles) {
         if (!contains(present_, id)) continue;
         const ScreenInfo* d = screenOf(screens, pile.screen);
@@ -437,7 +438,7 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
         const QPointF left(pile.origin.x() - d->quartz.left() - pile.offset.x(),
                            d->quartz.height() - (pile.origin.y() - d->quartz.top()) - pile.offset.y());
         pile.draw(left, d->scale, now, contains(urgent_, id));
-        syncPile(id, pile);
+        syncPile(id, pile, shadowed);
         // The Dock overlay is the engine's to show.
         if (id != dockSurfaceID && std::any_of(pile.heights.begin(), pile.heights.end(), [](float h) { return h > bare; }))
             request(pile.screen);
@@ -501,8 +502,10 @@ void Snow::stackPile(std::uint32_t id, SnowPile& pile, const ScreenInfo& d, cons
     pile.setMask(rects);
 }
 
-void Snow::syncPile(std::uint32_t id, SnowPile& pile) {
+void Snow::syncPile(std::uint32_t id, SnowPile& pile, bool shadowed) {
     PileLayers& l = pileLayers_[id];
+    const double shadow = shadowed ? SnowPile::Look::shadowOpacity : 0;
+    if (l.shade->shadowOpacity() != shadow) l.shade->setShadowOpacity(shadow);
     const SnowPile::Layers& plain = pile.layers();
     if (l.container->frame() != plain.frame && !plain.frame.isNull()) l.container->setFrame(plain.frame);
     l.strip->setPosition(plain.stripPosition);

@@ -198,6 +198,11 @@ public:
     std::function<void()> onGiftOpened = [] {};
     std::function<void()> onCaught = [] {};
     std::function<std::vector<Target>()> targets = [] { return std::vector<Target>{}; };
+    // Whether the overlays show translucent pixels as such (a compositing manager runs). Without
+    // one an overlay is cut to its pixels at least half opaque and shows them opaque: the mounds
+    // then cast no shadow, since where the shadow's faint edge adds to the rim's soft one it shows
+    // as dark dashes along the mound's foot.
+    std::function<bool()> composited = [] { return true; };
 
     // The flakes a display of that size wants at an amount and calm, while snowing.
     static int flakeTarget(const QRectF& display, SnowAmount amount, double calm);
@@ -236,7 +241,7 @@ private:
     void openStretches(const SnowPile& pile, const Surface& surface, const ScreenInfo& screen,
                        const WindowSnapshot& snap, std::vector<ClosedRange>& out) const;
     void placePile(std::uint32_t id, SnowPile& pile, Layer& host);
-    void syncPile(std::uint32_t id, SnowPile& pile);
+    void syncPile(std::uint32_t id, SnowPile& pile, bool shadowed);
     void stackPile(std::uint32_t id, SnowPile& pile, const ScreenInfo& d, const WindowSnapshot& snap);
     Field* fieldOn(std::uint32_t display);
 

@@ -3,8 +3,12 @@
 // the upper windows. The model's frame (`update` with the changes it makes to its layers,
 // nothing painted) has 1.5 ms; the painted frame adds the renderer's damage and the repaint of
 // the damaged tiles, as a display's overlay runs it. With the snow off and nothing left, a frame
-// must cost next to nothing. Each benchmark reports the heap allocations its loop made per
-// frame, which must be 0.
+// must cost next to nothing. Without a compositor the display's overlay is cut to what it draws:
+// the frame then also finds the shapes of what it repainted (the X server's share of following
+// them is bench/engine_cpu.sh's, with compositor=none). Each benchmark reports the heap
+// allocations its loop made per frame, which must be 0.
+#include "app/OverlayHost.h"
+#include "platform/x11/Compositor.h"
 #include "snow/Snow.h"
 
 #include "support/Painted.h"
@@ -32,7 +36,7 @@ ScreenInfo display27() {
 
 // The model, its display and eight overlapping windows, front first.
 struct Blizzard {
-    LayerPtr root = Layer::make();
+    LayerPtr root;
     Snow snow{5};
     std::vector<ScreenInfo> screens{display27()};
     std::map<std::uint32_t, LayerPtr> roots;
@@ -42,7 +46,7 @@ struct Blizzard {
     long i = 0;
     bool falling = true;
 
-    Blizzard() {
+    explicit Blizzard(LayerPtr into = Layer::make()) : root(std::move(into)) {
         root->setFrame(QRectF(0, 0, 2560, 1440));
         roots = {{kDisplay, root}};
         for (int w = 0; w < 8; ++w) {
@@ -108,6 +112,22 @@ void BM_BlizzardPaintedFrame(benchmark::State& state) {
     state.counters["repainted"] = benchmark::Counter(double(pixels) / (2560.0 * 1440.0), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BlizzardPaintedFrame)->Unit(benchmark::kMicrosecond);
+
+// The same in a display's overlay with no compositor running (as offscreen): the overlay's own
+// frame repaints its picture and cuts the window to the pixels at least half opaque in what it
+// repainted, at the end of each of the model's transactions.
+void BM_BlizzardCutOverlayFrame(benchmark::State& state) {
+    OverlayHost host(QRect(0, 0, 2560, 1440));
+    Blizzard b(host.root());
+    for (int k = 0; k < 600; ++k) snowFrame(b);
+    const int before = host.repaints();
+    measured(state, [&] { snowFrame(b); });
+    census(state, b.snow);
+    state.counters["repaints"] = benchmark::Counter(double(host.repaints() - before), benchmark::Counter::kAvgIterations);
+    state.counters["shapeRects"] = host.overlay().shapes().rectCount();
+    if (Compositor::shared().running()) state.SkipWithError("a compositor runs");
+}
+BENCHMARK(BM_BlizzardCutOverlayFrame)->Unit(benchmark::kMicrosecond);
 
 // The snow stopped and cleared long ago: the windows are still there, but nothing is in the
 // air, no pile and no field is left.

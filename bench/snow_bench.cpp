@@ -94,6 +94,9 @@ void census(benchmark::State& state, const Snow& snow) {
 
 void BM_BlizzardModelFrame(benchmark::State& state) {
     Blizzard b;
+    // Swept a while first: the lists the model keeps from frame to frame (the background
+    // snowfall's dots among them) reach their steady sizes.
+    for (int k = 0; k < 600; ++k) snowFrame(b);
     measured(state, [&] { snowFrame(b); });
     census(state, b.snow);
 }
@@ -119,6 +122,7 @@ BENCHMARK(BM_BlizzardPaintedFrame)->Unit(benchmark::kMicrosecond);
 void BM_BlizzardCutOverlayFrame(benchmark::State& state) {
     OverlayHost host(QRect(0, 0, 2560, 1440));
     Blizzard b(host.root());
+    b.snow.composited = [] { return false; };   // as the engine tells it
     for (int k = 0; k < 600; ++k) snowFrame(b);
     const int before = host.repaints();
     measured(state, [&] { snowFrame(b); });

@@ -94,6 +94,9 @@ Snow::Field::Field(Layer& root, std::optional<std::uint64_t> fallSeed)
     chunkSprites->setFrame(QRectF(QPointF(0, 0), root.bounds().size()));
     air->addSublayer(flakeSprites);
     loose->addSublayer(chunkSprites);
+    // Room for the most lumps from the start: a flurry's lumps then never grow the lists mid-frame.
+    chunks.reserve(mostChunks);
+    chunkSprites->edit().reserve(mostChunks);
 }
 
 Snow::Field::~Field() = default;
@@ -124,7 +127,15 @@ std::uint64_t wallSeed() {
 }
 } // namespace
 
-Snow::Snow(std::optional<std::uint64_t> seed) : rng(seed ? *seed : wallSeed()), seed_(seed) {}
+Snow::Snow(std::optional<std::uint64_t> seed) : rng(seed ? *seed : wallSeed()), seed_(seed) {
+    // The pointer's scratch lists hold a few entries each (the beds under it, the reversals of
+    // the last 0.6 s, the stirs of the air): room from the start, so the first sweep grows none.
+    constexpr std::size_t few = 16;
+    urgent_.reserve(few);
+    handBeds_.reserve(few);
+    reversals_.reserve(few);
+    stirs_.reserve(few);
+}
 
 Snow::~Snow() = default;
 
@@ -286,7 +297,7 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
                 pile.jolt = (v.x() - pile.velocity.x()) / span;
                 if (a > 0) {
                     shake(pile, surface.id, a, v);
-                    urgent_.push_back(surface.id);
+                    markUrgent(surface.id);
                 }
                 pile.velocity = v;
             }
@@ -447,6 +458,10 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
 
     screens_ = nullptr;
     return requests_;
+}
+
+void Snow::markUrgent(std::uint32_t id) {
+    if (!contains(urgent_, id)) urgent_.push_back(id);
 }
 
 void Snow::request(std::uint32_t display) {

@@ -136,6 +136,9 @@ public:
         // Takes the three layers out of the root.
         void remove();
 
+        // The most lumps a field holds.
+        static constexpr std::size_t mostChunks = 460;
+
         SnowFall far;
         const LayerPtr air;
         const LayerPtr loose;
@@ -286,6 +289,8 @@ private:
     std::vector<std::uint32_t> present_;   // in the order of this frame's surfaces
     std::vector<std::uint32_t> requests_;  // what `update` answers: ascending, no repeats
     void request(std::uint32_t display);
+    // Marks a pile to be redrawn at once, once: the list stays as long as the piles at most.
+    void markUrgent(std::uint32_t id);
     std::vector<SnowPile*> beds_;
     std::vector<std::pair<std::uint32_t, SnowPile*>> handBeds_;
     std::vector<QRectF> holes_, open_, zone_;

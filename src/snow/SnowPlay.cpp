@@ -9,7 +9,7 @@
 namespace tw {
 
 namespace {
-constexpr std::size_t roomForChunk = 459;   // a lump is made only while the field holds this many or fewer
+constexpr std::size_t roomForChunk = Snow::Field::mostChunks - 1;   // a lump is made only while the field holds this many or fewer
 } // namespace
 
 void Snow::play(const Hand& hand, Field& field, double speed, double now) {
@@ -27,7 +27,7 @@ void Snow::play(const Hand& hand, Field& field, double speed, double now) {
         constexpr double radius = 13;
         for (auto& [id, bed] : handBeds_) {
             if (const auto piece = bed->scoop(hand.at, radius)) {
-                urgent_.push_back(id);
+                markUrgent(id);
                 spray(*piece, field, d);
             }
         }
@@ -43,7 +43,7 @@ void Snow::play(const Hand& hand, Field& field, double speed, double now) {
         flurryAt_ = now;
         reversals_.clear();
         stirUp(hand.at, handBeds_, field, d);
-        for (const auto& [id, bed] : handBeds_) urgent_.push_back(id);
+        for (const auto& [id, bed] : handBeds_) markUrgent(id);
     }
     // (Carrying: picking up, rolling and throwing balls comes with the snowballs.)
 }

@@ -324,10 +324,17 @@ void SnowPile::draw(QPointF left, double scale, double now, bool urgent) {
     if (!(urgent || restless > 0 || now - drawnAt > 0.25)) return;
     dirty = false;
     drawnAt = now;
-    outline(spare_);
-    // An outline like the last one stays as it is: the layers keep the path they have when they
-    // are given an equal one, and the spare must not be the storage they keep.
-    if (!(spare_ == layers_.outline)) std::swap(layers_.outline, spare_);
+    // The outline follows the columns and the width alone: the same ones again keep the outline
+    // as it is, unbuilt.
+    if (heights != drawnHeights_ || width != drawnWidth_) {
+        drawnHeights_ = heights;
+        drawnWidth_ = width;
+        outline(spare_);
+        // A bare pile's outline is empty whatever its film: an empty one stays as it is, since
+        // the layers keep the path they have when given an equal one, and the spare must never
+        // be the storage they keep.
+        if (!(spare_.isEmpty() && layers_.outline.isEmpty())) std::swap(layers_.outline, spare_);
+    }
     ++layers_.outlineVersion;
 }
 

@@ -19,6 +19,9 @@
 # TW_BEFORE=/path/to/another/tindlewick measures that program too, each situation with both, one
 # after the other in the same desktop, so that both rows see the same machine load.
 # TW_ROUNDS=n measures every row n times and prints the mean (1 by default).
+# With compositor=none in the environment no compositor runs: the overlays are then cut to what
+# they draw, and the X server's share includes following those shapes.
+# Usage: [compositor=none] [TW_BEFORE=...] [TW_ROUNDS=n] bench/engine_cpu.sh [build dir] [seconds] [situations]
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 seconds=${2:-20}
@@ -30,9 +33,13 @@ settings=$XDG_CONFIG_HOME/Tindlewick/settings.json
 mkdir -p "$(dirname "$settings")"
 
 harness_start_x 1920x1080x24 || exit 1
-xserver=$(pgrep -n Xvfb)
-harness_start_compositor || exit 1
-compositor=$HARNESS_LAST_PID
+xserver=${HARNESS_PIDS[0]} # this script's own X server (another may have started since)
+compositor_choice=${compositor:-picom}
+compositor=
+if [ "$compositor_choice" != none ]; then
+  harness_start_compositor || exit 1
+  compositor=$HARNESS_LAST_PID
+fi
 harness_start_dbus || exit 1
 
 for i in 0 1 2 3; do
@@ -45,7 +52,7 @@ front=$(xdotool search --name '^w3$')
 { echo "panel_items = TC"; echo "panel_size = 100% 40"; echo "panel_position = bottom center horizontal"
   echo "strut_policy = follow_size"; } >"$HARNESS_DIR/bottom.tint2rc"
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+ticks() { if [ -n "$1" ]; then awk '{ print $14 + $15 }' "/proc/$1/stat"; else echo 0; fi; }
 hz=$(getconf CLK_TCK)
 
 # The front window's title bar, in root coordinates: xwininfo's absolute position is the client's,

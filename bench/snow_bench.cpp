@@ -4,8 +4,12 @@
 // nothing painted) has 1.5 ms; the painted frame adds the renderer's damage and the repaint of
 // the damaged tiles, as a display's overlay runs it. With the snow off and nothing left, a frame
 // must cost next to nothing. The toys' frame adds snowballs, a little snowman and a present lying
-// on the lower windows while the plough may come. Each benchmark reports the heap allocations its loop made per
-// frame, which must be 0.
+// on the lower windows while the plough may come. Without a compositor the display's overlay is
+// cut to what it draws: the frame then also finds the shapes of what it repainted (the X server's
+// share of following them is bench/engine_cpu.sh's, with compositor=none). Each benchmark reports
+// the heap allocations its loop made per frame, which must be 0.
+#include "app/OverlayHost.h"
+#include "platform/x11/Compositor.h"
 #include "snow/Snow.h"
 
 #include "support/Painted.h"
@@ -33,7 +37,7 @@ ScreenInfo display27() {
 
 // The model, its display and eight overlapping windows, front first.
 struct Blizzard {
-    LayerPtr root = Layer::make();
+    LayerPtr root;
     Snow snow{5};
     std::vector<ScreenInfo> screens{display27()};
     std::map<std::uint32_t, LayerPtr> roots;
@@ -43,7 +47,7 @@ struct Blizzard {
     long i = 0;
     bool falling = true;
 
-    Blizzard() {
+    explicit Blizzard(LayerPtr into = Layer::make()) : root(std::move(into)) {
         root->setFrame(QRectF(0, 0, 2560, 1440));
         roots = {{kDisplay, root}};
         for (int w = 0; w < 8; ++w) {
@@ -115,6 +119,9 @@ void census(benchmark::State& state, const Snow& snow) {
 
 void BM_BlizzardModelFrame(benchmark::State& state) {
     Blizzard b;
+    // Swept a while first: the lists the model keeps from frame to frame (the background
+    // snowfall's dots among them) reach their steady sizes.
+    for (int k = 0; k < 600; ++k) snowFrame(b);
     measured(state, [&] { snowFrame(b); });
     census(state, b.snow);
 }
@@ -123,6 +130,9 @@ BENCHMARK(BM_BlizzardModelFrame)->Unit(benchmark::kMicrosecond);
 void BM_BlizzardPaintedFrame(benchmark::State& state) {
     Blizzard b;
     bench::Painted painted(b.root, 1, b.now);
+    // Painted a while first: the sprites of each size and quarter-pixel place are made the first
+    // time one is drawn, and kept.
+    for (int k = 0; k < 600; ++k) paintedSnowFrame(b, painted);
     long pixels = 0;
     measured(state, [&] { pixels += paintedSnowFrame(b, painted); });
     census(state, b.snow);
@@ -156,6 +166,23 @@ void BM_BlizzardStillFrame(benchmark::State& state) {
     if (state.range(0) && (c.snowmen != 1 || c.resting < 6)) state.SkipWithError("the toys did not stay");
 }
 BENCHMARK(BM_BlizzardStillFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same in a display's overlay with no compositor running (as offscreen): the overlay's own
+// frame repaints its picture and cuts the window to the pixels at least half opaque in what it
+// repainted, at the end of each of the model's transactions.
+void BM_BlizzardCutOverlayFrame(benchmark::State& state) {
+    OverlayHost host(QRect(0, 0, 2560, 1440));
+    Blizzard b(host.root());
+    b.snow.composited = [] { return false; };   // as the engine tells it
+    for (int k = 0; k < 600; ++k) snowFrame(b);
+    const int before = host.repaints();
+    measured(state, [&] { snowFrame(b); });
+    census(state, b.snow);
+    state.counters["repaints"] = benchmark::Counter(double(host.repaints() - before), benchmark::Counter::kAvgIterations);
+    state.counters["shapeRects"] = host.overlay().shapes().rectCount();
+    if (Compositor::shared().running()) state.SkipWithError("a compositor runs");
+}
+BENCHMARK(BM_BlizzardCutOverlayFrame)->Unit(benchmark::kMicrosecond);
 
 // The snow stopped and cleared long ago: the windows are still there, but nothing is in the
 // air, no pile and no field is left.

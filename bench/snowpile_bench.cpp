@@ -72,8 +72,12 @@ void BM_OutlineRebuild(benchmark::State& state) {
     SnowPile pile = makePile();
     double now = 0;
     pile.draw({0, 1040}, 2, now, true);   // the path's storage grows once, here
+    const float depth = pile.heights[7];
+    long n = 0;
     measured(state, [&] {
         now += 1.0 / 60;
+        // One column changes each time: unchanged columns would keep the outline unbuilt.
+        pile.heights[7] = depth + float(++n % 2) * 0.5f;
         pile.dirty = true;
         pile.draw({0, 1040}, 2, now, true);
         benchmark::DoNotOptimize(pile.layers().outline.elementCount());

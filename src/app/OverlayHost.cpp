@@ -22,8 +22,17 @@ OverlayHost::OverlayHost(const QRect& frame, Overlay::Stacking stacking)
         // The region is cleared already: a plain copy of the picture's pixels, one to one.
         const double s = renderer_.scale();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& r : region)
-            painter.drawImage(QRectF(r), picture_, QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
+        for (const QRect& r : region) {
+            const QRectF source(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
+            if (!overlay_->cut()) {
+                painter.drawImage(QRectF(r), picture_, source);
+                continue;
+            }
+            const QRect pixels = source.toAlignedRect().intersected(picture_.rect());
+            if (pixels.isEmpty()) continue;
+            painter.drawImage(QRectF(pixels.x() / s, pixels.y() / s, pixels.width() / s, pixels.height() / s), whole(pixels),
+                              QRectF(QPointF(0, 0), pixels.size()));
+        }
     };
     // Shapes are kept only while no compositor runs; when one goes away, the window is cut again
     // and needs them all.
@@ -63,6 +72,25 @@ void OverlayHost::frame() {
     const QRegion points = toPoints(damage);
     if (!Compositor::shared().running()) reshape(points);
     overlay_->update(points);
+}
+
+const QImage& OverlayHost::whole(const QRect& pixels) {
+    // A cut window shows its pixels as they are, premultiplied: a soft edge at half its alpha
+    // would show at half its brightness, a dark fringe. So each pixel the shapes show (at least
+    // half opaque) is shown whole in its own colour; the rest lies outside the shapes.
+    if (shown_.width() < pixels.width() || shown_.height() < pixels.height())
+        shown_ = QImage(std::max(shown_.width(), pixels.width()), std::max(shown_.height(), pixels.height()),
+                        QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(picture_.constScanLine(pixels.y() + y)) + pixels.x();
+        QRgb* out = reinterpret_cast<QRgb*>(shown_.scanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QRgb p = in[x];
+            const int a = qAlpha(p);
+            out[x] = a < 128 ? 0 : a == 255 ? p : (qUnpremultiply(p) | 0xff000000u);
+        }
+    }
+    return shown_;
 }
 
 QRegion OverlayHost::toPoints(const QRegion& pixels) const {

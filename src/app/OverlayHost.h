@@ -25,7 +25,7 @@ namespace tw {
 //
 // Without a compositor the window is cut to what is drawn (the window shows its transparent
 // pixels black otherwise): the host keeps the window's shapes to the pixels at least half
-// opaque.
+// opaque, and shows those pixels opaque in their own colour.
 class OverlayHost {
 public:
     // `frame`: the window's rectangle in global points.
@@ -50,6 +50,9 @@ public:
     int repaints() const { return repaints_; }
 
 private:
+    // The picture's pixels inside `pixels` as a cut window shows them: those its shapes show
+    // opaque in their own colour, the others clear (at the top left of a buffer kept for it).
+    const QImage& whole(const QRect& pixels);
     // Where the picture's pixels (a region of it) land in the window's points, covered whole.
     QRegion toPoints(const QRegion& pixels) const;
     // Brings the window's shapes up to date inside a region of the window (points) whose
@@ -61,6 +64,7 @@ private:
     Renderer renderer_;
     QImage picture_;
     std::vector<QRect> runs_;  // reshape's, kept for its buffer
+    QImage shown_;             // whole()'s
     int repaints_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/DisplayLink.h"
 #include "platform/MainQueue.h"
 #include "platform/Screens.h"
+#include "platform/x11/Compositor.h"
 #include "platform/x11/Overlay.h"
 
 namespace tw {
@@ -42,6 +43,8 @@ void Engine::start() {
     screens = ScreenInfo::all();
     screenShape = shape(screens);
     rebuildOverlays();
+    // The overlays are cut to what they draw while no compositor runs, and the snow draws for that.
+    snow.composited = [] { return Compositor::shared().running(); };
 
     std::weak_ptr<Engine*> weak = self_;
     Screens::shared().watch([weak] {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tw {
@@ -95,27 +96,45 @@ void blurAlpha(QImage& plane, double sigma) {
         a.resize(longest);
         b.resize(longest);
     }
+    // A box one sample wide leaves every sample as it is (a small sigma gives one: 1.2 pixels,
+    // a pile's shadow, passes with radii 0, 1 and 1), so only the wider passes are run.
+    int wide[3];
+    int passes = 0;
+    for (const int r : radii)
+        if (r > 0) wide[passes++] = r;
+    if (passes == 0) return;
     for (int y = 0; y < h; ++y) {
         uchar* row = plane.scanLine(y);
         std::copy(row, row + w, a.begin());
-        boxLine(a.data(), b.data(), w, 1, radii[0]);
-        boxLine(b.data(), a.data(), w, 1, radii[1]);
-        boxLine(a.data(), row, w, 1, radii[2]);
+        uchar* from = a.data();
+        uchar* to = b.data();
+        for (int i = 0; i < passes; ++i) {
+            boxLine(from, i + 1 == passes ? row : to, w, 1, wide[i]);
+            std::swap(from, to);
+        }
     }
     if (copy.size() < std::size_t(w) * std::size_t(h)) copy.resize(std::size_t(w) * std::size_t(h));
     uchar* bits = plane.bits();
     const qsizetype bpl = plane.bytesPerLine();
-    boxColumns(bits, bpl, copy.data(), w, w, h, radii[0], sums);
-    boxColumns(copy.data(), w, bits, bpl, w, h, radii[1], sums);
-    boxColumns(bits, bpl, copy.data(), w, w, h, radii[2], sums);
-    for (int y = 0; y < h; ++y) std::copy(copy.data() + std::size_t(y) * std::size_t(w), copy.data() + std::size_t(y + 1) * std::size_t(w), bits + y * bpl);
+    // Back and forth between the plane and the copy; an odd count ends in the copy.
+    for (int i = 0; i < passes; ++i) {
+        if (i % 2 == 0) boxColumns(bits, bpl, copy.data(), w, w, h, wide[i], sums);
+        else boxColumns(copy.data(), w, bits, bpl, w, h, wide[i], sums);
+    }
+    if (passes % 2 == 1)
+        for (int y = 0; y < h; ++y)
+            std::copy(copy.data() + std::size_t(y) * std::size_t(w), copy.data() + std::size_t(y + 1) * std::size_t(w), bits + y * bpl);
 }
 
 QImage alphaPlane(const QImage& image, int margin) { return alphaPlane(image, image.rect(), margin); }
 
-QImage alphaPlane(const QImage& image, const QRect& source, int margin) {
+namespace {
+
+// The image's alpha into `plane` (kept when it has the size already), with the margin around it.
+void alphaInto(const QImage& image, const QRect& source, int margin, QImage& plane) {
     const QRect r = source.intersected(image.rect());
-    QImage plane(r.width() + 2 * margin, r.height() + 2 * margin, QImage::Format_Alpha8);
+    const QSize size(r.width() + 2 * margin, r.height() + 2 * margin);
+    if (plane.size() != size || plane.format() != QImage::Format_Alpha8) plane = QImage(size, QImage::Format_Alpha8);
     plane.fill(0);
     const QImage src = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
                            ? image
@@ -125,6 +144,13 @@ QImage alphaPlane(const QImage& image, const QRect& source, int margin) {
         uchar* out = plane.scanLine(y + margin) + margin;
         for (int x = 0; x < r.width(); ++x) out[x] = uchar(qAlpha(in[x]));
     }
+}
+
+} // namespace
+
+QImage alphaPlane(const QImage& image, const QRect& source, int margin) {
+    QImage plane;
+    alphaInto(image, source, margin, plane);
     return plane;
 }
 
@@ -133,22 +159,32 @@ QImage shadowImage(const QImage& image, double sigma, const QColor& colour, int*
 }
 
 QImage shadowImage(const QImage& image, const QRect& source, double sigma, const QColor& colour, int* margin) {
+    QImage plane, out;
+    shadowInto(image, source, sigma, colour, plane, out, margin);
+    return out;
+}
+
+void shadowInto(const QImage& image, const QRect& source, double sigma, const QColor& colour, QImage& plane, QImage& out,
+                int* margin) {
     const int m = blurMargin(sigma);
     if (margin) *margin = m;
-    QImage plane = alphaPlane(image, source, m);
+    alphaInto(image, source, m, plane);
     blurAlpha(plane, sigma);
-    QImage out(plane.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.size() != plane.size() || out.format() != QImage::Format_ARGB32_Premultiplied)
+        out = QImage(plane.size(), QImage::Format_ARGB32_Premultiplied);
+    // The shadow's pixel for each alpha, worked out once.
     const QRgb c = colour.rgba();
     const int ca = qAlpha(c), cr = qRed(c), cg = qGreen(c), cb = qBlue(c);
+    QRgb shades[256];
+    for (int v = 0; v < 256; ++v) {
+        const int a = (v * ca + 127) / 255;
+        shades[v] = qRgba((cr * a + 127) / 255, (cg * a + 127) / 255, (cb * a + 127) / 255, a);
+    }
     for (int y = 0; y < plane.height(); ++y) {
         const uchar* in = plane.constScanLine(y);
         QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < plane.width(); ++x) {
-            const int a = (in[x] * ca + 127) / 255;
-            o[x] = qRgba((cr * a + 127) / 255, (cg * a + 127) / 255, (cb * a + 127) / 255, a);
-        }
+        for (int x = 0; x < plane.width(); ++x) o[x] = shades[in[x]];
     }
-    return out;
 }
 
 } // namespace tw

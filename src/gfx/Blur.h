@@ -27,5 +27,10 @@ QImage alphaPlane(const QImage& image, const QRect& source, int margin);
 QImage shadowImage(const QImage& image, double sigma, const QColor& colour, int* margin);
 // The same for a part of an image.
 QImage shadowImage(const QImage& image, const QRect& source, double sigma, const QColor& colour, int* margin);
+// The same into images the caller keeps: `plane` (the blurred alpha) and `out` (the shadow) are
+// written in place when they already have the size and format needed, so a shadow made again at
+// the same size allocates nothing.
+void shadowInto(const QImage& image, const QRect& source, double sigma, const QColor& colour, QImage& plane, QImage& out,
+                int* margin);
 
 } // namespace tw

@@ -20,6 +20,12 @@ struct ShadowCache {
     QPointF origin;  // top-left of image relative to where the layer's origin lands, device px
     double m11 = 0, m12 = 0, m21 = 0, m22 = 0;
     std::uint64_t version = ~std::uint64_t(0);
+    // What making it again takes, kept so that a shadow path that changes every frame (a pile
+    // of snow being swept) reuses its buffers: the path's coverage, the whole of that buffer as
+    // a clip, and the blurred alpha.
+    QImage shape;
+    QRegion shapeClip;
+    QImage plane;
 };
 
 // Offscreen buffers for groups (opacity, masks, shadows of composites), one per nesting depth,

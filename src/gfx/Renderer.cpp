@@ -490,20 +490,24 @@ void Painter::drawPathShadow(const Layer& l, const QPainterPath& path, const QTr
         cache->m21 != toDevice.m21() || cache->m22 != toDevice.m22()) {
         // Rendered once per shape, scale and turn; moving the layer reuses it.
         const double sigma = l.shadowRadius() / 2 * scaleOf(toDevice);
-        const QRect box = blit::alignedRect(toDevice.mapRect(path.boundingRect())).adjusted(-1, -1, 1, 1);
-        if (!fitsBuffer(box)) return;
-        QImage shape(box.size(), QImage::Format_ARGB32_Premultiplied);
-        shape.fill(Qt::transparent);
-        {
-            QPainter s(&shape);
-            s.setRenderHint(QPainter::Antialiasing);
-            s.setWorldTransform(toDevice * QTransform::fromTranslate(-box.x(), -box.y()));
-            s.fillPath(path, Qt::black);
+        const QRect exact = blit::alignedRect(toDevice.mapRect(path.boundingRect())).adjusted(-1, -1, 1, 1);
+        // Grown on the right and at the bottom to whole steps of 16 pixels (transparent ones
+        // change nothing), so that a path that changes a little keeps the sizes of its buffers.
+        constexpr int step = 16;
+        const QRect box(exact.topLeft(), QSize((exact.width() + step - 1) / step * step, (exact.height() + step - 1) / step * step));
+        if (exact.isEmpty() || !fitsBuffer(box)) return;
+        QImage& shape = cache->shape;
+        if (shape.size() != box.size()) {
+            shape = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+            cache->shapeClip = QRegion(shape.rect());
         }
+        shape.fill(Qt::transparent);
+        raster::fill(shape, cache->shapeClip, path, toDevice * QTransform::fromTranslate(-box.x(), -box.y()), path.fillRule(),
+                     QColor(0, 0, 0), 1);
         QColor c = l.shadowColor();
         c.setAlphaF(float(std::clamp(c.alphaF() * l.shadowOpacity(), 0.0, 1.0)));
         int margin = 0;
-        cache->image = shadowImage(shape, sigma, c, &margin);
+        shadowInto(shape, shape.rect(), sigma, c, cache->plane, cache->image, &margin);
         cache->origin = QPointF(box.x() - margin, box.y() - margin) - origin;
         cache->version = l.shadowVersion_;
         cache->m11 = toDevice.m11();

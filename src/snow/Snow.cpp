@@ -98,6 +98,9 @@ Snow::Field::Field(Layer& root, std::optional<std::uint64_t> fallSeed)
     air->addSublayer(flakeSprites);
     loose->addSublayer(chunkSprites);
     loose->addSublayer(moteSprites);
+    // Room for the most lumps from the start: a flurry's lumps then never grow the lists mid-frame.
+    chunks.reserve(mostChunks);
+    chunkSprites->edit().reserve(mostChunks);
 }
 
 Snow::Field::~Field() = default;
@@ -128,7 +131,15 @@ std::uint64_t wallSeed() {
 }
 } // namespace
 
-Snow::Snow(std::optional<std::uint64_t> seed) : rng(seed ? *seed : wallSeed()), seed_(seed) {}
+Snow::Snow(std::optional<std::uint64_t> seed) : rng(seed ? *seed : wallSeed()), seed_(seed) {
+    // The pointer's scratch lists hold a few entries each (the beds under it, the reversals of
+    // the last 0.6 s, the stirs of the air): room from the start, so the first sweep grows none.
+    constexpr std::size_t few = 16;
+    urgent_.reserve(few);
+    handBeds_.reserve(few);
+    reversals_.reserve(few);
+    stirs_.reserve(few);
+}
 
 Snow::~Snow() = default;
 
@@ -223,7 +234,7 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
     // 7. Surfaces, in the order given: the present set keeps that order, so every later walk of
     // the beds (landings, scoops, the flurry) goes front to back the same way every run.
     present_.clear();
-    std::set<std::uint32_t> urgent;
+    urgent_.clear();
     for (const Surface& surface : surfaces) {
         if (!finite(surface.frame) || !std::isfinite(surface.inset) || !std::isfinite(surface.height) ||
             surface.inset < 0 || surface.height < 0)
@@ -305,7 +316,7 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
                 pile.jolt = (v.x() - pile.velocity.x()) / span;
                 if (a > 0) {
                     shake(pile, surface.id, a, v);
-                    urgent.insert(surface.id);
+                    markUrgent(surface.id);
                 }
                 pile.velocity = v;
             }
@@ -438,7 +449,7 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
 
     // 12. The pointer's play.
     if (context.screen) {
-        if (Field* field = fieldOn(context.screen->id)) play(context, *field, speed, urgent, now);
+        if (Field* field = fieldOn(context.screen->id)) play(context, *field, speed, now);
     }
     if (carried && !(context.screen && fieldOn(context.screen->id))) {
         // Without a pointer over a display with snow the carried ball drops where it is.
@@ -450,13 +461,14 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
     // 13. The balls.
     stepBalls(snap, screens, dt);
     // 14. The toys and the snowplough.
-    stepToys(ploughs, screens, urgent, now, dt);
+    stepToys(ploughs, screens, now, dt);
     // 15. A carried ball, the plough or a ball in the air or leaning keeps the model lively.
     if (carried || plow) lively_ = true;
     for (const BallPtr& b : balls)
         if (!b->pile || b->leanV != 0) lively_ = true;
 
     // 16. Drawing the piles.
+    const bool shadowed = piles.empty() || composited();
     for (auto& [id, pile] : piles) {
         if (!contains(present_, id)) continue;
         const ScreenInfo* d = screenOf(screens, pile.screen);
@@ -465,8 +477,8 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
         stackPile(id, pile, *d, snap);
         const QPointF left(pile.origin.x() - d->quartz.left() - pile.offset.x(),
                            d->quartz.height() - (pile.origin.y() - d->quartz.top()) - pile.offset.y());
-        pile.draw(left, d->scale, now, urgent.count(id) > 0);
-        syncPile(id, pile);
+        pile.draw(left, d->scale, now, contains(urgent_, id));
+        syncPile(id, pile, shadowed);
         // The Dock overlay is the engine's to show.
         if (id != dockSurfaceID &&
             (std::any_of(pile.heights.begin(), pile.heights.end(), [](float h) { return h > bare; }) ||
@@ -489,6 +501,10 @@ bool Snow::holdsBall(std::uint32_t id) const {
 bool Snow::ballsNeed(std::uint32_t display) const {
     if (carried && carried->display == display) return true;
     return std::any_of(balls.begin(), balls.end(), [&](const BallPtr& b) { return !b->pile && b->display == display; });
+}
+
+void Snow::markUrgent(std::uint32_t id) {
+    if (!contains(urgent_, id)) urgent_.push_back(id);
 }
 
 void Snow::request(std::uint32_t display) {
@@ -545,8 +561,10 @@ void Snow::stackPile(std::uint32_t id, SnowPile& pile, const ScreenInfo& d, cons
     pile.setMask(rects);
 }
 
-void Snow::syncPile(std::uint32_t id, SnowPile& pile) {
+void Snow::syncPile(std::uint32_t id, SnowPile& pile, bool shadowed) {
     PileLayers& l = pileLayers_[id];
+    const double shadow = shadowed ? SnowPile::Look::shadowOpacity : 0;
+    if (l.shade->shadowOpacity() != shadow) l.shade->setShadowOpacity(shadow);
     const SnowPile::Layers& plain = pile.layers();
     if (l.container->frame() != plain.frame && !plain.frame.isNull()) l.container->setFrame(plain.frame);
     l.strip->setPosition(plain.stripPosition);

@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace tw {
@@ -213,6 +212,9 @@ public:
         // Takes the three layers out of the root.
         void remove();
 
+        // The most lumps a field holds.
+        static constexpr std::size_t mostChunks = 460;
+
         SnowFall far;
         const LayerPtr air;
         const LayerPtr loose;
@@ -305,6 +307,11 @@ public:
     Field* fieldFor(std::uint32_t display);
     // The pointer of the last frame, if any.
     std::optional<QPointF> hand() const { return hand_; }
+    // Whether the overlays show translucent pixels as such (a compositing manager runs). Without
+    // one an overlay is cut to its pixels at least half opaque and shows them opaque: the mounds
+    // then cast no shadow, since where the shadow's faint edge adds to the rim's soft one it shows
+    // as dark dashes along the mound's foot.
+    std::function<bool()> composited = [] { return true; };
 
     // The flakes a display of that size wants at an amount and calm, while snowing.
     static int flakeTarget(const QRectF& display, SnowAmount amount, double calm);
@@ -343,7 +350,7 @@ private:
     void openStretches(const SnowPile& pile, const Surface& surface, const ScreenInfo& screen,
                        const WindowSnapshot& snap, std::vector<ClosedRange>& out) const;
     void placePile(std::uint32_t id, SnowPile& pile, Layer& host);
-    void syncPile(std::uint32_t id, SnowPile& pile);
+    void syncPile(std::uint32_t id, SnowPile& pile, bool shadowed);
     void stackPile(std::uint32_t id, SnowPile& pile, const ScreenInfo& d, const WindowSnapshot& snap);
     Field* fieldOn(std::uint32_t display);
     // The surface is present this frame.
@@ -368,7 +375,7 @@ private:
     static QImage discImage(const QColor& colour, int pixels);
 
     // SnowPlay.cpp
-    void play(const Hand& hand, Field& field, double speed, std::set<std::uint32_t>& urgent, double now);
+    void play(const Hand& hand, Field& field, double speed, double now);
     void pack(double volume, QPointF at, const ScreenInfo& d, Field& field);
     void carry(const Hand& hand, double speed, Field& field);
     // A flying ball's layer placed at its centre on display d.
@@ -393,13 +400,13 @@ private:
     void mote(Field& field, const Mote& m, int image);
     void stepMotes(Field& field, const ScreenInfo& d, double dt);
     void snowballFight();
-    void stepToys(bool ploughs, const std::vector<ScreenInfo>& screens, std::set<std::uint32_t>& urgent, double now,
+    void stepToys(bool ploughs, const std::vector<ScreenInfo>& screens, double now,
                   double dt);
     Field* makeField(std::uint32_t display, Layer& root);
 
     // SnowPlow.cpp
     void lookForPile(bool ploughs, double now);
-    void stepPlow(const std::vector<ScreenInfo>& screens, std::set<std::uint32_t>& urgent, double now, double dt);
+    void stepPlow(const std::vector<ScreenInfo>& screens, double now, double dt);
     void spray(const SnowPile::Piece& piece, Field& field, const ScreenInfo& d);
     void stirUp(QPointF around, const std::vector<std::pair<std::uint32_t, SnowPile*>>& beds, Field& field,
                 const ScreenInfo& d);
@@ -429,11 +436,14 @@ private:
     std::vector<std::uint32_t> present_;   // in the order of this frame's surfaces
     std::vector<std::uint32_t> requests_;  // what `update` answers: ascending, no repeats
     void request(std::uint32_t display);
+    // Marks a pile to be redrawn at once, once: the list stays as long as the piles at most.
+    void markUrgent(std::uint32_t id);
     std::vector<SnowPile*> beds_;
     std::vector<std::pair<std::uint32_t, SnowPile*>> handBeds_;
     std::vector<QRectF> holes_, open_, zone_;
     std::vector<ClosedRange> stretches_, cut_;
     std::vector<std::uint32_t> gone_;
+    std::vector<std::uint32_t> urgent_;    // piles to redraw at once: shaken, swept or stirred
     std::vector<SnowPile::Piece> pieces_;
     // Balls in the order they are stepped, touched by the pointer or picked for a fight, and
     // knocked over together (each its own list: a topple may come while another is walked).

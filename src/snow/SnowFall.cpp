@@ -35,6 +35,12 @@ float rateOf(const Kind& kind, SnowAmount amount) {
 
 const QString fadeKey = QStringLiteral("fade");
 
+// The cells' names, made once: the wind looks its cells up by name a few times a second.
+const QString& nameOf(const Kind& kind) {
+    static const std::array<QString, 2> names{QString::fromLatin1(kinds[0].name), QString::fromLatin1(kinds[1].name)};
+    return names[std::size_t(&kind - kinds.data())];
+}
+
 } // namespace
 
 double SnowFall::hurry(SnowAmount amount) {
@@ -107,7 +113,7 @@ void SnowFall::build(const QRectF& bounds, double h) {
     cells.reserve(kinds.size());
     for (const Kind& kind : kinds) {
         ParticleCell c;
-        c.name = QString::fromLatin1(kind.name);
+        c.name = nameOf(kind);
         c.contents = SnowArt::dot();
         c.contentsScale = SnowArt::scale;
         c.scale = kind.scale;
@@ -129,7 +135,7 @@ void SnowFall::build(const QRectF& bounds, double h) {
 void SnowFall::retune(double h) {
     const float k = widthFactor();
     for (const Kind& kind : kinds) {
-        ParticleCell* c = layer_->cell(QString::fromLatin1(kind.name));
+        ParticleCell* c = layer_->cell(nameOf(kind));
         if (!c) continue;  // nothing built yet: the first frame with a size builds them tuned
         c->birthRate = double(rateOf(kind, *amount_) * k);
         c->velocity = kind.speed * h;
@@ -182,7 +188,7 @@ void SnowFall::update(const QRectF& bounds, SnowAmount amount, double calm, bool
         const double g = calm_ * windStrength(*amount_);
         const double w = (0.7 * std::cos(0.23 * now) + 0.3 * std::cos(0.61 * now + 1.3)) * g;
         for (const Kind& kind : kinds)
-            if (ParticleCell* c = layer_->cell(QString::fromLatin1(kind.name))) c->xAcceleration = w * kind.drift;
+            if (ParticleCell* c = layer_->cell(nameOf(kind))) c->xAcceleration = w * kind.drift;
     }
 
     // The dots move to this frame's time here, so what they do follows the frame's clock alone;

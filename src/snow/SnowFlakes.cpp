@@ -16,7 +16,7 @@ namespace tw {
 namespace {
 
 constexpr double windOf[] = {12, 20, 56};   // light, snowy, blizzard; points per second
-constexpr std::size_t mostChunks = 460;
+constexpr std::size_t mostChunks = Snow::Field::mostChunks;
 
 // The bed a thing falling through x from oldY to newY lands on: the first, in the beds' order,
 // whose open stretch holds x and whose snow top it crossed (the top, give or take `slack` above).

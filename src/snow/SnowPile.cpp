@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tw {
 
@@ -31,6 +32,7 @@ SnowPile::SnowPile(std::uint64_t seed_, double limit_, std::uint32_t screen_, st
     SplitMix rng(seed);
     lipPhase = rng.unit() * 6.28;
     layers_.outline.setFillRule(Qt::WindingFill);
+    spare_.setFillRule(Qt::WindingFill);
     host = host_;
     if (host_) layers_.frame = host_->bounds;
 }
@@ -322,7 +324,17 @@ void SnowPile::draw(QPointF left, double scale, double now, bool urgent) {
     if (!(urgent || restless > 0 || now - drawnAt > 0.25)) return;
     dirty = false;
     drawnAt = now;
-    outline(layers_.outline);
+    // The outline follows the columns and the width alone: the same ones again keep the outline
+    // as it is, unbuilt.
+    if (heights != drawnHeights_ || width != drawnWidth_) {
+        drawnHeights_ = heights;
+        drawnWidth_ = width;
+        outline(spare_);
+        // A bare pile's outline is empty whatever its film: an empty one stays as it is, since
+        // the layers keep the path they have when given an equal one, and the spare must never
+        // be the storage they keep.
+        if (!(spare_.isEmpty() && layers_.outline.isEmpty())) std::swap(layers_.outline, spare_);
+    }
     ++layers_.outlineVersion;
 }
 

@@ -156,6 +156,13 @@ private:
     void outline(QPainterPath& path);
 
     Layers layers_;
+    // The outline before the last, kept to be rebuilt in place: the layers that show the pile
+    // share the last one (copies of a path share its storage until one of them changes), and
+    // let go of this one when they took the last, so refilling it allocates nothing.
+    QPainterPath spare_;
+    // The columns and width the outline was last built from.
+    std::vector<float> drawnHeights_;
+    double drawnWidth_ = -1;
     // The lower lip's wave per column (it depends only on the column and lipPhase).
     std::vector<double> lipWave_;
 };

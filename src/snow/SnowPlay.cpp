@@ -11,7 +11,7 @@
 namespace tw {
 
 namespace {
-constexpr std::size_t roomForChunk = 459;   // a lump is made only while the field holds this many or fewer
+constexpr std::size_t roomForChunk = Snow::Field::mostChunks - 1;   // a lump is made only while the field holds this many or fewer
 // The carried ball holds no more snow than this (a radius of about 25.9 pt).
 constexpr double fullBall = 4200;
 // A ball released with less snow than this crumbles on the spot.
@@ -20,7 +20,7 @@ constexpr double smallestThrow = 30;
 constexpr double fastestThrow = 1900;
 } // namespace
 
-void Snow::play(const Hand& hand, Field& field, double speed, std::set<std::uint32_t>& urgent, double now) {
+void Snow::play(const Hand& hand, Field& field, double speed, double now) {
     const ScreenInfo& d = *hand.screen;
     // The beds under the pointer's display, front to back as this frame's surfaces came.
     handBeds_.clear();
@@ -34,7 +34,7 @@ void Snow::play(const Hand& hand, Field& field, double speed, std::set<std::uint
         const double radius = !carried ? 13 : carried->gift ? 14 : carried->radius() + 5;
         for (auto& [id, bed] : handBeds_) {
             if (const auto piece = bed->scoop(hand.at, radius)) {
-                urgent.insert(id);
+                markUrgent(id);
                 if (hand.option) pack(piece->volume, hand.at, d, field);
                 else spray(*piece, field, d);
             }
@@ -51,7 +51,7 @@ void Snow::play(const Hand& hand, Field& field, double speed, std::set<std::uint
         flurryAt_ = now;
         reversals_.clear();
         stirUp(hand.at, handBeds_, field, d);
-        for (const auto& [id, bed] : handBeds_) urgent.insert(id);
+        for (const auto& [id, bed] : handBeds_) markUrgent(id);
     }
     carry(hand, speed, field);
 }

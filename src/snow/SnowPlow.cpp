@@ -116,7 +116,7 @@ void Snow::lookForPile(bool ploughs, double now) {
     if (const PileLayers* l = pileLayers(chosen->id)) l->perch->addSublayer(plow->layer);
 }
 
-void Snow::stepPlow(const std::vector<ScreenInfo>& screens, std::set<std::uint32_t>& urgent, double now, double dt) {
+void Snow::stepPlow(const std::vector<ScreenInfo>& screens, double now, double dt) {
     Plow& p = *plow;
     const auto it = piles.find(p.pile);
     const ScreenInfo* d = it == piles.end() ? nullptr : screenOf(screens, it->second.screen);
@@ -128,7 +128,7 @@ void Snow::stepPlow(const std::vector<ScreenInfo>& screens, std::set<std::uint32
     SnowPile& pile = it->second;
     const double dir = p.dir;
     p.age += dt;
-    urgent.insert(p.pile);
+    markUrgent(p.pile);
     lively_ = true;
 
     // Tipping off the end.

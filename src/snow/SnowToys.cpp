@@ -169,7 +169,7 @@ void Snow::snowballFight() {
     ground.leanV += -2.4 * dir;
 }
 
-void Snow::stepToys(bool ploughs, const std::vector<ScreenInfo>& screens, std::set<std::uint32_t>& urgent, double now,
+void Snow::stepToys(bool ploughs, const std::vector<ScreenInfo>& screens, double now,
                     double dt) {
     // Fights: the first 10 s after the toys first run, then every 13 to 24 s.
     if (fightAt == std::numeric_limits<double>::infinity()) fightAt = now + 10;
@@ -179,7 +179,7 @@ void Snow::stepToys(bool ploughs, const std::vector<ScreenInfo>& screens, std::s
     }
     // The snowplough.
     if (!plow) lookForPile(ploughs, now);
-    if (plow) stepPlow(screens, urgent, now, dt);
+    if (plow) stepPlow(screens, now, dt);
 }
 
 } // namespace tw

@@ -127,6 +127,43 @@ TEST(OverlayHost, WithoutACompositorTheShapesFollowEveryPixel) {
     }
 }
 
+// A cut window shows its pixels opaque, as they are stored: the soft edges of what is drawn
+// (at least half opaque, or outside the shapes) show in their own colour, not darkened by their
+// alpha, and what the shapes leave out is clear.
+TEST(OverlayHost, WithoutACompositorTheShownPixelsShowInTheirOwnColour) {
+    OverlayHost host(QRect(0, 0, 200, 100));
+    struct Case {
+        QColor colour;
+        QRgb shown;
+    } cases[] = {
+        {QColor(200, 100, 50), qRgb(200, 100, 50)},
+        {QColor(200, 100, 50, 153), qRgb(200, 100, 50)},  // 60 %: a soft edge
+        {QColor(195, 209, 229, 130), qRgb(195, 209, 229)},
+        {QColor(0, 0, 255, 60), qRgba(0, 0, 0, 0)},      // faint: outside the shapes
+    };
+    std::vector<LayerPtr> squares;
+    {
+        Transaction t;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            squares.push_back(square(QRectF(10 + 40 * double(i), 10, 20, 20), cases[i].colour));
+            host.root()->addSublayer(squares.back());
+        }
+    }
+    host.overlay().show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(host.overlay().cut());
+    const QImage shot = host.overlay().grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const QRgb p = shot.pixel(20 + 40 * int(i), 80);
+        // The stored (premultiplied) value is what the window shows.
+        EXPECT_EQ(qAlpha(p), qAlpha(cases[i].shown));
+        EXPECT_NEAR(qRed(p), qRed(cases[i].shown), 1);
+        EXPECT_NEAR(qGreen(p), qGreen(cases[i].shown), 1);
+        EXPECT_NEAR(qBlue(p), qBlue(cases[i].shown), 1);
+    }
+}
+
 TEST(OverlayHost, TheRootFollowsTheWindowsFrame) {
     OverlayHost host(QRect(50, 60, 400, 300));
     EXPECT_EQ(host.root()->bounds(), QRectF(0, 0, 400, 300));

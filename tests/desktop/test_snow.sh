@@ -176,6 +176,10 @@ heaped || harness_fail "the front window's pile is not heaped without a composit
 sleep 0.5
 shot uncomposited
 front_mound
+# The mound's foot over the front window's light title bar, left of its title: the rim's soft
+# edge shows in the rim's own light blue, no dark dashes.
+foot=$("$probe" dark $((fx + 30)) "$fy" 230 8)
+[ "$foot" -lt 5 ] || harness_fail "dark pixels along the mound's foot without a compositor: $foot"
 click_through_mound
 
 echo "== nosnow then clear: the piles go, the overlay is ordered out and the engine idles"

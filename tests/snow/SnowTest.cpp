@@ -1,6 +1,10 @@
 #include "SnowTesting.h"
 
+#include "gfx/Renderer.h"
+
 #include <gtest/gtest.h>
+
+#include <QPainter>
 
 #include <cmath>
 
@@ -577,4 +581,48 @@ TEST_F(SnowModel, ResetEmptiesTheModelAndItsLayers) {
     EXPECT_TRUE(rig.snow.piles.empty());
     EXPECT_EQ(rig.root->sublayers().size(), 0u);
     EXPECT_FALSE(rig.snow.hasSnow(7));
+}
+
+// Without a compositor an overlay is cut to its pixels at least half opaque, and each shows as
+// its premultiplied colour on black. The mound's foot then shows its bluish rim's soft edge (at
+// least half the rim's colour) and nothing darker: where the shadow's faint edge added to the
+// rim's, a cut overlay showed dark dashes along the foot.
+TEST_F(SnowModel, WithoutACompositorTheMoundsCastNoShadow) {
+    const QColor rim = SnowPile::Look::shade();
+    auto darkShown = [&](const QImage& picture) {
+        int dark = 0;
+        for (int y = 290; y < 315; ++y)
+            for (int x = 114; x < 686; ++x) {
+                const QRgb p = picture.pixel(x, y);
+                if (qAlpha(p) < 128) continue;
+                if (2 * qRed(p) < rim.red() || 2 * qGreen(p) < rim.green() || 2 * qBlue(p) < rim.blue()) ++dark;
+            }
+        return dark;
+    };
+    struct Case {
+        bool composited;
+        double shadowOpacity;
+        bool darkFoot;
+    } cases[] = {{true, SnowPile::Look::shadowOpacity, true}, {false, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.composited ? "composited" : "cut");
+        SnowRig rig;
+        rig.snow.composited = [&] { return c.composited; };
+        rig.window(7, QRectF(100, 300, 600, 400));
+        rig.frame();
+        rig.fill(7);
+        rig.pile(7)->dirty = true;
+        rig.run(0.3);
+        EXPECT_EQ(rig.snow.pileLayers(7)->shade->shadowOpacity(), c.shadowOpacity);
+
+        Renderer renderer(rig.root, 1);
+        QImage picture(renderer.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        renderer.damage(rig.now);
+        renderer.paint(painter);
+        painter.end();
+        EXPECT_GT(qAlpha(picture.pixel(400, 296)), 250) << "the mound shows";
+        EXPECT_EQ(darkShown(picture) > 0, c.darkFoot) << darkShown(picture) << " dark pixels shown at the foot";
+    }
 }

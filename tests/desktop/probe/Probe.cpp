@@ -13,6 +13,9 @@
 //                                      lit bulbs are, greys, window frames and text are not
 //   tw_desktop_probe white X Y W H ...  prints, per rectangle, how many of its pixels are near
 //                                      white (snow)
+//   tw_desktop_probe dark X Y W H ...   prints, per rectangle, how many of its pixels are dark
+//                                      (every channel below 160): a cut overlay's soft edges shown
+//                                      at their alpha's brightness, over a light title bar
 //   tw_desktop_probe changed FILE N X Y W H ...  prints, per rectangle, how many of its pixels
 //                                      differ from the same pixel of an earlier grab (FILE) by
 //                                      more than N in some channel
@@ -134,6 +137,10 @@ int main(int argc, char** argv) {
             const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
             return low > 200 && std::max({qRed(p), qGreen(p), qBlue(p)}) - low < 40;
         });
+        return 0;
+    }
+    if (mode == QLatin1String("dark")) {
+        countPerRectangle(a, [](QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}) < 160; });
         return 0;
     }
     if (mode == QLatin1String("changed")) {

@@ -1,6 +1,7 @@
 // The table of command-line modes, in the order they are tested. A subsystem adds its modes here
 // when it is built.
 #include "app/RawEnum.h"
+#include "cli/DeskCheck.h"
 #include "cli/DockShot.h"
 #include "cli/ElfSheet.h"
 #include "cli/LightsSnapshot.h"
@@ -40,6 +41,14 @@ const std::vector<Mode>& modes() {
              auto out = a.value(QStringLiteral("--elf"));
              if (!out) return std::nullopt;
              return Job{*out, [out = *out, twice = a.has(QStringLiteral("--2x"))] { return elves(out, twice); }};
+         }},
+        {"--desktest",
+         [](const Args& a) -> std::optional<Job> {
+             if (!a.has(QStringLiteral("--desktest"))) return std::nullopt;
+             return Job{QString(), [] {
+                            QTextStream out(stdout);
+                            return deskTest(out);
+                        }};
          }},
         {"--windows",
          [](const Args& a) -> std::optional<Job> {

@@ -1,0 +1,131 @@
+#include "desk/DeskWidget.h"
+
+#include "app/ScreenInfo.h"
+#include "desk/DeskWidgets.h"
+#include "platform/Pointer.h"
+#include "platform/Screens.h"
+#include "platform/x11/DeskPanel.h"
+
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace tw {
+namespace {
+
+// The height that turns bottom-left coordinates into top-left ones: the first display's.
+double firstHeight() {
+    const std::vector<DisplayRecord> displays = Screens::shared().displays();
+    return displays.empty() ? 0 : displays.front().frame.height();
+}
+
+} // namespace
+
+std::optional<QPointF> DeskWidget::offstage;
+
+DeskWidget::DeskWidget(const QString& name, QSizeF size, bool typing, Place place, Build build)
+    : spot_{name + QStringLiteral("Spot"), inset, DeskSpot::Legacy{name + QStringLiteral("Origin"), true}}, size_(size),
+      typing_(typing), place_(std::move(place)), build_(std::move(build)), self_(std::make_shared<DeskWidget*>(this)) {
+    std::weak_ptr<DeskWidget*> weak = self_;
+    handle_.onDrag = [weak] {
+        if (auto self = weak.lock()) (*self)->drag();
+    };
+    handle_.onDragEnd = [weak] {
+        if (auto self = weak.lock()) (*self)->dragEnd();
+    };
+    DeskSpot::follow([weak] {
+        if (auto self = weak.lock()) (*self)->replace();
+    });
+}
+
+DeskWidget::~DeskWidget() = default;
+
+bool DeskWidget::visible() const { return panel_ && panel_->isVisible(); }
+
+QRectF DeskWidget::panelFrame() const {
+    if (!panel_) return {};
+    return ScreenInfo::flipped(QRectF(panel_->geometry()), firstHeight());
+}
+
+std::optional<QRectF> DeskWidget::cardFrame() const {
+    if (!visible()) return std::nullopt;
+    return QRectF(panel_->geometry()).adjusted(inset, inset, -inset, -inset);
+}
+
+void DeskWidget::setFrame(const QRectF& bottomLeft) {
+    const QRectF topLeft = ScreenInfo::flipped(bottomLeft, firstHeight());
+    // Window geometry is in whole points; places are rounded to them already.
+    panel_->setGeometry(QRect(QPoint(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y()))),
+                              QSize(static_cast<int>(std::lround(topLeft.width())), static_cast<int>(std::lround(topLeft.height())))));
+}
+
+QPointF DeskWidget::startOrigin() const {
+    if (offstage) return *offstage;
+    if (const std::optional<QPointF> o = spot_.origin(panelSize())) return *o;
+    const std::vector<ScreenInfo> screens = ScreenInfo::all();
+    const QRectF v = screens.empty() ? QRectF() : screens.front().visible;
+    const QPointF p = place_(v, size_);
+    return {p.x() - inset - DeskWidgets::slide(v), p.y() - inset};
+}
+
+void DeskWidget::makePanel() {
+    panel_ = std::make_unique<DeskPanel>();
+    auto* layout = new QVBoxLayout(panel_.get());
+    layout->setContentsMargins(int(inset), int(inset), int(inset), int(inset));
+    layout->setSpacing(0);
+    layout->addWidget(build_(handle_), 0, Qt::AlignTop);
+    setFrame(QRectF(startOrigin(), panelSize()));
+    if (!offstage && !spot_.read()) spot_.settle(panelFrame(), DeskSpot::Anchor::high, DeskSpot::Anchor::high);
+}
+
+void DeskWidget::setVisible(bool on) {
+    if (on) {
+        // A card whose view is not built has nothing to show.
+        if (!build_) return;
+        if (!panel_) makePanel();
+        panel_->show();
+        handle_.visible = true;
+        return;
+    }
+    if (!visible()) return;
+    // A hidden panel gets no release: the drag ends here, and nothing is saved.
+    dragOffset_.reset();
+    panel_->hide();
+    handle_.visible = false;
+}
+
+void DeskWidget::drag() {
+    if (!panel_) return;
+    const QPointF m = ScreenInfo::flipped(Pointer::shared().read().position, firstHeight());
+    const QPointF origin = panelFrame().topLeft();
+    if (!dragOffset_) dragOffset_ = m - origin;
+    const QPointF to = m - *dragOffset_;
+    if (std::lround(to.x()) == std::lround(origin.x()) && std::lround(to.y()) == std::lround(origin.y())) return;
+    setFrame(QRectF(to, panelSize()));
+}
+
+void DeskWidget::dragEnd() {
+    dragOffset_.reset();
+    if (panel_ && !offstage) spot_.save(panelFrame(), true);
+}
+
+void DeskWidget::dragLost() { dragOffset_.reset(); }
+
+void DeskWidget::replace() {
+    if (!panel_ || dragOffset_ || offstage) return;
+    const std::optional<QPointF> o = spot_.origin(panelSize());
+    if (o && *o != panelFrame().topLeft()) setFrame(QRectF(*o, panelSize()));
+}
+
+void DeskWidget::resize(QSizeF size, bool holdingRight) {
+    size_ = size;
+    if (!panel_) return;
+    const QSizeF target = panelSize();
+    const QRectF old = panelFrame();
+    if (std::abs(old.height() - target.height()) <= 0.5 && std::abs(old.width() - target.width()) <= 0.5) return;
+    const double y = old.y() + old.height() - target.height();
+    const double x = holdingRight ? old.x() + old.width() - target.width() : old.x();
+    setFrame(QRectF(x, y, target.width(), target.height()));
+    if (!offstage) spot_.save(panelFrame(), false);
+}
+
+} // namespace tw

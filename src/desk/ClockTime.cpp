@@ -8,6 +8,7 @@
 
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
 
 namespace tw {
 namespace {
@@ -68,6 +69,30 @@ ClockTime ClockTime::make(int hour, int minute, const QString& pattern, const QL
 ClockTime::ClockTime(const QTime& local, Language language)
     : ClockTime(make(local.isValid() ? local.hour() : 0, local.isValid() ? local.minute() : 0, hourPattern(deviceLocale()),
                      locale(language))) {}
+
+QString ClockTime::dayLine(double wallSeconds, Language language) {
+    if (!std::isfinite(wallSeconds) || std::abs(wallSeconds) > 1e12) return QString();
+    const QLocale loc = locale(language);
+    struct Formatter {
+        QString name;
+        std::unique_ptr<icu::SimpleDateFormat> format;
+    };
+    // One formatter for the language in use; made again only when the language changes.
+    static Formatter kept;
+    if (!kept.format || kept.name != loc.name()) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale where(loc.name().toLatin1().constData());
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, status));
+        if (!generator || U_FAILURE(status)) return QString();
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"EEEEMMMMd"), status);
+        auto format = std::make_unique<icu::SimpleDateFormat>(pattern, where, status);
+        if (U_FAILURE(status)) return QString();
+        kept = {loc.name(), std::move(format)};
+    }
+    icu::UnicodeString text;
+    kept.format->format(static_cast<UDate>(std::floor(wallSeconds) * 1000.0), text);
+    return loc.toUpper(QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length()));
+}
 
 double colonOpacity(double wallSeconds) {
     const double whole = std::floor(wallSeconds - referenceDate);

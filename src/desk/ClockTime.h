@@ -29,6 +29,10 @@ struct ClockTime {
     // modifier; the system locale's name when none is set.
     static QString deviceLocale();
 
+    // The day line: wide weekday, day and wide month in the language's own order (the skeleton
+    // "EEEEMMMMd"), in the system's time zone, upper-cased by the language's rules.
+    static QString dayLine(double wallSeconds, Language language);
+
     bool operator==(const ClockTime&) const = default;
 
 private:

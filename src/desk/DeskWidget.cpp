@@ -70,9 +70,12 @@ QPointF DeskWidget::startOrigin() const {
 void DeskWidget::makePanel() {
     panel_ = std::make_unique<DeskPanel>();
     auto* layout = new QVBoxLayout(panel_.get());
-    layout->setContentsMargins(int(inset), int(inset), int(inset), int(inset));
+    // The view fills the panel: the card it shows keeps the margin for its shadow.
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The controller sizes the panel; the layout only fills it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setSpacing(0);
-    layout->addWidget(build_(handle_), 0, Qt::AlignTop);
+    layout->addWidget(build_(handle_));
     setFrame(QRectF(startOrigin(), panelSize()));
     if (!offstage && !spot_.read()) spot_.settle(panelFrame(), DeskSpot::Anchor::high, DeskSpot::Anchor::high);
 }

@@ -1,6 +1,8 @@
 #include "desk/DeskWidgets.h"
 
 #include "app/Prefs.h"
+#include "desk/Card.h"
+#include "desk/ClockCard.h"
 #include "desk/NotesStore.h"
 #include "platform/Screens.h"
 #include "platform/x11/DeskPanel.h"
@@ -47,15 +49,19 @@ std::unique_ptr<DeskWidget> makeAdvent(DeskWidget::Build build) {
                                         std::move(build));
 }
 
-// The card views come with the cards themselves; until a card has its view, its controller
-// keeps no panel and shows nothing.
+// The notes and advent calendar views come with those cards; until a card has its view, its
+// controller keeps no panel and shows nothing.
 DeskWidget& notes() {
     static const std::unique_ptr<DeskWidget> card = makeNotes({}, int(NotesStore::shared().items().size()));
     return *card;
 }
 
 DeskWidget& clock() {
-    static const std::unique_ptr<DeskWidget> card = makeClock({}, Prefs::shared().clockHands());
+    static const std::unique_ptr<DeskWidget> card = makeClock(
+        [](DeskWidget::Handle& handle) -> QWidget* {
+            return ClockCard::makeCard(handle, Prefs::shared(), Lang::shared(), [](QSizeF size) { clock().resize(size, true); });
+        },
+        Prefs::shared().clockHands());
     return *card;
 }
 

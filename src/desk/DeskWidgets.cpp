@@ -1,6 +1,7 @@
 #include "desk/DeskWidgets.h"
 
 #include "app/Prefs.h"
+#include "desk/AdventCard.h"
 #include "desk/Card.h"
 #include "desk/ClockCard.h"
 #include "desk/NotesStore.h"
@@ -49,8 +50,8 @@ std::unique_ptr<DeskWidget> makeAdvent(DeskWidget::Build build) {
                                         std::move(build));
 }
 
-// The notes and advent calendar views come with those cards; until a card has its view, its
-// controller keeps no panel and shows nothing.
+// The notes card's view comes with that card; until a card has its view, its controller keeps
+// no panel and shows nothing.
 DeskWidget& notes() {
     static const std::unique_ptr<DeskWidget> card = makeNotes({}, int(NotesStore::shared().items().size()));
     return *card;
@@ -66,7 +67,9 @@ DeskWidget& clock() {
 }
 
 DeskWidget& advent() {
-    static const std::unique_ptr<DeskWidget> card = makeAdvent({});
+    static const std::unique_ptr<DeskWidget> card = makeAdvent([](DeskWidget::Handle& handle) -> QWidget* {
+        return AdventCard::makeCard(handle, Prefs::shared(), Lang::shared(), [](QSizeF size) { advent().resize(size, false); });
+    });
     return *card;
 }
 

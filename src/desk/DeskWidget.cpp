@@ -69,6 +69,8 @@ QPointF DeskWidget::startOrigin() const {
 
 void DeskWidget::makePanel() {
     panel_ = std::make_unique<DeskPanel>();
+    // Named for the window list's readers (tests, window tools); shown nowhere.
+    panel_->setWindowTitle(spot_.name.chopped(4) + QStringLiteral(" card"));
     auto* layout = new QVBoxLayout(panel_.get());
     // The view fills the panel: the card it shows keeps the margin for its shadow.
     layout->setContentsMargins(0, 0, 0, 0);

@@ -52,24 +52,26 @@ std::unique_ptr<DeskWidget> makeAdvent(DeskWidget::Build build) {
 
 // The notes card's view comes with that card; until a card has its view, its controller keeps
 // no panel and shows nothing.
+// The three controllers live as long as the program and are never destroyed: their panels are
+// windows, which must not outlive the application object at exit.
 DeskWidget& notes() {
-    static const std::unique_ptr<DeskWidget> card = makeNotes({}, int(NotesStore::shared().items().size()));
+    static DeskWidget* const card = makeNotes({}, int(NotesStore::shared().items().size())).release();
     return *card;
 }
 
 DeskWidget& clock() {
-    static const std::unique_ptr<DeskWidget> card = makeClock(
+    static DeskWidget* const card = makeClock(
         [](DeskWidget::Handle& handle) -> QWidget* {
             return ClockCard::makeCard(handle, Prefs::shared(), Lang::shared(), [](QSizeF size) { clock().resize(size, true); });
         },
-        Prefs::shared().clockHands());
+        Prefs::shared().clockHands()).release();
     return *card;
 }
 
 DeskWidget& advent() {
-    static const std::unique_ptr<DeskWidget> card = makeAdvent([](DeskWidget::Handle& handle) -> QWidget* {
+    static DeskWidget* const card = makeAdvent([](DeskWidget::Handle& handle) -> QWidget* {
         return AdventCard::makeCard(handle, Prefs::shared(), Lang::shared(), [](QSizeF size) { advent().resize(size, false); });
-    });
+    }).release();
     return *card;
 }
 

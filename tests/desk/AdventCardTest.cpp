@@ -4,7 +4,7 @@
 #include "desk/Card.h"
 #include "desk/DeskWidgets.h"
 #include "platform/x11/DeskPanel.h"
-#include "support/TestPlatform.h"
+#include "DeskRig.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -18,12 +18,8 @@ double noonOf(QDate d) { return QDateTime(d, QTime(12, 0), QTimeZone::systemTime
 class AdventCardTest : public ::testing::Test {
 protected:
     void start(QDate today) {
-        screens.records = {DisplayRecord{1, "MAIN", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1.0, {}}};
-        Screens::install(&screens);
-        Defaults::install(&defaults);
-        Clock::install(&clock);
         clock.setWall(noonOf(today));
-        prefs = std::make_unique<Prefs>(defaults, login);
+        prefs = std::make_unique<Prefs>(defaults, rig.login);
         controller = DeskWidgets::makeAdvent([this](DeskWidget::Handle& h) -> QWidget* {
             card = AdventCard::makeCard(h, *prefs, lang, [this](QSizeF s) { controller->resize(s, false); });
             return card;
@@ -31,19 +27,12 @@ protected:
         controller->setVisible(true);
         view = static_cast<AdventCard*>(card->content());
     }
-    void TearDown() override {
-        controller.reset();
-        auto& p = test::sharedPlatform();
-        Screens::install(&p.screens);
-        Defaults::install(&p.defaults);
-        Clock::install(&p.clock);
-    }
+    void TearDown() override { controller.reset(); }
     void click(QRectF where) { QTest::mouseClick(view, Qt::LeftButton, {}, where.center().toPoint()); }
 
-    MemoryScreens screens;
-    MemoryDefaults defaults;
-    MemoryLoginItem login;
-    ManualClock clock;
+    test::DeskRig rig;
+    MemoryDefaults& defaults = rig.defaults;
+    ManualClock& clock = rig.clock;
     std::unique_ptr<Prefs> prefs;
     Lang lang{defaults, [] { return QStringList{"en"}; }};
     std::unique_ptr<DeskWidget> controller;

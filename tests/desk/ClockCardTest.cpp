@@ -4,7 +4,7 @@
 #include "desk/Card.h"
 #include "desk/DeskWidgets.h"
 #include "platform/x11/DeskPanel.h"
-#include "support/TestPlatform.h"
+#include "DeskRig.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -18,12 +18,8 @@ double christmasEve() { return QDateTime(QDate(2025, 12, 24), QTime(10, 10, 36),
 class ClockCardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        screens.records = {DisplayRecord{1, "MAIN", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1.0, {}}};
-        Screens::install(&screens);
-        Defaults::install(&defaults);
-        Clock::install(&clock);
         clock.setWall(christmasEve());
-        prefs = std::make_unique<Prefs>(defaults, login);
+        prefs = std::make_unique<Prefs>(defaults, rig.login);
         controller = DeskWidgets::makeClock(
             [this](DeskWidget::Handle& h) -> QWidget* {
                 card = ClockCard::makeCard(h, *prefs, lang, [this](QSizeF s) { controller->resize(s, true); });
@@ -33,18 +29,11 @@ protected:
         controller->setVisible(true);
         face = static_cast<ClockCard*>(card->content());
     }
-    void TearDown() override {
-        controller.reset();
-        auto& p = test::sharedPlatform();
-        Screens::install(&p.screens);
-        Defaults::install(&p.defaults);
-        Clock::install(&p.clock);
-    }
+    void TearDown() override { controller.reset(); }
 
-    MemoryScreens screens;
-    MemoryDefaults defaults;
-    MemoryLoginItem login;
-    ManualClock clock;
+    test::DeskRig rig;
+    MemoryDefaults& defaults = rig.defaults;
+    ManualClock& clock = rig.clock;
     std::unique_ptr<Prefs> prefs;
     Lang lang{defaults, [] { return QStringList{"en"}; }};
     std::unique_ptr<DeskWidget> controller;

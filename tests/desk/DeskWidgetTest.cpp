@@ -1,7 +1,7 @@
 #include "desk/DeskWidgets.h"
 
 #include "platform/x11/DeskPanel.h"
-#include "support/TestPlatform.h"
+#include "DeskRig.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -15,27 +15,18 @@ QWidget* blank(DeskWidget::Handle&) { return new QWidget; }
 class DeskWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        screens.records = {DisplayRecord{1, "MAIN", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1.0, {}}};
-        Screens::install(&screens);
-        Defaults::install(&defaults);
-        Pointer::install(&pointer);
         DeskSpot::setStore(nullptr);
         DeskSpot::setDisplays({});
         DeskWidget::offstage.reset();
     }
-    void TearDown() override {
-        DeskWidget::offstage.reset();
-        auto& p = test::sharedPlatform();
-        Screens::install(&p.screens);
-        Defaults::install(&p.defaults);
-        Pointer::install(&p.pointer);
-    }
+    void TearDown() override { DeskWidget::offstage.reset(); }
     QPoint topLeft(const DeskWidget& w) const { return w.panel()->geometry().topLeft(); }
     void pointAt(double x, double y) { pointer.state.position = QPointF(x, y); }
 
-    MemoryScreens screens;
-    MemoryDefaults defaults;
-    MemoryPointer pointer;
+    test::DeskRig rig;
+    MemoryScreens& screens = rig.screens;
+    MemoryDefaults& defaults = rig.defaults;
+    MemoryPointer& pointer = rig.pointer;
 };
 
 TEST_F(DeskWidgetTest, FirstRunRowAlongTheTopRight) {

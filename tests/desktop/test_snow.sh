@@ -61,8 +61,9 @@ dock_id=4294967041 # the Dock shelf's surface number
 desk="1040 60 220 600" # bare desktop right of the windows
 
 mkdir -p "$(dirname "$settings")"
+# (The desk cards stay off: they would stand in the regions counted here.)
 cat >"$settings" <<EOF2
-{"prefsVersion": 2, "welcomed": true, "lights": false, "santa": false, "snow": true, "snowAmount": "blizzard"}
+{"prefsVersion": 2, "welcomed": true, "lights": false, "santa": false, "snow": true, "snowAmount": "blizzard", "clockCard": false, "adventCard": false, "notesCard": false}
 EOF2
 start_tindlewick
 

@@ -4,6 +4,7 @@
 #include "desk/AdventCard.h"
 #include "desk/Card.h"
 #include "desk/ClockCard.h"
+#include "desk/NotesCard.h"
 #include "desk/NotesStore.h"
 #include "platform/Screens.h"
 #include "platform/x11/DeskPanel.h"
@@ -50,12 +51,15 @@ std::unique_ptr<DeskWidget> makeAdvent(DeskWidget::Build build) {
                                         std::move(build));
 }
 
-// The notes card's view comes with that card; until a card has its view, its controller keeps
-// no panel and shows nothing.
 // The three controllers live as long as the program and are never destroyed: their panels are
 // windows, which must not outlive the application object at exit.
 DeskWidget& notes() {
-    static DeskWidget* const card = makeNotes({}, int(NotesStore::shared().items().size())).release();
+    static DeskWidget* const card = makeNotes(
+        [](DeskWidget::Handle& handle) -> QWidget* {
+            return NotesCard::makeCard(handle, NotesStore::shared(), Prefs::shared(), Lang::shared(),
+                                       [](QSizeF size) { notes().resize(size, false); });
+        },
+        int(NotesStore::shared().items().size())).release();
     return *card;
 }
 

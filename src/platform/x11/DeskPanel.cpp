@@ -4,6 +4,7 @@
 #include "platform/x11/Shape.h"
 #include "platform/x11/X11.h"
 
+#include <QWindow>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -35,6 +36,18 @@ void DeskPanel::setVisible(bool visible) {
         applyShape();
     }
     QWidget::setVisible(visible);
+}
+
+void DeskPanel::takeKeyboard(unsigned long timestamp) {
+    if (xcb_connection_t* c = x11::connection()) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(winId()),
+                            static_cast<xcb_timestamp_t>(timestamp ? timestamp : XCB_CURRENT_TIME));
+        xcb_flush(c);
+        return;
+    }
+    // (Qt asks the window manager, which never activates a window that refuses focus; the
+    // platforms without one activate what is shown.)
+    if (QWindow* w = windowHandle()) w->requestActivate();
 }
 
 void x11::prepareDeskWindow(QWidget& widget) {

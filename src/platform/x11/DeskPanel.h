@@ -20,6 +20,11 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Takes the keyboard for a text field pressed at X time `timestamp`. The panel refuses focus
+    // (so the window manager never gives it the keyboard on a click): it sets the input focus
+    // itself, which the X server honours for the press's own time. Elsewhere it asks Qt.
+    void takeKeyboard(unsigned long timestamp);
+
 private:
     void applyShape();
 

@@ -9,6 +9,7 @@
 #include "cli/Snapshot.h"
 #include "cli/StrandsRender.h"
 #include "cli/StudioRender.h"
+#include "cli/WidgetsRender.h"
 #include "cli/WindowCheck.h"
 
 namespace tw::Snapshot {
@@ -22,6 +23,14 @@ const std::vector<Mode>& modes() {
              auto out = a.value(QStringLiteral("--dock"));
              if (!out) return std::nullopt;
              return Job{*out, [list = a.list(), out = *out] { return DockShot::render(list, out); }};
+         }},
+        {"--widgets",
+         [](const Args& a) -> std::optional<Job> {
+             auto out = a.value(QStringLiteral("--widgets"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out, date = a.extra(QStringLiteral("--widgets")), twice = a.has(QStringLiteral("--2x"))] {
+                            return widgets(out, date, twice);
+                        }};
          }},
         {"--studio",
          [](const Args& a) -> std::optional<Job> {

@@ -1,6 +1,7 @@
 // The table of command-line modes, in the order they are tested. A subsystem adds its modes here
 // when it is built.
 #include "app/RawEnum.h"
+#include "cli/CardCheck.h"
 #include "cli/DeskCheck.h"
 #include "cli/DockShot.h"
 #include "cli/ElfSheet.h"
@@ -50,6 +51,14 @@ const std::vector<Mode>& modes() {
              auto out = a.value(QStringLiteral("--elf"));
              if (!out) return std::nullopt;
              return Job{*out, [out = *out, twice = a.has(QStringLiteral("--2x"))] { return elves(out, twice); }};
+         }},
+        {"--cardtest",
+         [](const Args& a) -> std::optional<Job> {
+             if (!a.has(QStringLiteral("--cardtest"))) return std::nullopt;
+             return Job{QString(), [] {
+                            QTextStream out(stdout);
+                            return cardTest(out);
+                        }};
          }},
         {"--desktest",
          [](const Args& a) -> std::optional<Job> {

@@ -4,6 +4,7 @@
 #include "platform/x11/Shape.h"
 #include "platform/x11/X11.h"
 
+#include <QEvent>
 #include <QWindow>
 #include <xcb/xcb.h>
 
@@ -38,7 +39,15 @@ void DeskPanel::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
+bool DeskPanel::hasKeyboard() const { return took_ && isActiveWindow(); }
+
+void DeskPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) took_ = false;
+    QWidget::changeEvent(event);
+}
+
 void DeskPanel::takeKeyboard(unsigned long timestamp) {
+    took_ = true;
     if (xcb_connection_t* c = x11::connection()) {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(winId()),
                             static_cast<xcb_timestamp_t>(timestamp ? timestamp : XCB_CURRENT_TIME));

@@ -4,9 +4,16 @@
 #include "desk/DeskWidgets.h"
 #include "platform/Pointer.h"
 #include "platform/Screens.h"
+#include "app/Geometry.h"
+#include "platform/WindowList.h"
 #include "platform/x11/DeskPanel.h"
+#include "platform/x11/Occlusion.h"
+
+#include <QGuiApplication>
+#include <QTimer>
 
 #include <QVBoxLayout>
+#include <cstdio>
 #include <cmath>
 
 namespace tw {
@@ -18,9 +25,56 @@ double firstHeight() {
     return displays.empty() ? 0 : displays.front().frame.height();
 }
 
+// Every controller alive, for the look at the window list.
+std::vector<DeskWidget*>& live() {
+    static std::vector<DeskWidget*> all;
+    return all;
+}
+
+// On X11, one watch of the windows for every desk panel, made with the first panel; the
+// changes that arrive together are looked at once, on the next turn of the event loop.
+void watchWindows() {
+    static std::unique_ptr<OcclusionWatch> watch;
+    static bool pending = false;
+    if (watch || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    watch = std::make_unique<OcclusionWatch>([] {
+        if (std::exchange(pending, true)) return;
+        QTimer::singleShot(0, [] {
+            pending = false;
+            DeskWidget::lookAtWindows();
+        });
+    });
+}
+
 } // namespace
 
 std::optional<QPointF> DeskWidget::offstage;
+
+bool DeskWidget::seenPast(const QRectF& panel, const std::vector<QRectF>& above) {
+    if (panel.isEmpty()) return false;
+    return !subtract(panel, above).empty();
+}
+
+void DeskWidget::lookAtWindows() {
+    static std::vector<WindowRecord> records;
+    static std::vector<QRectF> above;
+    if (!WindowList::shared().read(records)) return;
+    // The desk panels stand under every window the list holds (desktop windows are not in it).
+    above.clear();
+    for (const WindowRecord& r : records)
+        if (finite(r.bounds)) above.push_back(r.bounds);
+    for (DeskWidget* w : live())
+        if (w->visible()) w->setSeen(seenPast(QRectF(w->panel_->geometry()), above));
+}
+
+void DeskWidget::setSeen(bool seen) {
+    if (seen == seen_) return;
+    seen_ = seen;
+    // A line for the desktop tests, in the style of the engine's trace.
+    static const bool trace = !qEnvironmentVariableIsEmpty("TINDLEWICK_DESK_TRACE");
+    if (trace) std::fprintf(stderr, "Tindlewick desk: %s seen %d\n", qPrintable(spot_.name.chopped(4)), seen_ ? 1 : 0);
+    if (visible()) handle_.visible = seen_;
+}
 
 DeskWidget::DeskWidget(const QString& name, QSizeF size, bool typing, Place place, Build build)
     : spot_{name + QStringLiteral("Spot"), inset, DeskSpot::Legacy{name + QStringLiteral("Origin"), true}}, size_(size),
@@ -35,9 +89,10 @@ DeskWidget::DeskWidget(const QString& name, QSizeF size, bool typing, Place plac
     DeskSpot::follow([weak] {
         if (auto self = weak.lock()) (*self)->replace();
     });
+    live().push_back(this);
 }
 
-DeskWidget::~DeskWidget() = default;
+DeskWidget::~DeskWidget() { std::erase(live(), this); }
 
 bool DeskWidget::visible() const { return panel_ && panel_->isVisible(); }
 
@@ -88,7 +143,10 @@ void DeskWidget::setVisible(bool on) {
         if (!build_) return;
         if (!panel_) makePanel();
         panel_->show();
-        handle_.visible = true;
+        watchWindows();
+        handle_.visible = seen_;
+        // What covers the panel now is known only from the window list.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) QTimer::singleShot(0, [] { lookAtWindows(); });
         return;
     }
     if (!visible()) return;

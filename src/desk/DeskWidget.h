@@ -65,6 +65,16 @@ public:
     void dragLost();
     bool dragging() const { return dragOffset_.has_value(); }
 
+    // Whether the shown panel can be seen: false while every part of it lies under the windows
+    // stacked above it. The handle's `visible` is shown and seen. On X11 it follows the window
+    // list by itself; elsewhere it is set by hand.
+    void setSeen(bool seen);
+    bool seen() const { return seen_; }
+    // Whether any part of `panel` shows past `above`, the frames of the windows over it.
+    static bool seenPast(const QRectF& panel, const std::vector<QRectF>& above);
+    // Works out every shown panel's `seen` from the window list now.
+    static void lookAtWindows();
+
     // Puts the panel where its place says on the displays now connected (after a change).
     void replace();
 
@@ -92,6 +102,7 @@ private:
     Handle handle_;
     std::unique_ptr<DeskPanel> panel_;
     std::optional<QPointF> dragOffset_;
+    bool seen_ = true;
     std::shared_ptr<DeskWidget*> self_;
 };
 

@@ -209,6 +209,55 @@ TEST_F(DeskWidgetTest, OffstageReadsAndSavesNothing) {
     EXPECT_EQ(defaults.written, QStringList{"notesSpot"});
 }
 
+TEST(DeskWidgetSeen, APanelIsSeenUntilWindowsCoverAllOfIt) {
+    const QRectF panel(100, 100, 300, 200);
+    struct Case {
+        const char* name;
+        std::vector<QRectF> above;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"nothing above", {}, true},
+        {"a window beside it", {{400, 100, 300, 200}}, true},
+        {"a window over part of it", {{50, 50, 200, 400}}, true},
+        {"one window over all of it", {{0, 0, 1920, 1080}}, false},
+        {"two windows that cover it together", {{0, 0, 250, 1080}, {250, 0, 400, 1080}}, false},
+        {"two windows with a gap between", {{0, 0, 249, 1080}, {250, 0, 400, 1080}}, true},
+        {"an empty window", {{0, 0, 0, 0}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DeskWidget::seenPast(panel, c.above), c.seen);
+    }
+    EXPECT_FALSE(DeskWidget::seenPast(QRectF(), {}));
+}
+
+TEST_F(DeskWidgetTest, TheHandleShowsWhetherThePanelIsSeen) {
+    MemoryWindowList windows;
+    WindowList::install(&windows);
+    auto card = DeskWidgets::makeClock(blank, false);
+    card->setVisible(true);
+    EXPECT_TRUE(card->handle().visible());
+    // A full-screen window over it.
+    windows.records = {WindowRecord{7, WindowLevel::normal, {0, 0, 1920, 1080}, "XTerm", 1, 1.0, true}};
+    DeskWidget::lookAtWindows();
+    EXPECT_FALSE(card->seen());
+    EXPECT_FALSE(card->handle().visible());
+    // Moved aside: seen again.
+    windows.records[0].bounds = QRectF(0, 300, 1920, 780);
+    DeskWidget::lookAtWindows();
+    EXPECT_TRUE(card->handle().visible());
+    // Hidden: not visible, whatever covers it; shown again, as seen as it is.
+    card->setVisible(false);
+    EXPECT_FALSE(card->handle().visible());
+    card->setSeen(false);
+    card->setVisible(true);
+    EXPECT_FALSE(card->handle().visible());
+    card->setSeen(true);
+    EXPECT_TRUE(card->handle().visible());
+    WindowList::install(&test::sharedPlatform().windows);
+}
+
 TEST_F(DeskWidgetTest, FramesOfTheShownCards) {
     auto notes = DeskWidgets::makeNotes(blank, 3);
     auto clock = DeskWidgets::makeClock(blank, false);

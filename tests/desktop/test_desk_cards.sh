@@ -3,9 +3,11 @@
 # first-run row along the top right, below an xterm, on every workspace; a drag moves a card and
 # the drop is where it stands after a restart, while a press without movement moves nothing; the
 # clock's context menu switches its face, keeping the card's top-right corner, and stores the
-# face.
+# face; a full-screen xterm over the cards hides them (their clocks stop), and closing it shows
+# them again.
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
+export TINDLEWICK_DESK_TRACE=1
 
 harness_start_x 1920x1080x24 || harness_fail "no X server"
 harness_start_compositor || harness_fail "picom did not start"
@@ -84,4 +86,13 @@ xdotool key Down Return
 harness_wait_for at_clock "1562 204 254 296" || harness_fail "the hands face did not come with its corner kept: $(place "$clock")"
 harness_wait_for grep -q '"clockHands": true' "$settings" || harness_fail "the face was not stored: $(cat "$settings")"
 shot cards-hands
+
+# Covered by a full-screen window: the cards are no longer seen; uncovered, seen again.
+seen() { grep "^Tindlewick desk: $1 seen" "$trace" | tail -n 1 | grep -q "seen $2\$"; }
+harness_spawn xterm -T cover-xterm -fullscreen
+cover=$HARNESS_LAST_PID
+harness_wait_for seen clock 0 || harness_fail "the clock card counts as seen under a full-screen xterm: $(grep 'desk:' "$trace" | tail -n 3)"
+harness_wait_for seen advent 0 || harness_fail "the advent calendar counts as seen under a full-screen xterm"
+kill "$cover"
+harness_wait_for seen clock 1 || harness_fail "the clock card is not seen again once the xterm is gone"
 echo "ok"

@@ -19,9 +19,8 @@ class AdventCardTest : public ::testing::Test {
 protected:
     void start(QDate today) {
         clock.setWall(noonOf(today));
-        prefs = std::make_unique<Prefs>(defaults, rig.login);
         controller = DeskWidgets::makeAdvent([this](DeskWidget::Handle& h) -> QWidget* {
-            card = AdventCard::makeCard(h, *prefs, lang, [this](QSizeF s) { controller->resize(s, false); });
+            card = AdventCard::makeCard(h, prefs, lang, [this](QSizeF s) { controller->resize(s, false); });
             return card;
         });
         controller->setVisible(true);
@@ -33,8 +32,8 @@ protected:
     test::DeskRig rig;
     MemoryDefaults& defaults = rig.defaults;
     ManualClock& clock = rig.clock;
-    std::unique_ptr<Prefs> prefs;
-    Lang lang{defaults, [] { return QStringList{"en"}; }};
+    Prefs& prefs = *rig.prefs;
+    Lang& lang = rig.lang;
     std::unique_ptr<DeskWidget> controller;
     Card* card = nullptr;
     AdventCard* view = nullptr;

@@ -19,10 +19,9 @@ class ClockCardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         clock.setWall(christmasEve());
-        prefs = std::make_unique<Prefs>(defaults, rig.login);
         controller = DeskWidgets::makeClock(
             [this](DeskWidget::Handle& h) -> QWidget* {
-                card = ClockCard::makeCard(h, *prefs, lang, [this](QSizeF s) { controller->resize(s, true); });
+                card = ClockCard::makeCard(h, prefs, lang, [this](QSizeF s) { controller->resize(s, true); });
                 return card;
             },
             false);
@@ -34,8 +33,8 @@ protected:
     test::DeskRig rig;
     MemoryDefaults& defaults = rig.defaults;
     ManualClock& clock = rig.clock;
-    std::unique_ptr<Prefs> prefs;
-    Lang lang{defaults, [] { return QStringList{"en"}; }};
+    Prefs& prefs = *rig.prefs;
+    Lang& lang = rig.lang;
     std::unique_ptr<DeskWidget> controller;
     Card* card = nullptr;
     ClockCard* face = nullptr;
@@ -45,7 +44,7 @@ TEST_F(ClockCardTest, TheMenuSwitchesTheFaceKeepingTheTopRightCorner) {
     const QRect before = controller->panel()->geometry();
     EXPECT_EQ(card->menuTitles(), (QStringList{"Show a Clock with Hands", "", "Hide Clock"}));
     card->more()->action();
-    EXPECT_TRUE(prefs->clockHands());
+    EXPECT_TRUE(prefs.clockHands());
     EXPECT_TRUE(face->hands());
     const QRect after = controller->panel()->geometry();
     EXPECT_EQ(after.size(), QSize(202 + 52, 244 + 52));
@@ -54,7 +53,7 @@ TEST_F(ClockCardTest, TheMenuSwitchesTheFaceKeepingTheTopRightCorner) {
     EXPECT_EQ(card->menuTitles(), (QStringList{"Show the Time in Numbers", "", "Hide Clock"}));
     card->more()->action();
     EXPECT_EQ(controller->panel()->geometry(), before);
-    EXPECT_TRUE(prefs->clock());
+    EXPECT_TRUE(prefs.clock());
 }
 
 // Ticks while the panel can be seen, repainting only what a tick changes; nothing while hidden.
@@ -79,7 +78,7 @@ TEST_F(ClockCardTest, TicksOnlyWhileSeenAndRepaintsWhatChanged) {
 
 TEST_F(ClockCardTest, BothFacesAsTheyShow) {
     for (bool hands : {false, true}) {
-        prefs->clockHands = hands;
+        prefs.clockHands = hands;
         const QImage shot = controller->panel()->grab().toImage();
         ASSERT_FALSE(shot.isNull());
         shot.save(test::outputPath(hands ? "clock-hands.png" : "clock-numbers.png"));

@@ -194,6 +194,7 @@ TEST_F(DeskWidgetTest, ResizeKeepsTheTopAndOneSide) {
 TEST_F(DeskWidgetTest, OffstageReadsAndSavesNothing) {
     DeskWidget::offstage = QPointF(-6000, 200);
     defaults.set("notesSpot", QJsonObject{{"home", "MAIN"}, {"places", QJsonObject{{"MAIN", QJsonArray{10, 10, 10, 10, 0, 0}}}}});
+    const int writes = defaults.writes;
     auto card = DeskWidgets::makeNotes(blank, 3);
     card->setVisible(true);
     // (−6000, 200) bottom-left is 1080 − 200 − 272 from the top.
@@ -205,8 +206,7 @@ TEST_F(DeskWidgetTest, OffstageReadsAndSavesNothing) {
     card->handle().onDragEnd();
     card->resize({286, 156}, false);
     screens.changed();
-    EXPECT_EQ(defaults.writes, 1);
-    EXPECT_EQ(defaults.written, QStringList{"notesSpot"});
+    EXPECT_EQ(defaults.writes, writes);
 }
 
 TEST(DeskWidgetSeen, APanelIsSeenUntilWindowsCoverAllOfIt) {

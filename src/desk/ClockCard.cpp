@@ -140,7 +140,9 @@ ClockCard::ClockCard(DeskWidget::Handle& handle, Prefs& prefs, Lang& lang, std::
     tick_.setSingleShot(true);
     tick_.setTimerType(Qt::PreciseTimer);
     connect(&tick_, &QTimer::timeout, this, [this] { tick(); });
-    frames_.setInterval(16);
+    // Thirty frames a second: the colon's 0.7 s fade and the hand's bounce stay smooth, at half
+    // the cost of sixty (the fade runs for most of every second).
+    frames_.setInterval(33);
     connect(&frames_, &QTimer::timeout, this, [this] { animate(); });
     shownWall_ = now();
     shownDay_ = ClockTime::dayLine(shownWall_, lang_.current());
@@ -231,7 +233,11 @@ void ClockCard::tick() {
 void ClockCard::animate() {
     const double t = Clock::shared().media() - animationStart_;
     if (t >= std::max(colonFade, secondSpring.settlingDuration())) frames_.stop();
-    update(changing());
+    // The numbers face fades its colon only; the dial springs its second hand.
+    if (!hands_ && !colonBox_.isEmpty())
+        update(colonBox_.toAlignedRect().adjusted(-2, -2, 2, 2));
+    else
+        update(dialFrame.toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 void ClockCard::setHands(bool hands) {
@@ -242,10 +248,14 @@ void ClockCard::setHands(bool hands) {
     update();
 }
 
-void ClockCard::paintFace(QPainter& p, bool hands, double wall, Language language, double secondDegrees, double colon) {
+void ClockCard::paintFace(QPainter& p, bool hands, double wall, Language language, double secondDegrees, double colon,
+                          QRectF* colonBox) {
+    // Only what meets the painter's clip is worked out: a frame of the colon's fade asks for
+    // the colon alone.
+    const QRectF clip = p.hasClipping() ? p.clipBoundingRect() : QRectF(-1e6, -1e6, 2e6, 2e6);
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(wall)) * 1000, QTimeZone::systemTimeZone());
     const ClockTime t(local.time(), language);
-    const QString day = ClockTime::dayLine(wall, language);
+    auto day = [&] { return ClockTime::dayLine(wall, language); };
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     if (!hands) {
@@ -276,6 +286,7 @@ void ClockCard::paintFace(QPainter& p, bool hands, double wall, Language languag
         red.setAlphaF(float(colon));
         p.setPen(red);
         p.drawText(QPointF(x, baseline - 5), QStringLiteral(":"));
+        if (colonBox) *colonBox = QRectF(x, baseline - 5 - m.ascent(), m.horizontalAdvance(QStringLiteral(":")), m.height());
         x += m.horizontalAdvance(QStringLiteral(":"));
         p.setPen(Brand::ink());
         p.drawText(QPointF(x, baseline), t.minute);
@@ -286,7 +297,8 @@ void ClockCard::paintFace(QPainter& p, bool hands, double wall, Language languag
             p.drawText(QPointF(x + 6, baseline), ampm);
         }
         p.setPen(Brand::red());
-        centred(p, day, dayFont(), QRectF(numbersRow.left(), numbersRow.bottom() + 2, numbersRow.width(), 20), 0.7);
+        const QRectF dayBox(numbersRow.left(), numbersRow.bottom() + 2, numbersRow.width(), 20);
+        if (clip.intersects(dayBox)) centred(p, day(), dayFont(), dayBox, 0.7);
         // The holly at the top right, scaled to 0.86 about its centre, moved by (−8, 4).
         const QPointF c(262 - Holly::width / 2 - 8, Holly::height / 2 + 4);
         Holly::paint(p, QRectF(c.x() - 0.43 * Holly::width, c.y() - 0.43 * Holly::height, 0.86 * Holly::width, 0.86 * Holly::height));
@@ -309,7 +321,8 @@ void ClockCard::paintFace(QPainter& p, bool hands, double wall, Language languag
     const QRectF text(14, dialFrame.bottom() + 8, 174, 24);
     centred(p, time, ui::serifFont(19, QFont::DemiBold), text, 1);
     p.setPen(Brand::red());
-    centred(p, day, dayFont(), QRectF(14, text.bottom() + 1, 174, 20), 0.7);
+    const QRectF dayBox(14, text.bottom() + 1, 174, 20);
+    if (clip.intersects(dayBox)) centred(p, day(), dayFont(), dayBox, 0.7);
 }
 
 void ClockCard::paintEvent(QPaintEvent*) {
@@ -322,7 +335,7 @@ void ClockCard::paintEvent(QPaintEvent*) {
         const double k = timingCurve(Timing::easeInEaseOut, t / colonFade);
         colon = colonFrom_ + (colonTo_ - colonFrom_) * k;
     }
-    paintFace(p, hands_, shownWall_, lang_.current(), second, colon);
+    paintFace(p, hands_, shownWall_, lang_.current(), second, colon, &colonBox_);
 }
 
 } // namespace tw

@@ -33,8 +33,9 @@ public:
     double now() const;
 
     // Paints the face for `wall` into `painter`, in the view's own coordinates; the same code
-    // paints the panel and the renders.
-    static void paintFace(QPainter& painter, bool hands, double wall, Language language, double secondDegrees, double colon);
+    // paints the panel and the renders. `colonBox` (when given) learns where the colon stands.
+    static void paintFace(QPainter& painter, bool hands, double wall, Language language, double secondDegrees, double colon,
+                          QRectF* colonBox = nullptr);
 
     // One tick now: what the timer runs at each whole second.
     void tick();
@@ -65,6 +66,7 @@ private:
     SecondHand second_;
     double springFrom_ = 0, springTo_ = 0, springStart_ = 0;
     double colonFrom_ = 1, colonTo_ = 1, animationStart_ = -1;
+    QRectF colonBox_;
     Bag bag_;
 };
 

@@ -15,14 +15,14 @@
 namespace tw {
 namespace {
 
-constexpr double radius = 28, shadowBlur = 16, shadowDrop = 9, shadowAlpha = 0.28;
+constexpr double shadowBlur = 16, shadowDrop = 9, shadowAlpha = 0.28;
 
 // The card and its shadow on a transparent image the size of the panel.
 QImage cardImage(QSizeF size, double scale) {
     const double m = DeskWidget::inset;
     const QSize panel(int(std::ceil((size.width() + 2 * m) * scale)), int(std::ceil((size.height() + 2 * m) * scale)));
     QPainterPath card;
-    card.addRoundedRect(QRectF(m, m, size.width(), size.height()), radius, radius);
+    card.addRoundedRect(QRectF(m, m, size.width(), size.height()), Card::corner, Card::corner);
     QImage shape(panel, QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
     {

@@ -25,6 +25,9 @@ public:
     // The extra item, asked for each time the menu opens (its title may change).
     std::function<std::optional<Item>()> more = [] { return std::nullopt; };
 
+    // The card's corner radius.
+    static constexpr double corner = 28;
+
     QWidget* content() const { return content_; }
     // The menu's items as they would show now, for checks: titles, an empty one for a divider.
     QStringList menuTitles() const;

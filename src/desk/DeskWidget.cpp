@@ -1,6 +1,7 @@
 #include "desk/DeskWidget.h"
 
 #include "app/ScreenInfo.h"
+#include "desk/Card.h"
 #include "desk/DeskWidgets.h"
 #include "platform/Pointer.h"
 #include "platform/Screens.h"
@@ -12,6 +13,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cmath>
@@ -106,11 +109,22 @@ std::optional<QRectF> DeskWidget::cardFrame() const {
     return QRectF(panel_->geometry()).adjusted(inset, inset, -inset, -inset);
 }
 
+// The card's drawn shape inside a panel of `size`: what a panel without a compositor is cut to
+// (its shadow is then left out).
+static QRegion cardShape(QSizeF size) {
+    QPainterPath card;
+    card.addRoundedRect(QRectF(DeskWidget::inset, DeskWidget::inset, size.width() - 2 * DeskWidget::inset,
+                               size.height() - 2 * DeskWidget::inset),
+                        Card::corner, Card::corner);
+    return QRegion(card.toFillPolygon().toPolygon());
+}
+
 void DeskWidget::setFrame(const QRectF& bottomLeft) {
     const QRectF topLeft = ScreenInfo::flipped(bottomLeft, firstHeight());
     // Window geometry is in whole points; places are rounded to them already.
     panel_->setGeometry(QRect(QPoint(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y()))),
                               QSize(static_cast<int>(std::lround(topLeft.width())), static_cast<int>(std::lround(topLeft.height())))));
+    panel_->setShapes(cardShape(topLeft.size()));
 }
 
 QPointF DeskWidget::startOrigin() const {

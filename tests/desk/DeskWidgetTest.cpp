@@ -191,6 +191,22 @@ TEST_F(DeskWidgetTest, ResizeKeepsTheTopAndOneSide) {
     }
 }
 
+// Without a compositor the panel is cut to its card: the shadow's margin and the rounded corners
+// are left out, and the cut follows the card when it resizes.
+TEST_F(DeskWidgetTest, ThePanelsShapeIsTheCard) {
+    auto card = DeskWidgets::makeClock(blank, false);
+    card->setVisible(true);
+    const QRegion& shape = card->panel()->shapes();
+    EXPECT_TRUE(shape.contains(QPoint(26 + 131, 26 + 62)));
+    EXPECT_TRUE(shape.contains(QPoint(26 + 30, 27)));
+    EXPECT_FALSE(shape.contains(QPoint(10, 10)));            // the margin
+    EXPECT_FALSE(shape.contains(QPoint(27, 27)));            // a rounded corner
+    EXPECT_FALSE(shape.contains(QPoint(26 + 131, 26 + 130))); // below the card
+    card->resize({202, 244}, true);
+    EXPECT_TRUE(card->panel()->shapes().contains(QPoint(26 + 101, 26 + 200)));
+    EXPECT_FALSE(card->panel()->shapes().contains(QPoint(26 + 230, 26 + 62)));
+}
+
 TEST_F(DeskWidgetTest, OffstageReadsAndSavesNothing) {
     DeskWidget::offstage = QPointF(-6000, 200);
     defaults.set("notesSpot", QJsonObject{{"home", "MAIN"}, {"places", QJsonObject{{"MAIN", QJsonArray{10, 10, 10, 10, 0, 0}}}}});

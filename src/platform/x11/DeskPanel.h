@@ -17,6 +17,7 @@ public:
 
     // The region the drawing covers, in the panel's coordinates; empty means the whole panel.
     void setShapes(const QRegion& shapes);
+    const QRegion& shapes() const { return shapes_; }
 
     void setVisible(bool visible) override;
 

@@ -16,7 +16,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
     const bool mode = tw::Snapshot::asksForMode(arguments);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (arguments.contains(QStringLiteral("--cardtest"))) {
+        // The card check drives a real card with synthetic events: never on the user's screen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         // The decorations read X11 windows, so an ordinary launch runs on X11 (XWayland included);
         // a render or check mode with no display at all draws offscreen.
         qputenv("QT_QPA_PLATFORM", mode && !hasDisplay() ? "offscreen" : "xcb");

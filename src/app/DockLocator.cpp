@@ -26,20 +26,6 @@ std::optional<QRectF> axFrame(const DockReading& dock) {
     return dock.items;
 }
 
-// `a` with its span along the Dock taken from `b` (grown by 1 pt at each end), when the two
-// clearly measure the same Dock and differ by more than a point; else `a` as it is.
-QRectF fitted(const QRectF& a, const QRectF& b, DockEdge edge) {
-    const bool alongX = edge == DockEdge::bottom;
-    const double u = alongX ? a.left() : a.top(), t = alongX ? a.right() : a.bottom();
-    const double o = (alongX ? b.left() : b.top()) - 1, r = (alongX ? b.right() : b.bottom()) + 1;
-    const double la = t - u, lb = r - o;
-    const double overlap = std::min(r, t) - std::max(o, u);
-    if (lb < 1.5 * la && lb > 0.5 * la && overlap > 0.6 * std::min(la, lb) && std::abs(lb - la) > 1) {
-        return alongX ? QRectF(o, a.y(), lb, a.height()) : QRectF(a.x(), o, a.width(), lb);
-    }
-    return a;
-}
-
 // `r` less `screenSide` on the side at the screen's edge, `inner` on the side facing the screen
 // and `ends` at each end.
 QRectF trimmed(const QRectF& r, DockEdge edge, double screenSide, double inner, double ends) {
@@ -86,6 +72,34 @@ double inset(const ScreenInfo& s, DockEdge edge) {
 
 } // namespace
 
+QRectF fitted(const QRectF& a, const QRectF& b, DockEdge edge) {
+    const bool alongX = edge == DockEdge::bottom;
+    const double u = alongX ? a.left() : a.top(), t = alongX ? a.right() : a.bottom();
+    const double o = (alongX ? b.left() : b.top()) - 1, r = (alongX ? b.right() : b.bottom()) + 1;
+    const double la = t - u, lb = r - o;
+    const double overlap = std::min(r, t) - std::max(o, u);
+    if (lb < 1.5 * la && lb > 0.5 * la && overlap > 0.6 * std::min(la, lb) && std::abs(lb - la) > 1) {
+        return alongX ? QRectF(o, a.y(), lb, a.height()) : QRectF(a.x(), o, a.width(), lb);
+    }
+    return a;
+}
+
+bool plausible(const QRectF& r, const QRectF& screen, DockEdge edge, double thickness) {
+    const QRectF around = screen.adjusted(-2, -2, 2, 2);
+    const double across = edge == DockEdge::bottom ? r.height() : r.width();
+    bool touches = false;
+    switch (edge) {
+    case DockEdge::left: touches = std::abs(r.left() - screen.left()) < 3; break;
+    case DockEdge::right: touches = std::abs(r.right() - screen.right()) < 3; break;
+    case DockEdge::bottom:
+        touches = std::abs(r.bottom() - screen.bottom()) < 3 && std::abs(r.center().x() - screen.center().x()) < 6;
+        break;
+    }
+    return r.left() >= around.left() && r.top() >= around.top() && r.right() <= around.right() &&
+           r.bottom() <= around.bottom() && std::abs(across - thickness) < 10 && touches;
+}
+
+
 bool guessing() { return guessed; }
 
 std::optional<QRectF> coreDockRect() { return coreDockRect(DockSource::shared().read()); }
@@ -122,20 +136,8 @@ std::optional<Placement> locate(const std::vector<ScreenInfo>& screens) {
 
     if (std::optional<QRectF> found = coreDockRect(dock)) {
         QRectF R = *found;
-        const QRectF around = Q.adjusted(-2, -2, 2, 2);
-        const double thickness = edge == DockEdge::bottom ? R.height() : R.width();
-        bool touches = false;
-        switch (edge) {
-        case DockEdge::left: touches = std::abs(R.left() - Q.left()) < 3; break;
-        case DockEdge::right: touches = std::abs(R.right() - Q.right()) < 3; break;
-        case DockEdge::bottom:
-            touches = std::abs(R.bottom() - Q.bottom()) < 3 && std::abs(R.center().x() - Q.center().x()) < 6;
-            break;
-        }
-        const bool accepted = R.width() > 20 && R.height() > 20 && R.left() >= around.left() &&
-                              R.top() >= around.top() && R.right() <= around.right() &&
-                              R.bottom() <= around.bottom() &&
-                              (std::abs(thickness - G) < 10 || std::abs(thickness - T) < 10) && touches;
+        // The Dock keeps free about its own thickness, or is about a Dock of default tiles thick.
+        const bool accepted = R.width() > 20 && R.height() > 20 && (plausible(R, Q, edge, G) || plausible(R, Q, edge, T));
         if (accepted) {
             // Accessibility is always granted on this desktop, so the items' frame refines the
             // rectangle whenever the desktop gives one.

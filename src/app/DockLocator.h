@@ -33,6 +33,16 @@ std::optional<Placement> locate(const std::vector<ScreenInfo>& screens);
 // starts from before checking it against the displays.
 std::optional<QRectF> coreDockRect();
 
+// Whether `r` can be the Dock along `edge` of `screen` (both top-left) for a Dock `thickness`
+// thick: `r` lies within the screen grown by 2 points on every side, is within 10 points of that
+// thickness across the edge, and touches the edge (within 3 points; along the bottom, also
+// centred within 6 points).
+bool plausible(const QRectF& r, const QRectF& screen, DockEdge edge, double thickness);
+
+// `a` with its span along the Dock taken from `b` (grown by 1 pt at each end), when the two
+// clearly measure the same Dock and differ by more than a point; else `a` as it is.
+QRectF fitted(const QRectF& a, const QRectF& b, DockEdge edge);
+
 // True when the latest placement had to be estimated rather than measured.
 bool guessing();
 

@@ -1,6 +1,8 @@
 // The table of command-line modes, in the order they are tested. A subsystem adds its modes here
 // when it is built.
 #include "app/RawEnum.h"
+#include "cli/CardCheck.h"
+#include "cli/DeskCheck.h"
 #include "cli/DockShot.h"
 #include "cli/ElfSheet.h"
 #include "cli/LightsSnapshot.h"
@@ -9,6 +11,7 @@
 #include "cli/SnowCheck.h"
 #include "cli/StrandsRender.h"
 #include "cli/StudioRender.h"
+#include "cli/WidgetsRender.h"
 #include "cli/WindowCheck.h"
 
 namespace tw::Snapshot {
@@ -22,6 +25,14 @@ const std::vector<Mode>& modes() {
              auto out = a.value(QStringLiteral("--dock"));
              if (!out) return std::nullopt;
              return Job{*out, [list = a.list(), out = *out] { return DockShot::render(list, out); }};
+         }},
+        {"--widgets",
+         [](const Args& a) -> std::optional<Job> {
+             auto out = a.value(QStringLiteral("--widgets"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out, date = a.extra(QStringLiteral("--widgets")), twice = a.has(QStringLiteral("--2x"))] {
+                            return widgets(out, date, twice);
+                        }};
          }},
         {"--studio",
          [](const Args& a) -> std::optional<Job> {
@@ -42,11 +53,27 @@ const std::vector<Mode>& modes() {
              if (!out) return std::nullopt;
              return Job{*out, [out = *out, twice = a.has(QStringLiteral("--2x"))] { return elves(out, twice); }};
          }},
+        {"--cardtest",
+         [](const Args& a) -> std::optional<Job> {
+             if (!a.has(QStringLiteral("--cardtest"))) return std::nullopt;
+             return Job{QString(), [] {
+                            QTextStream out(stdout);
+                            return cardTest(out);
+                        }};
+         }},
         {"--snowtest",
          [](const Args& a) -> std::optional<Job> {
              if (!a.has(QStringLiteral("--snowtest"))) return std::nullopt;
              // Status 1 when a check failed, as the other checks end.
              return Job{QString(), [] { return snowTest(); }};
+         }},
+        {"--desktest",
+         [](const Args& a) -> std::optional<Job> {
+             if (!a.has(QStringLiteral("--desktest"))) return std::nullopt;
+             return Job{QString(), [] {
+                            QTextStream out(stdout);
+                            return deskTest(out);
+                        }};
          }},
         {"--windows",
          [](const Args& a) -> std::optional<Job> {

@@ -1,6 +1,7 @@
 #include "cli/Snapshot.h"
 
 #include "app/L10n.h"
+#include "desk/NotesStore.h"
 
 #include <QTextStream>
 #include <cstdio>
@@ -69,7 +70,11 @@ Request readArguments(const QStringList& arguments) {
 std::optional<int> runIfRequested(const QStringList& arguments) {
     applyLanguage(Args(arguments));
     const Request request = readArguments(arguments);
-    if (request.mode) return request.job.run();
+    if (request.mode) {
+        // A mode looks at the user's notes at most: it never writes them or moves them aside.
+        NotesStore::readOnly = true;
+        return request.job.run();
+    }
     if (!request.unknown) return std::nullopt;
     const QByteArray line = QByteArrayLiteral("Tindlewick: unknown option ") + request.unknown->toUtf8() + '\n';
     // One unbuffered write, so the line is never split or lost at exit.

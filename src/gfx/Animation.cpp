@@ -1,6 +1,7 @@
 #include "gfx/Animation.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tw {
 
@@ -39,7 +40,55 @@ double cubicTiming(double x1, double y1, double x2, double y2, double x) {
     return bezier(y1, y2, s);
 }
 
+constexpr double settled = 1e-3;
+
+// The damping fraction held to where a spring still comes to rest in a few seconds: below 0.01
+// it would ring for minutes, far above critical damping it would creep for as long (the springs
+// named for the cards and toys lie between 0.22 and 0.85).
+double damping(double fraction) { return std::isfinite(fraction) ? std::clamp(fraction, 0.01, 100.0) : 1.0; }
+
 } // namespace
+
+double Spring::progress(double seconds) const {
+    if (!(response > 0) || !std::isfinite(response)) return 1;
+    if (!(seconds > 0)) return 0;
+    const double zeta = damping(dampingFraction);
+    const double w0 = 2 * M_PI / response;
+    double left = 0; // the share of the way still to go
+    if (zeta < 1) {
+        const double wd = w0 * std::sqrt(1 - zeta * zeta);
+        left = std::exp(-zeta * w0 * seconds) * (std::cos(wd * seconds) + zeta * w0 / wd * std::sin(wd * seconds));
+    } else if (zeta == 1) {
+        left = (1 + w0 * seconds) * std::exp(-w0 * seconds);
+    } else {
+        // Two creeping modes, r1 the slower: x = (r2 e^(r1 t) − r1 e^(r2 t)) / (r2 − r1).
+        const double root = w0 * std::sqrt(zeta * zeta - 1);
+        const double r1 = -zeta * w0 + root, r2 = -zeta * w0 - root;
+        left = (r2 * std::exp(r1 * seconds) - r1 * std::exp(r2 * seconds)) / (r2 - r1);
+    }
+    return 1 - left;
+}
+
+double Spring::settlingDuration() const {
+    if (!(response > 0) || !std::isfinite(response)) return 0;
+    const double zeta = damping(dampingFraction);
+    const double w0 = 2 * M_PI / response;
+    // Each case bounds the distance from the target by a decaying envelope and solves for the
+    // time it falls to `settled`; the bound holds for every later moment too.
+    if (zeta < 1) {
+        const double wd = w0 * std::sqrt(1 - zeta * zeta);
+        const double amplitude = std::sqrt(1 + (zeta * w0 / wd) * (zeta * w0 / wd));
+        return std::log(amplitude / settled) / (zeta * w0);
+    }
+    // At or above critical damping the way left falls steadily: find where it reaches the bound.
+    double lo = 0, hi = response;
+    for (int i = 0; i < 64 && 1 - progress(hi) > settled; ++i) hi *= 2;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (1 - progress(mid) > settled ? lo : hi) = mid;
+    }
+    return hi;
+}
 
 double timingCurve(Timing timing, double t) {
     t = std::clamp(t, 0.0, 1.0);
@@ -80,7 +129,7 @@ std::optional<AnimValue> Animation::valueAt(double now) const {
     double t = inCycle / duration;
     if (autoreverses && t > 1) t = 2 - t;
 
-    const double k = timingCurve(timing, t);
+    const double k = spring ? spring->progress(t * duration) : timingCurve(timing, t);
     AnimValue v;
     v.x = from.x + (to.x - from.x) * k;
     v.y = from.y + (to.y - from.y) * k;

@@ -16,6 +16,25 @@ enum class Timing { linear, easeIn, easeOut, easeInEaseOut };
 // Maps a fraction of an animation's duration (0 ... 1) to a fraction of its way (0 ... 1).
 double timingCurve(Timing timing, double t);
 
+// A damped spring of unit mass pulled from its start to its target and let go at rest, described
+// as the user sees it: `response` is the period in seconds of the same spring without damping,
+// `dampingFraction` how near it is to critical damping (below 1 it overshoots and bounces, 1 and
+// above it creeps in without overshooting).
+struct Spring {
+    double response = 0.5;
+    double dampingFraction = 0.825;
+
+    // The way covered after `seconds` (0 at the start, 1 at the target; above 1 while it
+    // overshoots). A response that is not a positive number gets there at once.
+    double progress(double seconds) const;
+    // How long it runs: until it stays within a thousandth of its way from the target (half a
+    // pixel of a 500-pixel move), so the last frame's jump to the model value cannot be seen.
+    // A damping fraction is held to 0.01 ... 100 (one that is not a number counts as 1), so every
+    // spring comes to rest within seconds.
+    double settlingDuration() const;
+    bool operator==(const Spring&) const = default;
+};
+
 // A value an animation moves between: scalar keys use x alone, the position key both.
 struct AnimValue {
     double x = 0;
@@ -59,6 +78,14 @@ struct Animation {
     double repeatCount = 0;
     bool autoreverses = false;
     Timing timing = Timing::linear;
+    // When set, the spring paces the animation instead of `timing`, and `duration` is the
+    // spring's settling time (set both with `setSpring`).
+    std::optional<Spring> spring;
+
+    void setSpring(const Spring& s) {
+        spring = s;
+        duration = s.settlingDuration();
+    }
 
     static constexpr double repeatForever = std::numeric_limits<double>::infinity();
 

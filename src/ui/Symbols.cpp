@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace tw::ui::Symbols {
 
@@ -60,15 +61,57 @@ void checkmark(QPainter& p, const QColor& c) {
     p.drawPath(tick);
 }
 
+void chevron(QPainter& p, const QColor& c, bool left) {
+    pen(p, c, 2.6);
+    QPainterPath v;
+    v.moveTo(left ? 12.5 : 7.5, 4);
+    v.lineTo(left ? 6.5 : 13.5, 10);
+    v.lineTo(left ? 12.5 : 7.5, 16);
+    p.drawPath(v);
+}
+
+void chevronLeft(QPainter& p, const QColor& c) { chevron(p, c, true); }
+void chevronRight(QPainter& p, const QColor& c) { chevron(p, c, false); }
+
+void star(QPainter& p, const QColor& c) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    QPainterPath s;
+    for (int k = 0; k < 10; ++k) {
+        const double a = k * M_PI / 5, r = k % 2 ? 4.2 : 9.6;
+        const QPointF pt(10 + r * std::sin(a), 10.6 - r * std::cos(a));
+        k ? s.lineTo(pt) : s.moveTo(pt);
+    }
+    s.closeSubpath();
+    p.drawPath(s);
+}
+
+void plus(QPainter& p, const QColor& c) {
+    pen(p, c, 2.4);
+    p.drawLine(QPointF(10, 4), QPointF(10, 16));
+    p.drawLine(QPointF(4, 10), QPointF(16, 10));
+}
+
+void xmark(QPainter& p, const QColor& c) {
+    pen(p, c, 2.4);
+    p.drawLine(QPointF(5, 5), QPointF(15, 15));
+    p.drawLine(QPointF(15, 5), QPointF(5, 15));
+}
+
 struct Entry {
     const char16_t* name;
     Draw draw;
 };
 
-constexpr std::array<Entry, 3> table{{
+constexpr std::array<Entry, 8> table{{
     {u"dice", dice},
     {u"paintbrush.fill", paintbrush},
     {u"checkmark", checkmark},
+    {u"chevron.left", chevronLeft},
+    {u"chevron.right", chevronRight},
+    {u"star.fill", star},
+    {u"plus", plus},
+    {u"xmark", xmark},
 }};
 
 const Entry* find(QStringView name) {

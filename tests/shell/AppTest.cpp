@@ -8,6 +8,8 @@
 #include "panel/Updates.h"
 #include "platform/memory/Memory.h"
 #include "shell/App.h"
+
+#include <QWidget>
 #include "toys/RecordPlayer.h"
 #include "toys/Snowman.h"
 #include "tour/Demo.h"
@@ -44,7 +46,11 @@ struct World {
     RecordPlayer recordPlayer;
     Cabin cabin;
     Snowman snowman;
-    DeskWidget notes, clock, advent;
+    // Cards with a plain view: the rule shows and hides their panels.
+    std::unique_ptr<DeskWidget> notesCard = DeskWidgets::makeNotes([](DeskWidget::Handle&) { return new QWidget; }, 3);
+    std::unique_ptr<DeskWidget> clockCard = DeskWidgets::makeClock([](DeskWidget::Handle&) { return new QWidget; }, false);
+    std::unique_ptr<DeskWidget> adventCard = DeskWidgets::makeAdvent([](DeskWidget::Handle&) { return new QWidget; });
+    DeskWidget &notes = *notesCard, &clock = *clockCard, &advent = *adventCard;
     Welcome welcome;
     Wallpapers wallpapers;
     Updates updates;

@@ -140,7 +140,12 @@ StoreFile::Reading StoreFile::read() const {
     if (::fstat(fd, &st) != 0) return unreadable(systemReason(errno));
     if (!S_ISREG(st.st_mode)) return unreadable(kindOf(st.st_mode));
     const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(cap_);
-    if (st.st_size > cap_) return unreadable(tooLarge);
+    auto oversize = [&] {
+        Reading r = unreadable(tooLarge);
+        r.oversize = true;
+        return r;
+    };
+    if (st.st_size > cap_) return oversize();
 
     // The size is only a hint (the file may grow while it is read): read until the end, but never
     // more than one byte past the cap.
@@ -149,7 +154,7 @@ StoreFile::Reading StoreFile::read() const {
     qint64 got = 0;
     for (;;) {
         if (got == bytes.size()) {
-            if (got > cap_) return unreadable(tooLarge);
+            if (got > cap_) return oversize();
             bytes.resize(std::min<qint64>(got * 2, cap_ + 1));
         }
         const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
@@ -160,7 +165,7 @@ StoreFile::Reading StoreFile::read() const {
         if (n == 0) break;
         got += n;
     }
-    if (got > cap_) return unreadable(tooLarge);
+    if (got > cap_) return oversize();
     bytes.resize(got);
     return Reading{Reading::Kind::bytes, std::move(bytes), QString()};
 }
@@ -194,6 +199,12 @@ bool StoreFile::setAside(const QString& reason) {
     logLine(QStringLiteral("%1 file unreadable (%2) and couldn't be moved aside (%3); %1 won't be saved this run: %4")
                 .arg(what_, reason, systemReason(error), path_));
     return false;
+}
+
+void StoreFile::holdBack(const QString& reason) {
+    writable_ = false;
+    pending_ = false;
+    logLine(QStringLiteral("%1 file unreadable (%2), left as it is; %1 won't be saved this run: %3").arg(what_, reason, path_));
 }
 
 QString StoreFile::target() const {

@@ -34,6 +34,10 @@ public:
         Kind kind = Kind::absent;
         QByteArray bytes; // the whole file, for `bytes`
         QString reason;   // why it could not be used, for `unreadable`
+        // For `unreadable`: the file is a regular one, only larger than the cap. Anything else
+        // unreadable (a folder, a pipe, a file without read permission) is not the store's own
+        // damaged data, and a store may rather leave it where it is (`holdBack`).
+        bool oversize = false;
     };
 
     // `what` names the store in log lines: "<what> file unreadable ...", "couldn't save the <what>".
@@ -52,6 +56,9 @@ public:
     // one log line giving `reason`. When it cannot be moved, the store is written no more this
     // run, so the file stays as it is; answers whether it was moved.
     bool setAside(const QString& reason);
+    // Leaves what stands at the path as it is and writes nothing more this run, with one log
+    // line giving `reason`.
+    void holdBack(const QString& reason);
     // False once writes are held back to protect a file that could not be moved aside.
     bool writable() const { return writable_; }
 

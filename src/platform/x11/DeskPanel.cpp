@@ -4,6 +4,8 @@
 #include "platform/x11/Shape.h"
 #include "platform/x11/X11.h"
 
+#include <QEvent>
+#include <QWindow>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -35,6 +37,26 @@ void DeskPanel::setVisible(bool visible) {
         applyShape();
     }
     QWidget::setVisible(visible);
+}
+
+bool DeskPanel::hasKeyboard() const { return took_ && isActiveWindow(); }
+
+void DeskPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) took_ = false;
+    QWidget::changeEvent(event);
+}
+
+void DeskPanel::takeKeyboard(unsigned long timestamp) {
+    took_ = true;
+    if (xcb_connection_t* c = x11::connection()) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(winId()),
+                            static_cast<xcb_timestamp_t>(timestamp ? timestamp : XCB_CURRENT_TIME));
+        xcb_flush(c);
+        return;
+    }
+    // (Qt asks the window manager, which never activates a window that refuses focus; the
+    // platforms without one activate what is shown.)
+    if (QWindow* w = windowHandle()) w->requestActivate();
 }
 
 void x11::prepareDeskWindow(QWidget& widget) {

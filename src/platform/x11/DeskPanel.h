@@ -17,11 +17,25 @@ public:
 
     // The region the drawing covers, in the panel's coordinates; empty means the whole panel.
     void setShapes(const QRegion& shapes);
+    const QRegion& shapes() const { return shapes_; }
 
     void setVisible(bool visible) override;
 
+    // Takes the keyboard for a text field pressed at X time `timestamp`. The panel refuses focus
+    // (so the window manager never gives it the keyboard on a click): it sets the input focus
+    // itself, which the X server honours for the press's own time. Elsewhere it asks Qt.
+    void takeKeyboard(unsigned long timestamp);
+    // Whether the panel holds the keyboard: it is the active window, having taken the keyboard
+    // for a field since it was last deactivated. (A platform without a window manager activates
+    // whatever it shows; that is not the panel taking the keyboard.)
+    bool hasKeyboard() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void applyShape();
+    bool took_ = false;
 
     QRegion shapes_;
     bool cut_ = false;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/L10n.h"
+#include "desk/ClockTime.h"
+#include "desk/DeskWidget.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace tw {
+
+class Card;
+class Prefs;
+
+// The clock card's view: the time in large numbers with the day below (262 × 124), or a small
+// dial with hands, the time in small digits and the day (202 × 244), as `Prefs::clockHands`
+// says. It ticks at each whole second of the wall clock while its panel can be seen, and
+// repaints only what a tick changed: the digits and the colon, or the dial's hands and the
+// digits under it. The dial, drawn once per scale, is kept.
+class ClockCard : public QWidget {
+public:
+    ClockCard(DeskWidget::Handle& handle, Prefs& prefs, Lang& lang, std::function<void(QSizeF)> resize);
+    ~ClockCard() override;
+
+    // The whole card: the face on its cream card, with the face item and "Hide Clock" in its
+    // menu. `resize` hears the face's new size when the user switches faces.
+    static Card* makeCard(DeskWidget::Handle& handle, Prefs& prefs, Lang& lang, std::function<void(QSizeF)> resize);
+
+    static QSizeF size(bool hands) { return hands ? QSizeF(202, 244) : QSizeF(262, 124); }
+    bool hands() const { return hands_; }
+    bool ticking() const { return tick_.isActive(); }
+    // The moment shown: the pretended one when set, else the wall clock.
+    double now() const;
+
+    // Paints the face for `wall` into `painter`, in the view's own coordinates; the same code
+    // paints the panel and the renders. `colonBox` (when given) learns where the colon stands.
+    static void paintFace(QPainter& painter, bool hands, double wall, Language language, double secondDegrees, double colon,
+                          QRectF* colonBox = nullptr);
+
+    // One tick now: what the timer runs at each whole second.
+    void tick();
+
+    int paints = 0; // how many times the view painted (for checks)
+    QRect lastDamage;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow(bool visible);
+    void schedule();
+    void animate();
+    void setHands(bool hands);
+    QRect changing() const;
+
+    DeskWidget::Handle& handle_;
+    Prefs& prefs_;
+    Lang& lang_;
+    std::function<void(QSizeF)> resize_;
+    bool hands_;
+    bool seen_ = false;
+    QTimer tick_;
+    QTimer frames_; // while the colon fades or the second hand springs
+    double shownWall_ = 0;
+    QString shownDay_;
+    SecondHand second_;
+    double springFrom_ = 0, springTo_ = 0, springStart_ = 0;
+    double colonFrom_ = 1, colonTo_ = 1, animationStart_ = -1;
+    QRectF colonBox_;
+    Bag bag_;
+};
+
+} // namespace tw

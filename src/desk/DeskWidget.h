@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app/Published.h"
+#include "desk/DeskSpot.h"
+#include "platform/WindowList.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace tw {
+
+class DeskPanel;
+
+// The controller of one desk card: its remembered place, its panel (made on first show) and the
+// drag that moves the panel. Panel frames and origins here have the bottom-left origin of the
+// places (`DeskSpot`); the panel window itself is placed in the desktop's top-left coordinates,
+// flipped with the height of the first display.
+class DeskWidget {
+public:
+    // What a card view and its controller share.
+    struct Handle {
+        // Whether any part of the panel can be seen; cards stop their timers while it is false.
+        Published<bool> visible{false};
+        std::function<void()> onDrag = [] {};
+        std::function<void()> onDragEnd = [] {};
+    };
+
+    // The card's place in the first-run row: given the first display's visible frame and the
+    // card size, the card's bottom-left origin.
+    using Place = std::function<QPointF(const QRectF& visible, QSizeF size)>;
+    // Makes the card's view, for its panel.
+    using Build = std::function<QWidget*(Handle& handle)>;
+
+    // The margin around the card inside its panel, where its shadow falls.
+    static constexpr double inset = 26;
+    // One level above the desktop icons, for every desk panel.
+    static constexpr int level = WindowLevel::desktopIcon + 1;
+    // When set, every card panel opens there and no card place is read or written.
+    static std::optional<QPointF> offstage;
+
+    DeskWidget(const QString& name, QSizeF size, bool typing, Place place, Build build);
+    ~DeskWidget();
+    DeskWidget(const DeskWidget&) = delete;
+    DeskWidget& operator=(const DeskWidget&) = delete;
+
+    // Shows the card (making its panel on first show, never taking the keyboard) or hides it.
+    // Hiding ends a drag in progress without saving it.
+    void setVisible(bool on);
+    bool visible() const;
+    // The card view's new size: the panel keeps its top edge, and its right edge when
+    // `holdingRight` (else its left), and the place is stored; half a point or less does nothing.
+    void resize(QSizeF size, bool holdingRight);
+
+    // The drag steps, run by the card view through the handle: the panel follows the pointer
+    // with the grab point fixed; the drop makes the display it lies on the card's home.
+    void drag();
+    void dragEnd();
+    // A drag whose end will never come (the pointer grab went to a menu): forgotten, not saved.
+    void dragLost();
+    bool dragging() const { return dragOffset_.has_value(); }
+
+    // Whether the shown panel can be seen: false while every part of it lies under the windows
+    // stacked above it. The handle's `visible` is shown and seen. On X11 it follows the window
+    // list by itself; elsewhere it is set by hand.
+    void setSeen(bool seen);
+    bool seen() const { return seen_; }
+    // Whether any part of `panel` shows past `above`, the frames of the windows over it.
+    static bool seenPast(const QRectF& panel, const std::vector<QRectF>& above);
+    // Works out every shown panel's `seen` from the window list now.
+    static void lookAtWindows();
+
+    // Puts the panel where its place says on the displays now connected (after a change).
+    void replace();
+
+    const DeskSpot& spot() const { return spot_; }
+    QSizeF size() const { return size_; }
+    bool typing() const { return typing_; }
+    Handle& handle() { return handle_; }
+    DeskPanel* panel() const { return panel_.get(); }
+    // The panel's frame with the bottom-left origin; empty without a panel.
+    QRectF panelFrame() const;
+    // The visible card in the desktop's top-left coordinates, when the panel is shown.
+    std::optional<QRectF> cardFrame() const;
+
+private:
+    QSizeF panelSize() const { return {size_.width() + 2 * inset, size_.height() + 2 * inset}; }
+    QPointF startOrigin() const;
+    void makePanel();
+    void setFrame(const QRectF& bottomLeft);
+
+    DeskSpot spot_;
+    QSizeF size_;
+    bool typing_;
+    Place place_;
+    Build build_;
+    Handle handle_;
+    std::unique_ptr<DeskPanel> panel_;
+    std::optional<QPointF> dragOffset_;
+    bool seen_ = true;
+    std::shared_ptr<DeskWidget*> self_;
+};
+
+} // namespace tw

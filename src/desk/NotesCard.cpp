@@ -1,0 +1,234 @@
+#include "desk/NotesCard.h"
+
+#include "app/Look.h"
+#include "app/Prefs.h"
+#include "desk/Card.h"
+#include "desk/Holly.h"
+#include "platform/x11/DeskPanel.h"
+#include "ui/Fonts.h"
+#include "ui/Symbols.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+namespace tw {
+namespace {
+
+constexpr double left = 22, right = 20, top = 20, titleH = 34, rowsTop = top + titleH + 8, rowH = 32;
+
+QColor with(QColor c, double alpha) {
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+double addTop(int notes) { return rowsTop + rowH * notes + 4; }
+
+// A text field drawn as plain text: no frame, no background.
+QLineEdit* plainField(QWidget* parent, const QFont& font, const QColor& color) {
+    auto* field = new QLineEdit(parent);
+    field->setFrame(false);
+    field->setFont(font);
+    field->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Text, color);
+    p.setColor(QPalette::PlaceholderText, with(color, 0.45));
+    field->setPalette(p);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    return field;
+}
+
+} // namespace
+
+NotesCard::NotesCard(DeskWidget::Handle& handle, NotesStore& store, Lang& lang, std::function<void(QSizeF)> resize)
+    : handle_(handle), store_(store), lang_(lang), resize_(std::move(resize)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    title_ = plainField(this, ui::serifFont(23, QFont::DemiBold), Brand::red());
+    title_->setGeometry(QRectF(left, top, 286 - left - right - 40, titleH).toRect());
+    add_ = plainField(this, ui::font(14.5), Brand::ink());
+    // The store cuts at 60 graphemes; the field only keeps a paste from growing without bound.
+    add_->setMaxLength(4096);
+    for (QLineEdit* f : {title_, add_}) {
+        f->installEventFilter(this);
+        // Only a click puts the cursor in a field: a window that happens to be activated gives
+        // none of them the keyboard.
+        f->setFocusPolicy(Qt::ClickFocus);
+    }
+    connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) { store_.title = text; });
+    connect(add_, &QLineEdit::returnPressed, this, [this] {
+        store_.add(add_->text());
+        add_->clear();
+        add_->setFocus(Qt::OtherFocusReason);
+    });
+    bag_.push_back(store_.items.subscribe([this](const std::vector<NotesStore::Item>&) {
+        // After the assignment: the subscribers hear of it before it is stored.
+        QTimer::singleShot(0, this, [this] { sync(); });
+    }));
+    bag_.push_back(store_.title.subscribe([this](const QString& t) {
+        if (title_->text() != t) title_->setText(t);
+    }));
+    bag_.push_back(lang_.willChange.subscribe([this] { QTimer::singleShot(0, this, [this] { relabel(); }); }));
+    bag_.push_back(handle_.visible.subscribe([this](bool visible) {
+        // The panel was made for the notes counted when the card was made: the view asks for
+        // its own size when it first shows.
+        if (visible && std::exchange(firstShow_, false) && resize_) resize_(size(int(store_.items().size())));
+    }));
+    relabel();
+    sync();
+}
+
+Card* NotesCard::makeCard(DeskWidget::Handle& handle, NotesStore& store, Prefs& prefs, Lang& lang, std::function<void(QSizeF)> resize) {
+    auto* view = new NotesCard(handle, store, lang, std::move(resize));
+    return new Card(handle, localized(QStringLiteral("Hide Notes"), lang.current()), [&prefs] { prefs.notes = false; }, view);
+}
+
+QRectF NotesCard::tick(int row) { return QRectF(left, rowsTop + rowH * row + 5.5, 21, 21); }
+QRectF NotesCard::text(int row) { return QRectF(left + 21 + 11, rowsTop + rowH * row, 286 - right - 20 - 11 - (left + 32), rowH); }
+QRectF NotesCard::remove(int row) { return QRectF(286 - right - 20, rowsTop + rowH * row + 6, 20, 20); }
+
+QRectF NotesCard::clearDone() const {
+    const auto& items = store_.items();
+    if (std::none_of(items.begin(), items.end(), [](const NotesStore::Item& n) { return n.done; })) return {};
+    QFont f = ui::font(11.5, QFont::Medium);
+    const double w = QFontMetricsF(f).horizontalAdvance(localized(QStringLiteral("Clear done"), lang_.current())) + 2;
+    return QRectF(286 - right - w, addTop(int(items.size())), w, rowH);
+}
+
+void NotesCard::relabel() {
+    const Language l = lang_.current();
+    title_->setPlaceholderText(localized(QStringLiteral("Title"), l));
+    add_->setPlaceholderText(localized(store_.items().size() < NotesStore::maxNotes ? QStringLiteral("Add something…")
+                                                                                   : QStringLiteral("That's plenty for now"),
+                                       l));
+    update();
+}
+
+void NotesCard::sync() {
+    const int n = int(store_.items().size());
+    add_->setEnabled(n <= 9);
+    const QRectF clear = clearDone();
+    const double fieldLeft = left + 21 + 11;
+    const double fieldRight = clear.isEmpty() ? 286 - right : clear.left() - 11;
+    add_->setGeometry(QRectF(fieldLeft, addTop(n), fieldRight - fieldLeft, rowH).toRect());
+    relabel();
+    if (n != count_) {
+        count_ = n;
+        setFixedSize(size(n).toSize());
+        if (resize_ && !firstShow_) resize_(size(n));
+    }
+    update();
+}
+
+std::optional<QString> NotesCard::hit(QPointF at) const {
+    const auto& items = store_.items();
+    for (int i = 0; i < int(items.size()); ++i) {
+        if (tick(i).adjusted(-5, -5, 5, 5).contains(at) || text(i).contains(at)) return QStringLiteral("tick");
+        if (remove(i).contains(at)) return QStringLiteral("remove");
+    }
+    if (clearDone().contains(at)) return QStringLiteral("clear");
+    return std::nullopt;
+}
+
+void NotesCard::mousePressEvent(QMouseEvent* event) {
+    // A press on a control is a click; anywhere else it may start a drag of the card.
+    if (event->button() == Qt::LeftButton && hit(event->position())) return event->accept();
+    event->ignore();
+}
+
+void NotesCard::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    const std::vector<NotesStore::Item> items = store_.items();
+    for (int i = 0; i < int(items.size()); ++i) {
+        if (tick(i).adjusted(-5, -5, 5, 5).contains(at) || text(i).contains(at)) return store_.toggle(items[i].id);
+        if (remove(i).contains(at)) return store_.remove(items[i].id);
+    }
+    if (clearDone().contains(at)) return store_.clearDone();
+    event->ignore();
+}
+
+void NotesCard::mouseMoveEvent(QMouseEvent* event) {
+    const auto& items = store_.items();
+    std::optional<QUuid> over;
+    for (int i = 0; i < int(items.size()); ++i)
+        if (QRectF(0, rowsTop + rowH * i, width(), rowH).contains(event->position())) over = items[i].id;
+    if (over != hovered_) {
+        hovered_ = over;
+        update();
+    }
+    event->ignore();
+}
+
+void NotesCard::leaveEvent(QEvent*) {
+    if (hovered_) {
+        hovered_.reset();
+        update();
+    }
+}
+
+bool NotesCard::eventFilter(QObject* watched, QEvent* event) {
+    // A press in a text field: the panel takes the keyboard itself (it never takes it
+    // otherwise, so a click anywhere else leaves it with the application in front).
+    if (event->type() == QEvent::MouseButtonPress && (watched == title_ || watched == add_)) {
+        auto* field = static_cast<QLineEdit*>(watched);
+        if (field->isEnabled()) {
+            if (auto* panel = qobject_cast<DeskPanel*>(window()))
+                panel->takeKeyboard(static_cast<QMouseEvent*>(event)->timestamp());
+            field->setFocus(Qt::MouseFocusReason);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NotesCard::paintEvent(QPaintEvent*) {
+    ++paints;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The holly after the title, 6 right and 8 up.
+    Holly::paint(p, QRectF(286 - right - Holly::width + 6, top - 8, Holly::width, Holly::height));
+    const auto& items = store_.items();
+    const QFont font = ui::font(14.5);
+    for (int i = 0; i < int(items.size()); ++i) {
+        const NotesStore::Item& n = items[i];
+        const QRectF t = tick(i);
+        if (n.done) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Brand::red());
+            p.drawEllipse(t);
+            ui::Symbols::draw(p, u"checkmark", t.adjusted(5, 5, -5, -5), Qt::white);
+        } else {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(with(Brand::ink(), 0.28), 1.6));
+            p.drawEllipse(t.adjusted(0.8, 0.8, -0.8, -0.8));
+        }
+        const QRectF r = text(i);
+        p.setFont(font);
+        p.setPen(n.done ? with(Brand::ink(), 0.45) : Brand::ink());
+        const QString shown = QFontMetricsF(font).elidedText(n.text, Qt::ElideRight, r.width());
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        if (n.done) {
+            const double w = QFontMetricsF(font).horizontalAdvance(shown);
+            p.setPen(QPen(with(Brand::red(), 0.55), 1.2));
+            p.drawLine(QPointF(r.left(), r.center().y() + 0.5), QPointF(r.left() + w, r.center().y() + 0.5));
+        }
+        if (hovered_ == n.id) ui::Symbols::draw(p, u"xmark", remove(i).adjusted(5, 5, -5, -5), with(Brand::ink(), 0.45));
+    }
+    // The plus badge in its dashed ring.
+    const QRectF badge(left, addTop(int(items.size())) + 5.5, 21, 21);
+    QPen dashed(with(Brand::red(), 0.45), 1.4, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    dashed.setDashPattern({3 / 1.4, 2.6 / 1.4});
+    p.setPen(dashed);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(badge.adjusted(0.7, 0.7, -0.7, -0.7));
+    ui::Symbols::draw(p, u"plus", badge.adjusted(5, 5, -5, -5), Brand::red());
+    const QRectF clear = clearDone();
+    if (!clear.isEmpty()) {
+        p.setFont(ui::font(11.5, QFont::Medium));
+        p.setPen(Brand::red());
+        p.drawText(clear, Qt::AlignRight | Qt::AlignVCenter, localized(QStringLiteral("Clear done"), lang_.current()));
+    }
+}
+
+} // namespace tw

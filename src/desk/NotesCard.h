@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/L10n.h"
+#include "desk/DeskWidget.h"
+#include "desk/NotesStore.h"
+
+#include <QWidget>
+#include <optional>
+
+class QLineEdit;
+
+namespace tw {
+
+class Card;
+class Prefs;
+
+// The notes card's view: the title (a text field), one row per note (tick, text, remove) and
+// the add field, 286 wide and 32 a note plus 124 tall. Ticks, texts, removes and "Clear done"
+// act on the first click without taking the keyboard; a press in the title or the add field
+// makes the panel take the keyboard. Return in the add field adds the note and keeps the cursor
+// there. Nothing ticks: it paints only when the notes, the language or the hovered row change.
+class NotesCard : public QWidget {
+public:
+    NotesCard(DeskWidget::Handle& handle, NotesStore& store, Lang& lang, std::function<void(QSizeF)> resize);
+
+    static Card* makeCard(DeskWidget::Handle& handle, NotesStore& store, Prefs& prefs, Lang& lang, std::function<void(QSizeF)> resize);
+    static QSizeF size(int notes) { return {286, 32.0 * notes + 124}; }
+
+    QLineEdit* titleField() const { return title_; }
+    QLineEdit* addField() const { return add_; }
+    // Where things take clicks, in the view's coordinates.
+    static QRectF tick(int row);
+    static QRectF text(int row);
+    static QRectF remove(int row);
+    QRectF clearDone() const;
+
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void sync();
+    void relabel();
+    std::optional<QString> hit(QPointF at) const;
+
+    DeskWidget::Handle& handle_;
+    NotesStore& store_;
+    Lang& lang_;
+    std::function<void(QSizeF)> resize_;
+    QLineEdit* title_;
+    QLineEdit* add_;
+    std::optional<QUuid> hovered_;
+    int count_ = -1;
+    bool firstShow_ = true;
+    Bag bag_;
+};
+
+} // namespace tw

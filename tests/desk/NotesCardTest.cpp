@@ -1,0 +1,122 @@
+#include "desk/NotesCard.h"
+
+#include "DeskRig.h"
+#include "app/Prefs.h"
+#include "desk/Card.h"
+#include "desk/DeskWidgets.h"
+#include "platform/x11/DeskPanel.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tw {
+namespace {
+
+// The notes card in its panel on the 1920 × 1080 display, on a scratch store of the three
+// starters, driven by Qt's own mouse and key events.
+class NotesCardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prefs = std::make_unique<Prefs>(rig.defaults, rig.login);
+        store = std::make_unique<NotesStore>(QString(), lang, test::sharedPlatform().queue, NotesStore::Mode::scratch);
+        controller = DeskWidgets::makeNotes(
+            [this](DeskWidget::Handle& h) -> QWidget* {
+                card = NotesCard::makeCard(h, *store, *prefs, lang, [this](QSizeF s) { controller->resize(s, false); });
+                return card;
+            },
+            int(store->items().size()));
+        controller->setVisible(true);
+        view = static_cast<NotesCard*>(card->content());
+        settle();
+    }
+    void TearDown() override { controller.reset(); }
+    void settle() { QCoreApplication::processEvents(); }
+    // A click at a point of the panel, delivered to the widget under it.
+    void clickPanel(QPointF at) {
+        QWidget* panel = controller->panel();
+        QWidget* under = panel->childAt(at.toPoint());
+        ASSERT_TRUE(under);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(panel, at.toPoint()));
+        settle();
+    }
+    // Whether one of the card's text fields has the keyboard. (Which window is active is the
+    // window manager's: the desktop test watches that on a real one.)
+    bool keyboard() const {
+        return QApplication::focusWidget() == view->addField() || QApplication::focusWidget() == view->titleField();
+    }
+
+    test::DeskRig rig;
+    MemoryDefaults settings;
+    Lang lang{settings, [] { return QStringList{"en"}; }};
+    std::unique_ptr<Prefs> prefs;
+    std::unique_ptr<NotesStore> store;
+    std::unique_ptr<DeskWidget> controller;
+    Card* card = nullptr;
+    NotesCard* view = nullptr;
+};
+
+TEST_F(NotesCardTest, TicksWithoutTheKeyboardAndAddsWithIt) {
+    ASSERT_EQ(controller->panel()->size(), QSize(338, 272));
+    EXPECT_FALSE(keyboard());
+    // The first tick circle, 58.5 from the panel's left and 104 below its top.
+    const bool wasDone = store->items()[0].done;
+    clickPanel({58.5, 104});
+    EXPECT_NE(store->items()[0].done, wasDone);
+    EXPECT_FALSE(keyboard());
+
+    const QRect before = controller->panel()->geometry();
+    clickPanel({120, 204});
+    EXPECT_TRUE(keyboard());
+    EXPECT_EQ(QApplication::focusWidget(), view->addField());
+    QTest::keyClicks(view->addField(), "Feed the reindeer");
+    QTest::keyClick(view->addField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(store->items().back().text, "Feed the reindeer");
+    EXPECT_TRUE(view->addField()->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), view->addField());
+    const QRect after = controller->panel()->geometry();
+    EXPECT_EQ(after.height(), 304);
+    EXPECT_EQ(after.top(), before.top());
+    // Blanks only clear the field.
+    QTest::keyClicks(view->addField(), "   ");
+    QTest::keyClick(view->addField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(store->items().size(), 4u);
+    EXPECT_TRUE(view->addField()->text().isEmpty());
+}
+
+TEST_F(NotesCardTest, TenNotesAreEnoughAndClearDoneShowsWhenSomethingIsDone) {
+    for (int i = 0; i < 7; ++i) store->add(QString("note %1").arg(i));
+    settle();
+    EXPECT_EQ(controller->panel()->size(), QSize(338, 32 * 10 + 124 + 52));
+    EXPECT_FALSE(view->addField()->isEnabled());
+    EXPECT_EQ(view->addField()->placeholderText(), "That's plenty for now");
+    store->remove(store->items().back().id);
+    settle();
+    EXPECT_TRUE(view->addField()->isEnabled());
+    EXPECT_EQ(view->addField()->placeholderText(), "Add something…");
+
+    ASSERT_TRUE(store->items()[0].done);
+    EXPECT_FALSE(view->clearDone().isEmpty());
+    const QPointF clear = view->mapTo(controller->panel(), view->clearDone().center().toPoint());
+    clickPanel(clear);
+    EXPECT_TRUE(std::none_of(store->items().begin(), store->items().end(), [](const auto& n) { return n.done; }));
+    EXPECT_TRUE(view->clearDone().isEmpty());
+    EXPECT_FALSE(keyboard());
+    EXPECT_EQ(card->menuTitles(), QStringList{"Hide Notes"});
+    EXPECT_EQ(view->titleField()->placeholderText(), "Title");
+}
+
+TEST_F(NotesCardTest, TheCardAsItShows) {
+    const QImage shot = controller->panel()->grab().toImage();
+    shot.save(test::outputPath("notes-card.png"));
+    // The first note is done: a red disc where its tick is (left of the white checkmark).
+    const QColor c = shot.pixelColor(QPoint(51, 104));
+    EXPECT_GT(c.red(), 150);
+    EXPECT_LT(c.green(), 80);
+}
+
+} // namespace
+} // namespace tw

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The clock and advent calendar cards on a real desktop: with nothing stored they open in the
+# first-run row along the top right, below an xterm, on every workspace; a drag moves a card and
+# the drop is where it stands after a restart, while a press without movement moves nothing; the
+# clock's context menu switches its face, keeping the card's top-right corner, and stores the
+# face; a full-screen xterm over the cards hides them (their clocks stop), and closing it shows
+# them again.
+source "$(dirname "$0")/harness.sh"
+source "$(dirname "$0")/watch.sh"
+export TINDLEWICK_DESK_TRACE=1
+
+harness_start_x 1920x1080x24 || harness_fail "no X server"
+harness_start_compositor || harness_fail "picom did not start"
+harness_start_dbus || harness_fail "no session bus"
+harness_start_tray || harness_fail "trayer did not start"
+
+# Only the cards of this test: the other desktop things stay away.
+mkdir -p "$(dirname "$settings")"
+echo '{"cabin": false, "snowman": false, "recordPlayer": false, "notesCard": false, "welcomed": true}' >"$settings"
+
+card() { xdotool search --name "^$1 card\$" 2>/dev/null | head -n 1; }
+# "X Y W H" of a window on the screen.
+place() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print x, y, w, h}'
+}
+
+start_tindlewick
+harness_wait_for card clock || harness_fail "the clock card did not show"
+harness_wait_for card advent || harness_fail "the advent calendar card did not show"
+clock=$(card clock)
+advent=$(card advent)
+at_clock() { [ "$(place "$clock")" = "$1" ]; }
+harness_wait_for at_clock "1602 4 314 176" || harness_fail "the clock card is not 30 points in from the top right: $(place "$clock")"
+read -r ax ay _ _ <<<"$(place "$advent")"
+[ "$ax $ay" = "1322 4" ] || harness_fail "the advent calendar is not left of the clock: $(place "$advent")"
+harness_desk_kind "$clock" "clock card"
+harness_desk_kind "$advent" "advent calendar card"
+shot cards
+
+# Below an ordinary window, even one raised over them.
+harness_spawn xterm -T cards-xterm -geometry 80x20+1300+0
+harness_wait_for xdotool search --name '^cards-xterm$' || harness_fail "the xterm did not start"
+xterm=$(xdotool search --name '^cards-xterm$' | head -n 1)
+xdotool windowactivate --sync "$xterm"
+below() {
+  local stack i=0 w c x
+  stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+  for w in $stack; do
+    [ "$w" = "$(printf '0x%x' "$clock")" ] && c=$i
+    [ "$w" = "$(printf '0x%x' "$xterm")" ] && x=$i
+    i=$((i + 1))
+  done
+  [ -n "${c:-}" ] && [ -n "${x:-}" ] && [ "$c" -lt "$x" ]
+}
+below || harness_fail "the clock card is not below the xterm: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+kill "$(xdotool getwindowpid "$xterm")" 2>/dev/null
+harness_wait_for sh -c "! xdotool search --name '^cards-xterm\$'" || harness_fail "the xterm did not end"
+
+# A press and release without movement is a click, not a drag.
+xdotool mousemove 1700 80 mousedown 1 sleep 0.2 mouseup 1
+sleep 0.5
+at_clock "1602 4 314 176" || harness_fail "a press without movement moved the clock: $(place "$clock")"
+
+# A drag: past the first 3 points the card follows the pointer from the grab point (here where
+# the pointer is 4 points on), and stays where it was dropped.
+xdotool mousemove 1700 80 mousedown 1
+sleep 0.1
+xdotool mousemove 1696 80
+sleep 0.1
+for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove $((1696 - 10 * step)) $((80 + 20 * step)); sleep 0.05; done
+xdotool mouseup 1
+harness_wait_for at_clock "1502 204 314 176" || harness_fail "the dragged clock is not where it was dropped: $(place "$clock")"
+harness_wait_for grep -q '"clockSpot"' "$settings" || harness_fail "the drop was not stored: $(cat "$settings")"
+
+# After a restart it stands there again.
+stop_tindlewick
+start_tindlewick
+harness_wait_for card clock || harness_fail "the clock card did not come back"
+clock=$(card clock)
+harness_wait_for at_clock "1502 204 314 176" || harness_fail "after a restart the clock is not where it was dropped: $(place "$clock")"
+
+# The face item of the context menu: hands, 202 by 244 with the top-right corner kept.
+xdotool mousemove 1700 260 click 3
+sleep 0.5
+xdotool key Down Return
+harness_wait_for at_clock "1562 204 254 296" || harness_fail "the hands face did not come with its corner kept: $(place "$clock")"
+harness_wait_for grep -q '"clockHands": true' "$settings" || harness_fail "the face was not stored: $(cat "$settings")"
+shot cards-hands
+
+# Covered by a full-screen window: the cards are no longer seen; uncovered, seen again.
+seen() { grep "^Tindlewick desk: $1 seen" "$trace" | tail -n 1 | grep -q "seen $2\$"; }
+harness_spawn xterm -T cover-xterm -fullscreen
+cover=$HARNESS_LAST_PID
+harness_wait_for seen clock 0 || harness_fail "the clock card counts as seen under a full-screen xterm: $(grep 'desk:' "$trace" | tail -n 3)"
+harness_wait_for seen advent 0 || harness_fail "the advent calendar counts as seen under a full-screen xterm"
+kill "$cover"
+harness_wait_for seen clock 1 || harness_fail "the clock card is not seen again once the xterm is gone"
+echo "ok"

@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-icccm4-dev libxcb-xfixes0-dev
   libpulse-dev
+  # HEIC output of "--fit"
+  libheif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts and icons for the renders (the Dock render's application icons come from Adwaita)
   fonts-dejavu-core adwaita-icon-theme

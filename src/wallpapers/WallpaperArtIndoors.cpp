@@ -250,7 +250,7 @@ void paintCandy(QPainter& p, SplitMix& r) {
         spine.moveTo(-120, 120);
         spine.cubicTo(-120, -40, 120, -40, 120, 120);
         spine.lineTo(120, 720);
-        const double thick = 64;
+        const double thick = 74;
         QPainterPathStroker stroker;
         stroker.setWidth(thick);
         stroker.setCapStyle(Qt::RoundCap);
@@ -271,8 +271,8 @@ void paintCandy(QPainter& p, SplitMix& r) {
             QPainterPath band;
             band.moveTo(-300, t);
             band.lineTo(300, t - 170);
-            band.lineTo(300, t - 170 + 28);
-            band.lineTo(-300, t + 28);
+            band.lineTo(300, t - 170 + 34);
+            band.lineTo(-300, t + 34);
             band.closeSubpath();
             p.drawPath(band);
         }

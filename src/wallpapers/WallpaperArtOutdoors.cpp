@@ -292,7 +292,7 @@ void paintVillage(QPainter& p, SplitMix& r) {
 
 void paintTreeFarm(QPainter& p, SplitMix& r) {
     verticalFill(p, QRectF(0, 0, 1600, 1000),
-                 {{0, rgb(0x7FA6CE)}, {0.25, rgb(0xB6C6D8)}, {0.42, rgb(0xF1D2A4)}, {0.5, rgb(0xF6C48A)}});
+                 {{0, rgb(0x7FA6CE)}, {0.25, rgb(0xB6C6D8)}, {0.38, rgb(0xF1D6B4)}, {0.48, rgb(0xF4DCBE)}});
     glow(p, QPointF(260, 400), 420, rgb(0xFFE2A8, 0.8), 0.08);
     // Slopes, lit warm on the sun's side and blue in the shade, with rows of firs receding.
     const double rowsY[] = {470, 510, 560, 620, 690};
@@ -323,7 +323,7 @@ void paintTreeFarm(QPainter& p, SplitMix& r) {
             tri.lineTo(hh * 0.2, 0);
             p.drawPath(tri);
             p.restore();
-            fir(p, QPointF(x, y + 4), hh, row % 2 ? rgb(0x2B6A3C) : rgb(0x23603A), rgb(0xF6EEE0, 0.35));
+            fir(p, QPointF(x, y + 4), hh, row % 2 ? rgb(0x2B6A3C) : rgb(0x23603A), rgb(0xF6EEE0, 0.35), 0.5);
         }
     }
     // The white foreground.
@@ -370,7 +370,7 @@ void paintAurora(QPainter& p, SplitMix& r) {
         struct Band {
             double base, amp, phase, freq, height, alpha;
         };
-        const Band bands[] = {{330, 70, 0.3, 2.2, 230, 0.22}, {430, 50, 1.7, 3.1, 190, 0.18}, {260, 40, 3.0, 1.5, 170, 0.12}};
+        const Band bands[] = {{330, 70, 0.3, 2.2, 230, 0.5}, {430, 50, 1.7, 3.1, 190, 0.4}, {260, 40, 3.0, 1.5, 170, 0.25}};
         for (const Band& b : bands) {
             for (double x = -20; x < 1620; x += 6) {
                 const double t = x / 1600;
@@ -378,7 +378,7 @@ void paintAurora(QPainter& p, SplitMix& r) {
                 const double h = b.height * (0.65 + 0.35 * std::sin(t * 11 + b.phase));
                 QLinearGradient g(0, foot - h, 0, foot);
                 g.setColorAt(0, rgb(0x9A5CFF, 0));
-                g.setColorAt(0.35, rgb(0xA06CFF, b.alpha * 0.6));
+                g.setColorAt(0.35, rgb(0xA06CFF, b.alpha * 0.5));
                 g.setColorAt(0.8, rgb(0x5CFFA8, b.alpha));
                 g.setColorAt(1, rgb(0x5CFFA8, 0));
                 p.setBrush(g);
@@ -391,7 +391,7 @@ void paintAurora(QPainter& p, SplitMix& r) {
                 else glowLine.lineTo(x, y);
             }
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(rgb(0x7DFFB8, b.alpha * 0.7), 16, Qt::SolidLine, Qt::RoundCap));
+            p.setPen(QPen(rgb(0x7DFFB8, b.alpha * 0.35), 16, Qt::SolidLine, Qt::RoundCap));
             p.drawPath(glowLine);
             p.setPen(Qt::NoPen);
         }
@@ -537,8 +537,8 @@ void paintSleigh(QPainter& p, SplitMix& r) {
         p.drawRect(QRectF(h.x() - 4, h.y() - 12, 8, 7));
     }
     QLinearGradient front(0, 760, 0, 1000);
-    front.setColorAt(0, rgb(0x8C9CCC));
-    front.setColorAt(1, rgb(0xC4CEEA));
+    front.setColorAt(0, rgb(0x8494C4));
+    front.setColorAt(1, rgb(0xA8B4DA));
     p.setBrush(front);
     p.drawPath(ridge({{0, 800}, {450, 760}, {900, 790}, {1300, 750}, {1600, 780}}, 1000));
     for (double x : {140.0, 230.0, 1380.0, 1470.0}) fir(p, QPointF(x, 820), x < 800 ? 230 : 260, rgb(0x101A34), rgb(0xAAB6DC));

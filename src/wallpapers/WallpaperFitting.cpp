@@ -92,7 +92,6 @@ std::optional<QString> writeReplacing(const QImage& image, const QString& target
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isDir()) return QStringLiteral("the folder %1 does not exist").arg(folder);
-    if (info.isDir()) return QStringLiteral("%1 is a folder").arg(target);
     const QString ext = info.suffix();
     const QString temporary = folder + QStringLiteral("/.") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                               (ext.isEmpty() ? QString() : QStringLiteral(".") + ext);

@@ -79,21 +79,23 @@ void paintSweater(QPainter& p, SplitMix& r) {
         return red;
     };
     p.fillRect(QRectF(0, 0, 1600, 1000), rgb(0x3A1014));
-    // One V stitch, two leaning loops, drawn once per cell in the cell's colour.
-    QPainterPath stitch;
-    for (int side = -1; side <= 1; side += 2) {
-        QPainterPath leg;
-        leg.addEllipse(QPointF(0, 0), cell * 0.26, cell * 0.5);
+    // One V stitch is two leaning loops, each a small convex polygon filled on its own (the
+    // painter's quickest shape; one path of many loops fills far more slowly).
+    QPainterPath loop;
+    loop.addEllipse(QPointF(0, 0), cell * 0.26, cell * 0.5);
+    std::array<QPolygonF, 2> legs;
+    for (int side = 0; side < 2; ++side) {
         QTransform t;
-        t.translate(side * cell * 0.22, 0);
-        t.rotate(side * -28);
-        stitch.addPath(t.map(leg));
+        t.translate((side ? 1 : -1) * cell * 0.22, 0);
+        t.rotate((side ? -1 : 1) * 28);
+        legs[std::size_t(side)] = t.map(loop.toFillPolygon());
     }
     const double x0 = 800 - cols * cell / 2, y0 = 500 - rows * cell / 2;
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col) {
             p.setBrush(colourAt(col, row));
-            p.drawPath(stitch.translated(x0 + col * cell + cell / 2, y0 + row * cell + cell / 2 + between(r, -0.6, 0.6)));
+            const QPointF at(x0 + col * cell + cell / 2, y0 + row * cell + cell / 2 + between(r, -0.6, 0.6));
+            for (const QPolygonF& leg : legs) p.drawConvexPolygon(leg.translated(at));
         }
     }
     // Soft shading over the whole knit: light from the upper left and folds in the wool.
@@ -250,7 +252,7 @@ void paintCandy(QPainter& p, SplitMix& r) {
         spine.moveTo(-120, 120);
         spine.cubicTo(-120, -40, 120, -40, 120, 120);
         spine.lineTo(120, 720);
-        const double thick = 74;
+        const double thick = 84;
         QPainterPathStroker stroker;
         stroker.setWidth(thick);
         stroker.setCapStyle(Qt::RoundCap);
@@ -271,8 +273,8 @@ void paintCandy(QPainter& p, SplitMix& r) {
             QPainterPath band;
             band.moveTo(-300, t);
             band.lineTo(300, t - 170);
-            band.lineTo(300, t - 170 + 34);
-            band.lineTo(-300, t + 34);
+            band.lineTo(300, t - 170 + 38);
+            band.lineTo(-300, t + 38);
             band.closeSubpath();
             p.drawPath(band);
         }
@@ -294,7 +296,12 @@ void paintCandy(QPainter& p, SplitMix& r) {
         p.setPen(Qt::NoPen);
         p.restore();
     };
-    // Leaning toward each other so that their straights cross under the bow.
+    // Leaning toward each other so that their straights cross under the bow; the pair scaled
+    // about its middle to stand inside the height every display keeps.
+    p.save();
+    p.translate(800, 500);
+    p.scale(0.8, 0.8);
+    p.translate(-800, -545);
     cane(QPointF(640, 215), -28, true);
     cane(QPointF(960, 215), 28, false);
     // The green ribbon bow where they cross.
@@ -321,6 +328,7 @@ void paintCandy(QPainter& p, SplitMix& r) {
     p.setBrush(QColor(255, 255, 255, 70));
     p.drawEllipse(knot + QPointF(-120, -45), 40, 12);
     p.drawEllipse(knot + QPointF(110, -45), 40, 12);
+    p.restore();
     // A scatter of little peppermint dots.
     for (int i = 0; i < 24; ++i) {
         const QPointF at(between(r, 40, 1560), between(r, 40, 960));

@@ -448,8 +448,8 @@ void paintSleigh(QPainter& p, SplitMix& r) {
     verticalFill(p, QRectF(0, 0, 1600, 1000), {{0, rgb(0x06102E)}, {0.5, rgb(0x13275A)}, {0.75, rgb(0x1E3A74)}});
     stars(p, r, QRectF(0, 0, 1600, 600), 160, 1.5);
     // The moon: a wide glow, the pale disc, a few soft darker seas.
-    const QPointF moon(800, 340);
-    const double radius = 205;
+    const QPointF moon(800, 362);
+    const double radius = 190;
     glow(p, moon, radius * 2.4, rgb(0xBFD0F0, 0.28));
     QRadialGradient disc(moon + QPointF(-40, -50), radius * 1.2);
     disc.setColorAt(0, rgb(0xFFFBEA));

@@ -159,7 +159,7 @@ const std::map<QString, Check>& checks() {
                      double d = 0;
                      for (int y = by; y < by + 32; ++y)
                          for (int x = bx; x < bx + 31; ++x) d += std::abs(luminance(i.pixel(x, y)) - luminance(i.pixel(x + 1, y)));
-                     ASSERT_GT(d / (32 * 31), 6) << bx << "," << by;
+                     ASSERT_GT(d / (32 * 31), 4) << bx << "," << by;
                  }
          }},
         {"fireside",

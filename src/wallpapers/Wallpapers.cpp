@@ -2,12 +2,50 @@
 
 #include "wallpapers/WallpaperArt.h"
 #include "wallpapers/WallpaperFitting.h"
+#include "wallpapers/WallpaperWorker.h"
+
+#include "platform/MainQueue.h"
 
 namespace tw {
 
 Wallpapers& Wallpapers::shared() {
     static Wallpapers wallpapers;
     return wallpapers;
+}
+
+Wallpapers::Wallpapers() : self_(std::make_shared<Wallpapers*>(this)) {
+    // The thumbnails first, so the pages that show them rarely wait; each comes back to the main
+    // thread on its own.
+    std::vector<QString> ids;
+    for (const Item& item : all()) ids.push_back(item.id);
+    worker().run([ids, self = std::weak_ptr<Wallpapers*>(self_)] {
+        for (const QString& id : ids) {
+            if (self.expired()) return;
+            auto image = WallpaperArt::draw(id, thumbnailSize);
+            if (!image) continue;
+            MainQueue::shared().async([self, id, image = std::move(*image)] {
+                if (auto manager = self.lock()) (*manager)->thumbs_.emplace(id, image);
+            });
+        }
+    });
+}
+
+Wallpapers::~Wallpapers() {
+    self_.reset();
+    worker_.reset();
+}
+
+WallpaperWorker& Wallpapers::worker() {
+    if (!worker_) worker_ = std::make_unique<WallpaperWorker>();
+    return *worker_;
+}
+
+std::optional<QImage> Wallpapers::thumbnail(const QString& id) {
+    if (auto cached = thumbs_.find(id); cached != thumbs_.end()) return cached->second;
+    // Looked up again on every call: an unknown id is never cached.
+    auto image = WallpaperArt::draw(id, thumbnailSize);
+    if (!image) return std::nullopt;
+    return thumbs_.emplace(id, std::move(*image)).first->second;
 }
 
 const std::vector<Wallpapers::Item>& Wallpapers::all() {

@@ -85,8 +85,9 @@ TEST(FitMode, BadWordsAreRefused) {
         } else {
             EXPECT_EQ(ran.status, c.status);
             EXPECT_EQ(ran.err, c.err);
-            if (c.out.isEmpty()) EXPECT_TRUE(ran.out.isEmpty()) << ran.out.toStdString();
-            else {
+            if (c.out.isEmpty()) {
+                EXPECT_TRUE(ran.out.isEmpty()) << ran.out.toStdString();
+            } else {
                 EXPECT_TRUE(ran.out.startsWith(c.out)) << ran.out.toStdString();
                 EXPECT_GT(ran.out.size(), c.out.size() + 5) << "with the reason";
             }

@@ -51,7 +51,9 @@ TEST(WallpaperFitting, SizesAreWholeNumbersWithinBounds) {
     for (const Case& c : cases) {
         const auto why = F::sizeProblem(QSizeF(c.w, c.h));
         EXPECT_EQ(!why.has_value(), c.ok) << c.w << " x " << c.h;
-        if (why) EXPECT_FALSE(why->isEmpty());
+        if (why) {
+            EXPECT_FALSE(why->isEmpty());
+        }
     }
 }
 
@@ -75,9 +77,13 @@ TEST(WallpaperFitting, GrainDithersWithinALevel) {
         }
         const double n = 256.0 * 128.0;
         // The mean stays the input, except where the ends cut the grain off.
-        if (grey > 0 && grey < 255) EXPECT_NEAR(sum / n, grey, 0.05) << "the mean stays the input";
+        if (grey > 0 && grey < 255) {
+            EXPECT_NEAR(sum / n, grey, 0.05) << "the mean stays the input";
+        }
         // About a third of the pixels cross half a level (0.765 levels at most, uniform).
-        if (grey > 0 && grey < 255) EXPECT_GT(moved, n * 0.2);
+        if (grey > 0 && grey < 255) {
+            EXPECT_GT(moved, n * 0.2);
+        }
     }
     // Alpha is untouched and colour stays within it.
     const QImage half = F::addGrain(flat(QSize(64, 64), QColor(200, 100, 50, 128)), 7);

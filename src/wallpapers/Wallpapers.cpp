@@ -6,6 +6,8 @@
 
 #include "platform/MainQueue.h"
 
+#include <QCoreApplication>
+
 namespace tw {
 
 Wallpapers& Wallpapers::shared() {
@@ -14,6 +16,12 @@ Wallpapers& Wallpapers::shared() {
 }
 
 Wallpapers::Wallpapers() : self_(std::make_shared<Wallpapers*>(this)) {
+    // The worker draws with Qt's painter and answers through the application's queue: it stops
+    // before the application goes, not at the static destruction after it.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [self = std::weak_ptr<Wallpapers*>(self_)] {
+            if (auto manager = self.lock()) (*manager)->stop();
+        });
     // The thumbnails first, so the pages that show them rarely wait; each comes back to the main
     // thread on its own.
     std::vector<QString> ids;
@@ -30,7 +38,10 @@ Wallpapers::Wallpapers() : self_(std::make_shared<Wallpapers*>(this)) {
     });
 }
 
-Wallpapers::~Wallpapers() {
+Wallpapers::~Wallpapers() { stop(); }
+
+void Wallpapers::stop() {
+    // Jobs check for the manager before each piece of work; the one under way is waited for.
     self_.reset();
     worker_.reset();
 }

@@ -55,6 +55,9 @@ public:
     void freshen() {}
 
 private:
+    // Ends the worker's jobs and the thread (at the application's quit, or when the manager goes).
+    void stop();
+
     std::map<QString, QImage> thumbs_;
     std::unique_ptr<WallpaperWorker> worker_;
     // Answers from the worker reach the manager only while it lives.

@@ -258,7 +258,11 @@ void paintVillage(QPainter& p, SplitMix& r) {
         }
     };
     for (const House& h : back) house(h, 600, false);
-    p.setBrush(rgb(0xC0C8E6));
+    // The snow between the rows lies in the houses' shade.
+    QLinearGradient shade(0, 590, 0, 720);
+    shade.setColorAt(0, rgb(0x6E7AA8));
+    shade.setColorAt(1, rgb(0x9AA4CC));
+    p.setBrush(shade);
     p.drawPath(ridge({{0, 600}, {800, 590}, {1600, 600}}, 1000));
     for (const House& h : front) house(h, 720, true);
     // A door with a wreath on the red house.

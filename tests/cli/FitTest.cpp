@@ -1,4 +1,5 @@
 // "--fit out painting width height": one painting prepared as a file, from a terminal.
+#include "support/FileBytes.h"
 #include "RunBinary.h"
 #include "cli/Snapshot.h"
 #include "wallpapers/HeifFile.h"
@@ -12,15 +13,6 @@
 
 using namespace tw;
 
-namespace {
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 TEST(FitMode, WritesOnePaintingAtTheSizeAsked) {
     QTemporaryDir dir;
     const auto ran = test::runTindlewick({"--fit", "out.png", "cabin", "1920", "1080"}, dir.path());
@@ -29,9 +21,9 @@ TEST(FitMode, WritesOnePaintingAtTheSizeAsked) {
     QImageReader reader(dir.filePath("out.png"));
     EXPECT_EQ(reader.format(), "png");
     EXPECT_EQ(reader.size(), QSize(1920, 1080));
-    const QByteArray first = contents(dir.filePath("out.png"));
+    const QByteArray first = test::fileBytes(dir.filePath("out.png"));
     EXPECT_EQ(test::runTindlewick({"--fit", "out.png", "cabin", "1920", "1080"}, dir.path()).status, 0);
-    EXPECT_EQ(contents(dir.filePath("out.png")), first) << "the same bytes every time";
+    EXPECT_EQ(test::fileBytes(dir.filePath("out.png")), first) << "the same bytes every time";
 
     // Other formats by extension; numbers as the decimal reader takes them.
     EXPECT_EQ(test::runTindlewick({"--fit", "out.jpg", "snowday", "8e2", "600.0"}, dir.path()).status, 0);
@@ -39,7 +31,7 @@ TEST(FitMode, WritesOnePaintingAtTheSizeAsked) {
     EXPECT_EQ(QImageReader(dir.filePath("out.jpg")).size(), QSize(800, 600));
     const auto heic = test::runTindlewick({"--fit", "out.heic", "aurora", "640", "400"}, dir.path());
     EXPECT_EQ(heic.status, 0);
-    EXPECT_EQ(HeifFile::read(contents(dir.filePath("out.heic"))).size(), QSize(640, 400));
+    EXPECT_EQ(HeifFile::read(test::fileBytes(dir.filePath("out.heic"))).size(), QSize(640, 400));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).size(), 3) << "no temporary file stays";
 }
 

@@ -1,5 +1,6 @@
 // Preparing a painting as a file: the sizes accepted, the grain, the formats, and the write that
 // replaces a file in one step and leaves nothing behind when it fails.
+#include "support/FileBytes.h"
 #include "wallpapers/HeifFile.h"
 #include "wallpapers/WallpaperFitting.h"
 #include "wallpapers/Wallpapers.h"
@@ -23,10 +24,6 @@ QStringList hiddenFiles(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\."));
 }
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QImage flat(QSize size, QColor colour) {
     QImage image(size, QImage::Format_RGBA64_Premultiplied);
@@ -129,7 +126,7 @@ TEST(WallpaperFitting, TheExtensionChoosesTheFormat) {
     for (const Case& c : cases) {
         const QString path = dir.filePath(c.name);
         ASSERT_FALSE(Wallpapers::fitting("cabin", QSizeF(320, 200), path)) << c.name;
-        const QByteArray bytes = contents(path);
+        const QByteArray bytes = test::fileBytes(path);
         if (c.format == "heic") {
             EXPECT_EQ(bytes.mid(4, 8), QByteArray("ftypheic")) << c.name;
             // Decoded back, close to the PNG's pixels.
@@ -193,7 +190,7 @@ TEST(WallpaperFitting, ReplacesInOneStep) {
     QTemporaryDir dir;
     const QString target = dir.filePath("cabin.png");
     ASSERT_FALSE(Wallpapers::fitting("cabin", QSizeF(160, 100), target));
-    const QByteArray old = contents(target);
+    const QByteArray old = test::fileBytes(target);
     QFile reader(target);
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
     ASSERT_FALSE(Wallpapers::fitting("candy", QSizeF(200, 100), target));
@@ -203,11 +200,11 @@ TEST(WallpaperFitting, ReplacesInOneStep) {
     EXPECT_TRUE(hiddenFiles(dir.path()).isEmpty());
     // A cancelled preparation is dropped and leaves the file there as it was.
     const std::atomic_bool stop{true};
-    const QByteArray now = contents(target);
+    const QByteArray now = test::fileBytes(target);
     EXPECT_TRUE(Wallpapers::fitting("cabin", QSizeF(160, 100), target, &stop));
-    EXPECT_EQ(contents(target), now);
+    EXPECT_EQ(test::fileBytes(target), now);
     EXPECT_TRUE(F::writeReplacing(QImage(QSize(8, 8), QImage::Format_RGB32), target, &stop));
-    EXPECT_EQ(contents(target), now);
+    EXPECT_EQ(test::fileBytes(target), now);
     EXPECT_TRUE(hiddenFiles(dir.path()).isEmpty());
 }
 
@@ -216,8 +213,8 @@ TEST(WallpaperFitting, TheSameBytesTwiceForEveryPainting) {
     for (const auto& item : Wallpapers::all()) {
         ASSERT_FALSE(Wallpapers::fitting(item.id, QSizeF(1920, 1080), dir.filePath("one.png")));
         ASSERT_FALSE(Wallpapers::fitting(item.id, QSizeF(1920, 1080), dir.filePath("two.png")));
-        const QByteArray one = contents(dir.filePath("one.png"));
-        EXPECT_EQ(one, contents(dir.filePath("two.png"))) << item.id.toStdString();
+        const QByteArray one = test::fileBytes(dir.filePath("one.png"));
+        EXPECT_EQ(one, test::fileBytes(dir.filePath("two.png"))) << item.id.toStdString();
         EXPECT_EQ(QImage::fromData(one).size(), QSize(1920, 1080));
     }
 }

@@ -52,7 +52,8 @@ std::optional<QString> localPath(const QString& stored) {
         if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
         path = url.toLocalFile();
     }
-    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return std::nullopt;
+    // No file's name holds a NUL: such a value names nothing on disk.
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || path.contains(QChar(0))) return std::nullopt;
     return QDir::cleanPath(path);
 }
 
@@ -61,7 +62,7 @@ bool isOurs(const QString& path, const QString& folder) {
 }
 
 std::optional<QString> painting(const QString& path, const QString& folder) {
-    if (!isOurs(path, folder)) return std::nullopt;
+    if (path.contains(QChar(0)) || !isOurs(path, folder)) return std::nullopt;
     const QString stem = QFileInfo(path).completeBaseName();
     QString first;
     for (const QString& piece : stem.split(QLatin1Char('-')))

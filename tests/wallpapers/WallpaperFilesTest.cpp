@@ -80,6 +80,8 @@ TEST(WallpaperFiles, WhichPaintingAStoredPictureShows) {
         {"", ours, std::nullopt},
         {QString(100000, 'a'), ours, std::nullopt},
         {"file://" + ours + "/" + QString(5000, 'c') + ".png", ours, std::nullopt},
+        {ours + "/cabin-1x1.png" + QChar(0) + "x", ours, std::nullopt},
+        {"file://" + ours + "/cabin-1x1.png%00.jpg", ours, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.left(120).toStdString());

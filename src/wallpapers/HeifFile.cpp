@@ -40,6 +40,9 @@ std::optional<QString> write(const QImage& image, QIODevice& device) {
     if (e.code != heif_error_Ok) return QStringLiteral("no HEIC encoder: ") + describe(e);
     Owned<heif_encoder> encoder(rawEncoder);
     heif_encoder_set_lossy_quality(encoder.get(), 95);
+    // x265's default preset spends half a minute on a 4K picture; "fast" a few seconds, for a
+    // slightly larger file. An encoder without presets keeps its own way.
+    heif_encoder_set_parameter_string(encoder.get(), "preset", "fast");
     heif_image* rawImage = nullptr;
     e = heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &rawImage);
     if (e.code != heif_error_Ok) return describe(e);

@@ -650,16 +650,22 @@ void paintOrnaments(QPainter& p, SplitMix& r) {
         const QPointF mid = (from + to) / 2 + QPointF(0, bend);
         twig.quadTo(mid, to);
         const double length = twig.length();
-        for (double d = 0; d < length; d += 7) {
+        // Needles in two greens, every other pair darker, each green drawn in one call.
+        std::array<QVector<QLineF>, 2> needles;
+        int k = 0;
+        for (double d = 0; d < length; d += 7, ++k) {
             const double t = twig.percentAtLength(d);
             const QPointF at = twig.pointAtPercent(t);
             const double a = -twig.angleAtPercent(t) * pi / 180;
             for (double side : {-1.0, 1.0}) {
                 const double needle = 46 * (1 - 0.5 * d / length) * between(r, 0.75, 1.1);
                 const double na = a + side * between(r, 0.85, 1.15) + 0.35;
-                p.setPen(QPen(d / 7 / 2 == std::floor(d / 14) ? rgb(0x1E4A30) : rgb(0x2A6040), 4.5, Qt::SolidLine, Qt::RoundCap));
-                p.drawLine(at, at + QPointF(std::cos(na) * needle, std::sin(na) * needle));
+                needles[std::size_t(k % 2)].append(QLineF(at, at + QPointF(std::cos(na) * needle, std::sin(na) * needle)));
             }
+        }
+        for (std::size_t g = 0; g < 2; ++g) {
+            p.setPen(QPen(g == 0 ? rgb(0x1E4A30) : rgb(0x2A6040), 4.5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLines(needles[g]);
         }
         p.setPen(QPen(rgb(0x3A2A1A), 6, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);

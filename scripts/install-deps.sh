@@ -11,6 +11,10 @@ packages=(
   libpulse-dev
   # the hour pattern of the device's locale (the clock card)
   libicu-dev
+  # HEIC output of "--fit"
+  libheif-dev
+  # desktop pictures in GNOME's, Cinnamon's and MATE's settings (and their schemas, for the tests)
+  libglib2.0-dev gsettings-desktop-schemas
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts and icons for the renders (the Dock render's application icons come from Adwaita)
   fonts-dejavu-core adwaita-icon-theme

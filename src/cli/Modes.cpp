@@ -7,6 +7,7 @@
 #include "cli/ElfSheet.h"
 #include "cli/LightsSnapshot.h"
 #include "cli/MenuIconRender.h"
+#include "cli/Painting.h"
 #include "cli/Snapshot.h"
 #include "cli/SnowCheck.h"
 #include "cli/StrandsRender.h"
@@ -82,6 +83,18 @@ const std::vector<Mode>& modes() {
                             checkWindows();
                             return 0;
                         }};
+         }},
+        {"--fit",
+         [](const Args& a) -> std::optional<Job> {
+             // Read by position: the output, the painting, the width and the height, all four
+             // required, the two sizes decimal numbers (whether they make a size is the
+             // preparation's to say).
+             auto i = a.indexOf(QStringLiteral("--fit"));
+             if (!i || !a.at(*i + 4)) return std::nullopt;
+             bool wide = false, high = false;
+             const double width = a.at(*i + 3)->toDouble(&wide), height = a.at(*i + 4)->toDouble(&high);
+             if (!wide || !high) return std::nullopt;
+             return Job{*a.at(*i + 1), [out = *a.at(*i + 1), id = *a.at(*i + 2), width, height] { return fit(out, id, width, height); }};
          }},
         {"--menuicon",
          [](const Args& a) -> std::optional<Job> {

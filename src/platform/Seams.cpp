@@ -2,6 +2,7 @@
 #include "platform/AudioTap.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopPicture.h"
 #include "platform/DisplayLink.h"
 #include "platform/DockSource.h"
 #include "platform/Log.h"
@@ -12,6 +13,7 @@
 #include "platform/WindowList.h"
 #include "platform/Workspace.h"
 #include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/DesktopStores.h"
 #include "platform/linux/JsonFileDefaults.h"
 #include "platform/linux/QtDisplayLink.h"
 #include "platform/linux/QtMainQueue.h"
@@ -53,6 +55,13 @@ void Log::install(Log* log) { installed<Log>() = log; }
 
 LoginItem& LoginItem::shared() { return sharedSeam<LoginItem, AutostartLoginItem>(); }
 void LoginItem::install(LoginItem* item) { installed<LoginItem>() = item; }
+
+DesktopPicture& DesktopPicture::shared() {
+    if (DesktopPicture* picture = installed<DesktopPicture>()) return *picture;
+    static const std::unique_ptr<DesktopPicture> real = makeDesktopPicture();
+    return *real;
+}
+void DesktopPicture::install(DesktopPicture* picture) { installed<DesktopPicture>() = picture; }
 
 Defaults& Defaults::shared() { return sharedSeam<Defaults, JsonFileDefaults>(); }
 void Defaults::install(Defaults* defaults) { installed<Defaults>() = defaults; }

@@ -1,3 +1,4 @@
+#include "support/FileBytes.h"
 #include "RunBinary.h"
 
 #include <QDir>
@@ -9,15 +10,6 @@
 #include <sys/resource.h>
 
 using namespace tw;
-
-namespace {
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(RenderOutput, ARenderCutOffHalfwayLeavesThePictureThatWasThere) {
     // The render is cut off by a limit on the size of the files it may write: killed by the
@@ -34,7 +26,7 @@ TEST(RenderOutput, ARenderCutOffHalfwayLeavesThePictureThatWasThere) {
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x) earlier.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
         ASSERT_TRUE(earlier.save(path));
-        const QByteArray before = contents(path);
+        const QByteArray before = test::fileBytes(path);
         ASSERT_GT(before.size(), 4096);
 
         const bool ignore = c.ignoreSignal;
@@ -44,7 +36,7 @@ TEST(RenderOutput, ARenderCutOffHalfwayLeavesThePictureThatWasThere) {
             signal(SIGXFSZ, ignore ? SIG_IGN : SIG_DFL);
         });
         EXPECT_NE(ran.status, 0);
-        EXPECT_EQ(contents(path), before) << "the earlier picture is kept whole";
+        EXPECT_EQ(test::fileBytes(path), before) << "the earlier picture is kept whole";
         if (c.ignoreSignal) {
             EXPECT_EQ(ran.status, 1);
             EXPECT_TRUE(ran.out.startsWith("failed: couldn't write " + path + ": ")) << ran.out.toStdString();

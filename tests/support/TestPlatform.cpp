@@ -23,6 +23,7 @@ void installSharedPlatform() {
     Workspace::install(&p.workspace);
     DisplayLink::install(&p.links);
     AudioTap::install(&p.audioTap);
+    DesktopPicture::install(&p.desktopPicture);
 }
 
 QString outputPath(const QString& name) {

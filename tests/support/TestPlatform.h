@@ -2,6 +2,7 @@
 
 #include "platform/memory/Memory.h"
 #include "platform/memory/MemoryAudioTap.h"
+#include "platform/memory/MemoryDesktopPicture.h"
 
 #include <QString>
 
@@ -20,6 +21,7 @@ struct SharedPlatform {
     MemoryPointer pointer;
     MemoryDockSource dock;
     MemoryWorkspace workspace;
+    MemoryDesktopPicture desktopPicture;
     ManualDisplayLinks links;
     // No test reaches the real sound server through the shared listener.
     MemoryAudioTap audioTap;

@@ -4,22 +4,35 @@
 
 namespace tw {
 
-void ManualQueue::async(Job job) { jobs_.push_back({clock_.media(), next_++, std::move(job)}); }
+void ManualQueue::async(Job job) {
+    const std::lock_guard lock(mutex_);
+    jobs_.push_back({clock_.media(), next_++, std::move(job)});
+}
 
 void ManualQueue::after(double seconds, Job job) {
+    const std::lock_guard lock(mutex_);
     jobs_.push_back({clock_.media() + std::max(seconds, 0.0), next_++, std::move(job)});
+}
+
+std::size_t ManualQueue::waiting() const {
+    const std::lock_guard lock(mutex_);
+    return jobs_.size();
 }
 
 int ManualQueue::runPending() {
     int ran = 0;
     for (;;) {
-        const double now = clock_.media();
-        auto due = std::min_element(jobs_.begin(), jobs_.end(), [](const Entry& a, const Entry& b) {
-            return a.due < b.due || (a.due == b.due && a.order < b.order);
-        });
-        if (due == jobs_.end() || due->due > now) return ran;
-        Job job = std::move(due->job);
-        jobs_.erase(due);
+        Job job;
+        {
+            const std::lock_guard lock(mutex_);
+            const double now = clock_.media();
+            auto due = std::min_element(jobs_.begin(), jobs_.end(), [](const Entry& a, const Entry& b) {
+                return a.due < b.due || (a.due == b.due && a.order < b.order);
+            });
+            if (due == jobs_.end() || due->due > now) return ran;
+            job = std::move(due->job);
+            jobs_.erase(due);
+        }
         job();
         ++ran;
     }

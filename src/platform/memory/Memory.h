@@ -16,6 +16,8 @@
 #include "platform/Workspace.h"
 
 #include <QStringList>
+
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -47,7 +49,7 @@ public:
     void after(double seconds, Job job) override;
     // Runs every job that is due now, including jobs those jobs queue; returns how many ran.
     int runPending();
-    std::size_t waiting() const { return jobs_.size(); }
+    std::size_t waiting() const;
 
 private:
     struct Entry {
@@ -56,6 +58,9 @@ private:
         Job job;
     };
     const Clock& clock_;
+    // Like the real queue, this one takes jobs from any thread (a background worker hands its
+    // answers back through it); they run on the thread that calls runPending.
+    mutable std::mutex mutex_;
     std::vector<Entry> jobs_;
     unsigned long long next_ = 0;
 };

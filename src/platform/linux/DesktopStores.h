@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/DesktopPicture.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tw {
+
+// Which store keeps the desktop picture, from XDG_CURRENT_DESKTOP: its entries split at ":",
+// compared without regard to case, the first one known deciding. Anything else, or nothing,
+// is "root" (the X root window's picture).
+QString desktopStoreFor(const QString& currentDesktop);
+
+// The store of this session: the one XDG_CURRENT_DESKTOP names when it is there, else the
+// fallback. The choice is logged once.
+std::unique_ptr<DesktopPicture> makeDesktopPicture();
+
+// A store that cannot set anything: every set and put-back reports why, and nothing shows.
+class UnavailableDesktopPicture final : public DesktopPicture {
+public:
+    explicit UnavailableDesktopPicture(QString why) : why_(std::move(why)) {}
+    QString store() const override { return QStringLiteral("none"); }
+    bool perDisplay() const override { return false; }
+    std::optional<StoredPicture> shown(const DisplayRecord&) const override { return std::nullopt; }
+    void set(const DisplayRecord&, const QString&, Done done) override { done(why_); }
+    void putBack(const DisplayRecord&, const StoredPicture&, Done done) override { done(why_); }
+    std::set<QString> referenced() const override { return {}; }
+
+private:
+    QString why_;
+};
+
+} // namespace tw

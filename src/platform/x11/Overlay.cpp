@@ -42,6 +42,8 @@ void Overlay::setVisible(bool visible) {
     if (visible && !testAttribute(Qt::WA_WState_Created)) {
         winId();
         applyShape();
+        // Only a desk window is managed, and so framed.
+        if (stacking_ == Stacking::desk) x11::passClicksThroughFrame(*this);
     }
     // A desk window's workspace and states are read by the window manager when it is mapped.
     if (showing && stacking_ == Stacking::desk) x11::prepareDeskWindow(*this);

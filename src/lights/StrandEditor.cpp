@@ -1,6 +1,9 @@
 #include "lights/StrandEditor.h"
 
+#include "lights/EditPanel.h"
+#include "lights/StrandBar.h"
 #include "lights/StrandShape.h"
+#include "platform/MainQueue.h"
 #include "lights/Strands.h"
 #include "platform/Pointer.h"
 #include "platform/Screens.h"
@@ -17,7 +20,19 @@ StrandEditor::~StrandEditor() = default;
 
 StrandEditor& StrandEditor::shared() {
     // Never destroyed, like the store it edits: its windows would otherwise outlive the application.
-    static StrandEditor* editor = new StrandEditor(Parts{Strands::shared(), Screens::shared(), Pointer::shared()});
+    static StrandEditor* editor = [] {
+        auto* e = new StrandEditor(Parts{Strands::shared(), Screens::shared(), Pointer::shared()});
+        e->makePanel = [e](const ScreenInfo& screen, bool key) -> std::unique_ptr<Surface> {
+            return std::make_unique<EditPanel>(EditView::Parts{*e, Strands::shared(), MainQueue::shared()}, screen, key);
+        };
+        e->makeBar = [e](const ScreenInfo& screen, bool) -> std::unique_ptr<Surface> {
+            auto bar = std::make_unique<StrandBar>(StrandBar::Parts{*e, Strands::shared(), MainQueue::shared()});
+            // Mapped after the edit panels, so it stands above them.
+            bar->place(screen);
+            return bar;
+        };
+        return e;
+    }();
     return *editor;
 }
 

@@ -26,7 +26,11 @@ ControlPanel::ControlPanel(QWidget* parent) : QWidget(parent) {
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);
-    layout->addWidget(title);
+    // The title's row also holds the hanging lights: their switch and the way into the strand
+    // editor (the panel stays small enough for the window manager to fit it beside windows).
+    auto* top = new QHBoxLayout;
+    top->addWidget(title, 1);
+    layout->addLayout(top);
 
     design_ = new ui::Button({}, ui::Button::Style::bordered, this);
     design_->setSymbol(QStringLiteral("paintbrush.fill"));
@@ -40,18 +44,12 @@ ControlPanel::ControlPanel(QWidget* parent) : QWidget(parent) {
         ElfStudio::shared().show();
     });
 
-    // Hanging lights: the switch and the way into the strand editor.
-    auto* lights = new QHBoxLayout;
     strandsOn_ = new ui::CheckBox({}, this);
     strandsOn_->setObjectName(QStringLiteral("strandsOn"));
     hang_ = new ui::Button({}, ui::Button::Style::bordered, this);
     hang_->setObjectName(QStringLiteral("hang"));
-    lights->addWidget(strandsOn_, 1);
-    lights->addWidget(hang_);
-    layout->addLayout(lights);
-    strandsDetail_ = new QLabel(this);
-    strandsDetail_->setTextFormat(Qt::PlainText);
-    layout->addWidget(strandsDetail_);
+    top->addWidget(strandsOn_);
+    top->addWidget(hang_);
     connect(strandsOn_, &QAbstractButton::toggled, this, [](bool on) {
         if (Strands::shared().on() != on) Strands::shared().on = on;
     });
@@ -100,7 +98,8 @@ void ControlPanel::retitle(const QString& name) {
     const Language language = Lang::shared().current();
     design_->setTitle(fill(localized(QStringLiteral("Design %@"), language), {name}, {}, language));
     strandsOn_->setTitle(localized(QStringLiteral("Hanging lights"), language));
-    strandsDetail_->setText(localized(QStringLiteral("Hang them anywhere on your desktop"), language));
+    // The row's detail, kept out of the way until the home page has room for it.
+    strandsOn_->setToolTip(localized(QStringLiteral("Hang them anywhere on your desktop"), language));
     hang_->setTitle(localized(QStringLiteral("Hang"), language));
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/Signal.h"
 
-#include <QLabel>
 #include <QWidget>
 
 namespace tw {
@@ -33,7 +32,6 @@ private:
     ui::Button* design_;
     ui::CheckBox* strandsOn_;
     ui::Button* hang_;
-    QLabel* strandsDetail_;
     QString name_;
     Bag subscriptions_;
 };

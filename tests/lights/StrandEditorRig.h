@@ -4,6 +4,7 @@
 #include "app/Prefs.h"
 #include "lights/StrandEditor.h"
 #include "lights/Strands.h"
+#include "lights/StrandsPlatform.h"
 #include "platform/memory/Memory.h"
 #include "support/TestPlatform.h"
 
@@ -58,15 +59,8 @@ struct Shown {
     }
 };
 
-struct Rig {
-    ManualClock& clock = test::sharedPlatform().clock;
-    ManualQueue queue{clock};
-    MemoryDefaults defaults;
-    MemoryLoginItem login;
-    MemoryScreens screens;
-    MemoryWindowList windowList;
+struct Rig : StrandsPlatform {
     MemoryPointer pointer;
-    QTemporaryDir folder;
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<Strands> store;
     std::unique_ptr<StrandEditor> editor;

@@ -2,6 +2,7 @@
 #include "lights/StrandWindow.h"
 #include "lights/Strands.h"
 #include "platform/memory/Memory.h"
+#include "lights/StrandsPlatform.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>
@@ -45,14 +46,7 @@ DisplayRecord display(std::uint32_t number, const QString& key, QRectF frame) {
 
 // A store on the in-memory platform with its file in a folder of its own; two displays side by
 // side unless a test changes them.
-struct Rig {
-    ManualClock& clock = test::sharedPlatform().clock;
-    ManualQueue queue{clock};
-    MemoryDefaults defaults;
-    MemoryLoginItem login;
-    MemoryScreens screens;
-    MemoryWindowList windowList;
-    QTemporaryDir folder;
+struct Rig : test::StrandsPlatform {
     QString path = folder.filePath("strands.json");
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<Strands> store;

@@ -133,7 +133,7 @@ EditView::Cursor EditView::cursor(QPointF p) const {
 
 void EditView::refresh() {
     ++refreshes_;
-    const StrandLook look = StrandLook::now();
+    const StrandLook look = this->look.value_or(StrandLook::now());
     const std::vector<Strand> list = shown();
     const double height = size().height(), scale = screen_.scale;
     const std::optional<QUuid> chosen = editor_.selected();

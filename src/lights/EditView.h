@@ -78,6 +78,8 @@ public:
 
     // Called when a press lands: its window takes the keys.
     std::function<void()> pressed;
+    // How the strands are drawn; the settings' look when none (a render gives its own).
+    std::optional<StrandLook> look;
 
     const ScreenInfo& screen() const { return screen_; }
     const QString& display() const { return display_; }

@@ -1,5 +1,6 @@
 #include "lights/EditPanel.h"
 
+#include "lights/Strands.h"
 #include "platform/MainQueue.h"
 #include "platform/x11/Compositor.h"
 
@@ -36,12 +37,15 @@ Qt::CursorShape shapeOf(EditView::Cursor cursor) {
 } // namespace
 
 EditPanel::EditPanel(EditView::Parts parts, const ScreenInfo& screen, bool key)
-    : host_(screen.quartz.toAlignedRect(), Overlay::Stacking::edit), queue_(parts.queue) {
+    : host_(screen.quartz.toAlignedRect(), Overlay::Stacking::edit), queue_(parts.queue), strands_(parts.strands) {
     Overlay& window = host_.overlay();
     window.setWindowTitle(QStringLiteral("Tindlewick edit panel"));
     view_ = std::make_unique<EditView>(parts, screen, host_.root());
     view_->pressed = [this] { host_.overlay().activateWindow(); };
     window.input = [this](QEvent& event) { return input(event); };
+    // The strands twinkle here as on the desktop: the store's frame source serves this window too
+    // (while the twinkle is on, also before a strand is hung).
+    parts.strands.addViewer(this, {[this] { return view_->look.value_or(StrandLook::now()).twinkle; }, [this] { host_.frame(); }});
     if (!Compositor::shared().running()) {
         // The display as it looks now, under the dimming. The desktop's strand windows close in
         // the layout the editor's opening queued, so the picture is taken after it, or the
@@ -66,6 +70,7 @@ EditPanel::EditPanel(EditView::Parts parts, const ScreenInfo& screen, bool key)
 }
 
 EditPanel::~EditPanel() {
+    strands_.removeViewer(this);
     view_.reset();
     host_.overlay().hide();
 }

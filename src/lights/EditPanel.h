@@ -28,6 +28,7 @@ private:
 
     OverlayHost host_;
     MainQueue& queue_;
+    Strands& strands_;
     LayerPtr backdrop_;
     std::unique_ptr<EditView> view_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

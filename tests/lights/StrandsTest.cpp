@@ -437,3 +437,27 @@ TEST(StrandWindows, TwinklingStrandsAskForThirtyFramesASecondUntilCovered) {
     EXPECT_FALSE(s.pacing());
     EXPECT_FALSE(w.twinkling());
 }
+
+TEST(StrandWindows, TheFrameSourceServesOtherViewsWhileTheyTwinkle) {
+    Rig rig({{"rhythm", "steady"}});
+    Strands& s = rig.shown();
+    EXPECT_FALSE(s.pacing()) << "no strands, nothing twinkles";
+    bool twinkling = true;
+    int frames = 0;
+    const int key = 0;
+    s.addViewer(&key, {[&] { return twinkling; }, [&] { ++frames; }});
+    ASSERT_TRUE(s.pacing());
+    for (int i = 0; i < 3; ++i) {
+        rig.clock.advance(1.0 / 30);
+        test::sharedPlatform().links.latest()->fire();
+    }
+    EXPECT_EQ(frames, 3);
+    // Steady again: no more frames once the source looks.
+    twinkling = false;
+    test::sharedPlatform().links.latest()->fire();
+    EXPECT_FALSE(s.pacing());
+    EXPECT_EQ(frames, 3);
+    twinkling = true;
+    s.removeViewer(&key);
+    EXPECT_FALSE(s.pacing()) << "a view that went asks for nothing";
+}

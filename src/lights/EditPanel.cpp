@@ -55,18 +55,19 @@ EditPanel::EditPanel(EditView::Parts parts, const ScreenInfo& screen, bool key)
         backdrop_->setZPosition(-2);
         host_.root()->addSublayer(backdrop_);
         const QRect frame = screen.quartz.toAlignedRect();
-        parts.queue.async([this, alive = std::weak_ptr<bool>(alive_), frame] {
+        parts.queue.async([this, alive = std::weak_ptr<bool>(alive_), frame, key] {
             if (!alive.lock()) return;
-            QScreen* on = QGuiApplication::screenAt(frame.center());
-            if (!on) return;
-            const QPoint from = frame.topLeft() - on->geometry().topLeft();
-            backdrop_->setContents(on->grabWindow(0, from.x(), from.y(), frame.width(), frame.height()).toImage());
+            if (QScreen* on = QGuiApplication::screenAt(frame.center())) {
+                const QPoint from = frame.topLeft() - on->geometry().topLeft();
+                backdrop_->setContents(on->grabWindow(0, from.x(), from.y(), frame.width(), frame.height()).toImage());
+            }
             host_.overlay().show();
+            if (key) forward();
         });
     } else {
         window.show();
+        if (key) forward();
     }
-    if (key) forward();
 }
 
 EditPanel::~EditPanel() {

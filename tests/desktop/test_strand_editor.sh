@@ -4,7 +4,8 @@
 # keys without a click; a drag across empty space hangs a strand from the press to the release
 # (stored as fractions of the display), a short one hangs nothing, a drag of the cord moves the
 # strand; Escape closes the editor, after which the strand hangs lit on the desktop and the
-# next-strand settings are stored.
+# next-strand settings are stored. Without a compositor the editor shows the desktop dimmed, not
+# black.
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 export TINDLEWICK_PANEL_TRACE=1
@@ -12,6 +13,7 @@ strands=$XDG_CONFIG_HOME/Tindlewick/strands.json
 
 harness_start_x 1920x1080x24 || harness_fail "no X server"
 harness_start_compositor || harness_fail "picom did not start"
+picom=$HARNESS_LAST_PID
 harness_start_dbus || harness_fail "no session bus"
 mkdir -p "$(dirname "$settings")"
 echo '{"rhythm": "steady", "welcomed": true}' >"$settings"
@@ -76,5 +78,27 @@ lit() { [ "$(colourful 240 170 700 160)" -gt 300 ]; }
 harness_wait_for lit || harness_fail "the strand does not show on the desktop: $(colourful 240 170 700 160)"
 shot editor-after
 grep -q strandNextBulbs "$settings" || harness_fail "the next-strand settings were not stored: $(cat "$settings")"
+stop_tindlewick
+
+# Without a compositor, over a desktop window of one colour: the editor shows it dimmed by black at
+# 0.3, not black.
+kill "$picom"
+harness_wait_for sh -c "[ \"\$('$probe' compositor)\" = none ]" || harness_fail "picom did not end"
+harness_spawn sh -c 'exec "$0" desktop 6080a0 >"$1"' "$probe" "$HARNESS_DIR/desktop.out"
+harness_wait_for grep -q shown "$HARNESS_DIR/desktop.out" || harness_fail "the probe's desktop window did not show"
+start_tindlewick
+click Hang
+harness_wait_for edit_panel || harness_fail "the editor did not open without a compositor"
+# #6080a0 at 0.7: (67, 90, 112), within 2 for rounding.
+dimmed() {
+  local c
+  c=$("$probe" pixel 1700 900 | tr -d '#\n')
+  [ -n "$c" ] && awk -v r=$((16#${c:0:2})) -v g=$((16#${c:2:2})) -v b=$((16#${c:4:2})) \
+    'BEGIN { d = (r - 67) ^ 2 + (g - 90) ^ 2 + (b - 112) ^ 2; exit !(d <= 12) }'
+}
+harness_wait_for dimmed || { shot editor-uncomposited; harness_fail "without a compositor the editor does not show the desktop dimmed: $("$probe" pixel 1700 900)"; }
+xdotool key Escape
+harness_wait_for sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^Tindlewick edit panel\$')\" ]" ||
+  harness_fail "Escape did not close the editor without a compositor"
 stop_tindlewick
 echo "ok"

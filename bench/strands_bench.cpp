@@ -2,6 +2,7 @@
 // nothing), one twinkle frame of twenty strands on a full-HD strand window at one and two pixels
 // a point, the shape's bulbs and hit test, and reading and writing a full list.
 #include "lights/Strand.h"
+#include "lights/StrandEditor.h"
 #include "lights/StrandLayer.h"
 #include "lights/StrandShape.h"
 #include "support/Allocations.h"
@@ -125,6 +126,22 @@ void nearestOnStrand(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(shape.nearest(p));
 }
 BENCHMARK(nearestOnStrand)->Arg(3)->Arg(100);
+
+// The editor's hit test, run on every motion of the pointer for its shape: twenty strands of 3 or
+// 100 points on a full-HD display, the pointer on none of them (every point and cord is tried).
+void spotOverTwentyStrands(benchmark::State& state) {
+    const int points = int(state.range(0));
+    std::vector<Strand> strands;
+    for (int i = 0; i < 20; ++i) {
+        Strand s{QUuid::createUuid(), "1", {}, 0.4, "classic", "classic"};
+        for (int k = 0; k < points; ++k)
+            s.points.emplace_back(0.03 + 0.2 * (i % 4) + 0.18 * k / (points - 1), 0.08 + 0.18 * (i / 4) + (k % 2) * 0.03);
+        strands.push_back(std::move(s));
+    }
+    const QPointF p(width - 5, height - 5);
+    for (auto _ : state) benchmark::DoNotOptimize(StrandEditor::spot(p, strands, QSizeF(width, height), strands[7].id));
+}
+BENCHMARK(spotOverTwentyStrands)->Arg(3)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // The largest list the store keeps: 200 strands of three points.
 std::vector<Strand> fullList() {

@@ -121,9 +121,14 @@ const std::vector<Mode>& modes() {
          }},
         {"--strands",
          [](const Args& a) -> std::optional<Job> {
-             auto out = a.value(QStringLiteral("--strands"));
+             auto i = a.indexOf(QStringLiteral("--strands"));
+             if (!i) return std::nullopt;
+             auto out = a.at(*i + 1);
              if (!out) return std::nullopt;
-             return Job{*out, [out = *out] { return renderStrands(out); }};
+             const bool editing = a.at(*i + 2) == QStringLiteral("editing");
+             return Job{*out, [out = *out, editing, twice = a.has(QStringLiteral("--2x"))] {
+                            return renderStrands(out, editing, twice);
+                        }};
          }},
     };
     return table;

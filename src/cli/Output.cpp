@@ -2,7 +2,15 @@
 
 #include "cli/Snapshot.h"
 
+#include "ui/Colors.h"
+
+#include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+#include <cmath>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QScreen>
@@ -40,6 +48,30 @@ double renderScale(bool twice) {
     if (twice) return 2.0;
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+FixedLook::FixedLook(bool dark) : palette_(QApplication::palette()), font_(QApplication::font()) {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QApplication::setPalette(ui::fixedPalette(dark));
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+}
+
+FixedLook::~FixedLook() {
+    QApplication::setPalette(palette_);
+    QApplication::setFont(font_);
+}
+
+QImage viewPicture(QWidget& view, double scale) {
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    QCoreApplication::sendPostedEvents();
+    QImage image(QSize(int(std::ceil(view.width() * scale)), int(std::ceil(view.height() * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    view.render(&image);
+    image.setDevicePixelRatio(1);
+    return image;
 }
 
 } // namespace tw::Snapshot

@@ -27,11 +27,19 @@ int renderLayers(Layer& root, const QString& path, double now = 0);
 std::optional<QImage> painting(const QString& name);
 
 // The picture of "--strands": the sample strands of the first of `screens` on a 1440 by 900
-// point night-blue desktop (the "cabin" painting when there is one), steady, at full brightness.
-QImage strandsPicture(const std::vector<ScreenInfo>& screens);
+// point night-blue desktop (the "cabin" painting when there is one), steady, at full brightness;
+// `editing`: in the strand editor, the third strand chosen.
+QImage strandsPicture(const std::vector<ScreenInfo>& screens, bool editing = false);
+// The strand editor's bar as "--strands ... editing" draws it: in the dark look, nothing chosen
+// but the third sample strand, at `scale` pixels a point.
+QImage strandBarPicture(double scale);
+// Where "--strands PATH editing" puts the bar: PATH without the extension of its last part,
+// then "-bar.png".
+QString barPath(const QString& path);
 
-// "--strands PATH": status 1 and nothing printed without a display; nothing the user saved is
-// touched (the store is in scratch).
-int renderStrands(const QString& path);
+// "--strands PATH [editing]": status 1 and nothing printed without a display; with `editing`
+// the bar is written first, and the status is 1 when either picture was not written. Nothing
+// the user saved is touched (the store is in scratch).
+int renderStrands(const QString& path, bool editing = false, bool twice = false);
 
 } // namespace tw::Snapshot

@@ -6,8 +6,20 @@
 
 namespace tw {
 
+namespace {
+
+// The window's rectangle: the display's, one point taller at the top. A window without a frame
+// that fills its display exactly is taken by the window manager (openbox) for a full-screen one,
+// which it stacks above every window while no window has the focus; one point more keeps it a
+// plain keep-below window. The point lies above the display (or at the foot of the one above,
+// where nothing is drawn and every click passes), and the layers, whose origin is the window's
+// bottom left, lie where they would without it.
+QRect windowRect(const QRectF& display) { return display.toAlignedRect().adjusted(0, -1, 0, 0); }
+
+} // namespace
+
 StrandWindow::StrandWindow(const QRectF& frame, double scale)
-    : host_(frame.toAlignedRect(), Overlay::Stacking::desk), frame_(frame) {
+    : host_(windowRect(frame), Overlay::Stacking::desk), frame_(frame) {
     (void)scale; // the window takes its pixel ratio from the display it lies on
 }
 
@@ -17,7 +29,7 @@ void StrandWindow::show(const std::vector<Strand>& strands, const QRectF& frame,
     Transaction transaction;
     if (frame != frame_) {
         frame_ = frame;
-        host_.setFrame(frame.toAlignedRect());
+        host_.setFrame(windowRect(frame));
     }
     QSet<QUuid> shown;
     for (const Strand& s : strands) shown.insert(s.id);

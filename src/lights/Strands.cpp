@@ -231,8 +231,21 @@ void Strands::layout() {
     pace();
 }
 
+void Strands::addViewer(const void* key, Viewer viewer) {
+    viewers_[key] = std::move(viewer);
+    pace();
+}
+
+void Strands::removeViewer(const void* key) {
+    viewers_.erase(key);
+    pace();
+}
+
 void Strands::pace() {
     bool twinkles = false, shown = false;
+    // The viewers lie above every window: never covered.
+    for (const auto& [key, v] : viewers_)
+        if (v.twinkling()) twinkles = shown = true;
     for (const auto& [n, w] : windows) {
         if (!w->twinkling()) {
             w->covered = false;
@@ -277,6 +290,8 @@ void Strands::tick() {
         w->frame();
         ++frames_;
     }
+    for (const auto& [key, v] : viewers_)
+        if (v.twinkling()) v.frame();
     pace();
 }
 

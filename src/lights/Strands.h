@@ -111,6 +111,15 @@ public:
     // A strand's twinkle seed: the first eight bytes of its id, big-endian.
     static std::uint64_t seed(const QUuid& id);
 
+    // Another view of strands that twinkle in it (an editor's panel): the frame source serves it
+    // too while `twinkling` says so. Added and removed by the view, under a key of its own.
+    struct Viewer {
+        std::function<bool()> twinkling;
+        std::function<void()> frame;
+    };
+    void addViewer(const void* key, Viewer viewer);
+    void removeViewer(const void* key);
+
     // Layouts run so far, and frames asked of the frame source.
     int layouts() const { return layouts_; }
     int frames() const { return frames_; }
@@ -144,6 +153,7 @@ private:
     int layouts_ = 0;
     int frames_ = 0;
     std::unique_ptr<DisplayLink> link_;
+    std::map<const void*, Viewer> viewers_;
     double coverReadAt_ = -1e300;
     bool coverPolling_ = false;
     bool trace_ = false;

@@ -1,4 +1,5 @@
 #include "RunBinary.h"
+#include "support/TestPlatform.h"
 
 #include "cli/StrandsRender.h"
 #include "cli/Output.h"
@@ -82,4 +83,68 @@ TEST(StrandsRender, NeedsADisplayAndReportsAFailedWrite) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out.rfind("failed: couldn't write " + dir.filePath("missing/out.png").toStdString() + ": ", 0), 0u) << out;
+}
+
+TEST(StrandsRender, TheEditorsPictureDimsTheStrandsAndRingsTheChosenOnesHandles) {
+    // The editor shows what the store hangs on its display: the platform's displays are this one.
+    DisplayRecord record;
+    record.number = 5;
+    record.key = "CAFE-F00D";
+    record.frame = record.visible = QRectF(0, 0, 1920, 1080);
+    std::vector<DisplayRecord>& displays = test::sharedPlatform().screens.records;
+    const std::vector<DisplayRecord> before = std::exchange(displays, {record});
+    const std::vector<ScreenInfo> screens = ScreenInfo::all();
+    ASSERT_EQ(screens.size(), 1u);
+    const QImage picture = Snapshot::strandsPicture(screens, true);
+    ASSERT_EQ(picture.size(), QSize(1440, 900));
+    EXPECT_EQ(png(picture), png(Snapshot::strandsPicture(screens, true))) << "the same bytes every time";
+
+    // The night blue under black at 0.3.
+    const QColor dimmed = QColor::fromRgb(picture.pixel(720, 700));
+    EXPECT_NEAR(dimmed.red(), 27 * 0.7, 1.5);
+    EXPECT_NEAR(dimmed.green(), 42 * 0.7, 1.5);
+    EXPECT_NEAR(dimmed.blue(), 94 * 0.7, 1.5);
+
+    // Every tie point carries a white handle; the third strand's (the chosen one's) are 8 pt with a
+    // brand-red ring 3 pt wide, the others 5 pt without.
+    const std::vector<Strand> samples = Snapshot::sampleStrands("CAFE-F00D");
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        for (const QPointF& f : samples[i].points) {
+            SCOPED_TRACE(testing::Message() << "strand " << i << " at " << f.x() << ", " << f.y());
+            const QPointF at(f.x() * 1440, f.y() * 900);
+            EXPECT_EQ(QColor::fromRgb(picture.pixel(at.toPoint())), QColor(Qt::white));
+            const QColor rim = QColor::fromRgb(picture.pixel((at + QPointF(6.5, 0)).toPoint()));
+            if (i == 2)
+                EXPECT_TRUE(rim.red() > 170 && rim.green() < 70 && rim.blue() < 80) << rim.name().toStdString();
+            else
+                EXPECT_LT(rim.red(), 120) << "no handle 6.5 pt out: " << rim.name().toStdString();
+        }
+    }
+    displays = before;
+}
+
+TEST(StrandsRender, TheBarIs790PointsWideAtTheRendersScale) {
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        const QImage bar = Snapshot::strandBarPicture(scale);
+        EXPECT_EQ(bar.width(), int(790 * scale));
+        EXPECT_GT(bar.height(), int(60 * scale));
+        EXPECT_EQ(qAlpha(bar.pixel(0, 0)), 0) << "its rounded corner leaves the corner clear";
+        EXPECT_GT(qAlpha(bar.pixel(bar.width() / 2, bar.height() / 2)), 200);
+    }
+}
+
+TEST(StrandsRender, TheBarsPathDropsOnlyTheLastPartsExtension) {
+    const struct {
+        const char* path;
+        const char* bar;
+    } cases[] = {
+        {"out.png", "out-bar.png"},
+        {"out", "out-bar.png"},
+        {"renders.v2/out", "renders.v2/out-bar.png"},
+        {"renders.v2/out.png", "renders.v2/out-bar.png"},
+        {"/tmp/a.b.png", "/tmp/a.b-bar.png"},
+        {".hidden", ".hidden-bar.png"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Snapshot::barPath(c.path), c.bar) << c.path;
 }

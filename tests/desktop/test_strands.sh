@@ -2,11 +2,12 @@
 # The light strands on a real desktop: strands read from the strands file show lit on the display
 # (one keyed to a display that is not connected too), in one click-through window just above the
 # desktop and under every other window, on every workspace and out of the taskbar; an xterm over
-# them hides them; the window list does not take the strand window for a window to decorate nor
+# them hides them; a click on a bulb reaches the desktop window below; the window list does not take the strand window for a window to decorate nor
 # for a full-screen one; steady strands never repaint and look the same after a restart, twinkling
-# ones change; "strandsOn" false shows no strands.
+# ones change and stop repainting under a maximised window; "strandsOn" false shows no strands.
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
+tests=${TW_DESKTOP_TESTS:-$(dirname "$1")/tests/tw_desktop_tests}
 export TINDLEWICK_STRANDS_TRACE=1
 
 harness_start_x 1920x1080x24 || harness_fail "no X server"
@@ -15,6 +16,13 @@ picom=$HARNESS_LAST_PID
 harness_start_dbus || harness_fail "no session bus"
 # With a tray the control panel stays in it, so nothing but the strands is on the desktop.
 harness_start_tray || harness_fail "trayer did not start"
+
+# A desktop program's window under everything, one dull colour (nothing colourful), logging the
+# clicks it gets.
+desktop_out=$HARNESS_DIR/desktop.out
+harness_spawn sh -c 'exec "$0" desktop 303c48 >"$1"' "$probe" "$desktop_out"
+harness_wait_for grep -q shown "$desktop_out" || harness_fail "the probe's desktop window did not show"
+desktop=$(printf '0x%x' "$(xdotool search --name '^tindlewick probe desktop$' | head -n 1)")
 
 # The display's key: it has no EDID under Xvfb, so it is keyed by its number.
 number=$("$tindlewick" --windows | sed -n 's/^  display \([0-9]*\) [0-9]*x[0-9]*: .*/\1/p' | head -n 1)
@@ -71,6 +79,9 @@ shot strands-steady
 one_window() { [ "$(strands_field windows)" = 1 ]; }
 harness_wait_for one_window || harness_fail "not one strand window: $(grep strands: "$trace" | tail -n 1)"
 
+# Every bulb lit where the strand's shape puts it.
+TW_STRANDS_FILE=$strands "$tests" --gtest_filter='StrandsOnScreen.*' || harness_fail "bulbs missing where the strands hang"
+
 # Its kind: below, on every workspace, out of taskbar and pager.
 harness_desk_kind "$win" "strand window"
 
@@ -79,31 +90,50 @@ windows=$("$tindlewick" --windows)
 echo "$windows" | grep -q "^  display $number 1920x1080: desktop$" ||
   harness_fail "with only the strands the display is not read as a desktop: $windows"
 
-# A click on a bulb falls through: the pointer is over no window of Tindlewick's, and the strand
-# window never takes the focus.
+# A click on a bulb falls through to the desktop window: the pointer is over no window of
+# Tindlewick's, and the strand window never takes the focus.
 xdotool mousemove 384 290 click 1
 under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
 [ "$(printf '0x%x' "$under")" != "$win" ] || harness_fail "the strand window takes the pointer"
+harness_wait_for grep -q "^press 384 290$" "$desktop_out" || harness_fail "the click on a bulb did not reach the desktop window: $(cat "$desktop_out")"
 [ "$(printf '0x%x' "$(xdotool getwindowfocus 2>/dev/null || echo 0)")" != "$win" ] || harness_fail "the strand window took the focus"
 
 # An xterm stays above it, also once raised and focused.
 harness_spawn xterm -T strands-xterm -geometry 100x30+150+180 -bg '#505050' -fg '#505050'
 harness_wait_for xdotool search --name '^strands-xterm$' || harness_fail "the xterm did not start"
 xterm=$(xdotool search --name '^strands-xterm$' | head -n 1)
+# A desk panel of another program, in the keep-below band too, over the top right.
+desk_panel() {
+  harness_spawn sh -c 'exec "$0" desk 1500 100 300 200 >"$1"' "$probe" "$HARNESS_DIR/desk.out"
+  desk_pid=$HARNESS_LAST_PID
+  harness_wait_for grep -q shown "$HARNESS_DIR/desk.out" || harness_fail "the desk panel did not show"
+  desk=$(printf '0x%x' "$(xdotool search --name '^tindlewick probe desk$' | head -n 1)")
+}
+desk_panel
+# Bottom first: the desktop window, the strand window, the desk panel, the xterm.
 stack_order() {
-  local stack i=0 w s x
+  local stack i=0 w d s k x
   stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
   for w in $stack; do
+    [ "$w" = "$desktop" ] && d=$i
     [ "$w" = "$win" ] && s=$i
+    [ "$w" = "$desk" ] && k=$i
     [ "$w" = "$(printf '0x%x' "$xterm")" ] && x=$i
     i=$((i + 1))
   done
-  [ -n "${s:-}" ] && [ -n "${x:-}" ] && [ "$s" -lt "$x" ]
+  [ -n "${d:-}" ] && [ -n "${s:-}" ] && [ -n "${k:-}" ] && [ -n "${x:-}" ] && [ "$d" -lt "$s" ] && [ "$s" -lt "$k" ] && [ "$k" -lt "$x" ]
 }
-harness_wait_for stack_order || harness_fail "the strand window is not under the xterm: $(xprop -root _NET_CLIENT_LIST_STACKING) (strands $win)"
+stacking() { echo "$(xprop -root _NET_CLIENT_LIST_STACKING) (desktop $desktop, strands $win, desk panel $desk)"; }
+harness_wait_for stack_order || harness_fail "the strand window is not between the desktop window and the desk panel and xterm: $(stacking)"
 xdotool windowactivate --sync "$xterm"
 xdotool windowraise "$xterm"
-harness_wait_for stack_order || harness_fail "after the xterm was raised, the strand window is not under it: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+harness_wait_for stack_order || harness_fail "after the xterm was raised, the strand window is out of place: $(stacking)"
+# The desk panel shown again.
+kill "$desk_pid"
+harness_wait_for sh -c "! xdotool search --name '^tindlewick probe desk\$'" || harness_fail "the desk panel did not close"
+desk_panel
+harness_wait_for stack_order || harness_fail "after the desk panel was shown again, the strand window is out of place: $(stacking)"
+kill "$desk_pid"
 [ "$(printf '0x%x' "$(xdotool getwindowfocus)")" != "$win" ] || harness_fail "the strand window took the focus"
 
 # The xterm (over most of the classic strand) hides the strands it lies over. Its own chain hangs
@@ -157,6 +187,29 @@ read -r -a changed < <("$probe" changed "$HARNESS_DIR/twinkle-1.png" 8 $classic 
   harness_fail "twinkling strands did not change a second apart: ${changed[*]}"
 harness_wait_for sh -c "[ \"\$(grep '^Tindlewick strands:' '$trace' | tail -n 1 | sed 's/.* frames //')\" -gt 20 ]" ||
   harness_fail "twinkling strands ask for no frames: $(grep strands: "$trace" | tail -n 1)"
+
+# A maximised xterm over every strand stops their repaints (the cover is read at most once a
+# second); unmaximised, they repaint again.
+harness_spawn xterm -T strands-maximised -geometry 40x10+50+50
+harness_wait_for xdotool search --name '^strands-maximised$' || harness_fail "the xterm to maximise did not start"
+maximised=$(xdotool search --name '^strands-maximised$' | head -n 1)
+maximise() {
+  wmctrl -i -r "$maximised" -b "$1",maximized_vert,maximized_horz
+  xprop -id "$maximised" _NET_WM_STATE | grep -q MAXIMIZED_HORZ
+}
+harness_wait_for maximise add || harness_fail "the xterm was not maximised"
+hidden() { [ "$(colourful $classic $fairy $globe | tr '\n' ' ')" = "0 0 0 " ]; }
+harness_wait_for hidden ||
+  harness_fail "the maximised xterm does not hide the strands: $(colourful $classic $fairy $globe | tr '\n' ' ')"
+sleep 2.2
+before=$(strands_field repaints)
+sleep 1.5
+after=$(strands_field repaints)
+[ -n "$before" ] && [ "$before" = "$after" ] || harness_fail "strands under a maximised window repainted: $before then $after"
+unmaximise() { ! maximise remove; }
+harness_wait_for unmaximise || harness_fail "the xterm stayed maximised"
+resumed() { [ "$(strands_field repaints)" -gt $((after + 10)) ]; }
+harness_wait_for resumed || harness_fail "the strands did not repaint again once the window was unmaximised: $after then $(strands_field repaints)"
 stop_tindlewick
 
 # "strandsOn" false: no strand window, nothing drawn.

@@ -2,6 +2,7 @@
 #include "lights/StrandWindow.h"
 #include "lights/Strands.h"
 #include "platform/memory/Memory.h"
+#include "lights/StrandsPlatform.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>
@@ -45,14 +46,7 @@ DisplayRecord display(std::uint32_t number, const QString& key, QRectF frame) {
 
 // A store on the in-memory platform with its file in a folder of its own; two displays side by
 // side unless a test changes them.
-struct Rig {
-    ManualClock& clock = test::sharedPlatform().clock;
-    ManualQueue queue{clock};
-    MemoryDefaults defaults;
-    MemoryLoginItem login;
-    MemoryScreens screens;
-    MemoryWindowList windowList;
-    QTemporaryDir folder;
+struct Rig : test::StrandsPlatform {
     QString path = folder.filePath("strands.json");
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<Strands> store;
@@ -442,4 +436,28 @@ TEST(StrandWindows, TwinklingStrandsAskForThirtyFramesASecondUntilCovered) {
     rig.pass(1.0);
     EXPECT_FALSE(s.pacing());
     EXPECT_FALSE(w.twinkling());
+}
+
+TEST(StrandWindows, TheFrameSourceServesOtherViewsWhileTheyTwinkle) {
+    Rig rig({{"rhythm", "steady"}});
+    Strands& s = rig.shown();
+    EXPECT_FALSE(s.pacing()) << "no strands, nothing twinkles";
+    bool twinkling = true;
+    int frames = 0;
+    const int key = 0;
+    s.addViewer(&key, {[&] { return twinkling; }, [&] { ++frames; }});
+    ASSERT_TRUE(s.pacing());
+    for (int i = 0; i < 3; ++i) {
+        rig.clock.advance(1.0 / 30);
+        test::sharedPlatform().links.latest()->fire();
+    }
+    EXPECT_EQ(frames, 3);
+    // Steady again: no more frames once the source looks.
+    twinkling = false;
+    test::sharedPlatform().links.latest()->fire();
+    EXPECT_FALSE(s.pacing());
+    EXPECT_EQ(frames, 3);
+    twinkling = true;
+    s.removeViewer(&key);
+    EXPECT_FALSE(s.pacing()) << "a view that went asks for nothing";
 }

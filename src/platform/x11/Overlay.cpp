@@ -12,6 +12,8 @@ namespace tw {
 namespace {
 
 Qt::WindowFlags flagsFor(Overlay::Stacking stacking) {
+    if (stacking == Overlay::Stacking::edit)
+        return Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
     const Qt::WindowFlags always =
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
     if (stacking == Overlay::Stacking::desk) return always | Qt::WindowStaysOnBottomHint;
@@ -22,8 +24,13 @@ Qt::WindowFlags flagsFor(Overlay::Stacking stacking) {
 
 Overlay::Overlay(const QRect& frame, Stacking stacking) : QWidget(nullptr, flagsFor(stacking)), stacking_(stacking) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (stacking == Stacking::edit) {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    } else {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     setGeometry(frame);
     connect(&Compositor::shared(), &Compositor::changed, this, [this] {
         applyShape();
@@ -42,6 +49,8 @@ void Overlay::setVisible(bool visible) {
     if (visible && !testAttribute(Qt::WA_WState_Created)) {
         winId();
         applyShape();
+        // Only a desk window is managed, and so framed.
+        if (stacking_ == Stacking::desk) x11::passClicksThroughFrame(*this);
     }
     // A desk window's workspace and states are read by the window manager when it is mapped.
     if (showing && stacking_ == Stacking::desk) x11::prepareDeskWindow(*this);
@@ -53,12 +62,26 @@ void Overlay::setVisible(bool visible) {
 
 void Overlay::applyShape() {
     if (!testAttribute(Qt::WA_WState_Created)) return;
-    const bool cut = !Compositor::shared().running();
+    const bool cut = stacking_ != Stacking::edit && !Compositor::shared().running();
     if (cut)
         x11::cutTo(*this, shapes_);
     else if (cut_)
         x11::uncut(*this);
     cut_ = cut;
+}
+
+bool Overlay::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+        if (input && input(*event)) return true;
+        break;
+    default: break;
+    }
+    return QWidget::event(event);
 }
 
 void Overlay::paintEvent(QPaintEvent* event) {

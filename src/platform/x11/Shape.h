@@ -12,4 +12,11 @@ void cutTo(QWidget& window, const QRegion& region);
 // Gives the window back its whole rectangle.
 void uncut(QWidget& window);
 
+// Lets every click pass through the frame that the window manager puts around a click-through
+// window (Qt's WindowTransparentForInput shapes only the window itself): the frame takes no
+// pointer input either, each time the window is put into a frame. Without this, a frameless
+// managed window that lets clicks through still catches them in its frame, which is as large as
+// the window.
+void passClicksThroughFrame(QWidget& window);
+
 } // namespace tw::x11

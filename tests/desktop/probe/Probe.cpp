@@ -4,6 +4,9 @@
 //   tw_desktop_probe overlay X Y W H   a full-screen overlay drawing a red square at X Y W H and a
 //                                      half-transparent red one of the same size 20 to its right
 //   tw_desktop_probe desk X Y W H      a desk panel at X Y W H, green; prints "press X Y" per click
+//   tw_desktop_probe desktop RRGGBB    a desktop window (_NET_WM_WINDOW_TYPE_DESKTOP) over the
+//                                      whole first display in one flat colour; prints "press X Y"
+//                                      per click
 //   tw_desktop_probe pixel X Y ...     prints the screen's colour at each point as #rrggbb
 //   tw_desktop_probe grab FILE [X Y W H ZOOM]  writes the screen, every display of it (or a part,
 //                                      enlarged) to a PNG
@@ -29,6 +32,7 @@
 #include "platform/x11/Compositor.h"
 #include "platform/x11/DeskPanel.h"
 #include "platform/x11/Overlay.h"
+#include "platform/x11/X11.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -39,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -60,6 +65,35 @@ protected:
     void mousePressEvent(QMouseEvent* e) override {
         say(QStringLiteral("press %1 %2").arg(e->position().x()).arg(e->position().y()));
     }
+};
+
+// What a desktop program puts under everything: a window of the desktop type, one flat colour.
+class DesktopWindow : public QWidget {
+public:
+    explicit DesktopWindow(const QColor& colour) : QWidget(nullptr, Qt::FramelessWindowHint), colour_(colour) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    void setVisible(bool visible) override {
+        // The type is read by the window manager when the window is mapped.
+        if (visible && !testAttribute(Qt::WA_WState_Created)) {
+            winId();
+            xcb_connection_t* c = tw::x11::connection();
+            const xcb_atom_t type = tw::x11::atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()),
+                                tw::x11::atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+            xcb_flush(c);
+        }
+        QWidget::setVisible(visible);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+    void mousePressEvent(QMouseEvent* e) override {
+        say(QStringLiteral("press %1 %2").arg(e->globalPosition().x()).arg(e->globalPosition().y()));
+    }
+
+private:
+    QColor colour_;
 };
 
 // The whole desktop, every display of it, in root coordinates. A screen grabs relative to its
@@ -201,6 +235,14 @@ int main(int argc, char** argv) {
         QTimer::singleShot(300, [] { say(QStringLiteral("shown")); });
         return app.exec();
     }
-    std::fprintf(stderr, "usage: tw_desktop_probe overlay|desk|pixel|grab|colourful|changed|contrast|compositor ...\n");
+    if (mode == QLatin1String("desktop")) {
+        auto* desktop = new DesktopWindow(QColor(QLatin1Char('#') + a.value(2)));
+        desktop->setWindowTitle(QStringLiteral("tindlewick probe desktop"));
+        desktop->setGeometry(QGuiApplication::primaryScreen()->geometry());
+        desktop->show();
+        QTimer::singleShot(300, [] { say(QStringLiteral("shown")); });
+        return app.exec();
+    }
+    std::fprintf(stderr, "usage: tw_desktop_probe overlay|desk|desktop|pixel|grab|colourful|changed|contrast|compositor ...\n");
     return 2;
 }

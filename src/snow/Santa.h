@@ -80,6 +80,8 @@ public:
     std::function<void(QPointF at, QPointF velocity)> onGift = [](QPointF, QPointF) {};
 
 private:
+    friend class SantaTesting;
+
     // A point given by an offset (a forward along the flight, b upwards, both times the scale)
     // from a node, turned by the node's pitch.
     QPointF local(const Node& n, double a, double b) const;
@@ -87,8 +89,8 @@ private:
     QPointF toLayer(QPointF p) const;
     void say(const QString& english, double now);
     void draw(double now);
-    // A bit of reins or towline from the sleigh's offset through every reindeer node's.
-    QPainterPath harness(QPointF sleighOffset, QPointF deerOffset, double sag) const;
+    // Builds reins or towline into `path`: from the sleigh's offset through every reindeer node's.
+    void harness(QPainterPath& path, QPointF sleighOffset, QPointF deerOffset, double sag) const;
 
     double uniform(double a, double b) { return a + (b - a) * rng_.unit(); }
 
@@ -124,6 +126,10 @@ private:
     LayerPtr bubble_;
     double bubbleUntil_ = 0;
     std::vector<AirWake> wakes_;
+    // The lines' paths are built in turn into one of two, while the layers hold the other: the
+    // one built into is then no longer shared and keeps its storage.
+    std::array<QPainterPath, 2> reinsPaths_, towlinePaths_;
+    int turn_ = 0;
 };
 
 // Santa's flight scheduler, owned by the engine: it decides when and over which display a flight

@@ -309,8 +309,8 @@ void SantaRide::say(const QString& english, double now) {
     bubbleUntil_ = now + bubbleTime;
 }
 
-QPainterPath SantaRide::harness(QPointF sleighOffset, QPointF deerOffset, double sag) const {
-    QPainterPath path;
+void SantaRide::harness(QPainterPath& path, QPointF sleighOffset, QPointF deerOffset, double sag) const {
+    path.clear();
     QPointF last = toLayer(local(nodes_[3], sleighOffset.x(), sleighOffset.y()));
     path.moveTo(last);
     for (int i = 2; i >= 0; --i) {
@@ -320,7 +320,6 @@ QPainterPath SantaRide::harness(QPointF sleighOffset, QPointF deerOffset, double
         path.quadTo(control, next);
         last = next;
     }
-    return path;
 }
 
 void SantaRide::draw(double now) {
@@ -341,8 +340,11 @@ void SantaRide::draw(double now) {
     sleigh_->setPosition(toLayer(QPointF(s.x, s.y)));
     sleigh_->setTransform(turned(s.pitch, scale_));
 
-    reins_->setPath(harness(QPointF(21, -0.4), QPointF(11.6, -5), 5));
-    towline_->setPath(harness(QPointF(40, -15), QPointF(-20, -1), 2.5));
+    turn_ = 1 - turn_;
+    harness(reinsPaths_[turn_], QPointF(21, -0.4), QPointF(11.6, -5), 5);
+    harness(towlinePaths_[turn_], QPointF(40, -15), QPointF(-20, -1), 2.5);
+    reins_->setPath(reinsPaths_[turn_]);
+    towline_->setPath(towlinePaths_[turn_]);
 
     for (std::size_t i = 0; i < sparks_.size(); ++i) {
         const Spark& k = sparks_[i];

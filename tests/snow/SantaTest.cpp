@@ -1,11 +1,14 @@
 // Santa's flights: when and where the scheduler starts one, and what a ride does on its way
 // across a display (its path, presents, greeting, sparks, end), driven frame by frame by hand.
 #include "app/L10n.h"
+#include "gfx/Renderer.h"
 #include "gfx/TextLayer.h"
+#include "support/TestPlatform.h"
 #include "snow/Santa.h"
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QStringList>
 
 #include <cmath>
@@ -504,6 +507,34 @@ TEST(SantaRide, TheRigDrawsTheFlightInTheDisplaysUpwardPoints) {
     // The flight keeps to the upper part of the display.
     EXPECT_LT(s.y, 200 + 900 * 0.45);
     EXPECT_GT(s.y, 200);
+}
+
+// Over a night sky, to look at: a flight right to left at three moments. The sleigh's red shows
+// in its target box, and nowhere far from the rig.
+TEST(SantaRide, Pictures) {
+    Flight f(QRectF(0, 0, 1440, 900), false, 5);
+    int shot = 0;
+    for (const double at : {0.25, 0.5, 0.75}) {
+        while (f.sleighProgress() < at) f.step();
+        QImage sky(1440, 900, QImage::Format_ARGB32_Premultiplied);
+        sky.fill(QColor(44, 62, 96));
+        QPainter p(&sky);
+        p.drawImage(0, 0, renderImage(*f.root, 1, f.now));
+        p.end();
+        EXPECT_TRUE(sky.save(test::outputPath(QString("santa-ride-%1.png").arg(++shot))));
+        const QRect box = f.ride->target().toAlignedRect();
+        int inside = 0, below = 0;
+        for (int y = 0; y < sky.height(); ++y) {
+            for (int x = 0; x < sky.width(); ++x) {
+                const QColor c = sky.pixelColor(x, y);
+                if (!(c.red() > 150 && c.green() < 80 && c.blue() < 80)) continue;
+                if (box.contains(x, y)) ++inside;
+                else if (y > box.bottom() + 150) ++below;
+            }
+        }
+        EXPECT_GT(inside, 300) << at;
+        EXPECT_EQ(below, 0) << at;
+    }
 }
 
 } // namespace

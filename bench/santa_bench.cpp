@@ -72,6 +72,13 @@ struct Flying {
         ride->step(now, kFrame);
     }
     bool nearEnd() const { return ride->progress(ride->nodes()[3].x) > 0.85; }
+    // Starts again, untimed, when the ride nears its end.
+    void renew(benchmark::State& state) {
+        if (!nearEnd()) return;
+        state.PauseTiming();
+        restart();
+        state.ResumeTiming();
+    }
 };
 
 void BM_SantaRideStep(benchmark::State& state) {
@@ -79,11 +86,7 @@ void BM_SantaRideStep(benchmark::State& state) {
     long during = 0, steps = 0;
     double sparks = 0;
     for (auto _ : state) {
-        if (f.nearEnd()) {
-            state.PauseTiming();
-            f.restart();
-            state.ResumeTiming();
-        }
+        f.renew(state);
         SantaTesting::fillSparks(*f.ride); // spent ones come back at once: the cap holds
         const long before = bench::allocations();
         f.step();
@@ -101,12 +104,7 @@ void BM_SantaRidePaintedFrame(benchmark::State& state) {
     bench::Painted painted(f.root, 1, f.now);
     long pixels = 0;
     for (auto _ : state) {
-        if (f.nearEnd()) {
-            state.PauseTiming();
-            f.restart();
-            painted.frame(f.now);
-            state.ResumeTiming();
-        }
+        f.renew(state);
         f.step();
         pixels += painted.frame(f.now);
     }
@@ -145,11 +143,7 @@ void BM_BlizzardWithRidePaintedFrame(benchmark::State& state) {
     bench::Painted painted(f.root, 1, f.now);
     long pixels = 0;
     for (auto _ : state) {
-        if (f.nearEnd()) {
-            state.PauseTiming();
-            f.restart();
-            state.ResumeTiming();
-        }
+        f.renew(state);
         frame();
         pixels += painted.frame(f.now);
     }

@@ -7,6 +7,8 @@
 #   lively    twinkle on four windows while the front one is dragged about the whole time
 #   snow-off  decorations on, but lights and snow off and no snow lying: must stay at "off"
 #   blizzard  snow falling at blizzard and settling on the four windows, lights off
+#   santa     one flight of Santa's sleigh (sent by the santa cue), lights and snow off, over 8 s
+#             of its flight whatever the span
 # Prints one line per situation: the CPU share of one core used by Tindlewick (user + system),
 # and that of the X server and the compositor for context.
 # Usage: bench/engine_cpu.sh [build dir] [seconds, 30 by default] [situations, all by default]
@@ -34,7 +36,7 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 
 measure() {
-  local name=$1 json=$2 drag=${3:-} pid a0 x0 c0 a1 x1 c1
+  local name=$1 json=$2 drag=${3:-} cue=${4:-} span=$seconds pid a0 x0 c0 a1 x1 c1
   if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then return; fi
   echo "$json" >"$settings"
   harness_spawn "$build/tindlewick"
@@ -57,13 +59,17 @@ measure() {
     ) &
     dragger=$!
   fi
+  if [ -n "$cue" ]; then
+    "$build/tindlewick" "lumvine://cue/$cue"
+    span=8
+  fi
   a0=$(ticks "$pid") x0=$(ticks "$xserver") c0=$(ticks "$compositor")
-  sleep "$seconds"
+  sleep "$span"
   a1=$(ticks "$pid") x1=$(ticks "$xserver") c1=$(ticks "$compositor")
   if [ -n "$drag" ]; then wait "$dragger"; xdotool mouseup 1; fi
   kill "$pid"
   for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  awk -v n="$name" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v c=$((c1 - c0)) -v hz="$hz" -v s="$seconds" \
+  awk -v n="$name" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v c=$((c1 - c0)) -v hz="$hz" -v s="$span" \
     'BEGIN { printf "%-9s tindlewick %5.1f%%   Xvfb %5.1f%%   picom %5.1f%%   (of one core, over %d s)\n",
              n, 100 * a / hz / s, 100 * x / hz / s, 100 * c / hz / s, s }'
 }
@@ -75,3 +81,4 @@ measure calm-all "{$base, \"rhythm\": \"steady\", \"frontOnly\": false}"
 measure lively "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" drag
 measure snow-off "{$base, \"lights\": false, \"dock\": false, \"snow\": false}"
 measure blizzard "{$base, \"lights\": false, \"dock\": false, \"snow\": true, \"snowAmount\": \"blizzard\"}"
+measure santa "{$base, \"lights\": false, \"dock\": false, \"snow\": false}" "" santa

@@ -251,13 +251,14 @@ void Engine::tick(DisplayLink& displayLink) {
         std::fprintf(stderr,
                      "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s"
                      " flakes %d lumps %d piles [%s] calm %.2f flying %d resting %d carrying %.0f snowmen %d"
-                     " presents %d motes %d plough %d santa %s\n",
+                     " presents %d motes %d plough %d santa %s flights %lld\n",
                      displayLink.preferredFrameRateRange().preferred, qPrintable(chains.join(u',')),
                      qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence,
                      qPrintable(dockChain), census.flakes, census.chunks, qPrintable(piles.join(u',')), snow.calm(),
                      census.flying, census.resting, census.carrying, census.snowmen, census.gifts, census.motes,
                      census.ploughing ? 1 : 0,
-                     santa.ride ? qPrintable(QString::number(santa.ride->screen().id)) : "none");
+                     santa.ride ? qPrintable(QString::number(santa.ride->screen().id)) : "none",
+                     static_cast<long long>(santa.flights));
         std::fflush(stderr);
     }
 }

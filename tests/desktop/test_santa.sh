@@ -6,8 +6,8 @@
 # of it is left on screen, the trace shows no ride, and its presents rest on the xterm's heaped
 # snow. The cue sent three times during a flight gives exactly one more flight after it.
 #
-# The ride's display and the presents' count come from the engine's trace; what shows, from
-# screenshots.
+# The ride's display, the flights started and the presents' count come from the engine's trace;
+# what shows, from screenshots.
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 
@@ -65,21 +65,16 @@ harness_wait_for rested || harness_fail "no present came to rest: $(tail -n 1 "$
 echo "presents: $(traced presents)"
 
 echo "== three cues during a flight give exactly one more flight"
-# The next flight starts at the frame after one ends, so the trace shows the two as one stay in
-# the air of about twice a flight's time (7.6 s at this width); a third would make it three times.
 "$tindlewick" lumvine://cue/santa || harness_fail "the santa cue did not reach Tindlewick"
-harness_wait_for flying || harness_fail "no second ride: $(tail -n 1 "$trace")"
-start=$(date +%s.%N)
+second() { [ "$(traced flights)" = 2 ] && flying; }
+harness_wait_for second || harness_fail "no second ride: $(tail -n 1 "$trace")"
 for _ in 1 2 3; do "$tindlewick" lumvine://cue/santa; sleep 0.3; done
-for _ in $(seq 1 300); do landed && break; sleep 0.1; done
-landed || harness_fail "still in the air 30 s after the cues: $(tail -n 1 "$trace")"
-aloft=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
-echo "in the air for $aloft s"
-is "$aloft" '>' 12.5 || harness_fail "the cues during the flight gave no flight after it ($aloft s in the air)"
-is "$aloft" '<' 19.5 || harness_fail "more than one flight followed ($aloft s in the air)"
-for _ in $(seq 1 20); do
-  flying && harness_fail "another flight followed: $(tail -n 1 "$trace")"
-  sleep 0.2
-done
+third() { [ "$(traced flights)" = 3 ]; }
+for _ in $(seq 1 200); do third && break; sleep 0.1; done
+third || harness_fail "the cues during the flight gave no flight after it: $(tail -n 1 "$trace")"
+for _ in $(seq 1 200); do landed && break; sleep 0.1; done
+landed || harness_fail "the third ride is still in the air: $(tail -n 1 "$trace")"
+sleep 3
+[ "$(traced flights)" = 3 ] || harness_fail "more than one flight followed: $(tail -n 1 "$trace")"
 stop_tindlewick
 echo "ok"

@@ -12,6 +12,8 @@
 #   lively       twinkle on four windows while the front one is dragged by its title bar the whole time
 #   snow-off     decorations on, but lights and snow off and no snow lying: must stay at "off"
 #   blizzard     snow falling at blizzard and settling on the four windows, lights off
+#   santa        one flight of Santa's sleigh (sent by the santa cue), lights and snow off, over 8 s
+#                of its flight whatever the span
 # Prints a table: per situation (and per program when comparing) the CPU share of one core used
 # by Tindlewick (user + system), the X server and the compositor, and their total.
 #
@@ -68,7 +70,7 @@ title_bar() {
 
 # One span of one program in one situation: prints "tindlewick xserver compositor" in ticks.
 span() {
-  local program=$1 drag=$2 pid a0 x0 c0 a1 x1 c1 X Y dragger
+  local program=$1 drag=$2 cue=$3 length=$seconds pid a0 x0 c0 a1 x1 c1 X Y dragger
   harness_spawn "$program"
   pid=$HARNESS_LAST_PID
   sleep 4 # started, chains born and faded in
@@ -94,6 +96,10 @@ span() {
     ) &
     dragger=$!
   fi
+  if [ -n "$cue" ]; then
+    "$program" "lumvine://cue/$cue"
+    length=8
+  fi
   a0=$(ticks "$pid") x0=$(ticks "$xserver") c0=$(ticks "$compositor")
   if [ -n "$drag" ]; then
     sleep 1
@@ -101,7 +107,7 @@ span() {
     [ "$(title_bar)" != "$X $Y" ] || echo "engine_cpu.sh: the front window does not follow the drag ($X $Y)" >&2
     sleep "$((seconds - 1))"
   else
-    sleep "$seconds"
+    sleep "$length"
   fi
   a1=$(ticks "$pid") x1=$(ticks "$xserver") c1=$(ticks "$compositor")
   if [ -n "$drag" ]; then
@@ -113,22 +119,23 @@ span() {
   fi
   kill "$pid"
   for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  echo "$((a1 - a0)) $((x1 - x0)) $((c1 - c0))"
+  echo "$((a1 - a0)) $((x1 - x0)) $((c1 - c0)) $length"
 }
 
 row() {
-  local name=$1 label=$2 program=$3 drag=$4 a=0 x=0 c=0 r sa sx sc
+  local name=$1 label=$2 program=$3 drag=$4 cue=$5 a=0 x=0 c=0 t=0 r sa sx sc st
   for r in $(seq 1 "$rounds"); do
-    read -r sa sx sc < <(span "$program" "$drag")
-    a=$((a + sa)) x=$((x + sx)) c=$((c + sc))
+    read -r sa sx sc st < <(span "$program" "$drag" "$cue")
+    a=$((a + sa)) x=$((x + sx)) c=$((c + sc)) t=$((t + st))
   done
-  awk -v n="$name" -v l="$label" -v a="$a" -v x="$x" -v c="$c" -v hz="$hz" -v s="$((seconds * rounds))" \
+  awk -v n="$name" -v l="$label" -v a="$a" -v x="$x" -v c="$c" -v hz="$hz" -v s="$t" \
     'BEGIN { k = 100 / hz / s; printf "| %-13s | %-6s | %5.1f | %5.1f | %5.1f | %5.1f |\n", n, l, a * k, x * k, c * k, (a + x + c) * k }'
 }
 
 measure() {
-  local name=$1 json=$2 setup=${3:-} drag= extra=()
+  local name=$1 json=$2 setup=${3:-} drag= cue= extra=()
   [ "$setup" = drag ] && drag=drag
+  [ "$setup" = santa ] && cue=santa
   if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then return; fi
   echo "$json" >"$settings"
   case $setup in
@@ -148,8 +155,8 @@ measure() {
     ;;
   esac
   sleep 0.5
-  [ -n "$before" ] && row "$name" before "$before" "$drag"
-  row "$name" "$([ -n "$before" ] && echo after || echo now)" "$build/tindlewick" "$drag"
+  [ -n "$before" ] && row "$name" before "$before" "$drag" "$cue"
+  row "$name" "$([ -n "$before" ] && echo after || echo now)" "$build/tindlewick" "$drag" "$cue"
   for pid in "${extra[@]}"; do
     kill "$pid"
     for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -172,4 +179,5 @@ measure twinkle-panel "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" p
 measure lively "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" drag
 measure snow-off "{$base, \"lights\": false, \"dock\": false, \"snow\": false}"
 measure blizzard "{$base, \"lights\": false, \"dock\": false, \"snow\": true, \"snowAmount\": \"blizzard\"}"
+measure santa "{$base, \"lights\": false, \"dock\": false, \"snow\": false}" santa
 echo "load after: $(uptime)"

@@ -75,8 +75,13 @@ std::vector<Snow::Target> Engine::snowTargets() {
         out.push_back(std::move(t));
     }
     if (const auto sleigh = santa.target()) {
-        // No ride yet carries anyone to cheer; the sleigh is a target all the same.
-        out.push_back(Snow::Target{*sleigh, false, [](QPointF, bool) {}, 0});
+        out.push_back(Snow::Target{*sleigh, false,
+                                   [weak](QPointF, bool) {
+                                       const auto self = weak.lock();
+                                       if (!self || !*self || !(*self)->santa.ride) return;
+                                       (*self)->santa.ride->cheer(Clock::shared().media());
+                                   },
+                                   0});
     }
     const ElfMode mode = neighbours.elfMode();
     if (mode != ElfMode::stand && mode != ElfMode::dazed && mode != ElfMode::climb) {

@@ -89,7 +89,7 @@ void Engine::tick(DisplayLink& displayLink) {
     show.update(dt, now);
 
     // Windows are read while anything lives on them or may soon.
-    const bool santaSoon = santaOn && (santa.flying() || santa.sent || now >= santa.next - 0.5);
+    const bool santaSoon = santaOn && (santa.ride || santa.sent || now >= santa.nextAt - 0.5);
     const bool windowsNeeded = windowLights || falling || !lumvines.empty() || !snow.piles.empty() || santaSoon ||
                                neighbours.elfOutdoors();
 
@@ -223,7 +223,7 @@ void Engine::tick(DisplayLink& displayLink) {
 
     // The next frame rate. Busy is asked again: a chain born in this frame makes it lively.
     const bool lively = busy(now) || snow.lively();
-    const bool calm = !lively && !santa.flying();
+    const bool calm = !lively && !santa.ride;
     const bool wanted = windowsNeeded || dockWanted || dockLumvine || !used_.empty() || santaOn;
     const double rate = !wanted ? 8 : calm ? 30 : 60;
     // A change from 8 to 30 leaves the link at 8: both are the slow path, and the link goes
@@ -255,12 +255,14 @@ void Engine::tick(DisplayLink& displayLink) {
         std::fprintf(stderr,
                      "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s"
                      " flakes %d lumps %d piles [%s] calm %.2f flying %d resting %d carrying %.0f snowmen %d"
-                     " presents %d motes %d plough %d\n",
+                     " presents %d motes %d plough %d santa %s flights %lld\n",
                      displayLink.preferredFrameRateRange().preferred, qPrintable(chains.join(u',')),
                      qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence,
                      qPrintable(dockChain), census.flakes, census.chunks, qPrintable(piles.join(u',')), snow.calm(),
                      census.flying, census.resting, census.carrying, census.snowmen, census.gifts, census.motes,
-                     census.ploughing ? 1 : 0);
+                     census.ploughing ? 1 : 0,
+                     santa.ride ? qPrintable(QString::number(santa.ride->screen().id)) : "none",
+                     static_cast<long long>(santa.flights));
         std::fflush(stderr);
     }
 }

@@ -68,6 +68,12 @@ void present(Prefs& prefs, Engine& engine) {
     engine.dropPresent();
 }
 
+void santa(Prefs& prefs, Engine& engine) {
+    switchOn(prefs.enabled);
+    switchOn(prefs.santa);
+    engine.santa.send();
+}
+
 void toggleLights(Prefs& prefs) {
     prefs.lights = !prefs.lights();
     // Turning the lights off leaves the master switch alone.
@@ -85,6 +91,7 @@ const Table& names() {
         {QStringLiteral("pile"), [] { pile(Engine::shared(), 0.7); }},
         {QStringLiteral("plough"), [] { plough(Prefs::shared(), Engine::shared()); }},
         {QStringLiteral("present"), [] { present(Prefs::shared(), Engine::shared()); }},
+        {QStringLiteral("santa"), [] { santa(Prefs::shared(), Engine::shared()); }},
         // Every flake, pile and ball goes; no setting changes, so snow that falls keeps falling.
         {QStringLiteral("clear"), [] { Engine::shared().snow.reset(); }},
         {QStringLiteral("lights"), [] { toggleLights(Prefs::shared()); }},

@@ -40,6 +40,9 @@ void pile(Engine& engine, double amount);
 void plough(Prefs& prefs, Engine& engine);
 // Snow on, and one present dropped on the engine's target display.
 void present(Prefs& prefs, Engine& engine);
+// Master switch and Santa on, each only when off; then Santa asked to fly at the next frame (a
+// burst asks once: the request is one flag).
+void santa(Prefs& prefs, Engine& engine);
 // Lights flipped; lights that come on also switch the master switch on.
 void toggleLights(Prefs& prefs);
 

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Santa's flight on a real desktop, over one xterm nearly as wide as the display: the santa cue
+# (with Santa off) switches him on and puts a ride in the air within a frame or two; screenshots a
+# second apart show the sleigh's and the reindeer's colours in the upper third of the screen,
+# further to the right each time (the first flight goes left to right); once it is over nothing
+# of it is left on screen, the trace shows no ride, and its presents rest on the xterm's heaped
+# snow. The cue sent three times during a flight gives exactly one more flight after it.
+#
+# The ride's display, the flights started and the presents' count come from the engine's trace;
+# what shows, from screenshots.
+source "$(dirname "$0")/harness.sh"
+source "$(dirname "$0")/watch.sh"
+
+watch_desktop '{"prefsVersion": 2, "welcomed": true, "lights": false, "santa": false, "snow": true, "snowAmount": "light", "snowPlow": false}'
+
+xterm_at wide "$HARNESS_DIR/wide.clicks"
+place wide 20 420 1240 300
+xdotool windowactivate --sync "$(window_of wide)"
+wide_id=$(window_of wide)
+start_tindlewick
+has_pile() { [ -n "$(pile_of "$wide_id")" ]; }
+harness_wait_for has_pile || harness_fail "no pile on the xterm: $(tail -n 1 "$trace")"
+"$tindlewick" lumvine://cue/pile || harness_fail "the pile cue did not reach Tindlewick"
+heaped() { is "$(fill_of "$wide_id")" '>=' 0.9; }
+harness_wait_for heaped || harness_fail "the pile is not heaped: $(tail -n 1 "$trace")"
+xdotool mousemove 640 780
+
+# The colourful pixels of the upper third, in 32 columns of 40 px: their count and the x of
+# their middle, as "count x".
+upper_colours() {
+  local rects=() x
+  for x in $(seq 0 40 1240); do rects+=("$x" 0 40 266); done
+  "$probe" colourful "${rects[@]}" | awk '{ n += $1; s += $1 * (NR - 0.5) * 40 } END { printf "%d %.0f\n", n, n ? s / n : -1 }'
+}
+flying() { local s; s=$(traced santa); [ -n "$s" ] && [ "$s" != none ]; }
+landed() { [ "$(traced santa)" = none ]; }
+
+echo "== the santa cue puts a ride in the air at once"
+presents_before=$(traced presents)
+empty=$(upper_colours | cut -d' ' -f1)
+"$tindlewick" lumvine://cue/santa || harness_fail "the santa cue did not reach Tindlewick"
+for _ in $(seq 1 10); do flying && break; sleep 0.1; done
+flying || harness_fail "no ride a second after the cue: $(tail -n 1 "$trace")"
+
+echo "== the sleigh and the reindeer cross the upper third from left to right"
+sleep 2.2
+last=-1
+for i in 1 2 3; do
+  read -r n x <<<"$(upper_colours)"
+  shot "flight$i"
+  [ "$n" -gt $((empty + 300)) ] || harness_fail "no sleigh's colours in the upper third at shot $i ($n, $empty before)"
+  is "$x" '>' "$last + 60" || harness_fail "the flight did not move on to the right at shot $i (x $x after $last)"
+  last=$x
+  [ "$i" = 3 ] || sleep 1
+done
+
+echo "== once over, nothing of it is left and its presents rest on the xterm"
+harness_wait_for landed || harness_fail "the ride is still in the air: $(tail -n 1 "$trace")"
+sleep 1.6 # the last sparkles fade
+n=$(upper_colours | cut -d' ' -f1)
+[ "$n" -le $((empty + 20)) ] || harness_fail "the flight left colours behind ($n, $empty before)"
+shot after
+rested() { is "$(traced presents)" '>=' "${presents_before:-0} + 1" && [ "$(traced flying)" = 0 ]; }
+harness_wait_for rested || harness_fail "no present came to rest: $(tail -n 1 "$trace")"
+echo "presents: $(traced presents)"
+
+echo "== three cues during a flight give exactly one more flight"
+"$tindlewick" lumvine://cue/santa || harness_fail "the santa cue did not reach Tindlewick"
+second() { [ "$(traced flights)" = 2 ] && flying; }
+harness_wait_for second || harness_fail "no second ride: $(tail -n 1 "$trace")"
+for _ in 1 2 3; do "$tindlewick" lumvine://cue/santa; sleep 0.3; done
+third() { [ "$(traced flights)" = 3 ]; }
+for _ in $(seq 1 200); do third && break; sleep 0.1; done
+third || harness_fail "the cues during the flight gave no flight after it: $(tail -n 1 "$trace")"
+for _ in $(seq 1 200); do landed && break; sleep 0.1; done
+landed || harness_fail "the third ride is still in the air: $(tail -n 1 "$trace")"
+sleep 3
+[ "$(traced flights)" = 3 ] || harness_fail "more than one flight followed: $(tail -n 1 "$trace")"
+stop_tindlewick
+echo "ok"

@@ -1,6 +1,9 @@
 #include "gfx/ShapeLayer.h"
 
+#include "gfx/Raster.h"
+
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +13,7 @@ namespace tw {
 void ShapeLayer::setPath(const QPainterPath& p) {
     if (p == path_) return;
     path_ = p;
-    trimmedValid_ = false;
+    trimmedValid_ = outlineValid_ = false;
     changed();
 }
 
@@ -35,24 +38,28 @@ void ShapeLayer::setStrokeColor(std::optional<QColor> c) {
 void ShapeLayer::setLineWidth(double w) {
     if (w == lineWidth_) return;
     lineWidth_ = w;
+    outlineValid_ = false;
     changed();
 }
 
 void ShapeLayer::setLineCap(Qt::PenCapStyle c) {
     if (c == cap_) return;
     cap_ = c;
+    outlineValid_ = false;
     changed();
 }
 
 void ShapeLayer::setLineJoin(Qt::PenJoinStyle j) {
     if (j == join_) return;
     join_ = j;
+    outlineValid_ = false;
     changed();
 }
 
 void ShapeLayer::setMiterLimit(double m) {
     if (m == miterLimit_) return;
     miterLimit_ = m;
+    outlineValid_ = false;
     changed();
 }
 
@@ -60,7 +67,7 @@ void ShapeLayer::setStrokeStart(double s) {
     s = std::clamp(s, 0.0, 1.0);
     if (s == strokeStart_) return;
     strokeStart_ = s;
-    trimmedValid_ = false;
+    trimmedValid_ = outlineValid_ = false;
     changed();
 }
 
@@ -68,7 +75,7 @@ void ShapeLayer::setStrokeEnd(double e) {
     e = std::clamp(e, 0.0, 1.0);
     if (e == strokeEnd_) return;
     strokeEnd_ = e;
-    trimmedValid_ = false;
+    trimmedValid_ = outlineValid_ = false;
     changed();
 }
 
@@ -97,10 +104,30 @@ void ShapeLayer::drawContent(DrawContext& context) const {
     if (path_.isEmpty()) return;
     if (visible(fill_)) context.fillPath(path_, fillRule_, *fill_);
     if (visible(stroke_) && lineWidth_ > 0 && strokeEnd_ > strokeStart_) {
-        QPen pen(*stroke_, lineWidth_, Qt::SolidLine, cap_, join_);
-        pen.setMiterLimit(miterLimit_);
-        context.strokePath(strokedPart(), pen);
+        // Straight into a bitmap, the stroke is its outline filled: the outline is worked out
+        // once until the path or the pen changes, not at every repaint that meets the stroke (a
+        // chain's cord under twinkling bulbs).
+        if (const DrawContext::Pixels* pixels = context.pixels()) {
+            raster::fill(pixels->target, pixels->clip, strokeOutline(), pixels->layerToDevice, Qt::WindingFill, *stroke_,
+                         pixels->opacity);
+            return;
+        }
+        context.strokePath(strokedPart(), pen());
     }
+}
+
+QPen ShapeLayer::pen() const {
+    QPen pen(*stroke_, lineWidth_, Qt::SolidLine, cap_, join_);
+    pen.setMiterLimit(miterLimit_);
+    return pen;
+}
+
+const QPainterPath& ShapeLayer::strokeOutline() const {
+    if (!outlineValid_) {
+        outline_ = QPainterPathStroker(pen()).createStroke(strokedPart());
+        outlineValid_ = true;
+    }
+    return outline_;
 }
 
 double ShapeLayer::strokeReach() const {

@@ -3,6 +3,7 @@
 #include "gfx/Layer.h"
 
 #include <QPainterPath>
+#include <QPen>
 
 #include <vector>
 
@@ -49,6 +50,9 @@ protected:
 
 private:
     const QPainterPath& strokedPart() const;
+    // The stroke's pen (a visible stroke only), and the outline it strokes strokedPart() to.
+    QPen pen() const;
+    const QPainterPath& strokeOutline() const;
     // How far the stroke reaches from the path: half the width, more at miters and square caps.
     double strokeReach() const;
 
@@ -64,6 +68,8 @@ private:
     double strokeEnd_ = 1;
     mutable QPainterPath trimmed_;
     mutable bool trimmedValid_ = false;
+    mutable QPainterPath outline_;
+    mutable bool outlineValid_ = false;
     // Whether damageByParts reported the stroke's boxes at the last frame.
     bool boxesValid_ = false;
 };

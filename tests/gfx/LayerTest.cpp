@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace tw {
 namespace {
@@ -343,6 +345,52 @@ TEST(ShapeLayer, FillsStrokesAndTrims) {
 
     const QPainterPath half = trimPath(p, 0, 0.5);
     EXPECT_NEAR(half.length(), 50, 1e-6);
+}
+
+TEST(ShapeLayer, AStrokeRedrawnAfterAChangeOfItsPathOrPenIsTheNewStroke) {
+    // A wire bent sharply, drawn once; then one thing of its path or pen changes, and it is drawn again:
+    // the picture must be that of a wire made with the new setting from the start.
+    QPainterPath bent;
+    bent.moveTo(10, 5);
+    bent.lineTo(50, 45);
+    bent.lineTo(58, 5);
+    QPainterPath other;
+    other.moveTo(10, 30);
+    other.lineTo(90, 30);
+    struct Case {
+        const char* name;
+        std::function<void(ShapeLayer&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"path", [&](ShapeLayer& l) { l.setPath(other); }},
+        {"width", [](ShapeLayer& l) { l.setLineWidth(9); }},
+        {"cap", [](ShapeLayer& l) { l.setLineCap(Qt::SquareCap); }},
+        {"join", [](ShapeLayer& l) { l.setLineJoin(Qt::RoundJoin); }},
+        {"miter limit", [](ShapeLayer& l) { l.setMiterLimit(0.5); }},
+        {"start", [](ShapeLayer& l) { l.setStrokeStart(0.4); }},
+        {"end", [](ShapeLayer& l) { l.setStrokeEnd(0.6); }},
+    };
+    auto wire = [&](const std::function<void(ShapeLayer&)>& change) {
+        auto root = rootOf(100, 50);
+        auto l = ShapeLayer::make();
+        l->setPath(bent);
+        l->setFillColor(std::nullopt);
+        l->setStrokeColor(QColor(200, 40, 30));
+        l->setLineWidth(5);
+        if (change) change(*l);
+        root->addSublayer(l);
+        return std::pair(root, l);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [root, l] = wire(nullptr);
+        const QImage first = renderImage(*root, 2, 0);
+        c.change(*l);
+        const QImage again = renderImage(*root, 2, 0);
+        const QImage fresh = renderImage(*wire(c.change).first, 2, 0);
+        EXPECT_NE(fresh, first);
+        EXPECT_EQ(again, fresh);
+    }
 }
 
 TEST(Transaction, ChangeHandlerFiresOnceWhenTheOutermostScopeEnds) {

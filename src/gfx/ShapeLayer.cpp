@@ -1,5 +1,6 @@
 #include "gfx/ShapeLayer.h"
 
+#include "gfx/Blit.h"
 #include "gfx/Raster.h"
 
 #include <QPainter>
@@ -108,8 +109,7 @@ void ShapeLayer::drawContent(DrawContext& context) const {
         // once until the path or the pen changes, not at every repaint that meets the stroke (a
         // chain's cord under twinkling bulbs).
         if (const DrawContext::Pixels* pixels = context.pixels()) {
-            raster::fill(pixels->target, pixels->clip, strokeOutline(), pixels->layerToDevice, Qt::WindingFill, *stroke_,
-                         pixels->opacity);
+            drawStroke(*pixels);
             return;
         }
         context.strokePath(strokedPart(), pen());
@@ -122,10 +122,53 @@ QPen ShapeLayer::pen() const {
     return pen;
 }
 
+void ShapeLayer::drawStroke(const DrawContext::Pixels& pixels) const {
+    // The stroke's pixels, filled once into a picture of their own, are composited wherever a
+    // repaint meets the stroke, until the stroke or its place on the target changes. raster::fill
+    // composites each pixel it colours source-over, as done here, and works its coverage out from
+    // the stroke's window whatever the target (when that window lies inside the target): the
+    // same bytes as filling the outline into the target each time.
+    const QPainterPath& outline = strokeOutline();
+    const QTransform& m = pixels.layerToDevice;
+    QImage& target = pixels.target;
+    const QRect window = blit::alignedRect(m.mapRect(outline.controlPointRect())).adjusted(-1, -1, 1, 1);
+    if (!target.rect().contains(window) || target.format() != QImage::Format_ARGB32_Premultiplied) {
+        raster::fill(target, pixels.clip, outline, m, Qt::WindingFill, *stroke_, pixels.opacity);
+        return;
+    }
+    StrokePicture& kept = strokePicture_;
+    const std::array<double, 6> map{m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
+    if (!kept.valid || kept.map != map || kept.colour != *stroke_ || kept.opacity != pixels.opacity) {
+        if (kept.image.size() != window.size()) kept.image = QImage(window.size(), QImage::Format_ARGB32_Premultiplied);
+        kept.image.fill(Qt::transparent);
+        raster::fill(kept.image, QRegion(kept.image.rect()), outline, m * QTransform::fromTranslate(-window.x(), -window.y()),
+                     Qt::WindingFill, *stroke_, pixels.opacity);
+        kept = {kept.image, map, *stroke_, pixels.opacity, window.topLeft(), true};
+    }
+    const QImage& picture = kept.image;
+    const qsizetype sstride = picture.bytesPerLine() / 4, dstride = target.bytesPerLine() / 4;
+    const uint* const sbits = reinterpret_cast<const uint*>(picture.constBits());
+    uint* const dbits = reinterpret_cast<uint*>(target.bits());
+    const QPoint at = kept.at;
+    blit::forEachIn(pixels.clip, QRect(at, picture.size()), [&](const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const uint* sp = sbits + (y - at.y()) * sstride + (r.left() - at.x());
+            uint* dp = dbits + y * dstride + r.left();
+            for (int x = 0; x < r.width(); ++x) {
+                const uint p = sp[x];
+                if (!p) continue;
+                const uint sa = p >> 24;
+                dp[x] = sa == 255 ? p : p + blit::scale255(dp[x], 255 - sa);
+            }
+        }
+    });
+}
+
 const QPainterPath& ShapeLayer::strokeOutline() const {
     if (!outlineValid_) {
         outline_ = QPainterPathStroker(pen()).createStroke(strokedPart());
         outlineValid_ = true;
+        strokePicture_.valid = false;
     }
     return outline_;
 }

@@ -2,9 +2,11 @@
 
 #include "gfx/Layer.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QPen>
 
+#include <array>
 #include <vector>
 
 namespace tw {
@@ -53,6 +55,8 @@ private:
     // The stroke's pen (a visible stroke only), and the outline it strokes strokedPart() to.
     QPen pen() const;
     const QPainterPath& strokeOutline() const;
+    // Draws the stroke straight into a bitmap, from strokePicture_.
+    void drawStroke(const DrawContext::Pixels& pixels) const;
     // How far the stroke reaches from the path: half the width, more at miters and square caps.
     double strokeReach() const;
 
@@ -70,6 +74,17 @@ private:
     mutable bool trimmedValid_ = false;
     mutable QPainterPath outline_;
     mutable bool outlineValid_ = false;
+    // The stroke's pixels as last drawn into a bitmap: where (`at`, target pixels), through which
+    // map of the layer's space and in which colour and opacity.
+    struct StrokePicture {
+        QImage image;
+        std::array<double, 6> map{};
+        QColor colour;
+        double opacity = 0;
+        QPoint at;
+        bool valid = false;
+    };
+    mutable StrokePicture strokePicture_;
     // Whether damageByParts reported the stroke's boxes at the last frame.
     bool boxesValid_ = false;
 };

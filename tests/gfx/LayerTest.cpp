@@ -347,16 +347,16 @@ TEST(ShapeLayer, FillsStrokesAndTrims) {
     EXPECT_NEAR(half.length(), 50, 1e-6);
 }
 
-TEST(ShapeLayer, AStrokeRedrawnAfterAChangeOfItsPathOrPenIsTheNewStroke) {
-    // A wire bent sharply, drawn once; then one thing of its path or pen changes, and it is drawn again:
-    // the picture must be that of a wire made with the new setting from the start.
+TEST(ShapeLayer, AStrokeRedrawnAfterAChangeOfItsPathPenOrPlaceIsTheNewStroke) {
+    // A wire bent sharply, drawn once; then one thing of its path, pen or place changes, and it is
+    // drawn again: the picture must be that of a wire made with the new setting from the start.
     QPainterPath bent;
-    bent.moveTo(10, 5);
-    bent.lineTo(50, 45);
-    bent.lineTo(58, 5);
+    bent.moveTo(15, 10);
+    bent.lineTo(55, 50);
+    bent.lineTo(63, 10);
     QPainterPath other;
-    other.moveTo(10, 30);
-    other.lineTo(90, 30);
+    other.moveTo(15, 30);
+    other.lineTo(95, 30);
     struct Case {
         const char* name;
         std::function<void(ShapeLayer&)> change;
@@ -369,9 +369,13 @@ TEST(ShapeLayer, AStrokeRedrawnAfterAChangeOfItsPathOrPenIsTheNewStroke) {
         {"miter limit", [](ShapeLayer& l) { l.setMiterLimit(0.5); }},
         {"start", [](ShapeLayer& l) { l.setStrokeStart(0.4); }},
         {"end", [](ShapeLayer& l) { l.setStrokeEnd(0.6); }},
+        {"colour", [](ShapeLayer& l) { l.setStrokeColor(QColor(30, 40, 200)); }},
+        {"opacity", [](ShapeLayer& l) { l.setOpacity(0.5); }},
+        {"place", [](ShapeLayer& l) { l.setPosition(QPointF(3.25, -2)); }},
     };
     auto wire = [&](const std::function<void(ShapeLayer&)>& change) {
-        auto root = rootOf(100, 50);
+        // Room round it, so that every pen's stroke lies inside the picture.
+        auto root = rootOf(110, 70);
         auto l = ShapeLayer::make();
         l->setPath(bent);
         l->setFillColor(std::nullopt);

@@ -123,34 +123,48 @@ QPen ShapeLayer::pen() const {
 }
 
 void ShapeLayer::drawStroke(const DrawContext::Pixels& pixels) const {
-    // The stroke's pixels, filled once into a picture of their own, are composited wherever a
-    // repaint meets the stroke, until the stroke or its place on the target changes. raster::fill
-    // composites each pixel it colours source-over, as done here, and works its coverage out from
-    // the stroke's window whatever the target (when that window lies inside the target): the
-    // same bytes as filling the outline into the target each time.
+    // A stroke that stays as it is (a still chain's cord under twinkling bulbs) is filled once
+    // into a picture of its own, which is composited wherever a repaint meets it until the
+    // stroke or its place on the target changes. raster::fill composites each pixel it colours
+    // source-over, as done here, and works its coverage out from the stroke's window whatever the
+    // target (when that window lies inside the target): the same bytes as filling the outline
+    // into the target each time. The first repaint after a change fills the target straight
+    // away: a stroke that changes at every repaint (a swaying cord) is never filled whole.
     const QPainterPath& outline = strokeOutline();
     const QTransform& m = pixels.layerToDevice;
     QImage& target = pixels.target;
     const QRect window = blit::alignedRect(m.mapRect(outline.controlPointRect())).adjusted(-1, -1, 1, 1);
-    if (!target.rect().contains(window) || target.format() != QImage::Format_ARGB32_Premultiplied) {
+    StrokePicture& kept = strokePicture_;
+    const StrokePicture::Key key{{m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}, *stroke_, pixels.opacity};
+    const bool same = kept.keyed && kept.key == key;
+    if (!same) {
+        kept.key = key;
+        kept.keyed = true;
+        kept.filled = false;
+    }
+    if (!same || !target.rect().contains(window) || target.format() != QImage::Format_ARGB32_Premultiplied) {
         raster::fill(target, pixels.clip, outline, m, Qt::WindingFill, *stroke_, pixels.opacity);
         return;
     }
-    StrokePicture& kept = strokePicture_;
-    const std::array<double, 6> map{m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
-    if (!kept.valid || kept.map != map || kept.colour != *stroke_ || kept.opacity != pixels.opacity) {
-        if (kept.image.size() != window.size()) kept.image = QImage(window.size(), QImage::Format_ARGB32_Premultiplied);
+    if (!kept.filled) {
+        // Only ever grown, so that a cord that moves now and then allocates nothing once warm.
+        if (kept.image.width() < window.width() || kept.image.height() < window.height()) {
+            kept.image = QImage(std::max(kept.image.width(), window.width()), std::max(kept.image.height(), window.height()),
+                                QImage::Format_ARGB32_Premultiplied);
+            kept.all = QRegion(kept.image.rect());
+        }
         kept.image.fill(Qt::transparent);
-        raster::fill(kept.image, QRegion(kept.image.rect()), outline, m * QTransform::fromTranslate(-window.x(), -window.y()),
-                     Qt::WindingFill, *stroke_, pixels.opacity);
-        kept = {kept.image, map, *stroke_, pixels.opacity, window.topLeft(), true};
+        raster::fill(kept.image, kept.all, outline, m * QTransform::fromTranslate(-window.x(), -window.y()), Qt::WindingFill,
+                     *stroke_, pixels.opacity);
+        kept.at = window.topLeft();
+        kept.filled = true;
     }
     const QImage& picture = kept.image;
     const qsizetype sstride = picture.bytesPerLine() / 4, dstride = target.bytesPerLine() / 4;
     const uint* const sbits = reinterpret_cast<const uint*>(picture.constBits());
     uint* const dbits = reinterpret_cast<uint*>(target.bits());
     const QPoint at = kept.at;
-    blit::forEachIn(pixels.clip, QRect(at, picture.size()), [&](const QRect& r) {
+    blit::forEachIn(pixels.clip, QRect(at, window.size()), [&](const QRect& r) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const uint* sp = sbits + (y - at.y()) * sstride + (r.left() - at.x());
             uint* dp = dbits + y * dstride + r.left();
@@ -168,7 +182,7 @@ const QPainterPath& ShapeLayer::strokeOutline() const {
     if (!outlineValid_) {
         outline_ = QPainterPathStroker(pen()).createStroke(strokedPart());
         outlineValid_ = true;
-        strokePicture_.valid = false;
+        strokePicture_.keyed = strokePicture_.filled = false;
     }
     return outline_;
 }

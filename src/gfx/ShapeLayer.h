@@ -3,6 +3,7 @@
 #include "gfx/Layer.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QPainterPath>
 #include <QPen>
 
@@ -74,15 +75,21 @@ private:
     mutable bool trimmedValid_ = false;
     mutable QPainterPath outline_;
     mutable bool outlineValid_ = false;
-    // The stroke's pixels as last drawn into a bitmap: where (`at`, target pixels), through which
-    // map of the layer's space and in which colour and opacity.
+    // The stroke as last drawn into a bitmap (`key`: through which map of the layer's space, in
+    // which colour and opacity) and, once it was drawn so twice running, its pixels: `image`'s
+    // top-left part as large as the stroke's window, which lies at `at` (target pixels).
     struct StrokePicture {
+        struct Key {
+            std::array<double, 6> map{};
+            QColor colour;
+            double opacity = 0;
+            bool operator==(const Key&) const = default;
+        };
+        Key key;
+        bool keyed = false, filled = false;
         QImage image;
-        std::array<double, 6> map{};
-        QColor colour;
-        double opacity = 0;
+        QRegion all;  // image's rectangle
         QPoint at;
-        bool valid = false;
     };
     mutable StrokePicture strokePicture_;
     // Whether damageByParts reported the stroke's boxes at the last frame.

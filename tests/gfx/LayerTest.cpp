@@ -387,13 +387,19 @@ TEST(ShapeLayer, AStrokeRedrawnAfterAChangeOfItsPathPenOrPlaceIsTheNewStroke) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Drawn twice, so that the second draw is the one a still wire gets at later repaints.
         auto [root, l] = wire(nullptr);
+        renderImage(*root, 2, 0);
         const QImage first = renderImage(*root, 2, 0);
         c.change(*l);
         const QImage again = renderImage(*root, 2, 0);
-        const QImage fresh = renderImage(*wire(c.change).first, 2, 0);
+        const QImage againLater = renderImage(*root, 2, 0);
+        const LayerPtr freshRoot = wire(c.change).first;
+        const QImage fresh = renderImage(*freshRoot, 2, 0);
         EXPECT_NE(fresh, first);
         EXPECT_EQ(again, fresh);
+        EXPECT_EQ(againLater, fresh);
+        EXPECT_EQ(renderImage(*freshRoot, 2, 0), fresh);
     }
 }
 

@@ -71,7 +71,8 @@ void OverlayHost::frame() {
     // The window is cut while no compositor runs (also when it is shown later).
     const QRegion points = toPoints(damage);
     if (!Compositor::shared().running()) reshape(points);
-    overlay_->update(points);
+    // Sent straight from the picture where the window allows it; a repaint copies it otherwise.
+    if (!overlay_->put(picture_, damage)) overlay_->update(points);
 }
 
 const QImage& OverlayHost::whole(const QRect& pixels) {

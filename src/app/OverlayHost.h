@@ -20,8 +20,9 @@ namespace tw {
 // The root layer fills the window, in its bottom-left points (y up), so a display's overlay
 // places layers in the display's bottom-left coordinates. Whenever the tree changes (once per
 // Transaction) the host repaints what changed into a picture of the whole window, kept between
-// frames, and asks the window to show only those parts again; the window's paint hook copies
-// them from the picture. Nothing is drawn while nothing changes, and an expose costs a copy.
+// frames, and sends only those parts to the window straight from the picture (Overlay::put;
+// where it cannot, the window repaints them and its paint hook copies them from the picture).
+// Nothing is drawn or sent while nothing changes, and an expose costs a copy.
 //
 // Without a compositor the window is cut to what is drawn (the window shows its transparent
 // pixels black otherwise): the host keeps the window's shapes to the pixels at least half

@@ -1,6 +1,10 @@
 #include "gfx/ShapeLayer.h"
 
+#include "gfx/Blit.h"
+#include "gfx/Raster.h"
+
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +14,7 @@ namespace tw {
 void ShapeLayer::setPath(const QPainterPath& p) {
     if (p == path_) return;
     path_ = p;
-    trimmedValid_ = false;
+    trimmedValid_ = outlineValid_ = false;
     changed();
 }
 
@@ -35,24 +39,28 @@ void ShapeLayer::setStrokeColor(std::optional<QColor> c) {
 void ShapeLayer::setLineWidth(double w) {
     if (w == lineWidth_) return;
     lineWidth_ = w;
+    outlineValid_ = false;
     changed();
 }
 
 void ShapeLayer::setLineCap(Qt::PenCapStyle c) {
     if (c == cap_) return;
     cap_ = c;
+    outlineValid_ = false;
     changed();
 }
 
 void ShapeLayer::setLineJoin(Qt::PenJoinStyle j) {
     if (j == join_) return;
     join_ = j;
+    outlineValid_ = false;
     changed();
 }
 
 void ShapeLayer::setMiterLimit(double m) {
     if (m == miterLimit_) return;
     miterLimit_ = m;
+    outlineValid_ = false;
     changed();
 }
 
@@ -60,7 +68,7 @@ void ShapeLayer::setStrokeStart(double s) {
     s = std::clamp(s, 0.0, 1.0);
     if (s == strokeStart_) return;
     strokeStart_ = s;
-    trimmedValid_ = false;
+    trimmedValid_ = outlineValid_ = false;
     changed();
 }
 
@@ -68,7 +76,7 @@ void ShapeLayer::setStrokeEnd(double e) {
     e = std::clamp(e, 0.0, 1.0);
     if (e == strokeEnd_) return;
     strokeEnd_ = e;
-    trimmedValid_ = false;
+    trimmedValid_ = outlineValid_ = false;
     changed();
 }
 
@@ -97,10 +105,86 @@ void ShapeLayer::drawContent(DrawContext& context) const {
     if (path_.isEmpty()) return;
     if (visible(fill_)) context.fillPath(path_, fillRule_, *fill_);
     if (visible(stroke_) && lineWidth_ > 0 && strokeEnd_ > strokeStart_) {
-        QPen pen(*stroke_, lineWidth_, Qt::SolidLine, cap_, join_);
-        pen.setMiterLimit(miterLimit_);
-        context.strokePath(strokedPart(), pen);
+        // Straight into a bitmap, the stroke is its outline filled: the outline is worked out
+        // once until the path or the pen changes, not at every repaint that meets the stroke (a
+        // chain's cord under twinkling bulbs).
+        if (const DrawContext::Pixels* pixels = context.pixels()) {
+            drawStroke(*pixels);
+            return;
+        }
+        context.strokePath(strokedPart(), pen());
     }
+}
+
+QPen ShapeLayer::pen() const {
+    QPen pen(*stroke_, lineWidth_, Qt::SolidLine, cap_, join_);
+    pen.setMiterLimit(miterLimit_);
+    return pen;
+}
+
+void ShapeLayer::drawStroke(const DrawContext::Pixels& pixels) const {
+    // A stroke that stays as it is (a still chain's cord under twinkling bulbs) is filled once
+    // into a picture of its own, which is composited wherever a repaint meets it until the
+    // stroke or its place on the target changes. raster::fill composites each pixel it colours
+    // source-over, as done here, and works its coverage out from the stroke's window whatever the
+    // target (when that window lies inside the target): the same bytes as filling the outline
+    // into the target each time. The first repaint after a change fills the target straight
+    // away: a stroke that changes at every repaint (a swaying cord) is never filled whole.
+    const QPainterPath& outline = strokeOutline();
+    const QTransform& m = pixels.layerToDevice;
+    QImage& target = pixels.target;
+    const QRect window = blit::alignedRect(m.mapRect(outline.controlPointRect())).adjusted(-1, -1, 1, 1);
+    StrokePicture& kept = strokePicture_;
+    const StrokePicture::Key key{{m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}, *stroke_, pixels.opacity};
+    const bool same = kept.keyed && kept.key == key;
+    if (!same) {
+        kept.key = key;
+        kept.keyed = true;
+        kept.filled = false;
+    }
+    if (!same || !target.rect().contains(window) || target.format() != QImage::Format_ARGB32_Premultiplied) {
+        raster::fill(target, pixels.clip, outline, m, Qt::WindingFill, *stroke_, pixels.opacity);
+        return;
+    }
+    if (!kept.filled) {
+        // Only ever grown, so that a cord that moves now and then allocates nothing once warm.
+        if (kept.image.width() < window.width() || kept.image.height() < window.height()) {
+            kept.image = QImage(std::max(kept.image.width(), window.width()), std::max(kept.image.height(), window.height()),
+                                QImage::Format_ARGB32_Premultiplied);
+            kept.all = QRegion(kept.image.rect());
+        }
+        kept.image.fill(Qt::transparent);
+        raster::fill(kept.image, kept.all, outline, m * QTransform::fromTranslate(-window.x(), -window.y()), Qt::WindingFill,
+                     *stroke_, pixels.opacity);
+        kept.at = window.topLeft();
+        kept.filled = true;
+    }
+    const QImage& picture = kept.image;
+    const qsizetype sstride = picture.bytesPerLine() / 4, dstride = target.bytesPerLine() / 4;
+    const uint* const sbits = reinterpret_cast<const uint*>(picture.constBits());
+    uint* const dbits = reinterpret_cast<uint*>(target.bits());
+    const QPoint at = kept.at;
+    blit::forEachIn(pixels.clip, QRect(at, window.size()), [&](const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const uint* sp = sbits + (y - at.y()) * sstride + (r.left() - at.x());
+            uint* dp = dbits + y * dstride + r.left();
+            for (int x = 0; x < r.width(); ++x) {
+                const uint p = sp[x];
+                if (!p) continue;
+                const uint sa = p >> 24;
+                dp[x] = sa == 255 ? p : p + blit::scale255(dp[x], 255 - sa);
+            }
+        }
+    });
+}
+
+const QPainterPath& ShapeLayer::strokeOutline() const {
+    if (!outlineValid_) {
+        outline_ = QPainterPathStroker(pen()).createStroke(strokedPart());
+        outlineValid_ = true;
+        strokePicture_.keyed = strokePicture_.filled = false;
+    }
+    return outline_;
 }
 
 double ShapeLayer::strokeReach() const {

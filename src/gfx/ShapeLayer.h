@@ -2,8 +2,12 @@
 
 #include "gfx/Layer.h"
 
+#include <QImage>
+#include <QRegion>
 #include <QPainterPath>
+#include <QPen>
 
+#include <array>
 #include <vector>
 
 namespace tw {
@@ -49,6 +53,11 @@ protected:
 
 private:
     const QPainterPath& strokedPart() const;
+    // The stroke's pen (a visible stroke only), and the outline it strokes strokedPart() to.
+    QPen pen() const;
+    const QPainterPath& strokeOutline() const;
+    // Draws the stroke straight into a bitmap, from strokePicture_.
+    void drawStroke(const DrawContext::Pixels& pixels) const;
     // How far the stroke reaches from the path: half the width, more at miters and square caps.
     double strokeReach() const;
 
@@ -64,6 +73,25 @@ private:
     double strokeEnd_ = 1;
     mutable QPainterPath trimmed_;
     mutable bool trimmedValid_ = false;
+    mutable QPainterPath outline_;
+    mutable bool outlineValid_ = false;
+    // The stroke as last drawn into a bitmap (`key`: through which map of the layer's space, in
+    // which colour and opacity) and, once it was drawn so twice running, its pixels: `image`'s
+    // top-left part as large as the stroke's window, which lies at `at` (target pixels).
+    struct StrokePicture {
+        struct Key {
+            std::array<double, 6> map{};
+            QColor colour;
+            double opacity = 0;
+            bool operator==(const Key&) const = default;
+        };
+        Key key;
+        bool keyed = false, filled = false;
+        QImage image;
+        QRegion all;  // image's rectangle
+        QPoint at;
+    };
+    mutable StrokePicture strokePicture_;
     // Whether damageByParts reported the stroke's boxes at the last frame.
     bool boxesValid_ = false;
 };

@@ -1,18 +1,20 @@
 // A bulb chain drawn in an overlay on a real X server, with and without a compositor (the script
 // runs it both ways): the bulbs show on screen where the chain hangs, and a chain that moves
-// leaves nothing behind.
+// leaves nothing behind, also once the window is exposed.
 #include "app/OverlayHost.h"
 #include "lights/BulbArt.h"
 #include "lights/Lumvine.h"
 #include "lights/LumvineLayer.h"
 #include "platform/x11/Compositor.h"
 #include "platform/x11/Overlay.h"
+#include "platform/x11/X11.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <functional>
 
@@ -30,6 +32,14 @@ bool waitFor(const std::function<bool()>& done) {
 }
 
 QImage screenShot() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Pumps the event queue for `ms` milliseconds.
+void pump(int ms) {
+    for (int i = 0; i < ms / 50; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(50);
+    }
+}
 
 bool near(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) <= 6 && std::abs(qGreen(a) - qGreen(b)) <= 6 && std::abs(qBlue(a) - qBlue(b)) <= 6;
@@ -84,6 +94,8 @@ TEST(ChainOverlay, BulbsShowOnScreenAndAMovedChainLeavesNothingBehind) {
         return near(shot.pixel(empty), bare.pixel(empty));
     };
     EXPECT_TRUE(waitFor([&] { return showsBulbsAt(before); }));
+    pump(200);
+    const int paintsShown = host.overlay().paints();
     if (!composited) {
         EXPECT_TRUE(host.overlay().cut());
     }
@@ -99,5 +111,17 @@ TEST(ChainOverlay, BulbsShowOnScreenAndAMovedChainLeavesNothingBehind) {
         return true;
     };
     EXPECT_TRUE(waitFor(moved));
+    // Under a compositor the move went to the window straight from the picture, not through a
+    // repaint (a window cut to its shapes is exposed where they grow and repaints there).
+    if (composited) EXPECT_EQ(host.overlay().paints(), paintsShown);
+
+    // An expose of the whole window (as another window going away over it would cause) shows
+    // the chain where it is now, not where it was when the window last repainted itself.
+    xcb_connection_t* c = x11::connection();
+    ASSERT_NE(c, nullptr);
+    xcb_clear_area(c, 1, xcb_window_t(host.overlay().winId()), 0, 0, 0, 0);
+    xcb_flush(c);
+    pump(700);
+    EXPECT_TRUE(moved());
     if (HasFailure()) shot.save(QStringLiteral("/tmp/tindlewick-chain-overlay-%1.png").arg(composited ? "composited" : "cut"));
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace tw {
 namespace {
@@ -343,6 +345,62 @@ TEST(ShapeLayer, FillsStrokesAndTrims) {
 
     const QPainterPath half = trimPath(p, 0, 0.5);
     EXPECT_NEAR(half.length(), 50, 1e-6);
+}
+
+TEST(ShapeLayer, AStrokeRedrawnAfterAChangeOfItsPathPenOrPlaceIsTheNewStroke) {
+    // A wire bent sharply, drawn once; then one thing of its path, pen or place changes, and it is
+    // drawn again: the picture must be that of a wire made with the new setting from the start.
+    QPainterPath bent;
+    bent.moveTo(15, 10);
+    bent.lineTo(55, 50);
+    bent.lineTo(63, 10);
+    QPainterPath other;
+    other.moveTo(15, 30);
+    other.lineTo(95, 30);
+    struct Case {
+        const char* name;
+        std::function<void(ShapeLayer&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"path", [&](ShapeLayer& l) { l.setPath(other); }},
+        {"width", [](ShapeLayer& l) { l.setLineWidth(9); }},
+        {"cap", [](ShapeLayer& l) { l.setLineCap(Qt::SquareCap); }},
+        {"join", [](ShapeLayer& l) { l.setLineJoin(Qt::RoundJoin); }},
+        {"miter limit", [](ShapeLayer& l) { l.setMiterLimit(0.5); }},
+        {"start", [](ShapeLayer& l) { l.setStrokeStart(0.4); }},
+        {"end", [](ShapeLayer& l) { l.setStrokeEnd(0.6); }},
+        {"colour", [](ShapeLayer& l) { l.setStrokeColor(QColor(30, 40, 200)); }},
+        {"opacity", [](ShapeLayer& l) { l.setOpacity(0.5); }},
+        {"place", [](ShapeLayer& l) { l.setPosition(QPointF(3.25, -2)); }},
+    };
+    auto wire = [&](const std::function<void(ShapeLayer&)>& change) {
+        // Room round it, so that every pen's stroke lies inside the picture.
+        auto root = rootOf(110, 70);
+        auto l = ShapeLayer::make();
+        l->setPath(bent);
+        l->setFillColor(std::nullopt);
+        l->setStrokeColor(QColor(200, 40, 30));
+        l->setLineWidth(5);
+        if (change) change(*l);
+        root->addSublayer(l);
+        return std::pair(root, l);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Drawn twice, so that the second draw is the one a still wire gets at later repaints.
+        auto [root, l] = wire(nullptr);
+        renderImage(*root, 2, 0);
+        const QImage first = renderImage(*root, 2, 0);
+        c.change(*l);
+        const QImage again = renderImage(*root, 2, 0);
+        const QImage againLater = renderImage(*root, 2, 0);
+        const LayerPtr freshRoot = wire(c.change).first;
+        const QImage fresh = renderImage(*freshRoot, 2, 0);
+        EXPECT_NE(fresh, first);
+        EXPECT_EQ(again, fresh);
+        EXPECT_EQ(againLater, fresh);
+        EXPECT_EQ(renderImage(*freshRoot, 2, 0), fresh);
+    }
 }
 
 TEST(Transaction, ChangeHandlerFiresOnceWhenTheOutermostScopeEnds) {

@@ -3,9 +3,18 @@
 #include "platform/x11/Compositor.h"
 #include "platform/x11/DeskPanel.h"
 #include "platform/x11/Shape.h"
+#include "platform/x11/X11.h"
 
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace tw {
 
@@ -20,7 +29,33 @@ Qt::WindowFlags flagsFor(Overlay::Stacking stacking) {
     return always | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
 }
 
+// Whether the pixels of a window of `depth` and `visual` are laid out as an ARGB32 premultiplied
+// QImage's: 32 bits a pixel, least significant byte first, 8 bits each of alpha, red, green and
+// blue from the top (the visual a translucent window gets).
+bool takesArgb32(xcb_connection_t* c, std::uint8_t depth, xcb_visualid_t visual) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    if (depth != 32 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+    bool bits = false;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == 32) bits = f.data->bits_per_pixel == 32;
+    if (!bits) return false;
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen))
+        for (auto d = xcb_screen_allowed_depths_iterator(screen.data); d.rem; xcb_depth_next(&d)) {
+            if (d.data->depth != 32) continue;
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == visual)
+                    return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000u &&
+                           v.data->green_mask == 0xff00u && v.data->blue_mask == 0xffu;
+        }
+    return false;
+}
+
 } // namespace
+
+Overlay::~Overlay() {
+    if (gc_)
+        if (xcb_connection_t* c = x11::connection()) xcb_free_gc(c, gc_);
+}
 
 Overlay::Overlay(const QRect& frame, Stacking stacking) : QWidget(nullptr, flagsFor(stacking)), stacking_(stacking) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -51,6 +86,7 @@ void Overlay::setVisible(bool visible) {
         applyShape();
         // Only a desk window is managed, and so framed.
         if (stacking_ == Stacking::desk) x11::passClicksThroughFrame(*this);
+        if (QWindow* window = windowHandle()) window->installEventFilter(this);
     }
     // A desk window's workspace and states are read by the window manager when it is mapped.
     if (showing && stacking_ == Stacking::desk) x11::prepareDeskWindow(*this);
@@ -86,8 +122,70 @@ bool Overlay::event(QEvent* event) {
 
 void Overlay::paintEvent(QPaintEvent* event) {
     if (!paint) return;
+    ++paints_;
     QPainter painter(this);
     paint(painter, event->region());
+}
+
+bool Overlay::eventFilter(QObject* watched, QEvent* event) {
+    // An expose would show Qt's buffer as it stands, which put() left behind: have it all painted
+    // again first (exposes are rare for a window on top or under a compositor).
+    if (event->type() == QEvent::Expose && watched == windowHandle()) QWidget::update();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Overlay::readyToPut(std::uint32_t window) {
+    if (window == putWindow_) return gc_ != 0;
+    xcb_connection_t* c = x11::connection();
+    if (gc_) xcb_free_gc(c, gc_);
+    gc_ = 0;
+    putWindow_ = window;
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+    if (!geometry || !attributes || !takesArgb32(c, geometry->depth, attributes->visual)) return false;
+    gc_ = xcb_generate_id(c);
+    xcb_create_gc(c, gc_, window, 0, nullptr);
+    return true;
+}
+
+bool Overlay::put(const QImage& picture, const QRegion& pixels) {
+    // A window cut to its shapes is exposed wherever its shapes grow, and repaints there anyway:
+    // it keeps to repaints.
+    xcb_connection_t* c = x11::connection();
+    if (!c || cut_ || !isVisible() || !testAttribute(Qt::WA_WState_Created) ||
+        picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const auto window = static_cast<xcb_window_t>(winId());
+    if (!readyToPut(window)) return false;
+    // A request carries at most the server's maximum length (in 4-byte units), header included:
+    // taller rectangles go in bands of rows.
+    const std::size_t most = std::size_t(xcb_get_maximum_request_length(c)) * 4 - sizeof(xcb_put_image_request_t);
+    const QRect whole = picture.rect().intersected(QRect(0, 0, 32767, 32767));
+    const std::size_t stride = std::size_t(picture.bytesPerLine());
+    for (const QRect& damaged : pixels) {
+        const QRect r = damaged.intersected(whole);
+        if (r.isEmpty()) continue;
+        const std::size_t rowBytes = std::size_t(r.width()) * 4;
+        const int band = int(std::clamp<std::size_t>(most / rowBytes, 1, std::size_t(r.height())));
+        for (int y = r.top(); y <= r.bottom(); y += band) {
+            const int rows = std::min(band, r.bottom() + 1 - y);
+            const std::uint8_t* data = picture.constScanLine(y) + std::size_t(r.left()) * 4;
+            if (rowBytes != stride) {
+                // The rows of a rectangle narrower than the picture are not one run of bytes.
+                rows_.resize(std::max(rows_.size(), rowBytes * std::size_t(rows)));
+                for (int i = 0; i < rows; ++i)
+                    std::memcpy(rows_.data() + rowBytes * std::size_t(i), picture.constScanLine(y + i) + std::size_t(r.left()) * 4,
+                                rowBytes);
+                data = rows_.data();
+            }
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, std::uint16_t(r.width()), std::uint16_t(rows),
+                          std::int16_t(r.left()), std::int16_t(y), 0, 32, std::uint32_t(rowBytes * std::size_t(rows)), data);
+        }
+    }
+    xcb_flush(c);
+    return true;
 }
 
 } // namespace tw

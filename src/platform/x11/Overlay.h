@@ -3,12 +3,17 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
+
+class QImage;
 
 namespace tw {
 
 // A transparent, click-through window, never focused. Its owner paints into it through `paint`,
-// and repaints only what changed with QWidget::update(QRegion). It stands either
+// and repaints only what changed with QWidget::update(QRegion), or, cheaper, puts the changed
+// pixels of a picture of its own straight on the window (`put`). It stands either
 // - above every other one, left alone by the window manager (override-redirect): `top`; or
 // - just above the desktop, under every other window and the desk panels: `desk`, a desk panel
 //   (platform/x11/DeskPanel.h) that every click passes through, which lowers itself to the
@@ -28,6 +33,7 @@ public:
 
     // `frame` in global coordinates (points).
     explicit Overlay(const QRect& frame, Stacking stacking = Stacking::top);
+    ~Overlay() override;
 
     Stacking stacking() const { return stacking_; }
 
@@ -43,16 +49,36 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Shows `pixels` (device pixels of the window) of `picture`, an ARGB32 premultiplied image
+    // of the whole window at its pixel ratio, by sending them straight to the window. Qt's
+    // repaint would clear those pixels in a second window-sized buffer, have `paint` copy them
+    // into it and send them from there. False when it cannot be done (not on X11, the window not
+    // shown, cut to its shapes, or its pixels are not of the picture's format): update() is the
+    // way then.
+    // The window repaints itself through `paint` whenever it is exposed, since the second buffer
+    // no longer holds what is shown.
+    bool put(const QImage& picture, const QRegion& pixels);
+    // Repaints through `paint` so far.
+    int paints() const { return paints_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyShape();
+    // Whether `put` can send the picture's pixels as they are, and the graphics context it uses,
+    // for the native window `window` (checked once per native window).
+    bool readyToPut(std::uint32_t window);
 
     Stacking stacking_;
     QRegion shapes_;
     bool cut_ = false;
+    int paints_ = 0;
+    std::uint32_t putWindow_ = 0;  // the native window gc_ was made for
+    std::uint32_t gc_ = 0;         // 0: put cannot be used on putWindow_
+    std::vector<std::uint8_t> rows_;  // put's rows of a rectangle narrower than the picture
 };
 
 } // namespace tw

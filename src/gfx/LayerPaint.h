@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace tw {
+class ShapeLayer;
+}
+
 namespace tw::detail {
 
 struct ShadowCache {
@@ -91,6 +95,13 @@ struct Walker {
 struct Clip {
     QRegion region;
     bool exact = true;
+    // Device pixels, or null: a layer's mask of one rectangle (a pile's) met on an exact clip,
+    // kept beside the region instead of cut out of it, so that painting under it builds no
+    // region and sets no painter clip; the clip is then the region within `cut`. The painter's
+    // clip lacks the cut: what draws through QPainter under it sets it first.
+    QRect cut;
+    bool cutting() const { return !cut.isNull(); }
+    QRect bounds() const { return cutting() ? region.boundingRect() & cut : region.boundingRect(); }
 };
 
 // Paints a tree into a QPainter.
@@ -122,6 +133,11 @@ private:
     void drawOwn(const Layer& layer, const QTransform& world, double alpha, const Clip& clip);
     void drawPathShadow(const Layer& layer, const QPainterPath& path, const QTransform& toDevice, double alpha, const Clip& clip);
     void applyClips(const Layer& layer, const QTransform& world, bool boundsOnly, Clip& clip);
+    // The device rectangle that the layer's clips come to, when they are rectangles that come to
+    // one and only plain layers would be painted under it (see Clip::cut).
+    bool clipsToRect(const Layer& layer, const QTransform& world, const ShapeLayer* plain, const Clip& clip, QRect& cut) const;
+    // Sets a cut clip's rectangle on the painter (inside a save) and returns it as a region.
+    Clip flatten(const Clip& clip);
     QPointF shadowOffsetOnDevice(const Layer& layer, const QTransform& layerToDevice) const;
     QRectF extentOnDevice(const Layer& layer, const QTransform& layerToDevice) const;
 };

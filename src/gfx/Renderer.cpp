@@ -19,6 +19,10 @@
 
 namespace tw {
 
+namespace {
+QRegion unionOf(std::vector<QRect>& rects);
+}
+
 namespace detail {
 
 namespace {
@@ -447,9 +451,14 @@ void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnl
     auto clipRects = [&](const std::vector<QRectF>& rects, const QTransform& rectsToWorld) {
         const QTransform m = rectsToWorld * deviceScale;
         if (axisAligned(m)) {
-            QRegion r;
-            for (const QRectF& rect : rects) r += blit::roundedRect(m.mapRect(rect));
-            clipRegion(r);
+            // In one go: a region grown rectangle by rectangle is copied at each.
+            static thread_local std::vector<QRect> pieces;
+            pieces.clear();
+            for (const QRectF& rect : rects) {
+                const QRect piece = blit::roundedRect(m.mapRect(rect));
+                if (!piece.isEmpty()) pieces.push_back(piece);
+            }
+            clipRegion(pieces.empty() ? QRegion() : unionOf(pieces));
         } else {
             QPainterPath path;
             path.setFillRule(Qt::WindingFill);

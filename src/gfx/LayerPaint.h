@@ -61,8 +61,8 @@ struct TileGrid {
     // One layer's boxes of this frame (root coordinates): marked on the frame's grid together
     // with its tiles of the last frame when `repaintOld`; the layer keeps them for the next.
     void take(PartTiles& kept, const std::vector<QRectF>& boxes, bool repaintOld);
-    // The tile runs marked this frame, as a region (empty when nothing was marked).
-    QRegion region();
+    // Adds the tile runs marked this frame to `runs`.
+    void addRuns(std::vector<QRect>& runs) const;
 
 private:
     void mark(std::uint64_t* bits, const QRectF& box) const;
@@ -73,7 +73,6 @@ private:
     std::size_t cells_ = 0;
     std::vector<std::uint64_t> frame_, scratch_;
     bool any_ = false;
-    std::vector<QRect> runs_;
 };
 
 // Walks the tree for a frame: binds animations, drops finished ones, advances particle layers,

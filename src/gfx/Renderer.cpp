@@ -837,9 +837,9 @@ QRegion Renderer::damage(double now) {
         const QRect t = blit::alignedRect(flip.mapRect(r)).intersected(all);
         if (!t.isEmpty()) rects.push_back(t);
     }
+    // The tile runs join the rectangles: one region made in one go, not two then their union.
+    tiles_->addRuns(rects);
     if (!rects.empty()) pending_ += unionOf(rects);
-    const QRegion tileRuns = tiles_->region();
-    if (!tileRuns.isEmpty()) pending_ += tileRuns;
     return pending_;
 }
 
@@ -920,10 +920,8 @@ void TileGrid::take(PartTiles& kept, const std::vector<QRectF>& boxes, bool repa
     std::swap(kept.bits, scratch_);
 }
 
-QRegion TileGrid::region() {
-    QRegion region;
-    if (!any_) return region;
-    runs_.clear();
+void TileGrid::addRuns(std::vector<QRect>& runs) const {
+    if (!any_) return;
     const std::uint64_t* bits = frame_.data();
     for (int ty = 0; ty < rows_; ++ty, bits += words_) {
         const int y = ty * tile, bottom = std::min(y + tile, all_.height()) - 1;
@@ -938,12 +936,10 @@ QRegion TileGrid::region() {
             std::uint64_t c = ~word(w) & (~std::uint64_t(0) << (start & 63));
             while (!c && ++w < words_) c = ~word(w);
             const int end = c ? w * 64 + std::countr_zero(c) : words_ * 64;  // the first clear tile
-            runs_.push_back(QRect(QPoint(start * tile, y), QPoint(std::min(end * tile, all_.width()) - 1, bottom)));
+            runs.push_back(QRect(QPoint(start * tile, y), QPoint(std::min(end * tile, all_.width()) - 1, bottom)));
             t = end;
         }
     }
-    if (!runs_.empty()) region.setRects(runs_.data(), int(runs_.size()));
-    return region;
 }
 
 } // namespace detail

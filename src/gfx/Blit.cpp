@@ -616,7 +616,7 @@ const Footprint& footprint(const QImage& image) {
 }
 
 void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha,
-           const Footprint* footprint) {
+           const Footprint* footprint, const QRect* cut) {
     if (alpha <= 0 || source.isEmpty() || !usable(dst) || !usable(src)) return;
     const uint a = uint(std::min(alpha, 256));
     const int sw = source.width(), sh = source.height();
@@ -626,6 +626,10 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
 
     const QRect box = alignedRect(toDevice.mapRect(QRectF(0, 0, sw, sh))).adjusted(-1, -1, 1, 1).intersected(dst.rect());
     if (box.isEmpty()) return;
+    // The pixels the clip may let through: the box, within the cut. (The sampling still starts
+    // from the box, so that the pixels come out the same whatever the cut.)
+    const QRect reach = cut ? box.intersected(*cut) : box;
+    if (reach.isEmpty()) return;
     uchar* dbits = dst.bits();  // once: scanLine() would check for sharing on every row
     const qsizetype dbpl = dst.bytesPerLine();
     auto drow = [&](int y) { return reinterpret_cast<uint*>(dbits + y * dbpl); };
@@ -633,7 +637,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     // Whole-pixel moves copy pixels as they are.
     if (toDevice.type() <= QTransform::TxTranslate && integral(toDevice.dx()) && integral(toDevice.dy())) {
         const int ox = int(std::lround(toDevice.dx())), oy = int(std::lround(toDevice.dy()));
-        forEachIn(clip, box.intersected(QRect(ox, oy, sw, sh)), [&](const QRect& r) {
+        forEachIn(clip, reach.intersected(QRect(ox, oy, sw, sh)), [&](const QRect& r) {
             for (int y = r.top(); y <= r.bottom(); ++y) {
                 const uint* s = row(y - oy) + (r.left() - ox);
                 uint* d = drow(y) + r.left();
@@ -771,16 +775,16 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     // sorted by x): each row's reach is worked out once, then cut by the band's rectangles.
     const QRect* r = clip.begin();
     const QRect* const e = clip.end();
-    if (e - r > 8) r = std::lower_bound(r, e, box.top(), [](const QRect& q, int top) { return q.bottom() < top; });
-    while (r != e && r->top() <= box.bottom()) {
+    if (e - r > 8) r = std::lower_bound(r, e, reach.top(), [](const QRect& q, int top) { return q.bottom() < top; });
+    while (r != e && r->top() <= reach.bottom()) {
         const QRect* bandEnd = r + 1;
         while (bandEnd != e && bandEnd->top() == r->top() && bandEnd->bottom() == r->bottom()) ++bandEnd;
-        const int yTop = std::max(r->top(), box.top()), yBottom = std::min(r->bottom(), box.bottom());
+        const int yTop = std::max(r->top(), reach.top()), yBottom = std::min(r->bottom(), reach.bottom());
         // The band's rectangles that reach into the box's columns (they are sorted by x).
         const QRect* first = r;
-        while (first != bandEnd && first->right() < box.left()) ++first;
+        while (first != bandEnd && first->right() < reach.left()) ++first;
         const QRect* last = first;
-        while (last != bandEnd && last->left() <= box.right()) ++last;
+        while (last != bandEnd && last->left() <= reach.right()) ++last;
         if (first == last) {
             r = bandEnd;
             continue;
@@ -815,8 +819,8 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
             for (int f = 0; f < nflats; ++f) shows = shows && flats[f].at + flats[f].perRow * y < flats[f].reach;
             if (!shows) continue;
             // Rounded outwards; the tests below make the ends exact.
-            const double lo = std::max(double(box.left()), std::max(lo0, lo1));
-            const double hi = std::min(double(box.right()), std::min(hi0, hi1));
+            const double lo = std::max(double(reach.left()), std::max(lo0, lo1));
+            const double hi = std::min(double(reach.right()), std::min(hi0, hi1));
             if (hi < lo) continue;
             int rowLo = floorOf(lo), rowHi = ceilOf(hi);
             const std::int64_t fu0 = fuTop + fuDown * y, fv0 = fvTop + fvDown * y;

@@ -137,10 +137,10 @@ const Footprint& footprint(const QImage& image);
 
 // Composites the `source` rectangle of `src` into `dst`: `toDevice` maps the source rectangle's
 // pixel space (its top-left pixel's corner at (0, 0)) to dst pixels. alpha is 0 ... 256. Pixels
-// outside `clip` are left alone. With the image's footprint (when the source is the whole
+// outside `clip`, and outside `cut` when given, are left alone. With the image's footprint (when the source is the whole
 // image), its clear parts cost nothing.
 void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha,
-           const Footprint* footprint = nullptr);
+           const Footprint* footprint = nullptr, const QRect* cut = nullptr);
 
 // Whether the loops (image() and pixels()) may use AVX2 where the processor has it (they do by
 // default); they give the same bytes either way. For tests that compare the two.

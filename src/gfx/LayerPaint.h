@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace tw {
+class ShapeLayer;
+}
+
 namespace tw::detail {
 
 struct ShadowCache {
@@ -57,8 +61,8 @@ struct TileGrid {
     // One layer's boxes of this frame (root coordinates): marked on the frame's grid together
     // with its tiles of the last frame when `repaintOld`; the layer keeps them for the next.
     void take(PartTiles& kept, const std::vector<QRectF>& boxes, bool repaintOld);
-    // The tile runs marked this frame, as a region (empty when nothing was marked).
-    QRegion region();
+    // Adds the tile runs marked this frame to `runs`.
+    void addRuns(std::vector<QRect>& runs) const;
 
 private:
     void mark(std::uint64_t* bits, const QRectF& box) const;
@@ -69,7 +73,6 @@ private:
     std::size_t cells_ = 0;
     std::vector<std::uint64_t> frame_, scratch_;
     bool any_ = false;
-    std::vector<QRect> runs_;
 };
 
 // Walks the tree for a frame: binds animations, drops finished ones, advances particle layers,
@@ -91,6 +94,13 @@ struct Walker {
 struct Clip {
     QRegion region;
     bool exact = true;
+    // Device pixels, or null: a layer's mask of one rectangle (a pile's) met on an exact clip,
+    // kept beside the region instead of cut out of it, so that painting under it builds no
+    // region and sets no painter clip; the clip is then the region within `cut`. The painter's
+    // clip lacks the cut: what draws through QPainter under it sets it first.
+    QRect cut;
+    bool cutting() const { return !cut.isNull(); }
+    QRect bounds() const { return cutting() ? region.boundingRect() & cut : region.boundingRect(); }
 };
 
 // Paints a tree into a QPainter.
@@ -122,6 +132,11 @@ private:
     void drawOwn(const Layer& layer, const QTransform& world, double alpha, const Clip& clip);
     void drawPathShadow(const Layer& layer, const QPainterPath& path, const QTransform& toDevice, double alpha, const Clip& clip);
     void applyClips(const Layer& layer, const QTransform& world, bool boundsOnly, Clip& clip);
+    // The device rectangle that the layer's clips come to, when they are rectangles that come to
+    // one and only plain layers would be painted under it (see Clip::cut).
+    bool clipsToRect(const Layer& layer, const QTransform& world, const ShapeLayer* plain, const Clip& clip, QRect& cut) const;
+    // Sets a cut clip's rectangle on the painter (inside a save) and returns it as a region.
+    Clip flatten(const Clip& clip);
     QPointF shadowOffsetOnDevice(const Layer& layer, const QTransform& layerToDevice) const;
     QRectF extentOnDevice(const Layer& layer, const QTransform& layerToDevice) const;
 };

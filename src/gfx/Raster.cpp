@@ -199,7 +199,7 @@ template <class Edge> void outline(const QPainterPath& path, const QTransform& m
 } // namespace
 
 void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTransform& toDevice, Qt::FillRule rule,
-          const QColor& colour, double opacity) {
+          const QColor& colour, double opacity, const QRect* cut) {
     if (path.isEmpty() || !colour.isValid()) return;
     const double a = std::min(colour.alphaF() * opacity, 1.0);
     if (!(a > 0)) return;  // and not a number
@@ -208,6 +208,7 @@ void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTra
     // pixels as a whole one); only the clipped rows are worked out.
     const QRect pathWindow = blit::alignedRect(toDevice.mapRect(path.controlPointRect())).adjusted(-1, -1, 1, 1).intersected(dst.rect());
     QRect window = pathWindow.intersected(clip.boundingRect());
+    if (cut) window &= *cut;
     if (window.isEmpty()) return;
     static thread_local std::vector<QRect> spans;
     spans.clear();

@@ -20,6 +20,6 @@ namespace tw::raster {
 
 // Fills `path` (mapped by toDevice) with `colour` at `opacity`, source-over, inside `clip`.
 void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTransform& toDevice, Qt::FillRule rule,
-          const QColor& colour, double opacity);
+          const QColor& colour, double opacity, const QRect* cut = nullptr);
 
 } // namespace tw::raster

@@ -15,8 +15,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 namespace tw {
+
+namespace {
+QRegion unionOf(std::vector<QRect>& rects);
+}
 
 namespace detail {
 
@@ -253,6 +258,13 @@ bool axisAligned(const QTransform& t) { return t.type() <= QTransform::TxScale; 
 
 bool clips(const Layer& l, const ShapeLayer* plain) { return l.masksToBounds() || l.maskRects() || plain; }
 
+// Whether all a layer draws of its own goes through the pixel loops, which take a clip's cut
+// (Clip::cut): plain layers' backgrounds, fills, strokes and shadows, but no contents picture (a
+// large one scaled goes through QPainter) and no drawing of a subclass's.
+bool drawsByLoops(const Layer& l) {
+    return (typeid(l) == typeid(Layer) || typeid(l) == typeid(ShapeLayer)) && l.contents().isNull();
+}
+
 // The rectangles of a path made only of axis-aligned rectangles turning the same way (as
 // QPainterPath::addRect makes them), whose non-zero fill is their union; false otherwise.
 bool rectsOfPath(const QPainterPath& path, std::vector<QRectF>& out) {
@@ -292,7 +304,7 @@ struct Context final : DrawContext {
     mutable std::optional<Pixels> direct;
     Context(Painter& p, const Clip& c, const QTransform& w, double a) : DrawContext(p.p), painter(p), clip(c), world(w), alpha(a) {}
     const Pixels* pixels() const override {
-        if (!painter.target || !clip.exact) return nullptr;
+        if (!painter.target || !clip.exact || clip.cutting()) return nullptr;
         if (!direct) direct.emplace(Pixels{*painter.target, clip.region, world * painter.deviceScale, alpha});
         return &*direct;
     }
@@ -335,7 +347,14 @@ void Painter::drawImage(const Clip& clip, const QImage& image, const QRect& sour
     // sampling pays off only for pictures far larger than a sprite turned or scaled.
     const bool copy = toDevice.type() <= QTransform::TxTranslate;
     if (target && clip.exact && blit::usable(image) && (copy || box.width() * box.height() <= 256 * 256)) {
-        blit::image(*target, clip.region, image, source, toDevice, int(std::lround(std::min(alpha, 1.0) * 256)), footprint);
+        blit::image(*target, clip.region, image, source, toDevice, int(std::lround(std::min(alpha, 1.0) * 256)), footprint,
+                    clip.cutting() ? &clip.cut : nullptr);
+        return;
+    }
+    if (clip.cutting()) {
+        p.save();
+        drawImage(flatten(clip), image, source, imageToWorld, alpha, footprint);
+        p.restore();
         return;
     }
     // QPainter without antialiasing (its antialiased image path is many times slower), in bands
@@ -376,7 +395,7 @@ void Painter::fillPath(const Clip& clip, const QPainterPath& path, Qt::FillRule 
                        double alpha) {
     if (path.isEmpty() || alpha <= 0) return;
     if (target && clip.exact) {
-        raster::fill(*target, clip.region, path, world * deviceScale, rule, colour, alpha);
+        raster::fill(*target, clip.region, path, world * deviceScale, rule, colour, alpha, clip.cutting() ? &clip.cut : nullptr);
         return;
     }
     p.setWorldTransform(world);
@@ -395,7 +414,8 @@ void Painter::strokePath(const Clip& clip, const QPainterPath& path, const QPen&
     if (target && clip.exact) {
         QPainterPathStroker stroker(pen);
         if (pen.widthF() <= 0) stroker.setWidth(1 / std::max(scaleOf(world * deviceScale), 1e-9));  // a cosmetic pen: one pixel
-        raster::fill(*target, clip.region, stroker.createStroke(path), world * deviceScale, Qt::WindingFill, pen.color(), alpha);
+        raster::fill(*target, clip.region, stroker.createStroke(path), world * deviceScale, Qt::WindingFill, pen.color(), alpha,
+                     clip.cutting() ? &clip.cut : nullptr);
         return;
     }
     p.setWorldTransform(world);
@@ -431,9 +451,14 @@ void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnl
     auto clipRects = [&](const std::vector<QRectF>& rects, const QTransform& rectsToWorld) {
         const QTransform m = rectsToWorld * deviceScale;
         if (axisAligned(m)) {
-            QRegion r;
-            for (const QRectF& rect : rects) r += blit::roundedRect(m.mapRect(rect));
-            clipRegion(r);
+            // In one go: a region grown rectangle by rectangle is copied at each.
+            static thread_local std::vector<QRect> pieces;
+            pieces.clear();
+            for (const QRectF& rect : rects) {
+                const QRect piece = blit::roundedRect(m.mapRect(rect));
+                if (!piece.isEmpty()) pieces.push_back(piece);
+            }
+            clipRegion(pieces.empty() ? QRegion() : unionOf(pieces));
         } else {
             QPainterPath path;
             path.setFillRule(Qt::WindingFill);
@@ -453,6 +478,38 @@ void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnl
             clipPath(path, maskToWorld);
         }
     }
+}
+
+bool Painter::clipsToRect(const Layer& l, const QTransform& world, const ShapeLayer* plain, const Clip& clip, QRect& cut) const {
+    if (!target || !clip.exact || !drawsByLoops(l)) return false;
+    // (Beyond those the cut is given to the painter when met.)
+    for (const Layer* child : Access::order(l))
+        if (typeid(*child) != typeid(Layer) && typeid(*child) != typeid(ShapeLayer)) return false;
+    const QTransform toDevice = world * deviceScale;
+    if (!axisAligned(toDevice)) return false;
+    cut = clip.cutting() ? clip.cut : blit::alignedRect(QRectF(clip.region.boundingRect()));
+    if (l.masksToBounds()) {
+        if (l.cornerRadius() > 0) return false;
+        cut &= blit::roundedRect(toDevice.mapRect(l.bounds()));
+    }
+    auto one = [&](const std::vector<QRectF>& rects, const QTransform& m) {
+        if (!axisAligned(m) || rects.size() > 1) return false;
+        cut = rects.empty() ? QRect() : cut & blit::roundedRect(m.mapRect(rects.front()));
+        return true;
+    };
+    if (l.maskRects() && !one(*l.maskRects(), toDevice)) return false;
+    if (plain) {
+        static thread_local std::vector<QRectF> rects;
+        if (plain->fillRule() != Qt::WindingFill || !rectsOfPath(plain->path(), rects)) return false;
+        if (!one(rects, plain->toSuperlayer() * toDevice)) return false;
+    }
+    return true;
+}
+
+Clip Painter::flatten(const Clip& clip) {
+    p.setWorldTransform(deviceScale.inverted());
+    p.setClipRect(clip.cut, Qt::IntersectClip);
+    return Clip{clip.region & clip.cut, clip.exact, QRect()};
 }
 
 void Painter::drawOwn(const Layer& l, const QTransform& world, double alpha, const Clip& clip) {
@@ -534,9 +591,17 @@ void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const C
     // what it holds nowhere.
     if (!drawable(toDevice)) return;
     if (useExtents && l.painted_) {
-        if (!blit::alignedRect(rootToDevice.mapRect(l.extent_)).intersects(clip.region.boundingRect())) return;
+        if (!blit::alignedRect(rootToDevice.mapRect(l.extent_)).intersects(clip.bounds())) return;
     }
-    if (Access::needsGroup(l, opacity, plain)) {
+    const bool group = Access::needsGroup(l, opacity, plain);
+    if (clip.cutting() && (group || !drawsByLoops(l))) {
+        // Beyond what the loops draw under a cut by themselves: the painter takes the cut.
+        p.save();
+        paint(l, parentWorld, acc, flatten(clip), isRoot);
+        p.restore();
+        return;
+    }
+    if (group) {
         paintGroup(l, world, acc, opacity, clip);
         return;
     }
@@ -544,9 +609,15 @@ void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const C
     const double alpha = acc * opacity;
     const bool clipped = clips(l, plain);
     Clip local;
-    if (clipped) {
-        p.save();
+    QRect cut;
+    const bool byCut = clipped && clipsToRect(l, world, plain, clip, cut);
+    if (byCut) {
+        if (cut.isEmpty()) return;
         local = clip;
+        local.cut = cut;
+    } else if (clipped) {
+        p.save();
+        local = clip.cutting() ? flatten(clip) : clip;
         applyClips(l, world, false, local);
     }
     const Clip& inner = clipped ? local : clip;
@@ -554,7 +625,7 @@ void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const C
     if (hasShadow(l) && Access::shadowPathOf(l, shadow)) drawPathShadow(l, shadow, toDevice, alpha, inner);
     drawOwn(l, world, alpha, inner);
     for (Layer* child : Access::order(l)) paint(*child, world, alpha, inner, false);
-    if (clipped) p.restore();
+    if (clipped && !byCut) p.restore();
 }
 
 void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double opacity, const Clip& clip) {
@@ -766,9 +837,9 @@ QRegion Renderer::damage(double now) {
         const QRect t = blit::alignedRect(flip.mapRect(r)).intersected(all);
         if (!t.isEmpty()) rects.push_back(t);
     }
+    // The tile runs join the rectangles: one region made in one go, not two then their union.
+    tiles_->addRuns(rects);
     if (!rects.empty()) pending_ += unionOf(rects);
-    const QRegion tileRuns = tiles_->region();
-    if (!tileRuns.isEmpty()) pending_ += tileRuns;
     return pending_;
 }
 
@@ -849,10 +920,8 @@ void TileGrid::take(PartTiles& kept, const std::vector<QRectF>& boxes, bool repa
     std::swap(kept.bits, scratch_);
 }
 
-QRegion TileGrid::region() {
-    QRegion region;
-    if (!any_) return region;
-    runs_.clear();
+void TileGrid::addRuns(std::vector<QRect>& runs) const {
+    if (!any_) return;
     const std::uint64_t* bits = frame_.data();
     for (int ty = 0; ty < rows_; ++ty, bits += words_) {
         const int y = ty * tile, bottom = std::min(y + tile, all_.height()) - 1;
@@ -867,12 +936,10 @@ QRegion TileGrid::region() {
             std::uint64_t c = ~word(w) & (~std::uint64_t(0) << (start & 63));
             while (!c && ++w < words_) c = ~word(w);
             const int end = c ? w * 64 + std::countr_zero(c) : words_ * 64;  // the first clear tile
-            runs_.push_back(QRect(QPoint(start * tile, y), QPoint(std::min(end * tile, all_.width()) - 1, bottom)));
+            runs.push_back(QRect(QPoint(start * tile, y), QPoint(std::min(end * tile, all_.width()) - 1, bottom)));
             t = end;
         }
     }
-    if (!runs_.empty()) region.setRects(runs_.data(), int(runs_.size()));
-    return region;
 }
 
 } // namespace detail

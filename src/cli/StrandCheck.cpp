@@ -3,6 +3,7 @@
 #include "app/Look.h"
 #include "app/ScreenInfo.h"
 #include "cli/SelfCheck.h"
+#include "cli/StrandLive.h"
 #include "gfx/Layer.h"
 #include "lights/EditView.h"
 #include "lights/StrandEditor.h"
@@ -16,11 +17,9 @@
 #include "platform/x11/X11.h"
 
 #include <QStringList>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -60,19 +59,6 @@ bool twinkles(const Layer& layer) {
                        [](const LayerPtr& l) { return l->animation(StrandLayer::twinkleKey) != nullptr; });
 }
 
-// The 32-bit items of a window's property on the X server; empty without one.
-std::vector<std::uint32_t> property(std::uint32_t window, const char* name) {
-    xcb_connection_t* c = x11::connection();
-    if (!c) return {};
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, x11::atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->format != 32) return {};
-    const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return {items, items + xcb_get_property_value_length(reply.get()) / 4};
-}
-
 // What places a desktop strand window: just above the desktop in the keep-below band, every
 // click passing through, never focused, and on the X server (when there is one) the window
 // manager asked to keep it below and on every workspace.
@@ -87,8 +73,8 @@ bool placedOnTheDesktop(const ScreenInfo& screen) {
     if (x11::connection()) {
         window.show({}, screen.quartz, screen.scale, StrandLook{false, 1});
         const auto id = static_cast<std::uint32_t>(overlay.winId());
-        const std::vector<std::uint32_t> states = property(id, "_NET_WM_STATE");
-        const std::vector<std::uint32_t> desktop = property(id, "_NET_WM_DESKTOP");
+        const std::vector<std::uint32_t> states = windowWords(id, "_NET_WM_STATE");
+        const std::vector<std::uint32_t> desktop = windowWords(id, "_NET_WM_DESKTOP");
         placed = placed && std::find(states.begin(), states.end(), x11::atom("_NET_WM_STATE_BELOW")) != states.end() &&
                  desktop == std::vector<std::uint32_t>{0xFFFFFFFFu};
         window.close();

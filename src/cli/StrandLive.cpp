@@ -39,15 +39,6 @@ void runFor(double seconds) {
     loop.exec();
 }
 
-std::vector<std::uint32_t> items(xcb_connection_t* c, std::uint32_t window, const char* name) {
-    Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, x11::atom(name), XCB_ATOM_ATOM, 0, 64), nullptr),
-        &std::free);
-    if (!reply || reply->format != 32) return {};
-    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return {v, v + xcb_get_property_value_length(reply.get()) / 4};
-}
-
 bool holds(const std::vector<std::uint32_t>& list, const char* name) {
     return std::find(list.begin(), list.end(), x11::atom(name)) != list.end();
 }
@@ -67,7 +58,7 @@ QString className(xcb_connection_t* c, std::uint32_t window) {
 
 // The client window a root child shows: itself, or the one the window manager framed in it.
 std::uint32_t clientOf(xcb_connection_t* c, std::uint32_t window) {
-    if (!items(c, window, "_NET_WM_WINDOW_TYPE").empty() || !items(c, window, "_NET_WM_STATE").empty()) return window;
+    if (!windowWords(window, "_NET_WM_WINDOW_TYPE").empty() || !windowWords(window, "_NET_WM_STATE").empty()) return window;
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
     if (!tree) return window;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -115,8 +106,8 @@ void list(const QString& heading, QTextStream& out) {
             name = QStringLiteral("ours");
             level = *ours;
         } else {
-            const std::vector<std::uint32_t> types = items(c, client, "_NET_WM_WINDOW_TYPE");
-            const std::vector<std::uint32_t> states = items(c, client, "_NET_WM_STATE");
+            const std::vector<std::uint32_t> types = windowWords(client, "_NET_WM_WINDOW_TYPE");
+            const std::vector<std::uint32_t> states = windowWords(client, "_NET_WM_STATE");
             if (holds(types, "_NET_WM_WINDOW_TYPE_DESKTOP"))
                 level = WindowLevel::desktop;
             else if (holds(states, "_NET_WM_STATE_BELOW"))
@@ -149,6 +140,18 @@ bool panelHasFocus() {
 }
 
 } // namespace
+
+std::vector<std::uint32_t> windowWords(std::uint32_t window, const char* name) {
+    xcb_connection_t* c = x11::connection();
+    if (!c) return {};
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, x11::atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32) return {};
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return {v, v + xcb_get_property_value_length(reply.get()) / 4};
+}
 
 double liveSeconds(const std::optional<QString>& word) {
     constexpr double fallback = 1.5, most = 10;

@@ -3,9 +3,15 @@
 #include <QString>
 #include <QTextStream>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tw::Snapshot {
+
+// The 32-bit words of a window's property on the X server (atoms, cardinals), at most 64; none
+// without the property or an X server.
+std::vector<std::uint32_t> windowWords(std::uint32_t window, const char* name);
 
 // How long "--strandlive" lets the strands show, from the word after it: 1.5 s when there is
 // none or it is no number (NaN included), 0 for a negative number, at most 10.

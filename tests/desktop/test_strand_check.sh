@@ -16,7 +16,7 @@ harness_wait_for grep -q shown "$HARNESS_DIR/desktop.out" || harness_fail "the p
 
 mkdir -p "$(dirname "$settings")"
 # Settings as the program itself leaves them (a first run would add the settings' version).
-printf '{\n    "nextStrandBulbs": "fairy",\n    "nextStrandSag": 0.8,\n    "prefsVersion": 2,\n    "rhythm": "steady"\n}\n' >"$settings"
+printf '{\n    "prefsVersion": 2,\n    "rhythm": "steady",\n    "strandNextBulbs": "fairy",\n    "strandNextColors": "frost",\n    "strandNextSag": 0.8\n}\n' >"$settings"
 printf '%s' '[{"bulbs":"globe","colors":"frost","display":"1","id":"11111111-2222-3333-4444-555555555555","points":[[0.1,0.2],[0.5,0.2]],"sag":0.7}]' >"$strands"
 cp "$settings" "$HARNESS_DIR/settings.before"
 

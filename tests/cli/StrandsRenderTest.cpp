@@ -45,6 +45,21 @@ QByteArray png(const QImage& image) {
     return bytes;
 }
 
+// While it lives, the shared platform's displays are one full-HD display keyed "CAFE-F00D" (the
+// store and the editor read theirs from there); then they are put back.
+struct PlatformDisplay {
+    std::vector<DisplayRecord>& displays = test::sharedPlatform().screens.records;
+    const std::vector<DisplayRecord> before = std::exchange(displays, {record()});
+    ~PlatformDisplay() { displays = before; }
+    static DisplayRecord record() {
+        DisplayRecord r;
+        r.number = 5;
+        r.key = "CAFE-F00D";
+        r.frame = r.visible = QRectF(0, 0, 1920, 1080);
+        return r;
+    }
+};
+
 } // namespace
 
 TEST(StrandsRender, DrawsTheThreeSampleStrandsOnTheNightBlue) {
@@ -89,12 +104,7 @@ TEST(StrandsRender, NeedsADisplayAndReportsAFailedWrite) {
 
 TEST(StrandsRender, TheEditorsPictureDimsTheStrandsAndRingsTheChosenOnesHandles) {
     // The editor shows what the store hangs on its display: the platform's displays are this one.
-    DisplayRecord record;
-    record.number = 5;
-    record.key = "CAFE-F00D";
-    record.frame = record.visible = QRectF(0, 0, 1920, 1080);
-    std::vector<DisplayRecord>& displays = test::sharedPlatform().screens.records;
-    const std::vector<DisplayRecord> before = std::exchange(displays, {record});
+    const PlatformDisplay display;
     const std::vector<ScreenInfo> screens = ScreenInfo::all();
     ASSERT_EQ(screens.size(), 1u);
     const QImage picture = Snapshot::strandsPicture(screens, true);
@@ -122,7 +132,6 @@ TEST(StrandsRender, TheEditorsPictureDimsTheStrandsAndRingsTheChosenOnesHandles)
                 EXPECT_LT(rim.red(), 120) << "no handle 6.5 pt out: " << rim.name().toStdString();
         }
     }
-    displays = before;
 }
 
 TEST(StrandsRender, TheBarIs790PointsWideAtTheRendersScale) {
@@ -154,12 +163,7 @@ TEST(StrandsRender, TheBarsPathDropsOnlyTheLastPartsExtension) {
 // "--strands PATH editing" writes two pictures: either one not written ends the run with status 1
 // and its own "failed:" line, whatever became of the other.
 TEST(StrandsRender, EditingFailsWhenEitherPictureIsNotWritten) {
-    DisplayRecord record;
-    record.number = 5;
-    record.key = "CAFE-F00D";
-    record.frame = record.visible = QRectF(0, 0, 1920, 1080);
-    std::vector<DisplayRecord>& displays = test::sharedPlatform().screens.records;
-    const std::vector<DisplayRecord> before = std::exchange(displays, {record});
+    const PlatformDisplay display;
     const bool scratch = Strands::scratch;
 
     QTemporaryDir dir;
@@ -186,5 +190,4 @@ TEST(StrandsRender, EditingFailsWhenEitherPictureIsNotWritten) {
         EXPECT_EQ(status, written ? 0 : 1);
     }
     Strands::scratch = scratch;
-    displays = before;
 }

@@ -143,6 +143,23 @@ void spotOverTwentyStrands(benchmark::State& state) {
 }
 BENCHMARK(spotOverTwentyStrands)->Arg(3)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// The same with the pointer among the strands: at the chord's middle of the eighth strand's first
+// span, 5 pt above its cord with 100 points (a cord is hit), 26 pt with 3; the spans near it are
+// walked in full.
+void spotByACord(benchmark::State& state) {
+    const int points = int(state.range(0));
+    std::vector<Strand> strands;
+    for (int i = 0; i < 20; ++i) {
+        Strand s{QUuid::createUuid(), "1", {}, 0.4, "classic", "classic"};
+        for (int k = 0; k < points; ++k)
+            s.points.emplace_back(0.03 + 0.2 * (i % 4) + 0.18 * k / (points - 1), 0.08 + 0.18 * (i / 4) + (k % 2) * 0.03);
+        strands.push_back(std::move(s));
+    }
+    const QPointF p((0.63 + 0.09 / (points - 1)) * width, 0.275 * height);
+    for (auto _ : state) benchmark::DoNotOptimize(StrandEditor::spot(p, strands, QSizeF(width, height), strands[7].id));
+}
+BENCHMARK(spotByACord)->Arg(3)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 // The largest list the store keeps: 200 strands of three points.
 std::vector<Strand> fullList() {
     std::vector<Strand> list;

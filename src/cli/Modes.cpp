@@ -10,6 +10,8 @@
 #include "cli/Painting.h"
 #include "cli/Snapshot.h"
 #include "cli/SnowCheck.h"
+#include "cli/StrandCheck.h"
+#include "cli/StrandLive.h"
 #include "cli/StrandsRender.h"
 #include "cli/StudioRender.h"
 #include "cli/WidgetsRender.h"
@@ -68,12 +70,41 @@ const std::vector<Mode>& modes() {
              // Status 1 when a check failed, as the other checks end.
              return Job{QString(), [] { return snowTest(); }};
          }},
+        {"--strandtest",
+         [](const Args& a) -> std::optional<Job> {
+             if (!a.has(QStringLiteral("--strandtest"))) return std::nullopt;
+             return Job{QString(), [] {
+                            QTextStream out(stdout);
+                            return strandTest(out);
+                        }};
+         }},
         {"--desktest",
          [](const Args& a) -> std::optional<Job> {
              if (!a.has(QStringLiteral("--desktest"))) return std::nullopt;
              return Job{QString(), [] {
                             QTextStream out(stdout);
                             return deskTest(out);
+                        }};
+         }},
+        {"--strandlive",
+         [](const Args& a) -> std::optional<Job> {
+             // The seconds are the word right after the flag, whatever it is.
+             const auto i = a.indexOf(QStringLiteral("--strandlive"));
+             if (!i) return std::nullopt;
+             return Job{QString(), [seconds = liveSeconds(a.at(*i + 1))] {
+                            QTextStream out(stdout);
+                            return strandLive(seconds, out);
+                        }};
+         }},
+        {"--strands",
+         [](const Args& a) -> std::optional<Job> {
+             auto i = a.indexOf(QStringLiteral("--strands"));
+             if (!i) return std::nullopt;
+             auto out = a.at(*i + 1);
+             if (!out) return std::nullopt;
+             const bool editing = a.at(*i + 2) == QStringLiteral("editing");
+             return Job{*out, [out = *out, editing, twice = a.has(QStringLiteral("--2x"))] {
+                            return renderStrands(out, editing, twice);
                         }};
          }},
         {"--windows",
@@ -118,17 +149,6 @@ const std::vector<Mode>& modes() {
              };
              return Job{*out, [out = *out, style = pick(*i + 2, BulbStyle::classic), drape = pick(*i + 3, Drape::drape),
                                palette = pick(*i + 4, Palette::classic)] { return renderLights(out, style, drape, palette); }};
-         }},
-        {"--strands",
-         [](const Args& a) -> std::optional<Job> {
-             auto i = a.indexOf(QStringLiteral("--strands"));
-             if (!i) return std::nullopt;
-             auto out = a.at(*i + 1);
-             if (!out) return std::nullopt;
-             const bool editing = a.at(*i + 2) == QStringLiteral("editing");
-             return Job{*out, [out = *out, editing, twice = a.has(QStringLiteral("--2x"))] {
-                            return renderStrands(out, editing, twice);
-                        }};
          }},
     };
     return table;

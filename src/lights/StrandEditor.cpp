@@ -138,7 +138,7 @@ StrandEditor::Spot StrandEditor::spot(QPointF p, const std::vector<Strand>& stra
     Spot found;
     double reach = cordReach;
     for (const Strand* s : order) {
-        const StrandShape::Nearest n = StrandShape(*s, size).nearest(p);
+        const StrandShape::Nearest n = StrandShape(*s, size).nearest(p, reach);
         if (n.distance < reach) {
             reach = n.distance;
             found = Spot::cord(s->id, n.span);

@@ -74,18 +74,33 @@ std::vector<StrandShape::Bulb> StrandShape::bulbs() const {
     return out;
 }
 
-StrandShape::Nearest StrandShape::nearest(QPointF p) const {
-    if (points.size() < 2) return {std::numeric_limits<double>::infinity(), 0};
-    const std::vector<QPointF> line = this->line(samples);
+StrandShape::Nearest StrandShape::nearest(QPointF p) const { return nearest(p, std::numeric_limits<double>::infinity()); }
+
+StrandShape::Nearest StrandShape::nearest(QPointF p, double within) const {
     Nearest best{std::numeric_limits<double>::infinity(), 0};
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        const QPointF q = line[i], d = line[i + 1] - q;
-        const double length2 = QPointF::dotProduct(d, d);
-        const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - q, d) / length2, 0.0, 1.0) : 0.0;
-        const QPointF at = q + d * t;
-        const double distance = std::hypot(p.x() - at.x(), p.y() - at.y());
-        if (distance < best.distance) best = {distance, int(i) / samples};
+    if (points.size() < 2) return best;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPointF a = points[i], b = points[i + 1], c = control(a, b);
+        // A span's curve, and so every sample of it and every piece between two, lies inside the
+        // triangle of its ends and its control point: a span whose triangle's box lies no nearer
+        // than the nearest piece so far (or than `within`) has nothing nearer.
+        const double gapX = std::max({std::min({a.x(), b.x(), c.x()}) - p.x(), 0.0, p.x() - std::max({a.x(), b.x(), c.x()})});
+        const double gapY = std::max({std::min({a.y(), b.y(), c.y()}) - p.y(), 0.0, p.y() - std::max({a.y(), b.y(), c.y()})});
+        if (std::hypot(gapX, gapY) >= std::min(best.distance, within)) continue;
+        // The samples as line() makes them, the span's first being the end of the one before.
+        QPointF q = a;
+        for (int j = 1; j <= samples; ++j) {
+            const double t = double(j) / samples, u = 1 - t;
+            const QPointF r = a * (u * u) + c * (2 * u * t) + b * (t * t), d = r - q;
+            const double length2 = QPointF::dotProduct(d, d);
+            const double k = length2 > 0 ? std::clamp(QPointF::dotProduct(p - q, d) / length2, 0.0, 1.0) : 0.0;
+            const QPointF at = q + d * k;
+            const double distance = std::hypot(p.x() - at.x(), p.y() - at.y());
+            if (distance < best.distance) best = {distance, int(i)};
+            q = r;
+        }
     }
+    if (!(best.distance < within)) return {std::numeric_limits<double>::infinity(), 0};
     return best;
 }
 

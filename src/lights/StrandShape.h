@@ -59,6 +59,9 @@ struct StrandShape {
     // The distance from p to the sampled cord and the span of the nearest piece; the first
     // minimum wins. (infinity, 0) for fewer than two tie points.
     Nearest nearest(QPointF p) const;
+    // The same when the nearest piece lies nearer than `within`; else (infinity, 0). Spans that
+    // cannot come that near are not walked.
+    Nearest nearest(QPointF p, double within) const;
 };
 
 } // namespace tw

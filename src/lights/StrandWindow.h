@@ -3,6 +3,7 @@
 #include "app/OverlayHost.h"
 #include "lights/Strand.h"
 #include "lights/StrandLayer.h"
+#include "platform/WindowList.h"
 
 #include <QRectF>
 #include <QUuid>
@@ -22,6 +23,10 @@ namespace tw {
 // (the store's frame source does); a steady window repaints only when something about it changes.
 class StrandWindow {
 public:
+    // Where the window lies among the window levels: in the keep-below band, just above the
+    // desktop's own windows and under every other window.
+    static constexpr int level = WindowLevel::desktopIcon + 1;
+
     // `frame`: the display's rectangle in global top-left points; `scale`: its pixels per point.
     StrandWindow(const QRectF& frame, double scale);
     ~StrandWindow();

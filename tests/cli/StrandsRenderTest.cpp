@@ -4,8 +4,10 @@
 #include "cli/StrandsRender.h"
 #include "cli/Output.h"
 #include "lights/StrandShape.h"
+#include "lights/Strands.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -42,6 +44,21 @@ QByteArray png(const QImage& image) {
     image.save(&buffer, "png");
     return bytes;
 }
+
+// While it lives, the shared platform's displays are one full-HD display keyed "CAFE-F00D" (the
+// store and the editor read theirs from there); then they are put back.
+struct PlatformDisplay {
+    std::vector<DisplayRecord>& displays = test::sharedPlatform().screens.records;
+    const std::vector<DisplayRecord> before = std::exchange(displays, {record()});
+    ~PlatformDisplay() { displays = before; }
+    static DisplayRecord record() {
+        DisplayRecord r;
+        r.number = 5;
+        r.key = "CAFE-F00D";
+        r.frame = r.visible = QRectF(0, 0, 1920, 1080);
+        return r;
+    }
+};
 
 } // namespace
 
@@ -87,12 +104,7 @@ TEST(StrandsRender, NeedsADisplayAndReportsAFailedWrite) {
 
 TEST(StrandsRender, TheEditorsPictureDimsTheStrandsAndRingsTheChosenOnesHandles) {
     // The editor shows what the store hangs on its display: the platform's displays are this one.
-    DisplayRecord record;
-    record.number = 5;
-    record.key = "CAFE-F00D";
-    record.frame = record.visible = QRectF(0, 0, 1920, 1080);
-    std::vector<DisplayRecord>& displays = test::sharedPlatform().screens.records;
-    const std::vector<DisplayRecord> before = std::exchange(displays, {record});
+    const PlatformDisplay display;
     const std::vector<ScreenInfo> screens = ScreenInfo::all();
     ASSERT_EQ(screens.size(), 1u);
     const QImage picture = Snapshot::strandsPicture(screens, true);
@@ -120,7 +132,6 @@ TEST(StrandsRender, TheEditorsPictureDimsTheStrandsAndRingsTheChosenOnesHandles)
                 EXPECT_LT(rim.red(), 120) << "no handle 6.5 pt out: " << rim.name().toStdString();
         }
     }
-    displays = before;
 }
 
 TEST(StrandsRender, TheBarIs790PointsWideAtTheRendersScale) {
@@ -147,4 +158,36 @@ TEST(StrandsRender, TheBarsPathDropsOnlyTheLastPartsExtension) {
         {".hidden", ".hidden-bar.png"},
     };
     for (const auto& c : cases) EXPECT_EQ(Snapshot::barPath(c.path), c.bar) << c.path;
+}
+
+// "--strands PATH editing" writes two pictures: either one not written ends the run with status 1
+// and its own "failed:" line, whatever became of the other.
+TEST(StrandsRender, EditingFailsWhenEitherPictureIsNotWritten) {
+    const PlatformDisplay display;
+    const bool scratch = Strands::scratch;
+
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("taken-bar.png"); // a folder where only the bar would go
+    const struct {
+        QString path;
+        std::vector<std::string> lines; // "wrote" or "failed", the bar first
+    } cases[] = {
+        {dir.filePath("missing/out.png"), {"failed", "failed"}},
+        {dir.filePath("taken.png"), {"failed", "wrote"}},
+        {dir.filePath("fine.png"), {"wrote", "wrote"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        testing::internal::CaptureStdout();
+        const int status = Snapshot::renderStrands(c.path, true);
+        const QStringList lines = QString::fromStdString(testing::internal::GetCapturedStdout()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QString::fromStdString(c.lines[0]))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(Snapshot::barPath(c.path))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].startsWith(QString::fromStdString(c.lines[1]))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].endsWith(c.path) || lines[1].contains(c.path + ":")) << lines[1].toStdString();
+        const bool written = c.lines[0] == "wrote" && c.lines[1] == "wrote";
+        EXPECT_EQ(status, written ? 0 : 1);
+    }
+    Strands::scratch = scratch;
 }

@@ -26,7 +26,8 @@ click() {
   read -r x y w h <<<"$(control "$1")"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
-edit_panel() { xdotool search --onlyvisible --name '^Tindlewick edit panel$' | head -n 1; }
+# Fails while there is none, so that waiting for it waits.
+edit_panel() { xdotool search --onlyvisible --name '^Tindlewick edit panel$' | head -n 1 | grep .; }
 # The stored strands, one line each: "x0 y0 x1 y1 ... | bulbs" in pixels of the 1920 by 1080 display.
 stored() {
   python3 -c '
@@ -70,6 +71,21 @@ drag 550 270 590 300
 moved() { read -r x0 y0 x1 y1 _ <<<"$(stored)"; awk -v a="$x0" -v d="$y1" 'BEGIN { exit !(a > 239 && a < 241 && d > 209 && d < 211) }'; }
 harness_wait_for moved || harness_fail "the cord's drag did not move the strand by (40, 30): $(stored)"
 
+# A double click on the cord's middle (now at 590, 300) ties a third point there; a drag takes it
+# to (560, 420), and a double click on it there unties it again.
+tied() { [ "$(stored | awk -F'|' '{ print split($1, a, " ") / 2 }')" = "$1" ]; }
+xdotool mousemove 590 300 click --repeat 2 --delay 120 1
+harness_wait_for tied 3 ||
+  harness_fail "a double click on the cord did not tie a third point: $(stored)"
+drag 590 300 560 420
+at560() { read -r _ _ x y _ <<<"$(stored)"; awk -v a="$x" -v b="$y" 'BEGIN { exit !(a > 559 && a < 561 && b > 419 && b < 421) }'; }
+harness_wait_for at560 || harness_fail "the tied point was not dragged to (560, 420): $(stored)"
+sleep 0.5
+xdotool mousemove 560 420 click --repeat 2 --delay 120 1
+harness_wait_for tied 2 ||
+  harness_fail "a double click on the tied point did not untie it: $(stored)"
+moved || harness_fail "untying the point moved the ends: $(stored)"
+
 # Escape (no click on the bar first) closes the editor; the strand then hangs on the desktop, lit.
 xdotool key Escape
 harness_wait_for sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^Tindlewick edit panel\$')\" ]" ||
@@ -78,6 +94,24 @@ lit() { [ "$(colourful 240 170 700 160)" -gt 300 ]; }
 harness_wait_for lit || harness_fail "the strand does not show on the desktop: $(colourful 240 170 700 160)"
 shot editor-after
 grep -q strandNextBulbs "$settings" || harness_fail "the next-strand settings were not stored: $(cat "$settings")"
+stop_tindlewick
+
+# After a restart the strand hangs on the desktop again; in the editor a click on its cord and
+# BackSpace take it down, and the list is written empty; after Escape nothing is left lit.
+start_tindlewick
+harness_wait_for lit || harness_fail "after a restart the strand does not show: $(colourful 240 170 700 160)"
+click Hang
+harness_wait_for edit_panel || harness_fail "the editor did not open after the restart"
+xdotool mousemove 590 300 click 1
+sleep 0.3
+xdotool key BackSpace
+harness_wait_for sh -c "[ \"\$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1])))' '$strands' 2>/dev/null)\" = '[]' ]" ||
+  harness_fail "BackSpace did not take the strand down: $(cat "$strands")"
+xdotool key Escape
+harness_wait_for sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^Tindlewick edit panel\$')\" ]" ||
+  harness_fail "Escape did not close the editor after the restart"
+sleep 0.5
+[ "$(colourful 240 170 700 160)" -eq 0 ] || harness_fail "the strand still shows after it was taken down: $(colourful 240 170 700 160)"
 stop_tindlewick
 
 # Without a compositor, over a desktop window of one colour: the editor shows it dimmed by black at

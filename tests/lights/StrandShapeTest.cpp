@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -98,6 +99,47 @@ TEST(StrandShape, FindsTheNearestSpanOfTheCord) {
     // Three tie points in one place: every piece is equally near; the first one wins.
     const StrandShape knot({{50, 50}, {50, 50}, {50, 50}}, BulbStyle::classic, 0.4);
     EXPECT_EQ(knot.nearest(QPointF(80, 90)).span, 0);
+}
+
+// Spans that cannot come near are skipped: the answer must still be that of every piece of the
+// sampled cord tried in turn, the first of equal distances winning, and a limit must only ever
+// drop answers that lie at or beyond it.
+TEST(StrandShape, TheNearestPieceIsFoundWhateverSpansAreSkipped) {
+    std::vector<QPointF> zigzag;
+    for (int i = 0; i < 100; ++i) zigzag.emplace_back(20 + i * 14, i % 2 ? 300 : 120 + (i % 7) * 30);
+    const StrandShape shapes[] = {
+        StrandShape({{100, 100}, {400, 200}, {700, 100}}, BulbStyle::classic, 0.4),
+        StrandShape({{600, 500}, {100, 80}, {650, 90}, {120, 480}}, BulbStyle::globe, 1),  // spans that cross
+        StrandShape({{50, 50}, {50, 50}, {50, 50}}, BulbStyle::classic, 0.4),              // all in one place
+        StrandShape(zigzag, BulbStyle::fairy, 0.7),
+    };
+    for (const StrandShape& shape : shapes) {
+        const std::vector<QPointF> line = shape.line(StrandShape::samples);
+        for (int y = -40; y <= 640; y += 17)
+            for (int x = -40; x <= 1480; x += 23) {
+                const QPointF p(x, y);
+                StrandShape::Nearest all{std::numeric_limits<double>::infinity(), 0};
+                for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+                    const QPointF q = line[i], d = line[i + 1] - q;
+                    const double l2 = QPointF::dotProduct(d, d);
+                    const double t = l2 > 0 ? std::clamp(QPointF::dotProduct(p - q, d) / l2, 0.0, 1.0) : 0.0;
+                    const double distance = std::hypot(p.x() - (q.x() + d.x() * t), p.y() - (q.y() + d.y() * t));
+                    if (distance < all.distance) all = {distance, int(i) / StrandShape::samples};
+                }
+                const StrandShape::Nearest n = shape.nearest(p);
+                ASSERT_EQ(n.distance, all.distance) << x << "," << y;
+                ASSERT_EQ(n.span, all.span) << x << "," << y;
+                for (const double within : {10.0, all.distance, std::nextafter(all.distance, 1e300)}) {
+                    const StrandShape::Nearest near = shape.nearest(p, within);
+                    if (all.distance < within) {
+                        ASSERT_EQ(near.distance, all.distance) << x << "," << y << " within " << within;
+                        ASSERT_EQ(near.span, all.span) << x << "," << y << " within " << within;
+                    } else {
+                        ASSERT_EQ(near.distance, std::numeric_limits<double>::infinity()) << x << "," << y;
+                    }
+                }
+            }
+    }
 }
 
 TEST(StrandShape, TakesTheStrandsFractionsOfTheDisplay) {

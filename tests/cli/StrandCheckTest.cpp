@@ -1,0 +1,107 @@
+#include "RunBinary.h"
+#include "support/TestPlatform.h"
+
+#include "cli/StrandCheck.h"
+#include "cli/StrandLive.h"
+#include "lights/StrandEditor.h"
+#include "lights/Strands.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+
+using namespace tw;
+
+namespace {
+
+DisplayRecord display(std::uint32_t number, const QString& key, QRectF frame) {
+    DisplayRecord d;
+    d.number = number;
+    d.key = key;
+    d.frame = d.visible = frame;
+    return d;
+}
+
+struct CheckRun {
+    int status = -1;
+    QStringList lines;
+};
+
+// The check on the shared in-memory platform with these displays; the platform's displays, the
+// store's scratch switch and its list are put back afterwards.
+CheckRun strandTestOn(std::vector<DisplayRecord> displays) {
+    std::vector<DisplayRecord>& records = test::sharedPlatform().screens.records;
+    const std::vector<DisplayRecord> before = std::exchange(records, std::move(displays));
+    const bool scratch = Strands::scratch;
+    const std::vector<Strand> list = Strands::shared().all();
+    QString text;
+    QTextStream out(&text);
+    CheckRun run;
+    run.status = Snapshot::strandTest(out);
+    Strands::shared().all = list;
+    StrandEditor::shared().selected = std::nullopt;
+    Strands::scratch = scratch;
+    records = before;
+    run.lines = text.split(u'\n', Qt::SkipEmptyParts);
+    return run;
+}
+
+} // namespace
+
+TEST(StrandCheck, EveryCheckPassesOnOneDisplayOrTwo) {
+    const DisplayRecord first = display(5, "CAFE-F00D-0000", QRectF(0, 0, 1920, 1080));
+    const DisplayRecord second = display(6, "BEEF-0000-0000", QRectF(1920, 0, 1280, 1024));
+    const struct {
+        std::vector<DisplayRecord> displays;
+        int checks;
+    } cases[] = {{{first}, 33}, {{first, second}, 34}};
+    for (const auto& c : cases) {
+        const CheckRun run = strandTestOn(c.displays);
+        SCOPED_TRACE(run.lines.join('\n').toStdString());
+        EXPECT_EQ(run.status, 0);
+        ASSERT_EQ(run.lines.size(), c.checks + 1);
+        for (int i = 0; i < c.checks; ++i) EXPECT_TRUE(run.lines[i].startsWith("ok   ")) << i + 1;
+        EXPECT_EQ(run.lines.back(), "every strand check passed");
+        // What the geometry measures, as the strand shape draws it.
+        EXPECT_TRUE(run.lines[0].endsWith("(60)"));
+        EXPECT_EQ(run.lines[3], "ok   a bulb every 35 points: 12 on 422 points of cord");
+        EXPECT_EQ(run.lines[5], "ok   and evenly (34…34 points apart)");
+        EXPECT_EQ(run.lines[7], "ok   a display keeps its name (CAFE-F00…)");
+        EXPECT_EQ(run.lines.filter("and not on the others").size(), c.checks == 34 ? 1 : 0);
+    }
+}
+
+TEST(StrandCheck, WithoutADisplayOnlyTheGeometryThenAFailure) {
+    // The built program on the offscreen platform, which has no display behind it.
+    const auto run = test::runTindlewick({"--strandtest"});
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
+    for (int i = 0; i < 7; ++i) EXPECT_TRUE(lines[i].startsWith("ok   ")) << lines[i].toStdString();
+    EXPECT_EQ(lines[7], "FAIL no display to try it on");
+}
+
+TEST(StrandLive, SecondsAreBoundedWhereTheyAreRead) {
+    const struct {
+        std::optional<QString> word;
+        double seconds;
+    } cases[] = {
+        {std::nullopt, 1.5}, {"abc", 1.5}, {"nan", 1.5},  {"NaN", 1.5}, {"-5", 0},   {"-inf", 0},
+        {"inf", 10},         {"1e9", 10},  {"30", 10},    {"10", 10},   {"2.5", 2.5}, {"0", 0},
+    };
+    for (const auto& c : cases) {
+        const double got = Snapshot::liveSeconds(c.word);
+        EXPECT_TRUE(std::isfinite(got)) << c.word.value_or("(none)").toStdString();
+        EXPECT_EQ(got, c.seconds) << c.word.value_or("(none)").toStdString();
+    }
+}
+
+TEST(StrandLive, WithoutADisplayPrintsNothingAndFails) {
+    for (const QStringList& args : {QStringList{"--strandlive"}, QStringList{"--strandlive", "0"}}) {
+        const auto run = test::runTindlewick(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}

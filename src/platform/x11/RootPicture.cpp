@@ -114,18 +114,24 @@ struct Made {
 
 // On a worker thread: the screen's picture composed from the files and uploaded to a pixmap of a
 // new connection's own, which outlives the connection.
-Made makePixmap(QSize screen, std::uint8_t depth, const std::vector<std::pair<QRect, QString>>& parts) {
+struct Part {
+    QRect rect;
+    QString file;
+    bool asked; // asked for: a file that cannot be read fails the set; others are left black
+};
+
+Made makePixmap(QSize screen, std::uint8_t depth, const std::vector<Part>& parts) {
     QImage picture(screen, QImage::Format_RGB32);
     picture.fill(Qt::black);
     {
         QPainter p(&picture);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        for (const auto& [rect, file] : parts) {
-            QImageReader reader(file);
+        for (const Part& part : parts) {
+            QImageReader reader(part.file);
             reader.setAllocationLimit(readLimitMB);
             const QImage image = reader.read();
-            if (image.isNull()) return {0, QStringLiteral("couldn't read %1: %2").arg(file, reader.errorString())};
-            fill(p, rect, image);
+            if (image.isNull() && part.asked) return {0, QStringLiteral("couldn't read %1: %2").arg(part.file, reader.errorString())};
+            if (!image.isNull()) fill(p, part.rect, image);
         }
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -206,6 +212,19 @@ std::optional<QImage> copyPixmap(xcb_connection_t* c, std::uint32_t pixmap, QRec
     return image;
 }
 
+// On the upload thread: `rect` of the pixmap written to `file`, on a connection of its own. Runs
+// before any upload asked for after it, so the pixmap is still there to copy.
+void keepCopy(std::uint32_t pixmap, QRect rect, const QString& file) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto image = xcb_connection_has_error(c) ? std::nullopt : copyPixmap(c, pixmap, rect);
+    xcb_disconnect(c);
+    if (!image) return;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !image->save(&out, "PNG") || !out.commit())
+        logLine(QStringLiteral("couldn't keep a copy of the desktop's picture: ") + out.errorString());
+}
+
 } // namespace
 
 QByteArray encodeRootRecord(const RootRecord& record) {
@@ -270,15 +289,9 @@ std::optional<StoredPicture> RootWindowPicture::shown(const DisplayRecord& displ
     QString key = display.key;
     key.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("_"));
     const QString copy = copies_ + QStringLiteral("/root-%1-%2.png").arg(pixmap).arg(key.left(64));
-    if (QFileInfo(copy).isFile()) return StoredPicture{copy, QJsonValue(), store()};
-    const auto image = copyPixmap(x->connection(), pixmap, rootPixels(display));
-    if (!image) return std::nullopt;
-    QDir().mkpath(copies_);
-    QSaveFile file(copy);
-    if (!file.open(QIODevice::WriteOnly) || !image->save(&file, "PNG") || !file.commit()) {
-        logLine(QStringLiteral("couldn't keep a copy of the desktop's picture: ") + file.errorString());
-        return std::nullopt;
-    }
+    // Reading and encoding a display's worth of pixels takes a while: the upload thread does it.
+    if (!QFileInfo(copy).isFile() && copying_.insert(copy).second)
+        uploads().start([pixmap, rect = rootPixels(display), copy] { keepCopy(pixmap, rect, copy); });
     return StoredPicture{copy, QJsonValue(), store()};
 }
 
@@ -325,15 +338,15 @@ void RootWindowPicture::upload() {
     if (auto why = unusableFormat(c, s->root_depth)) return fail(*why);
 
     RootRecord record;
-    std::vector<std::pair<QRect, QString>> parts;
+    std::vector<Part> parts;
     for (const DisplayRecord& d : Screens::shared().displays()) {
         auto w = std::find_if(batch->rbegin(), batch->rend(), [&](const Wanted& w) { return w.key == d.key; });
         QString file;
         if (w != batch->rend()) file = w->file;
         else if (const auto shownNow = shown(d)) file = localFile(shownNow->path).value_or(QString());
-        if (file.isEmpty() || !QFileInfo(file).isFile()) continue;
+        if (file.isEmpty()) continue;
         record.files[d.key] = file;
-        parts.emplace_back(rootPixels(d), file);
+        parts.push_back({rootPixels(d), file, w != batch->rend()});
     }
     const QSize screen(s->width_in_pixels, s->height_in_pixels);
     const std::uint8_t depth = s->root_depth;

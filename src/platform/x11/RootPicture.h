@@ -65,6 +65,8 @@ private:
     QString copies_;
     std::vector<Wanted> wanted_;
     bool scheduled_ = false;
+    // Copies of the user's picture asked of the upload thread, by file.
+    mutable std::set<QString> copying_;
 };
 
 } // namespace tw

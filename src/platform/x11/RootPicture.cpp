@@ -371,9 +371,8 @@ void RootWindowPicture::upload() {
             const QByteArray bytes = encodeRootRecord(record);
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom(c, recordAtom), atom(c, "UTF8_STRING"), 8, bytes.size(), bytes.constData());
             xcb_clear_area(c, 0, root, 0, 0, 0, 0);
-            xcb_generic_error_t* error = nullptr;
-            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), &error));
-            std::free(error);
+            // No round trip: the server repaints the whole root before it would answer.
+            xcb_flush(c);
             for (Wanted& w : *batch) {
                 // The user's picture shows again from our pixmap: its copy has done its work.
                 if (w.copy) QFile::remove(w.file);

@@ -1,6 +1,6 @@
 // The wallpaper manager with the real stores of the session the calling script started: the
 // script says which step to take ($TW_WALLPAPER_STEP: "apply" a painting, "restore" the user's
-// own pictures, or "freshen" as at launch) and checks the store from another process afterwards.
+// own pictures, "freshen" as at launch, or check that "nothing" of ours shows) and checks the store from another process afterwards.
 #include "platform/Defaults.h"
 #include "platform/DesktopPicture.h"
 #include "platform/Screens.h"
@@ -55,7 +55,12 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
     });
     tick.start(1);
     since.start();
-    if (step == "freshen") {
+    if (step == "nothing") {
+        // What the store holds is no picture of ours.
+        m.refresh();
+        EXPECT_EQ(m.current(), std::nullopt);
+        for (const DisplayRecord& d : Screens::shared().displays()) EXPECT_EQ(DesktopPicture::shared().shown(d), std::nullopt);
+    } else if (step == "freshen") {
         m.freshen();
         // Every display shows its painting at its own pixel size again.
         const auto fits = [] {
@@ -74,8 +79,10 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
         EXPECT_EQ(m.working(), qEnvironmentVariable("TW_WALLPAPER_ID"));
         ASSERT_TRUE(waitFor([&] { return !m.working().has_value(); }));
         EXPECT_EQ(m.current(), qEnvironmentVariable("TW_WALLPAPER_ID"));
-        EXPECT_TRUE(m.canRestore());
-        EXPECT_TRUE(Defaults::shared().stored("originalWallpapers").isObject());
+        // Saved unless the script says the desktop had no picture of the user's to save.
+        const bool saved = qEnvironmentVariable("TW_WALLPAPER_SAVED") != QLatin1String("no");
+        EXPECT_EQ(m.canRestore(), saved);
+        EXPECT_EQ(Defaults::shared().stored("originalWallpapers").isObject(), saved);
     } else {
         m.refresh();
         EXPECT_TRUE(m.canRestore());

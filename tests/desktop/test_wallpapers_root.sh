@@ -61,4 +61,19 @@ step freshen
 for f in candy-960x1080.png; do [ -f "$folder/$f" ] || harness_fail "no $f in $(ls "$folder")"; done
 [ "$(differing "$folder/candy-960x1080.png" 0 0)" = 0 ] && [ "$(differing "$folder/candy-960x1080.png" 960 0)" = 0 ] ||
   harness_fail "the screen does not follow the new layout"
+
+echo "== properties another client broke"
+step restore
+# Our record garbled, and the root naming a pixmap that no longer exists: neither is a picture
+# of ours, and choosing a painting still shows it.
+xprop -root -f _TINDLEWICK_WALLPAPERS 8u -set _TINDLEWICK_WALLPAPERS '{"pixmap": "x", "files": [1, 2' ||
+  harness_fail "xprop could not write the record"
+"$probe" rootpixmap 0x7ffffe || harness_fail "the probe could not point _XROOTPMAP_ID elsewhere"
+xprop -root _XROOTPMAP_ID | grep -q 'PIXMAP): pixmap id # 0x7ffffe' || harness_fail "_XROOTPMAP_ID is $(xprop -root _XROOTPMAP_ID)"
+TW_WALLPAPER_SAVED=no step apply
+[ "$(differing "$folder/candy-960x1080.png" 0 0)" = 0 ] && [ "$(differing "$folder/candy-960x1080.png" 960 0)" = 0 ] ||
+  harness_fail "the painting does not show after the properties were broken"
+# _XROOTPMAP_ID of the wrong type reads as no picture, never as a crash.
+xprop -root -f _XROOTPMAP_ID 8s -set _XROOTPMAP_ID "not a pixmap"
+step nothing
 echo "PASS"

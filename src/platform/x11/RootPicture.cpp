@@ -285,6 +285,10 @@ std::optional<StoredPicture> RootWindowPicture::shown(const DisplayRecord& displ
     if (!x) return std::nullopt;
     const std::uint32_t pixmap = rootPixmap(x->connection(), x->root(), "_XROOTPMAP_ID");
     if (!pixmap) return std::nullopt;
+    // A pixmap that no longer exists (its client ended without keeping it) shows nothing.
+    xcb_generic_error_t* error = nullptr;
+    if (!x11::take(xcb_get_geometry_reply(x->connection(), xcb_get_geometry(x->connection(), pixmap), &error), error))
+        return std::nullopt;
     // The user's own picture: a copy of this display's part, made once per pixmap.
     QString key = display.key;
     key.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("_"));

@@ -33,6 +33,7 @@
 //                                      writes the pattern to FILE
 //   tw_desktop_probe same FILE X Y     prints how many pixels of the screen from X Y differ from
 //                                      FILE's
+//   tw_desktop_probe rootpixmap ID     points _XROOTPMAP_ID at pixmap ID, whatever it is
 //   tw_desktop_probe pixmap ID         prints "alive" while the pixmap exists, else "gone"
 //
 // The window modes print "shown" once the window is on screen and run until they are stopped.
@@ -294,6 +295,14 @@ int main(int argc, char** argv) {
             for (int x = 0; x < want.width(); ++x)
                 if (!shot.rect().contains(at + QPoint(x, y)) || (shot.pixel(at + QPoint(x, y)) & 0xffffff) != (want.pixel(x, y) & 0xffffff)) ++differ;
         say(QString::number(differ));
+        return 0;
+    }
+    if (mode == QLatin1String("rootpixmap")) {
+        xcb_connection_t* c = tw::x11::connection();
+        const std::uint32_t id = a.value(2).toUInt(nullptr, 0);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, tw::x11::root(), tw::x11::atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP, 32, 1, &id);
+        xcb_flush(c);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         return 0;
     }
     if (mode == QLatin1String("pixmap")) {

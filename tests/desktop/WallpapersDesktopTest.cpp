@@ -78,7 +78,9 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
         // through the main loop.
         EXPECT_EQ(m.working(), qEnvironmentVariable("TW_WALLPAPER_ID"));
         ASSERT_TRUE(waitFor([&] { return !m.working().has_value(); }));
-        EXPECT_EQ(m.current(), qEnvironmentVariable("TW_WALLPAPER_ID"));
+        // Shown unless the script made the desktop refuse it.
+        if (qEnvironmentVariable("TW_WALLPAPER_SHOWN") == QLatin1String("no")) EXPECT_EQ(m.current(), std::nullopt);
+        else EXPECT_EQ(m.current(), qEnvironmentVariable("TW_WALLPAPER_ID"));
         // Saved unless the script says the desktop had no picture of the user's to save.
         const bool saved = qEnvironmentVariable("TW_WALLPAPER_SAVED") != QLatin1String("no");
         EXPECT_EQ(m.canRestore(), saved);

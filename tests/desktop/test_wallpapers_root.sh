@@ -76,4 +76,13 @@ TW_WALLPAPER_SAVED=no step apply
 # _XROOTPMAP_ID of the wrong type reads as no picture, never as a crash.
 xprop -root -f _XROOTPMAP_ID 8s -set _XROOTPMAP_ID "not a pixmap"
 step nothing
+
+echo "== a desktop window covers the root"
+harness_spawn "$probe" desktop 336699
+harness_wait_for sh -c "[ \"\$('$probe' pixel 10 10)\" = '#336699' ]" || harness_fail "the desktop window did not show"
+before=$(xprop -root _XROOTPMAP_ID)
+TW_WALLPAPER_SAVED=no TW_WALLPAPER_SHOWN=no step apply
+grep -q "couldn't set the wallpaper: a desktop window covers the root window" "$HARNESS_DIR/log" ||
+  harness_fail "no failure was logged under the desktop window"
+[ "$(xprop -root _XROOTPMAP_ID)" = "$before" ] || harness_fail "the root was set under the desktop window"
 echo "PASS"

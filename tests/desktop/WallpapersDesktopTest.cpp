@@ -1,37 +1,98 @@
 // The wallpaper manager with the real stores of the session the calling script started: the
-// script says which step to take ($TW_WALLPAPER_STEP: "apply" a painting or "restore" the user's
-// own pictures) and checks the store from another process afterwards.
+// script says which step to take ($TW_WALLPAPER_STEP: "apply" a painting, "restore" the user's
+// own pictures, "freshen" as at launch, or check that "nothing" of ours shows) and checks the store from another process afterwards.
 #include "platform/Defaults.h"
+#include "platform/DesktopPicture.h"
+#include "platform/Screens.h"
+#include "wallpapers/WallpaperFiles.h"
 #include "wallpapers/Wallpapers.h"
 
 #include "desktop/DesktopTesting.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
 using namespace tw;
-using desktop::waitFor;
+
+namespace {
+
+// Keeps the main loop running, never sleeping outside it, until `done` says yes or 20 s pass, so
+// the timer below measures the interface and not the wait.
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 20000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+} // namespace
 
 TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
     const QString step = qEnvironmentVariable("TW_WALLPAPER_STEP");
-    if (step.isEmpty()) GTEST_SKIP() << "run by test_wallpapers_gnome.sh";
+    if (step.isEmpty()) GTEST_SKIP() << "run by test_wallpapers_gnome.sh and test_wallpapers_root.sh";
     Wallpapers m;
-    if (step == "apply") {
+    // The longest wait of a 1 ms timer on the main thread while the step runs.
+    QElapsedTimer since;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, since.nsecsElapsed());
+        since.restart();
+    });
+    tick.start(1);
+    since.start();
+    if (step == "nothing") {
+        // What the store holds is no picture of ours.
+        m.refresh();
+        EXPECT_EQ(m.current(), std::nullopt);
+        for (const DisplayRecord& d : Screens::shared().displays()) EXPECT_EQ(DesktopPicture::shared().shown(d), std::nullopt);
+    } else if (step == "freshen") {
+        m.freshen();
+        // Every display shows its painting at its own pixel size again.
+        const auto fits = [] {
+            for (const DisplayRecord& d : Screens::shared().displays()) {
+                const auto shown = DesktopPicture::shared().shown(d);
+                const QSize size = WallpaperFiles::pixelSize(d);
+                if (!shown || !shown->path.endsWith(QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height()))) return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(waitFor(fits));
+    } else if (step == "apply") {
         m.apply(qEnvironmentVariable("TW_WALLPAPER_ID"));
         // apply() returned at once; the preparation runs on the worker and its answer comes back
         // through the main loop.
         EXPECT_EQ(m.working(), qEnvironmentVariable("TW_WALLPAPER_ID"));
         ASSERT_TRUE(waitFor([&] { return !m.working().has_value(); }));
-        EXPECT_EQ(m.current(), qEnvironmentVariable("TW_WALLPAPER_ID"));
-        EXPECT_TRUE(m.canRestore());
-        EXPECT_TRUE(Defaults::shared().stored("originalWallpapers").isObject());
+        // Shown unless the script made the desktop refuse it.
+        if (qEnvironmentVariable("TW_WALLPAPER_SHOWN") == QLatin1String("no")) EXPECT_EQ(m.current(), std::nullopt);
+        else EXPECT_EQ(m.current(), qEnvironmentVariable("TW_WALLPAPER_ID"));
+        // Saved unless the script says the desktop had no picture of the user's to save.
+        const bool saved = qEnvironmentVariable("TW_WALLPAPER_SAVED") != QLatin1String("no");
+        EXPECT_EQ(m.canRestore(), saved);
+        EXPECT_EQ(Defaults::shared().stored("originalWallpapers").isObject(), saved);
     } else {
         m.refresh();
         EXPECT_TRUE(m.canRestore());
         m.restore();
-        EXPECT_FALSE(m.canRestore());
+        // Some stores put the pictures back at once, others after a round trip.
+        ASSERT_TRUE(waitFor([&] { return !m.canRestore(); }));
         EXPECT_EQ(m.current(), std::nullopt);
         EXPECT_FALSE(Defaults::shared().has("originalWallpapers"));
     }
+    std::printf("longest main-thread timer gap: %.1f ms\n", longest / 1e6);
 }

@@ -2,6 +2,9 @@
 
 #include "platform/Log.h"
 #include "platform/linux/GSettingsPicture.h"
+#include "platform/x11/RootPicture.h"
+
+#include <QStandardPaths>
 
 namespace tw {
 
@@ -23,9 +26,14 @@ std::unique_ptr<DesktopPicture> makeDesktopPicture() {
         logLine(QStringLiteral("desktop pictures go to the %1 settings").arg(wanted));
         return settings;
     }
-    // The Plasma, Xfce and root-window stores are not there yet: say so when asked to set.
+    if (RootWindowPicture::available()) {
+        logLine(QStringLiteral("desktop pictures go to the root window (the desktop asked for: %1)").arg(wanted));
+        // The copies of the user's own root picture live outside the prepared folder, which is tidied.
+        return std::make_unique<RootWindowPicture>(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                                   QStringLiteral("/Tindlewick/Saved pictures"));
+    }
     logLine(QStringLiteral("no desktop picture store for this desktop (%1)").arg(wanted));
-    return std::make_unique<UnavailableDesktopPicture>(QStringLiteral("this desktop's pictures (%1) cannot be set yet").arg(wanted));
+    return std::make_unique<UnavailableDesktopPicture>(QStringLiteral("there is no X server to set the root window's picture on"));
 }
 
 } // namespace tw

@@ -27,6 +27,14 @@
 //                                      beside it (the middle colour of the 6 columns 2 to 7
 //                                      pixels to its left, in its rows): how much of an icon
 //                                      stands out from its panel
+//   tw_desktop_probe rootpattern FILE  sets the root window's picture the conventional way (a
+//                                      pixmap kept after the probe exits, named by _XROOTPMAP_ID
+//                                      and ESETROOT_PMAP_ID) to a pattern of many colours, and
+//                                      writes the pattern to FILE
+//   tw_desktop_probe same FILE X Y     prints how many pixels of the screen from X Y differ from
+//                                      FILE's
+//   tw_desktop_probe rootpixmap ID     points _XROOTPMAP_ID at pixmap ID, whatever it is
+//   tw_desktop_probe pixmap ID         prints "alive" while the pixmap exists, else "gone"
 //
 // The window modes print "shown" once the window is on screen and run until they are stopped.
 #include "platform/x11/Compositor.h"
@@ -42,6 +50,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -242,6 +251,68 @@ int main(int argc, char** argv) {
         desktop->show();
         QTimer::singleShot(300, [] { say(QStringLiteral("shown")); });
         return app.exec();
+    }
+    if (mode == QLatin1String("rootpattern")) {
+        // Colours that change from pixel to pixel in both directions, so any shift or scaling shows.
+        const QSize size = QGuiApplication::primaryScreen()->virtualGeometry().size();
+        QImage pattern(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) pattern.setPixel(x, y, qRgb(x % 251, y % 241, (x / 7 + y / 5) % 256));
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_pixmap_t pixmap = xcb_generate_id(c);
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_pixmap(c, s->root_depth, pixmap, s->root, size.width(), size.height());
+        xcb_create_gc(c, gc, pixmap, 0, nullptr);
+        for (int y = 0; y < size.height(); y += 64) {
+            const int n = std::min(64, size.height() - y);
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, size.width(), n, 0, y, 0, s->root_depth,
+                          pattern.bytesPerLine() * n, pattern.constScanLine(y));
+        }
+        auto intern = [c](const char* name) {
+            xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+            const xcb_atom_t a = r ? r->atom : 0;
+            std::free(r);
+            return a;
+        };
+        for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, s->root, intern(name), XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+        xcb_change_window_attributes(c, s->root, XCB_CW_BACK_PIXMAP, &pixmap);
+        xcb_clear_area(c, 0, s->root, 0, 0, 0, 0);
+        xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        xcb_disconnect(c);
+        say(QString::number(pixmap));
+        return pattern.save(a.value(2)) ? 0 : 1;
+    }
+    if (mode == QLatin1String("same")) {
+        const QImage want = QImage(a.value(2)).convertToFormat(QImage::Format_RGB32);
+        const QImage shot = screenImage().convertToFormat(QImage::Format_RGB32);
+        if (want.isNull()) return 1;
+        const QPoint at(a.value(3).toInt(), a.value(4).toInt());
+        long differ = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                if (!shot.rect().contains(at + QPoint(x, y)) || (shot.pixel(at + QPoint(x, y)) & 0xffffff) != (want.pixel(x, y) & 0xffffff)) ++differ;
+        say(QString::number(differ));
+        return 0;
+    }
+    if (mode == QLatin1String("rootpixmap")) {
+        xcb_connection_t* c = tw::x11::connection();
+        const std::uint32_t id = a.value(2).toUInt(nullptr, 0);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, tw::x11::root(), tw::x11::atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP, 32, 1, &id);
+        xcb_flush(c);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return 0;
+    }
+    if (mode == QLatin1String("pixmap")) {
+        xcb_connection_t* c = tw::x11::connection();
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_geometry_reply_t* r = xcb_get_geometry_reply(c, xcb_get_geometry(c, a.value(2).toUInt()), &error);
+        say(r ? QStringLiteral("alive") : QStringLiteral("gone"));
+        std::free(r);
+        std::free(error);
+        return 0;
     }
     std::fprintf(stderr, "usage: tw_desktop_probe overlay|desk|desktop|pixel|grab|colourful|changed|contrast|compositor ...\n");
     return 2;

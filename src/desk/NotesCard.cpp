@@ -4,6 +4,8 @@
 #include "app/Prefs.h"
 #include "desk/Card.h"
 #include "desk/Holly.h"
+#include "gfx/Animation.h"
+#include "platform/Clock.h"
 #include "platform/x11/DeskPanel.h"
 #include "ui/Fonts.h"
 #include "ui/Symbols.h"
@@ -15,6 +17,9 @@
 
 namespace tw {
 namespace {
+
+// The spring a tick or an untick moves with.
+const Spring tickSpring{0.28, 0.6};
 
 constexpr double left = 22, right = 20, top = 20, titleH = 34, rowsTop = top + titleH + 8, rowH = 32;
 
@@ -76,13 +81,15 @@ NotesCard::NotesCard(DeskWidget::Handle& handle, NotesStore& store, Lang& lang, 
         // its own size when it first shows.
         if (visible && std::exchange(firstShow_, false) && resize_) resize_(size(int(store_.items().size())));
     }));
+    frames_.setInterval(16);
+    connect(&frames_, &QTimer::timeout, this, [this] { animate(); });
     relabel();
     sync();
 }
 
 Card* NotesCard::makeCard(DeskWidget::Handle& handle, NotesStore& store, Prefs& prefs, Lang& lang, std::function<void(QSizeF)> resize) {
     auto* view = new NotesCard(handle, store, lang, std::move(resize));
-    return new Card(handle, localized(QStringLiteral("Hide Notes"), lang.current()), [&prefs] { prefs.notes = false; }, view);
+    return new Card(handle, [&lang] { return localized(QStringLiteral("Hide Notes"), lang.current()); }, [&prefs] { prefs.notes = false; }, view);
 }
 
 QRectF NotesCard::tick(int row) { return QRectF(left, rowsTop + rowH * row + 5.5, 21, 21); }
@@ -142,11 +149,40 @@ void NotesCard::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF at = event->position();
     const std::vector<NotesStore::Item> items = store_.items();
     for (int i = 0; i < int(items.size()); ++i) {
-        if (tick(i).adjusted(-5, -5, 5, 5).contains(at) || text(i).contains(at)) return store_.toggle(items[i].id);
+        if (tick(i).adjusted(-5, -5, 5, 5).contains(at) || text(i).contains(at)) return toggle(items[i].id);
         if (remove(i).contains(at)) return store_.remove(items[i].id);
     }
     if (clearDone().contains(at)) return store_.clearDone();
     event->ignore();
+}
+
+void NotesCard::toggle(const QUuid& id) {
+    toggled_[id] = Clock::shared().media();
+    frames_.start();
+    store_.toggle(id);
+}
+
+double NotesCard::tickProgress(const QUuid& id) const {
+    const auto& items = store_.items();
+    const auto note = std::find_if(items.begin(), items.end(), [&](const NotesStore::Item& n) { return n.id == id; });
+    if (note == items.end()) return 0;
+    const double done = note->done ? 1 : 0;
+    const auto started = toggled_.constFind(id);
+    if (started == toggled_.cend()) return done;
+    const double t = Clock::shared().media() - *started;
+    if (t >= tickSpring.settlingDuration()) return done;
+    const double p = tickSpring.progress(std::max(0.0, t));
+    return done ? p : 1 - p;
+}
+
+void NotesCard::animate() {
+    const double now = Clock::shared().media();
+    const auto& items = store_.items();
+    // Only the rows whose tick springs repaint, one more time once their spring has settled.
+    for (int i = 0; i < int(items.size()); ++i)
+        if (toggled_.contains(items[i].id)) update(QRectF(0, rowsTop + rowH * i, width(), rowH).toAlignedRect());
+    toggled_.removeIf([&](const auto& entry) { return now - entry.value() >= tickSpring.settlingDuration(); });
+    if (toggled_.isEmpty()) frames_.stop();
 }
 
 void NotesCard::mouseMoveEvent(QMouseEvent* event) {
@@ -192,24 +228,31 @@ void NotesCard::paintEvent(QPaintEvent*) {
     const QFont font = ui::font(14.5);
     for (int i = 0; i < int(items.size()); ++i) {
         const NotesStore::Item& n = items[i];
+        // The tick springs between open (0) and ticked (1): the red disc and its checkmark
+        // grow from the middle as the open ring fades, the text dims and the strike runs along it.
+        const double k = tickProgress(n.id);
+        const double shown01 = std::clamp(k, 0.0, 1.0);
         const QRectF t = tick(i);
-        if (n.done) {
+        if (shown01 < 1) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(with(Brand::ink(), 0.28 * (1 - shown01)), 1.6));
+            p.drawEllipse(t.adjusted(0.8, 0.8, -0.8, -0.8));
+        }
+        if (k > 0) {
+            const double r = t.width() / 2 * std::min(k, 1.2);
+            const QRectF disc(t.center() - QPointF(r, r), QSizeF(2 * r, 2 * r));
             p.setPen(Qt::NoPen);
             p.setBrush(Brand::red());
-            p.drawEllipse(t);
-            ui::Symbols::draw(p, u"checkmark", t.adjusted(5, 5, -5, -5), Qt::white);
-        } else {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(with(Brand::ink(), 0.28), 1.6));
-            p.drawEllipse(t.adjusted(0.8, 0.8, -0.8, -0.8));
+            p.drawEllipse(disc);
+            ui::Symbols::draw(p, u"checkmark", disc.adjusted(5 * r / 10.5, 5 * r / 10.5, -5 * r / 10.5, -5 * r / 10.5), Qt::white);
         }
         const QRectF r = text(i);
         p.setFont(font);
-        p.setPen(n.done ? with(Brand::ink(), 0.45) : Brand::ink());
+        p.setPen(with(Brand::ink(), 1 - 0.55 * shown01));
         const QString shown = QFontMetricsF(font).elidedText(n.text, Qt::ElideRight, r.width());
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-        if (n.done) {
-            const double w = QFontMetricsF(font).horizontalAdvance(shown);
+        if (shown01 > 0) {
+            const double w = QFontMetricsF(font).horizontalAdvance(shown) * shown01;
             p.setPen(QPen(with(Brand::red(), 0.55), 1.2));
             p.drawLine(QPointF(r.left(), r.center().y() + 0.5), QPointF(r.left() + w, r.center().y() + 0.5));
         }

@@ -4,6 +4,8 @@
 #include "desk/DeskWidget.h"
 #include "desk/NotesStore.h"
 
+#include <QHash>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -34,6 +36,11 @@ public:
     static QRectF remove(int row);
     QRectF clearDone() const;
 
+    // How far a note's tick stands, 0 (open) to 1 (ticked), as the next paint draws it: the
+    // spring of its last toggle while that runs (above 1 or below 0 where it overshoots).
+    double tickProgress(const QUuid& id) const;
+    bool animating() const { return frames_.isActive(); }
+
     int paints = 0;
 
 protected:
@@ -55,7 +62,13 @@ private:
     std::function<void(QSizeF)> resize_;
     QLineEdit* title_;
     QLineEdit* add_;
+    void toggle(const QUuid& id);
+    void animate();
+
     std::optional<QUuid> hovered_;
+    // When each note's tick was last toggled (the media clock), while its spring runs.
+    QHash<QUuid, double> toggled_;
+    QTimer frames_{this}; // while a tick springs; a child, so a test can run it by a manual clock
     int count_ = -1;
     bool firstShow_ = true;
     Bag bag_;

@@ -109,6 +109,57 @@ TEST_F(NotesCardTest, TenNotesAreEnoughAndClearDoneShowsWhenSomethingIsDone) {
     EXPECT_EQ(view->titleField()->placeholderText(), "Title");
 }
 
+// A tick or an untick springs: the disc grows from the middle (or shrinks into it) over a few
+// frames, and the frames stop once the spring has settled.
+TEST_F(NotesCardTest, TicksSpring) {
+    // Red pixels inside a row's tick circle, as the card paints it now.
+    const auto red = [&](int row) {
+        const QImage shot = view->grab().toImage();
+        const QRect box = NotesCard::tick(row).toAlignedRect();
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 90 && c.alpha() > 200;
+            }
+        return n;
+    };
+    ASSERT_TRUE(store->items()[0].done);
+    ASSERT_FALSE(store->items()[1].done);
+    const int full = red(0);
+    ASSERT_GT(full, 200);
+    EXPECT_EQ(red(1), 0);
+    struct Case {
+        int row;
+        bool ticks; // open to ticked, or back
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.row);
+        const QUuid id = store->items()[c.row].id;
+        const double from = c.ticks ? 0 : 1, to = 1 - from;
+        clickPanel(view->mapTo(controller->panel(), NotesCard::tick(c.row).center().toPoint()));
+        EXPECT_EQ(store->items()[c.row].done, c.ticks);
+        EXPECT_TRUE(view->animating());
+        EXPECT_DOUBLE_EQ(view->tickProgress(id), from);
+        EXPECT_EQ(red(c.row), c.ticks ? 0 : full);
+        // A few frames on: under way, part of the disc drawn.
+        rig.clock.advance(0.06);
+        test::fire(view->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly));
+        const double k = view->tickProgress(id);
+        EXPECT_GT(k, 0.05);
+        EXPECT_LT(k, 0.95);
+        EXPECT_GT(red(c.row), 0);
+        EXPECT_LT(red(c.row), full);
+        // Settled: the new state as it stays, and no more frames.
+        rig.clock.advance(3);
+        for (QTimer* t : view->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+            if (t->isActive()) test::fire(t);
+        EXPECT_FALSE(view->animating());
+        EXPECT_DOUBLE_EQ(view->tickProgress(id), to);
+        EXPECT_EQ(red(c.row), c.ticks ? full : 0);
+    }
+}
+
 TEST_F(NotesCardTest, TheCardAsItShows) {
     const QImage shot = controller->panel()->grab().toImage();
     shot.save(test::outputPath("notes-card.png"));

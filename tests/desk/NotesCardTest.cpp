@@ -150,6 +150,7 @@ TEST_F(NotesCardTest, TicksSpring) {
         EXPECT_LT(k, 0.95);
         EXPECT_GT(red(c.row), 0);
         EXPECT_LT(red(c.row), full);
+        view->grab().save(test::outputPath(QStringLiteral("notes-tick-row%1.png").arg(c.row)));
         // Settled: the new state as it stays, and no more frames.
         rig.clock.advance(3);
         for (QTimer* t : view->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))

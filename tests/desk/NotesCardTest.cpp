@@ -161,6 +161,60 @@ TEST_F(NotesCardTest, TicksSpring) {
     }
 }
 
+// A remove or "Clear done" closes the list up with its spring: the notes that go fade out, the
+// ones below slide up from their old rows, and the frames stop once all have settled. The panel
+// takes its new size at once.
+TEST_F(NotesCardTest, RemoveAndClearCloseUp) {
+    struct Case {
+        const char* what;
+        std::function<QPointF()> where; // in the view
+        std::vector<int> going, sliding; // rows of the starters
+    };
+    const Case cases[] = {
+        {"remove the second", [] { return NotesCard::remove(1).center(); }, {1}, {2}},
+        {"clear done (the first)", [this] { return view->clearDone().center(); }, {0}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        const std::vector<NotesStore::Item> before = store->items();
+        ASSERT_TRUE(before[0].done);
+        clickPanel(view->mapTo(controller->panel(), c.where().toPoint()));
+        ASSERT_EQ(store->items().size(), before.size() - c.going.size());
+        EXPECT_EQ(controller->panel()->height(), 52 + int(NotesCard::size(int(store->items().size())).height()));
+        EXPECT_TRUE(view->animating());
+        const auto going = [&] {
+            std::vector<std::pair<QString, double>> out;
+            for (const auto& [note, opacity] : view->leaving()) out.emplace_back(note.text, opacity);
+            return out;
+        };
+        ASSERT_EQ(going().size(), c.going.size());
+        for (std::size_t i = 0; i < c.going.size(); ++i) {
+            EXPECT_EQ(going()[i].first, before[c.going[i]].text);
+            EXPECT_DOUBLE_EQ(going()[i].second, 1);
+        }
+        for (int row : c.sliding) EXPECT_DOUBLE_EQ(view->lift(before[row].id), 32); // one row up
+        rig.clock.advance(0.06);
+        test::fire(view->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly));
+        ASSERT_EQ(going().size(), c.going.size());
+        EXPECT_GT(going()[0].second, 0.05);
+        EXPECT_LT(going()[0].second, 0.95);
+        for (int row : c.sliding) {
+            EXPECT_GT(view->lift(before[row].id), 1);
+            EXPECT_LT(view->lift(before[row].id), 31);
+        }
+        view->grab().save(test::outputPath(QStringLiteral("notes-close-up-%1.png").arg(c.going[0])));
+        rig.clock.advance(3);
+        test::fire(view->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly));
+        EXPECT_FALSE(view->animating());
+        EXPECT_TRUE(going().empty());
+        for (int row : c.sliding) EXPECT_EQ(view->lift(before[row].id), 0);
+    }
+}
+
 TEST_F(NotesCardTest, TheCardAsItShows) {
     const QImage shot = controller->panel()->grab().toImage();
     shot.save(test::outputPath("notes-card.png"));

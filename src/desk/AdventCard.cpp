@@ -39,7 +39,7 @@ int firstWeekday() { return QLocale::system().firstDayOfWeek() % 7 + 1; }
 } // namespace
 
 AdventCard::AdventCard(DeskWidget::Handle& handle, Lang& lang, std::function<void(QSizeF)> resize)
-    : handle_(handle), lang_(lang), resize_(std::move(resize)) {
+    : handle_(handle), lang_(lang), resize_(std::move(resize)), minute_(this) {
     setAttribute(Qt::WA_TranslucentBackground);
     minute_.setSingleShot(true);
     connect(&minute_, &QTimer::timeout, this, [this] { tick(); });
@@ -52,7 +52,7 @@ AdventCard::AdventCard(DeskWidget::Handle& handle, Lang& lang, std::function<voi
 
 Card* AdventCard::makeCard(DeskWidget::Handle& handle, Prefs& prefs, Lang& lang, std::function<void(QSizeF)> resize) {
     auto* view = new AdventCard(handle, lang, std::move(resize));
-    return new Card(handle, localized(QStringLiteral("Hide Calendar"), lang.current()), [&prefs] { prefs.advent = false; }, view);
+    return new Card(handle, [&lang] { return localized(QStringLiteral("Hide Calendar"), lang.current()); }, [&prefs] { prefs.advent = false; }, view);
 }
 
 AdventPage AdventCard::page() const { return AdventPage(dayOf(shown_), turned_, firstWeekday(), lang_.current()); }

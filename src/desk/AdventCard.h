@@ -56,7 +56,7 @@ private:
     int turned_ = 0;
     bool seen_ = false;
     bool firstShow_ = true;
-    QTimer minute_;
+    QTimer minute_; // a child of the view (see ClockCard)
     double shown_ = 0; // the moment of the page shown
     int rows_ = 0;
     Bag bag_;

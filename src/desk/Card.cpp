@@ -59,7 +59,7 @@ void Card::paintCard(QPainter& painter, QPointF at, QSizeF size) {
     painter.drawImage(at - QPointF(DeskWidget::inset, DeskWidget::inset), *it);
 }
 
-Card::Card(DeskWidget::Handle& handle, QString hideTitle, std::function<void()> hide, QWidget* content)
+Card::Card(DeskWidget::Handle& handle, std::function<QString()> hideTitle, std::function<void()> hide, QWidget* content)
     : handle_(handle), hideTitle_(std::move(hideTitle)), hide_(std::move(hide)), content_(content) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
@@ -101,7 +101,7 @@ void Card::mouseReleaseEvent(QMouseEvent* event) {
 QStringList Card::menuTitles() const {
     QStringList titles;
     if (const std::optional<Item> extra = more()) titles << extra->title << QString();
-    titles << hideTitle_;
+    titles << hideTitle_();
     return titles;
 }
 
@@ -115,7 +115,7 @@ void Card::contextMenuEvent(QContextMenuEvent* event) {
         menu.addAction(extra->title, this, extra->action);
         menu.addSeparator();
     }
-    menu.addAction(hideTitle_, this, hide_);
+    menu.addAction(hideTitle_(), this, hide_);
     menu.exec(event->globalPos());
 }
 

@@ -21,7 +21,8 @@ public:
         std::function<void()> action;
     };
 
-    Card(DeskWidget::Handle& handle, QString hideTitle, std::function<void()> hide, QWidget* content);
+    // `hideTitle` is asked each time the menu opens, so it follows the language in force.
+    Card(DeskWidget::Handle& handle, std::function<QString()> hideTitle, std::function<void()> hide, QWidget* content);
     // The extra item, asked for each time the menu opens (its title may change).
     std::function<std::optional<Item>()> more = [] { return std::nullopt; };
 
@@ -45,7 +46,7 @@ protected:
 
 private:
     DeskWidget::Handle& handle_;
-    QString hideTitle_;
+    std::function<QString()> hideTitle_;
     std::function<void()> hide_;
     QWidget* content_;
     std::optional<QPointF> pressed_;

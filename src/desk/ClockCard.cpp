@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QTimeZone>
 #include <cmath>
+#include <cstdio>
 
 namespace tw {
 namespace {
@@ -134,7 +135,8 @@ void centred(QPainter& p, const QString& text, QFont font, const QRectF& box, do
 } // namespace
 
 ClockCard::ClockCard(DeskWidget::Handle& handle, Prefs& prefs, Lang& lang, std::function<void(QSizeF)> resize)
-    : handle_(handle), prefs_(prefs), lang_(lang), resize_(std::move(resize)), hands_(prefs.clockHands()) {
+    : handle_(handle), prefs_(prefs), lang_(lang), resize_(std::move(resize)), hands_(prefs.clockHands()), tick_(this),
+      frames_(this) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(size(hands_).toSize());
     tick_.setSingleShot(true);
@@ -166,7 +168,7 @@ ClockCard::~ClockCard() = default;
 
 Card* ClockCard::makeCard(DeskWidget::Handle& handle, Prefs& prefs, Lang& lang, std::function<void(QSizeF)> resize) {
     auto* face = new ClockCard(handle, prefs, lang, std::move(resize));
-    auto* card = new Card(handle, localized(QStringLiteral("Hide Clock"), lang.current()), [&prefs] { prefs.clock = false; }, face);
+    auto* card = new Card(handle, [&lang] { return localized(QStringLiteral("Hide Clock"), lang.current()); }, [&prefs] { prefs.clock = false; }, face);
     card->more = [&prefs, &lang] {
         const bool hands = prefs.clockHands();
         return std::optional<Card::Item>(Card::Item{
@@ -327,6 +329,16 @@ void ClockCard::paintFace(QPainter& p, bool hands, double wall, Language languag
 
 void ClockCard::paintEvent(QPaintEvent*) {
     ++paints;
+    // A line for the desktop tests, in the style of the engine's trace: the paints so far, at
+    // most four times a second, so a clock that stopped painting writes no more lines.
+    static const bool trace = !qEnvironmentVariableIsEmpty("TINDLEWICK_DESK_TRACE");
+    if (trace) {
+        const double at = Clock::shared().media();
+        if (at - tracedAt_ >= 0.25) {
+            tracedAt_ = at;
+            std::fprintf(stderr, "Tindlewick desk: clock paints %d\n", paints);
+        }
+    }
     QPainter p(this);
     double second = second_.degrees(), colon = colonTo_;
     if (frames_.isActive()) {

@@ -59,6 +59,7 @@ private:
     std::function<void(QSizeF)> resize_;
     bool hands_;
     bool seen_ = false;
+    // The timers are the view's children, so a test can find them and run them by a manual clock.
     QTimer tick_;
     QTimer frames_; // while the colon fades or the second hand springs
     double shownWall_ = 0;
@@ -67,6 +68,7 @@ private:
     double springFrom_ = 0, springTo_ = 0, springStart_ = 0;
     double colonFrom_ = 1, colonTo_ = 1, animationStart_ = -1;
     QRectF colonBox_;
+    double tracedAt_ = -1;
     Bag bag_;
 };
 

@@ -1,3 +1,4 @@
+#include "Golden.h"
 #include "RunBinary.h"
 #include "support/TestPlatform.h"
 
@@ -17,18 +18,6 @@ using Snapshot::LightsStage;
 namespace {
 
 constexpr double ppp = 2; // pixels per point of the picture
-
-QString goldenPath() { return QStringLiteral(TW_SOURCE_DIR "/tests/cli/golden/snapshot-default.png"); }
-
-// The picture brought down to 360 by 225 by averaging, the size the golden copy is kept at.
-QImage small(const QImage& picture) {
-    return picture.convertToFormat(QImage::Format_ARGB32).scaled(360, 225, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-int channelDistance(QRgb a, QRgb b) {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
-                     std::abs(qAlpha(a) - qAlpha(b))});
-}
 
 bool opaqueEverywhere(const QImage& image) {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -90,26 +79,7 @@ TEST(LightsSnapshot, WritesTheSamePictureEveryTimeAndMatchesTheGoldenCopy) {
     // And not in the front window's body below its chain.
     EXPECT_EQ(glowingIn(picture, QRectF(front.left() + 100, front.top() + 200, 400, 200)), 0);
 
-    const QImage reduced = small(picture);
-    if (qEnvironmentVariableIsSet("TW_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(reduced.save(goldenPath()));
-        GTEST_SKIP() << "golden copy written to " << goldenPath().toStdString();
-    }
-    const QImage golden = QImage(goldenPath()).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(golden.size(), reduced.size()) << "no golden copy at " << goldenPath().toStdString();
-    // Each pixel of the reduced picture averages 8 by 8 pixels, so edge and gradient rounding
-    // that differs between Qt builds moves it by a few levels at most; a bulb, a wire or a
-    // window out of place moves its pixels by tens.
-    int off = 0, worst = 0;
-    for (int y = 0; y < golden.height(); ++y)
-        for (int x = 0; x < golden.width(); ++x) {
-            const int d = channelDistance(reduced.pixel(x, y), golden.pixel(x, y));
-            worst = std::max(worst, d);
-            off += d > 8;
-        }
-    EXPECT_EQ(off, 0) << "worst channel difference " << worst << "; the picture is "
-                      << test::outputPath("snapshot-default.png").toStdString();
-    if (off > 0) picture.save(test::outputPath("snapshot-default.png"));
+    test::expectGolden(picture, QSize(360, 225), QStringLiteral("snapshot-default.png"));
 }
 
 TEST(LightsSnapshot, ReadsStyleDrapeAndPaletteByPosition) {
@@ -183,8 +153,8 @@ TEST(LightsSnapshot, DockTilesKeepTheirColoursWhateverThePalette) {
     const std::vector<QRgb> classic = tileColours(LightsStage(BulbStyle::classic, Drape::drape, Palette::classic).picture());
     // Five colours in turn: tile i and tile i + 5 share one, neighbours do not.
     for (int i = 0; i < 5; ++i) {
-        EXPECT_LT(channelDistance(classic[i], classic[i + 5]), 40) << "tile " << i;
-        EXPECT_GT(channelDistance(classic[i], classic[(i + 1) % 5]), 30) << "tile " << i;
+        EXPECT_LT(test::channelDistance(classic[i], classic[i + 5]), 40) << "tile " << i;
+        EXPECT_GT(test::channelDistance(classic[i], classic[(i + 1) % 5]), 30) << "tile " << i;
     }
     struct Case {
         Palette palette;

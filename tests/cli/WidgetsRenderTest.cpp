@@ -1,3 +1,4 @@
+#include "cli/Golden.h"
 #include "cli/RunBinary.h"
 
 #include <QDir>
@@ -10,7 +11,8 @@ namespace {
 // The row of the three cards on 24 December 2025 at 10:10:36, as the command line writes it.
 TEST(WidgetsRender, TheCardsOnAFixedDay) {
     QTemporaryDir home;
-    const QStringList env{"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path() + "/config"};
+    // A fixed locale, so the first weekday and the clock's hours do not follow the machine's.
+    const QStringList env{"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path() + "/config", "LC_ALL=C.UTF-8", "LANGUAGE="};
     struct Case {
         QStringList args;
         QSize size;
@@ -45,6 +47,8 @@ TEST(WidgetsRender, TheCardsOnAFixedDay) {
                 ink += k.red() < 90 && k.green() < 70;
             }
         EXPECT_GT(ink, 2000);
+        // The whole row as it was looked at, kept at half the size of the picture at scale 1.
+        if (s == 1) test::expectGolden(image, QSize(479, 189), QStringLiteral("widgets-2025-12-24.png"));
         // The same bytes every run.
         const QString again = c.args[1] + ".again.png";
         QStringList args = c.args;

@@ -15,7 +15,7 @@ namespace {
 
 double noonOf(QDate d) { return QDateTime(d, QTime(12, 0), QTimeZone::systemTimeZone()).toSecsSinceEpoch(); }
 
-class AdventCardTest : public ::testing::Test {
+class AdventCardTest : public test::OneCardTest<AdventCard> {
 protected:
     void start(QDate today) {
         clock.setWall(noonOf(today));
@@ -26,17 +26,7 @@ protected:
         controller->setVisible(true);
         view = static_cast<AdventCard*>(card->content());
     }
-    void TearDown() override { controller.reset(); }
     void click(QRectF where) { QTest::mouseClick(view, Qt::LeftButton, {}, where.center().toPoint()); }
-
-    test::DeskRig rig;
-    MemoryDefaults& defaults = rig.defaults;
-    ManualClock& clock = rig.clock;
-    Prefs& prefs = *rig.prefs;
-    Lang& lang = rig.lang;
-    std::unique_ptr<DeskWidget> controller;
-    Card* card = nullptr;
-    AdventCard* view = nullptr;
 };
 
 TEST_F(AdventCardTest, TurningResizesTheCardWithItsTopFixed) {

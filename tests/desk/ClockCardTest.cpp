@@ -15,7 +15,7 @@ namespace {
 // 24 December 2025, 10:10:36 in the system's time zone.
 double christmasEve() { return QDateTime(QDate(2025, 12, 24), QTime(10, 10, 36), QTimeZone::systemTimeZone()).toSecsSinceEpoch(); }
 
-class ClockCardTest : public ::testing::Test {
+class ClockCardTest : public test::OneCardTest<ClockCard> {
 protected:
     void SetUp() override {
         clock.setWall(christmasEve());
@@ -26,18 +26,8 @@ protected:
             },
             false);
         controller->setVisible(true);
-        face = static_cast<ClockCard*>(card->content());
+        view = static_cast<ClockCard*>(card->content());
     }
-    void TearDown() override { controller.reset(); }
-
-    test::DeskRig rig;
-    MemoryDefaults& defaults = rig.defaults;
-    ManualClock& clock = rig.clock;
-    Prefs& prefs = *rig.prefs;
-    Lang& lang = rig.lang;
-    std::unique_ptr<DeskWidget> controller;
-    Card* card = nullptr;
-    ClockCard* face = nullptr;
 };
 
 TEST_F(ClockCardTest, TheMenuSwitchesTheFaceKeepingTheTopRightCorner) {
@@ -45,7 +35,7 @@ TEST_F(ClockCardTest, TheMenuSwitchesTheFaceKeepingTheTopRightCorner) {
     EXPECT_EQ(card->menuTitles(), (QStringList{"Show a Clock with Hands", "", "Hide Clock"}));
     card->more()->action();
     EXPECT_TRUE(prefs.clockHands());
-    EXPECT_TRUE(face->hands());
+    EXPECT_TRUE(view->hands());
     const QRect after = controller->panel()->geometry();
     EXPECT_EQ(after.size(), QSize(202 + 52, 244 + 52));
     EXPECT_EQ(after.top(), before.top());
@@ -58,22 +48,22 @@ TEST_F(ClockCardTest, TheMenuSwitchesTheFaceKeepingTheTopRightCorner) {
 
 // Ticks while the panel can be seen, repainting only what a tick changes; nothing while hidden.
 TEST_F(ClockCardTest, TicksOnlyWhileSeenAndRepaintsWhatChanged) {
-    EXPECT_TRUE(face->ticking());
+    EXPECT_TRUE(view->ticking());
     clock.advance(1);
-    face->tick();
-    EXPECT_EQ(face->lastDamage, QRect(16, 15, 230, 74)); // the digits and the colon
+    view->tick();
+    EXPECT_EQ(view->lastDamage, QRect(16, 15, 230, 74)); // the digits and the colon
     controller->handle().visible = false;
-    EXPECT_FALSE(face->ticking());
-    const QRect damage = face->lastDamage;
+    EXPECT_FALSE(view->ticking());
+    const QRect damage = view->lastDamage;
     clock.advance(1);
-    face->tick();
-    EXPECT_EQ(face->lastDamage, damage);
+    view->tick();
+    EXPECT_EQ(view->lastDamage, damage);
     controller->handle().visible = true;
-    EXPECT_TRUE(face->ticking());
+    EXPECT_TRUE(view->ticking());
     // A new day repaints the whole face.
     clock.advance(14 * 3600);
-    face->tick();
-    EXPECT_EQ(face->lastDamage, face->rect());
+    view->tick();
+    EXPECT_EQ(view->lastDamage, view->rect());
 }
 
 TEST_F(ClockCardTest, BothFacesAsTheyShow) {

@@ -2,9 +2,18 @@
 
 #include "app/L10n.h"
 #include "app/Prefs.h"
+#include "desk/DeskWidget.h"
 #include "support/TestPlatform.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+#include <QTimerEvent>
+#include <gtest/gtest.h>
 #include <memory>
+
+namespace tw {
+class Card;
+}
 
 namespace tw::test {
 
@@ -36,6 +45,31 @@ struct DeskRig {
     }
     DeskRig(const DeskRig&) = delete;
     DeskRig& operator=(const DeskRig&) = delete;
+};
+
+// Fires a card's timer now, as its time having come would (a single-shot one stops first), and
+// paints what that asked to repaint; the tests run the cards' timers by the manual clock this way.
+inline void fire(QTimer* timer) {
+    QTimerEvent event(timer->timerId());
+    QCoreApplication::sendEvent(timer, &event);
+    QCoreApplication::sendPostedEvents();
+}
+
+// A fixture for the tests of one card: the rig, and the card's panel (`controller`), the card and
+// its view (`View`) once the test has made them.
+template <class View>
+class OneCardTest : public ::testing::Test {
+protected:
+    void TearDown() override { controller.reset(); }
+
+    DeskRig rig;
+    MemoryDefaults& defaults = rig.defaults;
+    ManualClock& clock = rig.clock;
+    Prefs& prefs = *rig.prefs;
+    Lang& lang = rig.lang;
+    std::unique_ptr<DeskWidget> controller;
+    Card* card = nullptr;
+    View* view = nullptr;
 };
 
 } // namespace tw::test

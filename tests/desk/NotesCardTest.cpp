@@ -109,6 +109,112 @@ TEST_F(NotesCardTest, TenNotesAreEnoughAndClearDoneShowsWhenSomethingIsDone) {
     EXPECT_EQ(view->titleField()->placeholderText(), "Title");
 }
 
+// A tick or an untick springs: the disc grows from the middle (or shrinks into it) over a few
+// frames, and the frames stop once the spring has settled.
+TEST_F(NotesCardTest, TicksSpring) {
+    // Red pixels inside a row's tick circle, as the card paints it now.
+    const auto red = [&](int row) {
+        const QImage shot = view->grab().toImage();
+        const QRect box = NotesCard::tick(row).toAlignedRect();
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 90 && c.alpha() > 200;
+            }
+        return n;
+    };
+    ASSERT_TRUE(store->items()[0].done);
+    ASSERT_FALSE(store->items()[1].done);
+    const int full = red(0);
+    ASSERT_GT(full, 200);
+    EXPECT_EQ(red(1), 0);
+    struct Case {
+        int row;
+        bool ticks; // open to ticked, or back
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.row);
+        const QUuid id = store->items()[c.row].id;
+        const double from = c.ticks ? 0 : 1, to = 1 - from;
+        clickPanel(view->mapTo(controller->panel(), NotesCard::tick(c.row).center().toPoint()));
+        EXPECT_EQ(store->items()[c.row].done, c.ticks);
+        EXPECT_TRUE(view->animating());
+        EXPECT_DOUBLE_EQ(view->tickProgress(id), from);
+        EXPECT_EQ(red(c.row), c.ticks ? 0 : full);
+        // A few frames on: under way, part of the disc drawn.
+        rig.clock.advance(0.06);
+        test::fire(view->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly));
+        const double k = view->tickProgress(id);
+        EXPECT_GT(k, 0.05);
+        EXPECT_LT(k, 0.95);
+        EXPECT_GT(red(c.row), 0);
+        EXPECT_LT(red(c.row), full);
+        view->grab().save(test::outputPath(QStringLiteral("notes-tick-row%1.png").arg(c.row)));
+        // Settled: the new state as it stays, and no more frames.
+        rig.clock.advance(3);
+        for (QTimer* t : view->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+            if (t->isActive()) test::fire(t);
+        EXPECT_FALSE(view->animating());
+        EXPECT_DOUBLE_EQ(view->tickProgress(id), to);
+        EXPECT_EQ(red(c.row), c.ticks ? full : 0);
+    }
+}
+
+// A remove or "Clear done" closes the list up with its spring: the notes that go fade out, the
+// ones below slide up from their old rows, and the frames stop once all have settled. The panel
+// takes its new size at once.
+TEST_F(NotesCardTest, RemoveAndClearCloseUp) {
+    struct Case {
+        const char* what;
+        std::function<QPointF()> where; // in the view
+        std::vector<int> going, sliding; // rows of the starters
+    };
+    const Case cases[] = {
+        {"remove the second", [] { return NotesCard::remove(1).center(); }, {1}, {2}},
+        {"clear done (the first)", [this] { return view->clearDone().center(); }, {0}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        const std::vector<NotesStore::Item> before = store->items();
+        ASSERT_TRUE(before[0].done);
+        clickPanel(view->mapTo(controller->panel(), c.where().toPoint()));
+        ASSERT_EQ(store->items().size(), before.size() - c.going.size());
+        EXPECT_EQ(controller->panel()->height(), 52 + int(NotesCard::size(int(store->items().size())).height()));
+        EXPECT_TRUE(view->animating());
+        const auto going = [&] {
+            std::vector<std::pair<QString, double>> out;
+            for (const auto& [note, opacity] : view->leaving()) out.emplace_back(note.text, opacity);
+            return out;
+        };
+        ASSERT_EQ(going().size(), c.going.size());
+        for (std::size_t i = 0; i < c.going.size(); ++i) {
+            EXPECT_EQ(going()[i].first, before[c.going[i]].text);
+            EXPECT_DOUBLE_EQ(going()[i].second, 1);
+        }
+        for (int row : c.sliding) EXPECT_DOUBLE_EQ(view->lift(before[row].id), 32); // one row up
+        rig.clock.advance(0.06);
+        test::fire(view->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly));
+        ASSERT_EQ(going().size(), c.going.size());
+        EXPECT_GT(going()[0].second, 0.05);
+        EXPECT_LT(going()[0].second, 0.95);
+        for (int row : c.sliding) {
+            EXPECT_GT(view->lift(before[row].id), 1);
+            EXPECT_LT(view->lift(before[row].id), 31);
+        }
+        view->grab().save(test::outputPath(QStringLiteral("notes-close-up-%1.png").arg(c.going[0])));
+        rig.clock.advance(3);
+        test::fire(view->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly));
+        EXPECT_FALSE(view->animating());
+        EXPECT_TRUE(going().empty());
+        for (int row : c.sliding) EXPECT_EQ(view->lift(before[row].id), 0);
+    }
+}
+
 TEST_F(NotesCardTest, TheCardAsItShows) {
     const QImage shot = controller->panel()->grab().toImage();
     shot.save(test::outputPath("notes-card.png"));

@@ -3,8 +3,8 @@
 # first-run row along the top right, below an xterm, on every workspace; a drag moves a card and
 # the drop is where it stands after a restart, while a press without movement moves nothing; the
 # clock's context menu switches its face, keeping the card's top-right corner, and stores the
-# face; a full-screen xterm over the cards hides them (their clocks stop), and closing it shows
-# them again.
+# face; a full-screen xterm over the cards hides them (the clock stops painting), and closing it
+# shows them again (the clock paints on).
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 export TINDLEWICK_DESK_TRACE=1
@@ -87,12 +87,24 @@ harness_wait_for at_clock "1562 204 254 296" || harness_fail "the hands face did
 harness_wait_for grep -q '"clockHands": true' "$settings" || harness_fail "the face was not stored: $(cat "$settings")"
 shot cards-hands
 
-# Covered by a full-screen window: the cards are no longer seen; uncovered, seen again.
+# Covered by a full-screen window: the cards are no longer seen and the clock stops painting;
+# uncovered, seen again, and the clock paints on.
 seen() { grep "^Tindlewick desk: $1 seen" "$trace" | tail -n 1 | grep -q "seen $2\$"; }
+# The clock's paints so far, from its latest trace line.
+clock_paints() { grep "^Tindlewick desk: clock paints" "$trace" | tail -n 1 | awk '{print $NF}'; }
+paints_past() { [ "$(clock_paints)" -gt "$1" ]; }
+before=$(clock_paints)
+harness_wait_for paints_past "${before:-0}" || harness_fail "the shown clock does not paint: $(grep 'desk:' "$trace" | tail -n 3)"
 harness_spawn xterm -T cover-xterm -fullscreen
 cover=$HARNESS_LAST_PID
 harness_wait_for seen clock 0 || harness_fail "the clock card counts as seen under a full-screen xterm: $(grep 'desk:' "$trace" | tail -n 3)"
 harness_wait_for seen advent 0 || harness_fail "the advent calendar counts as seen under a full-screen xterm"
+# The paint that was on its way when the flag turned may still land; after that, none for seconds.
+sleep 0.5
+covered=$(clock_paints)
+sleep 3
+[ "$(clock_paints)" = "$covered" ] || harness_fail "the covered clock painted on: $covered, then $(clock_paints)"
 kill "$cover"
 harness_wait_for seen clock 1 || harness_fail "the clock card is not seen again once the xterm is gone"
+harness_wait_for paints_past "$covered" || harness_fail "the uncovered clock does not paint again: still $(clock_paints)"
 echo "ok"

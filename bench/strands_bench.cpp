@@ -127,10 +127,8 @@ void nearestOnStrand(benchmark::State& state) {
 }
 BENCHMARK(nearestOnStrand)->Arg(3)->Arg(100);
 
-// The editor's hit test, run on every motion of the pointer for its shape: twenty strands of 3 or
-// 100 points on a full-HD display, the pointer on none of them (every point and cord is tried).
-void spotOverTwentyStrands(benchmark::State& state) {
-    const int points = int(state.range(0));
+// Twenty zigzag strands of that many points, in a grid of four columns and five rows.
+std::vector<Strand> twentyStrands(int points) {
     std::vector<Strand> strands;
     for (int i = 0; i < 20; ++i) {
         Strand s{QUuid::createUuid(), "1", {}, 0.4, "classic", "classic"};
@@ -138,6 +136,14 @@ void spotOverTwentyStrands(benchmark::State& state) {
             s.points.emplace_back(0.03 + 0.2 * (i % 4) + 0.18 * k / (points - 1), 0.08 + 0.18 * (i / 4) + (k % 2) * 0.03);
         strands.push_back(std::move(s));
     }
+    return strands;
+}
+
+// The editor's hit test, run on every motion of the pointer for its shape: twenty strands of 3 or
+// 100 points on a full-HD display, the pointer on none of them (every point and cord is tried).
+void spotOverTwentyStrands(benchmark::State& state) {
+    const int points = int(state.range(0));
+    const std::vector<Strand> strands = twentyStrands(points);
     const QPointF p(width - 5, height - 5);
     for (auto _ : state) benchmark::DoNotOptimize(StrandEditor::spot(p, strands, QSizeF(width, height), strands[7].id));
 }
@@ -148,13 +154,7 @@ BENCHMARK(spotOverTwentyStrands)->Arg(3)->Arg(100)->Unit(benchmark::kMicrosecond
 // walked in full.
 void spotByACord(benchmark::State& state) {
     const int points = int(state.range(0));
-    std::vector<Strand> strands;
-    for (int i = 0; i < 20; ++i) {
-        Strand s{QUuid::createUuid(), "1", {}, 0.4, "classic", "classic"};
-        for (int k = 0; k < points; ++k)
-            s.points.emplace_back(0.03 + 0.2 * (i % 4) + 0.18 * k / (points - 1), 0.08 + 0.18 * (i / 4) + (k % 2) * 0.03);
-        strands.push_back(std::move(s));
-    }
+    const std::vector<Strand> strands = twentyStrands(points);
     const QPointF p((0.63 + 0.09 / (points - 1)) * width, 0.275 * height);
     for (auto _ : state) benchmark::DoNotOptimize(StrandEditor::spot(p, strands, QSizeF(width, height), strands[7].id));
 }

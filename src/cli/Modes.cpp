@@ -10,6 +10,7 @@
 #include "cli/Painting.h"
 #include "cli/Snapshot.h"
 #include "cli/SnowCheck.h"
+#include "cli/SnowmenRender.h"
 #include "cli/StrandCheck.h"
 #include "cli/StrandLive.h"
 #include "cli/StrandsRender.h"
@@ -126,6 +127,12 @@ const std::vector<Mode>& modes() {
              const double width = a.at(*i + 3)->toDouble(&wide), height = a.at(*i + 4)->toDouble(&high);
              if (!wide || !high) return std::nullopt;
              return Job{*a.at(*i + 1), [out = *a.at(*i + 1), id = *a.at(*i + 2), width, height] { return fit(out, id, width, height); }};
+         }},
+        {"--snowman",
+         [](const Args& a) -> std::optional<Job> {
+             auto out = a.value(QStringLiteral("--snowman"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out] { return renderSnowmen(out); }};
          }},
         {"--menuicon",
          [](const Args& a) -> std::optional<Job> {

@@ -49,6 +49,16 @@ void watchWindows() {
     });
 }
 
+// The card's drawn shape inside a panel of `size`: what a panel without a compositor is cut to
+// (its shadow is then left out).
+QRegion cardShape(QSizeF size) {
+    QPainterPath card;
+    card.addRoundedRect(QRectF(DeskWidget::inset, DeskWidget::inset, size.width() - 2 * DeskWidget::inset,
+                               size.height() - 2 * DeskWidget::inset),
+                        Card::corner, Card::corner);
+    return QRegion(card.toFillPolygon().toPolygon());
+}
+
 } // namespace
 
 std::optional<QPointF> DeskWidget::offstage;
@@ -80,8 +90,15 @@ void DeskWidget::setSeen(bool seen) {
 }
 
 DeskWidget::DeskWidget(const QString& name, QSizeF size, bool typing, Place place, Build build)
-    : spot_{name + QStringLiteral("Spot"), inset, DeskSpot::Legacy{name + QStringLiteral("Origin"), true}}, size_(size),
-      typing_(typing), place_(std::move(place)), build_(std::move(build)), self_(std::make_shared<DeskWidget*>(this)) {
+    : DeskWidget(Recipe{name, size, typing}, std::move(place), std::move(build)) {}
+
+DeskWidget::DeskWidget(Recipe recipe, Place place, Build build)
+    : spot_{recipe.name + QStringLiteral("Spot"), recipe.margin,
+            DeskSpot::Legacy{recipe.name + QStringLiteral("Origin"), recipe.legacyTop}},
+      recipe_(std::move(recipe)), margin_(recipe_.margin), size_(recipe_.size), typing_(recipe_.typing),
+      place_(std::move(place)), build_(std::move(build)), self_(std::make_shared<DeskWidget*>(this)) {
+    if (recipe_.title.isEmpty()) recipe_.title = recipe_.name + QStringLiteral(" card");
+    if (!recipe_.shape) recipe_.shape = [](QSizeF size) { return cardShape(size); };
     std::weak_ptr<DeskWidget*> weak = self_;
     handle_.onDrag = [weak] {
         if (auto self = weak.lock()) (*self)->drag();
@@ -106,17 +123,7 @@ QRectF DeskWidget::panelFrame() const {
 
 std::optional<QRectF> DeskWidget::cardFrame() const {
     if (!visible()) return std::nullopt;
-    return QRectF(panel_->geometry()).adjusted(inset, inset, -inset, -inset);
-}
-
-// The card's drawn shape inside a panel of `size`: what a panel without a compositor is cut to
-// (its shadow is then left out).
-static QRegion cardShape(QSizeF size) {
-    QPainterPath card;
-    card.addRoundedRect(QRectF(DeskWidget::inset, DeskWidget::inset, size.width() - 2 * DeskWidget::inset,
-                               size.height() - 2 * DeskWidget::inset),
-                        Card::corner, Card::corner);
-    return QRegion(card.toFillPolygon().toPolygon());
+    return QRectF(panel_->geometry()).adjusted(margin_, margin_, -margin_, -margin_);
 }
 
 void DeskWidget::setFrame(const QRectF& bottomLeft) {
@@ -124,7 +131,7 @@ void DeskWidget::setFrame(const QRectF& bottomLeft) {
     // Window geometry is in whole points; places are rounded to them already.
     panel_->setGeometry(QRect(QPoint(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y()))),
                               QSize(static_cast<int>(std::lround(topLeft.width())), static_cast<int>(std::lround(topLeft.height())))));
-    panel_->setShapes(cardShape(topLeft.size()));
+    panel_->setShapes(recipe_.shape(topLeft.size()));
 }
 
 QPointF DeskWidget::startOrigin() const {
@@ -133,13 +140,13 @@ QPointF DeskWidget::startOrigin() const {
     const std::vector<ScreenInfo> screens = ScreenInfo::all();
     const QRectF v = screens.empty() ? QRectF() : screens.front().visible;
     const QPointF p = place_(v, size_);
-    return {p.x() - inset - DeskWidgets::slide(v), p.y() - inset};
+    return {p.x() - margin_ - (recipe_.slides ? DeskWidgets::slide(v) : 0.0), p.y() - margin_};
 }
 
 void DeskWidget::makePanel() {
     panel_ = std::make_unique<DeskPanel>();
     // Named for the window list's readers (tests, window tools); shown nowhere.
-    panel_->setWindowTitle(spot_.name.chopped(4) + QStringLiteral(" card"));
+    panel_->setWindowTitle(recipe_.title);
     auto* layout = new QVBoxLayout(panel_.get());
     // The view fills the panel: the card it shows keeps the margin for its shadow.
     layout->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +155,7 @@ void DeskWidget::makePanel() {
     layout->setSpacing(0);
     layout->addWidget(build_(handle_));
     setFrame(QRectF(startOrigin(), panelSize()));
-    if (!offstage && !spot_.read()) spot_.settle(panelFrame(), DeskSpot::Anchor::high, DeskSpot::Anchor::high);
+    if (!offstage && !spot_.read()) spot_.settle(panelFrame(), recipe_.x, recipe_.y);
 }
 
 void DeskWidget::setVisible(bool on) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QRegion;
 class QWidget;
 
 namespace tw {
@@ -44,7 +45,27 @@ public:
     // When set, every card panel opens there and no card place is read or written.
     static std::optional<QPointF> offstage;
 
+    // What sets one desk thing's panel apart from the cards': the margin around its view (the
+    // spot's inset), its first-run anchors, whether its older origin record held the top edge,
+    // whether the first-run place moves aside for the program's other panels, the window's name
+    // and the shape a panel is cut to without a compositor (given the panel's size).
+    struct Recipe {
+        QString name;
+        QSizeF size;
+        bool typing = false;
+        double margin = inset;
+        DeskSpot::Anchor x = DeskSpot::Anchor::high, y = DeskSpot::Anchor::high;
+        bool legacyTop = true;
+        bool slides = true;
+        QString title;
+        std::function<QRegion(QSizeF)> shape;
+    };
+
+    // A card: "notes" gives the spot "notesSpot", the older record "notesOrigin" and the window
+    // "notes card".
     DeskWidget(const QString& name, QSizeF size, bool typing, Place place, Build build);
+    // Any desk thing; `place` gives the view's bottom-left origin less the margin.
+    DeskWidget(Recipe recipe, Place place, Build build);
     ~DeskWidget();
     DeskWidget(const DeskWidget&) = delete;
     DeskWidget& operator=(const DeskWidget&) = delete;
@@ -89,12 +110,14 @@ public:
     std::optional<QRectF> cardFrame() const;
 
 private:
-    QSizeF panelSize() const { return {size_.width() + 2 * inset, size_.height() + 2 * inset}; }
+    QSizeF panelSize() const { return {size_.width() + 2 * margin_, size_.height() + 2 * margin_}; }
     QPointF startOrigin() const;
     void makePanel();
     void setFrame(const QRectF& bottomLeft);
 
     DeskSpot spot_;
+    Recipe recipe_;
+    double margin_;
     QSizeF size_;
     bool typing_;
     Place place_;

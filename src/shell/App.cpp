@@ -96,17 +96,9 @@ void AppDelegate::connectEngine() {
         for (const DeskWidgets::CardEntry& c : DeskWidgets::frames(screens)) out.push_back({c.id, c.frame, c.screen});
         return out;
     };
-    Snowman& snowman = p.snowman;
-    n.snowCover = [&snowman](double cover) { snowman.setSnow(cover); };
-
-    n.snowmanTarget = [&snowman](double h) { return snowman.target(h); };
-    n.snowmanHand = [&snowman](double h) { return snowman.throwingHand(h); };
-    n.snowmanStage = [&snowman] { return snowman.stage; };
-    n.snowmanShown = [&snowman] { return snowman.panelShown(); };
-    n.snowmanPelted = [&snowman] { snowman.pelted(); };
-    n.snowmanCheer = [&snowman](const QString& line) { snowman.cheer(line); };
-    n.snowmanSay = [&snowman](const QString& line) { snowman.say(line); };
-    n.snowmanWave = [&snowman] { ++snowman.waves; };
+    p.snowman.joinEngine(p.engine);
+    Prefs& prefs = p.prefs;
+    p.snowman.hide = [&prefs] { prefs.snowman = false; };
 
     Cabin& cabin = p.cabin;
     n.cabinElfTarget = [&cabin](double h) { return cabin.elfTarget(h); };

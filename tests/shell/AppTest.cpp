@@ -76,7 +76,7 @@ struct World {
     }
 
     Shown shown() const {
-        return {recordPlayer.visible(), cabin.visible(), snowman.visible(), notes.visible(),
+        return {recordPlayer.visible(), cabin.visible(), snowman.panelShown(), notes.visible(),
                 clock.visible(),        advent.visible(), strands->wanted};
     }
     Published<bool>& own(int i) {
@@ -128,7 +128,7 @@ TEST(Visibility, TourPreviewOfTheDeskShowsWhatIsSwitchedOnEvenWithTheMasterSwitc
     EXPECT_EQ(w.shown(), mixedOn);
     // A thing switched off stays hidden in the preview too.
     w.prefs->snowman = false;
-    EXPECT_FALSE(w.snowman.visible());
+    EXPECT_FALSE(w.snowman.panelShown());
     w.demo.desk = false;
     EXPECT_EQ(w.shown(), allOff);
 }

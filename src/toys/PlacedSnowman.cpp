@@ -1,0 +1,97 @@
+#include "toys/PlacedSnowman.h"
+
+#include "app/L10n.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <cmath>
+
+namespace tw {
+
+PlacedSnowman::PlacedSnowman(Snowman& model, DeskWidget::Handle& handle, QWidget* parent)
+    : SnowmanView(model, parent), handle_(handle) {
+    bag_.push_back(model_.stage.subscribe([this](int) {
+        // After the assignment: the subscribers hear of it before it is stored.
+        QTimer::singleShot(0, this, [this] { relabel(); });
+    }));
+    bag_.push_back(Lang::shared().willChange.subscribe([this] { QTimer::singleShot(0, this, [this] { relabel(); }); }));
+    relabel();
+}
+
+void PlacedSnowman::relabel() {
+    const int stage = model_.stage();
+    const Language l = Lang::shared().current();
+    setAccessibleName(stage >= Snowman::complete
+                          ? localized(QStringLiteral("Snowman"), l)
+                          : fill(localized(QStringLiteral("Snowman, %d of %d pieces"), l), {}, {stage, Snowman::complete}, l));
+}
+
+void PlacedSnowman::tap(QPointF at) {
+    if (model_.stage() >= Snowman::complete && hatZone.contains(at))
+        model_.nextHat();
+    else if (model_.stage() >= Snowman::complete && scarfZone.contains(at))
+        model_.nextScarf();
+    else
+        model_.poke();
+}
+
+std::vector<PlacedSnowman::Item> PlacedSnowman::menu() const {
+    std::vector<Item> items;
+    Snowman& m = model_;
+    if (m.stage() >= Snowman::complete) items.push_back({localized(QStringLiteral("Change Hat")), [&m] { m.nextHat(); }});
+    if (m.stage() >= 9) items.push_back({localized(QStringLiteral("Change Scarf")), [&m] { m.nextScarf(); }});
+    if (m.stage() >= 1) {
+        items.push_back({QString(), {}});
+        items.push_back({localized(QStringLiteral("Build a New One")), [&m] { m.startOver(); }});
+    }
+    items.push_back({localized(QStringLiteral("Hide Snowman")), [&m] { m.hide(); }});
+    return items;
+}
+
+void PlacedSnowman::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressed_ = event->position();
+    dragging_ = false;
+}
+
+void PlacedSnowman::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return;
+    if (!dragging_) {
+        const QPointF d = event->position() - *pressed_;
+        if (std::hypot(d.x(), d.y()) < 3) return;
+        dragging_ = true;
+    }
+    handle_.onDrag();
+}
+
+void PlacedSnowman::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    const bool dragged = dragging_;
+    const QPointF at = *pressed_;
+    pressed_.reset();
+    dragging_ = false;
+    if (dragged)
+        handle_.onDragEnd();
+    else
+        tap(at);
+}
+
+void PlacedSnowman::contextMenuEvent(QContextMenuEvent* event) {
+    // A drag that was in progress ends here: the menu takes the pointer.
+    if (dragging_) handle_.onDragEnd();
+    pressed_.reset();
+    dragging_ = false;
+    QMenu menu(this);
+    for (const Item& item : this->menu()) {
+        if (item.title.isEmpty())
+            menu.addSeparator();
+        else
+            menu.addAction(item.title, this, item.action);
+    }
+    menu.exec(event->globalPos());
+}
+
+} // namespace tw

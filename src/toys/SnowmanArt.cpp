@@ -114,13 +114,12 @@ void santaHat(QPainter& p, double snow) {
 
 // A part's transform while it comes or goes: growing from a fifth of its size about its anchor,
 // or at full size while it fades.
-void enter(QPainter& p, const Figure& f, Part part) {
+void enter(QPainter& p, const Figure& f, Part part, QPointF a) {
     const auto i = std::size_t(part);
     const double k = f.presence[i];
     p.setOpacity(std::clamp(k, 0.0, 1.0));
     if (f.growing[i] && k != 1) {
         const double s = 0.2 + 0.8 * k;
-        const QPointF a = anchor(part);
         p.translate(a);
         p.scale(s, s);
         p.translate(-a);
@@ -177,7 +176,7 @@ int fromStage(Part part) {
 
 QPointF anchor(Part part) {
     switch (part) {
-    case Part::arms: return {110, 130}; // each arm grows from its own shoulder: see drawFigure
+    case Part::arms: return {110, 130}; // between the shoulders; each arm grows from its own
     case Part::bottom: return {110, 246};
     case Part::middle: return {110, 168};
     case Part::buttons: return {110, 138};
@@ -265,7 +264,7 @@ void drawFigure(QPainter& p, const Figure& f) {
     auto part = [&](Part which, const std::function<void()>& draw) {
         if (!shows(f, which)) return;
         p.save();
-        enter(p, f, which);
+        enter(p, f, which, anchor(which));
         draw();
         p.restore();
     };
@@ -274,16 +273,8 @@ void drawFigure(QPainter& p, const Figure& f) {
         const QPen twigPen(twig(), 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         for (const bool right : {false, true}) {
             p.save();
-            Figure one = f;
             const QPointF shoulder = right ? QPointF(138, 130) : QPointF(82, 130);
-            const auto i = std::size_t(Part::arms);
-            p.setOpacity(std::clamp(one.presence[i], 0.0, 1.0));
-            if (f.growing[i] && f.presence[i] != 1) {
-                const double s = 0.2 + 0.8 * f.presence[i];
-                p.translate(shoulder);
-                p.scale(s, s);
-                p.translate(-shoulder);
-            }
+            enter(p, f, Part::arms, shoulder);
             if (right && f.wave != 0) {
                 p.translate(shoulder);
                 p.rotate(-26 * f.wave);

@@ -2,6 +2,7 @@
 // snowballs', a hit's piece or knock and the throw-back from his right hand, and the cheers.
 #include "../engine/EngineTesting.h"
 #include "desk/DeskWidget.h"
+#include "platform/x11/DeskPanel.h"
 #include "toys/Snowman.h"
 
 #include <QWidget>

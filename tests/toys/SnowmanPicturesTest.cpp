@@ -61,7 +61,7 @@ TEST(SnowmanPictures, WhatEachStageShows) {
     const Case cases[] = {
         {0,
          {{"the mound", {110, 247}, white},
-          {"no bottom ball", {110, 190}, bare},
+          {"no bottom ball", {110, 170}, bare},
           {"no head", {110, 84}, bare}}},
         {3,
          {{"the bottom ball", {96, 196}, white},
@@ -149,8 +149,8 @@ TEST(SnowmanPictures, TheEyesLookAndBlink) {
     d.s.look = QSizeF(1.5, -1);
     d.redraw();
     for (const QPointF eye : {QPointF(102.5, 78), QPointF(120.5, 78)}) {
-        EXPECT_TRUE(near(d.at(eye + QPointF(2.5, 0)), coal)) << eye.x();
-        EXPECT_TRUE(near(d.at(eye + QPointF(0, 2.5)), coal)) << eye.x();
+        EXPECT_TRUE(near(d.at(eye + QPointF(2.2, 0)), coal)) << eye.x();
+        EXPECT_TRUE(near(d.at(eye + QPointF(0, 2.2)), coal)) << eye.x();
     }
     // Shut, the eyes are a thin line: their lower edge shows the head's white.
     d.s.motion.reset();

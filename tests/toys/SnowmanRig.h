@@ -2,6 +2,7 @@
 
 #include "../desk/DeskRig.h"
 #include "desk/DeskWidget.h"
+#include "platform/x11/DeskPanel.h"
 #include "toys/Snowman.h"
 
 #include <QWidget>

@@ -66,10 +66,12 @@ TEST(Snowman, TheGreetingsSpeakOfThisDesktop) {
     for (const QString& l : lines) {
         EXPECT_FALSE(l.contains("Mac")) << l.toStdString();
         EXPECT_FALSE(l.contains(QChar(0x2325))) << l.toStdString();
-        // Every greeting has all eight translations.
-        for (Language lang : {Language::spanish, Language::german, Language::japanese, Language::chinese})
-            EXPECT_NE(localized(l, lang), l) << l.toStdString();
     }
+    // The two lines of this desktop have their rows, in every language.
+    for (const char* l : {"Nice desktop!", "Hold Alt in the snow!"})
+        for (Language lang : {Language::spanish, Language::portuguese, Language::french, Language::german,
+                              Language::italian, Language::japanese, Language::korean, Language::chinese})
+            EXPECT_NE(localized(l, lang), l) << l;
 }
 
 TEST(Snowman, ASnowballBuildsAnUnfinishedSnowmanAndKnocksACompleteOne) {

@@ -88,7 +88,7 @@ TEST(FitMode, BadWordsAreRefused) {
     }
 }
 
-TEST(FitMode, ComesBetweenWindowsAndTheMenuIcon) {
+TEST(FitMode, ComesBetweenWindowsAndTheSnowman) {
     const QStringList order = [] {
         QStringList out;
         for (const auto& m : Snapshot::modes()) out << QString::fromLatin1(m.option);
@@ -97,7 +97,8 @@ TEST(FitMode, ComesBetweenWindowsAndTheMenuIcon) {
     const auto fit = order.indexOf("--fit");
     ASSERT_GE(fit, 1);
     EXPECT_EQ(order[fit - 1], "--windows");
-    EXPECT_EQ(order[fit + 1], "--menuicon");
+    EXPECT_EQ(order[fit + 1], "--snowman");
+    EXPECT_EQ(order[fit + 2], "--menuicon");
     const auto r = Snapshot::readArguments({"tindlewick", "--fit", "a.png", "cabin", "64", "40"});
     ASSERT_TRUE(r.mode);
     EXPECT_EQ(QString::fromLatin1(r.mode->option), "--fit");

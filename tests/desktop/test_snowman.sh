@@ -78,10 +78,12 @@ harness_wait_for stored snowmanHat 1 || harness_fail "a click on the hat did not
 harness_wait_for red_at 100 77 || harness_fail "no bobble hat: $(view_pixel 100 77)"
 stored snowmanStage 10 || harness_fail "the hat click changed the stage: $(cat "$settings")"
 
-# The eyes follow the pointer far to the right of his head.
-xdotool mousemove $((px + 110 + 600)) $((py + 106))
-harness_wait_for grep -q '^Tindlewick desk: snowman look 1.5 0$' "$trace" ||
-  harness_fail "the eyes did not turn right: $(grep 'snowman look' "$trace" | tail -n 2)"
+# The eyes follow the pointer far to the left of his head (right of him the screen ends).
+xdotool mousemove $((px + 110 - 600)) $((py + 106))
+harness_wait_for grep -q '^Tindlewick desk: snowman look -1.5 0$' "$trace" ||
+  harness_fail "the eyes did not turn left: $(grep 'snowman look' "$trace" | tail -n 2)"
+# The coal of the left eye moved 1.5 points left: its left edge is dark where it was white.
+harness_wait_for dark_at 97 101 || harness_fail "the left eye's coal did not move: $(view_pixel 97 101)"
 
 # Covered by a full-screen window: the eye timer stops and so do the pointer reads.
 harness_spawn xterm -T cover-xterm -fullscreen

@@ -60,7 +60,7 @@ void Card::paintCard(QPainter& painter, QPointF at, QSizeF size) {
 }
 
 Card::Card(DeskWidget::Handle& handle, std::function<QString()> hideTitle, std::function<void()> hide, QWidget* content)
-    : handle_(handle), hideTitle_(std::move(hideTitle)), hide_(std::move(hide)), content_(content) {
+    : hideTitle_(std::move(hideTitle)), hide_(std::move(hide)), content_(content), press_(handle) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     const int m = int(DeskWidget::inset);
@@ -75,28 +75,12 @@ void Card::paintEvent(QPaintEvent*) {
 }
 
 void Card::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    pressed_ = event->position();
-    dragging_ = false;
+    if (!press_.press(*event)) QWidget::mousePressEvent(event);
 }
 
-void Card::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return;
-    if (!dragging_) {
-        const QPointF d = event->position() - *pressed_;
-        if (std::hypot(d.x(), d.y()) < 3) return;
-        dragging_ = true;
-    }
-    handle_.onDrag();
-}
+void Card::mouseMoveEvent(QMouseEvent* event) { press_.move(*event); }
 
-void Card::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    const bool ended = dragging_;
-    pressed_.reset();
-    dragging_ = false;
-    if (ended) handle_.onDragEnd();
-}
+void Card::mouseReleaseEvent(QMouseEvent* event) { press_.release(*event); }
 
 QStringList Card::menuTitles() const {
     QStringList titles;
@@ -107,9 +91,7 @@ QStringList Card::menuTitles() const {
 
 void Card::contextMenuEvent(QContextMenuEvent* event) {
     // A drag that was in progress ends here: the menu takes the pointer.
-    if (dragging_) handle_.onDragEnd();
-    pressed_.reset();
-    dragging_ = false;
+    press_.cancel();
     QMenu menu(this);
     if (const std::optional<Item> extra = more()) {
         menu.addAction(extra->title, this, extra->action);

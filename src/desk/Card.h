@@ -45,12 +45,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    DeskWidget::Handle& handle_;
     std::function<QString()> hideTitle_;
     std::function<void()> hide_;
     QWidget* content_;
-    std::optional<QPointF> pressed_;
-    bool dragging_ = false;
+    DeskWidget::Press press_;
 };
 
 } // namespace tw

@@ -11,6 +11,7 @@
 #include "platform/x11/Occlusion.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <QPainterPath>
@@ -193,6 +194,37 @@ void DeskWidget::dragEnd() {
 }
 
 void DeskWidget::dragLost() { dragOffset_.reset(); }
+
+bool DeskWidget::Press::press(const QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton) return false;
+    pressed_ = event.position();
+    dragging_ = false;
+    return true;
+}
+
+void DeskWidget::Press::move(const QMouseEvent& event) {
+    if (!pressed_ || !(event.buttons() & Qt::LeftButton)) return;
+    if (!dragging_) {
+        const QPointF d = event.position() - *pressed_;
+        if (std::hypot(d.x(), d.y()) < 3) return;
+        dragging_ = true;
+    }
+    handle_.onDrag();
+}
+
+std::optional<QPointF> DeskWidget::Press::release(const QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton || !pressed_) return std::nullopt;
+    const std::optional<QPointF> at = std::exchange(pressed_, std::nullopt);
+    if (!std::exchange(dragging_, false)) return at;
+    handle_.onDragEnd();
+    return std::nullopt;
+}
+
+void DeskWidget::Press::cancel() {
+    if (dragging_) handle_.onDragEnd();
+    pressed_.reset();
+    dragging_ = false;
+}
 
 void DeskWidget::replace() {
     if (!panel_ || dragOffset_ || offstage) return;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QMouseEvent;
 class QRegion;
 class QWidget;
 
@@ -30,6 +31,24 @@ public:
         Published<bool> visible{false};
         std::function<void()> onDrag = [] {};
         std::function<void()> onDragEnd = [] {};
+    };
+
+    // A left press on a desk thing's view: moved 3 points or more it drags the panel through
+    // the handle; released sooner it was a click, and `release` gives where it was pressed.
+    class Press {
+    public:
+        explicit Press(Handle& handle) : handle_(handle) {}
+        // Takes a left press (false for any other button).
+        bool press(const QMouseEvent& event);
+        void move(const QMouseEvent& event);
+        std::optional<QPointF> release(const QMouseEvent& event);
+        // The pointer went elsewhere (a menu took it): a drag in progress ends there.
+        void cancel();
+
+    private:
+        Handle& handle_;
+        std::optional<QPointF> pressed_;
+        bool dragging_ = false;
     };
 
     // The card's place in the first-run row: given the first display's visible frame and the

@@ -12,7 +12,7 @@
 namespace tw {
 
 PlacedSnowman::PlacedSnowman(Snowman& model, DeskWidget::Handle& handle, QWidget* parent)
-    : SnowmanView(model, parent), handle_(handle) {
+    : SnowmanView(model, parent), press_(handle) {
     bag_.push_back(model_.stage.subscribe([this](int) {
         // After the assignment: the subscribers hear of it before it is stored.
         QTimer::singleShot(0, this, [this] { relabel(); });
@@ -52,38 +52,18 @@ std::vector<PlacedSnowman::Item> PlacedSnowman::menu() const {
 }
 
 void PlacedSnowman::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    pressed_ = event->position();
-    dragging_ = false;
+    if (!press_.press(*event)) QWidget::mousePressEvent(event);
 }
 
-void PlacedSnowman::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return;
-    if (!dragging_) {
-        const QPointF d = event->position() - *pressed_;
-        if (std::hypot(d.x(), d.y()) < 3) return;
-        dragging_ = true;
-    }
-    handle_.onDrag();
-}
+void PlacedSnowman::mouseMoveEvent(QMouseEvent* event) { press_.move(*event); }
 
 void PlacedSnowman::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !pressed_) return;
-    const bool dragged = dragging_;
-    const QPointF at = *pressed_;
-    pressed_.reset();
-    dragging_ = false;
-    if (dragged)
-        handle_.onDragEnd();
-    else
-        tap(at);
+    if (const std::optional<QPointF> at = press_.release(*event)) tap(*at);
 }
 
 void PlacedSnowman::contextMenuEvent(QContextMenuEvent* event) {
     // A drag that was in progress ends here: the menu takes the pointer.
-    if (dragging_) handle_.onDragEnd();
-    pressed_.reset();
-    dragging_ = false;
+    press_.cancel();
     QMenu menu(this);
     for (const Item& item : this->menu()) {
         if (item.title.isEmpty())

@@ -39,9 +39,7 @@ protected:
 private:
     void relabel();
 
-    DeskWidget::Handle& handle_;
-    std::optional<QPointF> pressed_;
-    bool dragging_ = false;
+    DeskWidget::Press press_;
     Bag bag_;
 };
 

@@ -27,6 +27,8 @@ void PlacedSnowman::relabel() {
     setAccessibleName(stage >= Snowman::complete
                           ? localized(QStringLiteral("Snowman"), l)
                           : fill(localized(QStringLiteral("Snowman, %d of %d pieces"), l), {}, {stage, Snowman::complete}, l));
+    // The hint bubble speaks the language in force too.
+    update();
 }
 
 void PlacedSnowman::tap(QPointF at) {

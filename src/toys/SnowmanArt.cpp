@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tw::SnowmanArt {
 namespace {
@@ -41,15 +42,25 @@ void strokeLines(QPainter& p, std::initializer_list<std::pair<QPointF, QPointF>>
     for (const auto& [a, b] : lines) p.drawLine(a, b);
 }
 
-// A white ball with a pale crescent on its lower right.
+// A white ball with a pale crescent on its lower right: the shade circle, and its lit part (the
+// same circle moved up and left, cut to the first). The three balls' lit parts are worked out once.
 void ball(QPainter& p, QPointF c, double r) {
-    QPainterPath outline;
-    outline.addEllipse(centred(c, 2 * r, 2 * r));
-    p.save();
-    p.setClipPath(outline, Qt::IntersectClip);
+    struct Lit {
+        QPointF c;
+        double r;
+        QPainterPath path;
+    };
+    static std::vector<Lit> kept;
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const Lit& l) { return l.c == c && l.r == r; });
+    if (it == kept.end()) {
+        QPainterPath whole, moved;
+        whole.addEllipse(centred(c, 2 * r, 2 * r));
+        moved.addEllipse(centred(c + QPointF(-0.09 * r, -0.11 * r), 2 * r, 2 * r));
+        kept.push_back({c, r, whole.intersected(moved)});
+        it = kept.end() - 1;
+    }
     disc(p, c, 2 * r, shade());
-    disc(p, c + QPointF(-0.09 * r, -0.11 * r), 2 * r, white());
-    p.restore();
+    p.fillPath(it->path, white());
 }
 
 QPainterPath arm(QPointF shoulder, QPointF hand, bool flip) {
@@ -64,12 +75,15 @@ QPainterPath arm(QPointF shoulder, QPointF hand, bool flip) {
     return path;
 }
 
-QPainterPath carrotPath() {
+const QPainterPath& carrotPath() {
+    static const QPainterPath path = [] {
     QPainterPath path(QPointF(110, 83.4));
     path.quadTo(QPointF(126, 84.5), QPointF(137, 91));
     path.quadTo(QPointF(124, 93.5), QPointF(110, 92.6));
     path.quadTo(QPointF(106.4, 88), QPointF(110, 83.4));
     path.closeSubpath();
+    return path;
+    }();
     return path;
 }
 
@@ -88,9 +102,12 @@ void topHat(QPainter& p, double snow) {
 }
 
 void bobbleHat(QPainter& p, double snow) {
-    QPainterPath dome(QPointF(86, 70));
-    dome.cubicTo(QPointF(86, 30), QPointF(134, 30), QPointF(134, 70));
-    dome.closeSubpath();
+    static const QPainterPath dome = [] {
+        QPainterPath dome(QPointF(86, 70));
+        dome.cubicTo(QPointF(86, 30), QPointF(134, 30), QPointF(134, 70));
+        dome.closeSubpath();
+        return dome;
+    }();
     p.fillPath(dome, Brand::red());
     strokeLines(p, {{{99, 44}, {96, 66}}, {{110, 41}, {110, 66}}, {{121, 44}, {124, 66}}}, white(), 2.4, Qt::FlatCap,
                 Qt::MiterJoin);
@@ -101,10 +118,13 @@ void bobbleHat(QPainter& p, double snow) {
 }
 
 void santaHat(QPainter& p, double snow) {
-    QPainterPath cone(QPointF(86, 68));
-    cone.cubicTo(QPointF(92, 20), QPointF(140, 22), QPointF(151, 62));
-    cone.cubicTo(QPointF(140, 46), QPointF(136, 52), QPointF(134, 68));
-    cone.closeSubpath();
+    static const QPainterPath cone = [] {
+        QPainterPath cone(QPointF(86, 68));
+        cone.cubicTo(QPointF(92, 20), QPointF(140, 22), QPointF(151, 62));
+        cone.cubicTo(QPointF(140, 46), QPointF(136, 52), QPointF(134, 68));
+        cone.closeSubpath();
+        return cone;
+    }();
     p.fillPath(cone, Brand::red());
     p.setPen(Qt::NoPen);
     p.setBrush(white());
@@ -234,12 +254,15 @@ void drawScarf(QPainter& p, const QColor& color, const QColor& stripe) {
                  {{131.8, 141.6}, {132.3, 146.6}},
                  {{135.4, 141.1}, {135.9, 146.1}}},
                 color, 2.2, Qt::RoundCap, Qt::MiterJoin);
-    QPainterPath wrap(QPointF(85, 99));
-    wrap.quadTo(QPointF(110, 106.5), QPointF(135, 99));
-    wrap.quadTo(QPointF(139, 104), QPointF(136, 109.5));
-    wrap.quadTo(QPointF(110, 118.5), QPointF(84, 109.5));
-    wrap.quadTo(QPointF(81, 104), QPointF(85, 99));
-    wrap.closeSubpath();
+    static const QPainterPath wrap = [] {
+        QPainterPath wrap(QPointF(85, 99));
+        wrap.quadTo(QPointF(110, 106.5), QPointF(135, 99));
+        wrap.quadTo(QPointF(139, 104), QPointF(136, 109.5));
+        wrap.quadTo(QPointF(110, 118.5), QPointF(84, 109.5));
+        wrap.quadTo(QPointF(81, 104), QPointF(85, 99));
+        wrap.closeSubpath();
+        return wrap;
+    }();
     p.fillPath(wrap, color);
     strokeLines(p, {{{96, 103.2}, {94.6, 112.4}}, {{108, 105}, {107.6, 114}}}, stripe, 2.6, Qt::FlatCap, Qt::MiterJoin);
 }
@@ -280,7 +303,8 @@ void drawFigure(QPainter& p, const Figure& f) {
                 p.rotate(-26 * f.wave);
                 p.translate(-shoulder);
             }
-            p.strokePath(right ? arm(shoulder, {184, 100}, false) : arm(shoulder, {38, 104}, true), twigPen);
+            static const QPainterPath left = arm({82, 130}, {38, 104}, true), rightArm = arm({138, 130}, {184, 100}, false);
+            p.strokePath(right ? rightArm : left, twigPen);
             p.restore();
         }
     }

@@ -4,29 +4,16 @@
 // with MIT-SHM and on one without (TW_NO_SHM set).
 #include "platform/x11/Compositor.h"
 #include "platform/x11/Overlay.h"
+#include "DesktopTesting.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 using namespace tw;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 100; ++i) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
-
-QImage screenShot() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
+using desktop::screenShot;
+using desktop::waitFor;
 
 // An opaque pattern that differs from pixel to pixel, so that a row or a rectangle put in the
 // wrong place shows.

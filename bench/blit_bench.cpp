@@ -1,6 +1,7 @@
 // The cost of the pixel loops that draw sprites and halos: a bulb's halo (64 pixels a side,
 // a radial glow with clear corners) turned by a swing and scaled up as the chains draw it.
 #include "gfx/Blit.h"
+#include "gfx/RoundLayer.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -51,5 +52,27 @@ void turnedHaloWideWholeSquare(benchmark::State& state) { turnedHalos(state, tru
 BENCHMARK(turnedHaloWide);
 BENCHMARK(turnedHaloPlain);
 BENCHMARK(turnedHaloWideWholeSquare);
+
+// The same halos as the bulbs draw them now: upright, whatever the swing, from the pre-scaled
+// sprite of the nearest quarter-pixel phase (RoundLayer), copied at the same opacities.
+void uprightHalo(benchmark::State& state) {
+    const QImage glow = halo();
+    QImage target(512, 512, QImage::Format_ARGB32_Premultiplied);
+    target.fill(QColor(30, 20, 50, 120));
+    const QRegion clip(target.rect());
+    const double side = 64 * 1.18;
+    int k = 0;
+    for (auto _ : state) {
+        const double shift = (k % 7) * 0.3;
+        QPoint at;
+        const RoundSprites::Sprite* s = RoundSprites::upright(glow, side, side, 256 + shift - side / 2, 256 - shift - side / 2, at);
+        const QPoint p = at + s->offset;
+        blit::image(target, clip, s->image, s->image.rect(), QTransform::fromTranslate(p.x(), p.y()), 100 + (k * 37) % 157);
+        ++k;
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * 4480);
+}
+BENCHMARK(uprightHalo);
 
 } // namespace

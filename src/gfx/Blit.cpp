@@ -144,6 +144,21 @@ inline void overFour(const uint* s, uint* d, __m128i a, bool scaled) {
 }
 #endif
 
+// n source pixels scaled by a / 256 and composited over n destination pixels, four at a time
+// where the processor has SSE2: the same bytes as scale256 and over() one by one.
+inline void overRow(const uint* s, uint* d, int n, uint a) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i a16 = _mm_set1_epi16(short(a));
+    for (; i + 4 <= n; i += 4) overFour(s + i, d + i, a16, a < 256);
+#endif
+    for (; i < n; ++i) {
+        uint p = s[i];
+        if (a < 256) p = scale256(p, a);
+        if (p) d[i] = over(d[i], p);
+    }
+}
+
 // Composites the n pixels from d whose samples start at (fu, fv); every one of them lies inside
 // the source rectangle (the caller cuts runs to that).
 void runScalar(const Sampler& s, uint* d, int n, std::int64_t fu, std::int64_t fv) {
@@ -540,26 +555,12 @@ void pixels(const Target& dst, const RegionRows& clip, const uint* src, int stri
         return;
     }
 #endif
-#ifdef __SSE2__
-    const __m128i a16 = _mm_set1_epi16(short(a));
-#endif
     const qsizetype dstride = dst.stride;
     uint* const bits = dst.bits;
     clip.forEachIn(QRect(QPoint(left, top), QPoint(right, bottom)), [&, dstride, bits, stride, x, y](const QRect& r) {
-        const int n = r.width();
         const uint* s = src + std::size_t(r.top() - y) * std::size_t(stride) + (r.left() - x);
         uint* d = bits + r.top() * dstride + r.left();
-        for (int row = r.top(); row <= r.bottom(); ++row, s += stride, d += dstride) {
-            int i = 0;
-#ifdef __SSE2__
-            for (; i + 4 <= n; i += 4) overFour(s + i, d + i, a16, a < 256);
-#endif
-            for (; i < n; ++i) {
-                uint p = s[i];
-                if (a < 256) p = scale256(p, a);
-                if (p) d[i] = over(d[i], p);
-            }
-        }
+        for (int row = r.top(); row <= r.bottom(); ++row, s += stride, d += dstride) overRow(s, d, r.width(), a);
     });
 }
 
@@ -638,15 +639,7 @@ void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& sou
     if (toDevice.type() <= QTransform::TxTranslate && integral(toDevice.dx()) && integral(toDevice.dy())) {
         const int ox = int(std::lround(toDevice.dx())), oy = int(std::lround(toDevice.dy()));
         forEachIn(clip, reach.intersected(QRect(ox, oy, sw, sh)), [&](const QRect& r) {
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                const uint* s = row(y - oy) + (r.left() - ox);
-                uint* d = drow(y) + r.left();
-                for (int x = 0; x < r.width(); ++x) {
-                    uint p = s[x];
-                    if (a < 256) p = scale256(p, a);
-                    if (p) d[x] = over(d[x], p);
-                }
-            }
+            for (int y = r.top(); y <= r.bottom(); ++y) overRow(row(y - oy) + (r.left() - ox), drow(y) + r.left(), r.width(), a);
         });
         return;
     }

@@ -158,6 +158,11 @@ public:
     };
     virtual const Pixels* pixels() const { return nullptr; }
 
+    // The opacity this repaint shows `other` at, by itself (without its ancestors'): what it
+    // would be drawn with, held as the Walker last damaged it (see "What 8 bits show"); 0 when
+    // it is hidden. For a layer that draws another's light together with its own.
+    virtual double shownOpacity(const Layer& other) const = 0;
+
 protected:
     explicit DrawContext(QPainter& p) : painter(p) {}
     ~DrawContext() = default;

@@ -126,6 +126,8 @@ struct Painter {
     void fillPath(const Clip& clip, const QPainterPath& path, Qt::FillRule rule, const QColor& colour, const QTransform& world,
                   double alpha);
     void strokePath(const Clip& clip, const QPainterPath& path, const QPen& pen, const QTransform& world, double alpha);
+    // The opacity a layer is drawn with, by itself (DrawContext::shownOpacity).
+    double shownOpacity(const Layer& layer) const;
 
 private:
     void paintGroup(Layer& layer, const QTransform& world, double acc, double opacity, const Clip& clip);

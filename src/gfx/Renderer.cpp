@@ -318,6 +318,7 @@ struct Context final : DrawContext {
         painter.fillPath(clip, path, rule, colour, world, alpha);
     }
     void strokePath(const QPainterPath& path, const QPen& pen) override { painter.strokePath(clip, path, pen, world, alpha); }
+    double shownOpacity(const Layer& other) const override { return painter.shownOpacity(other); }
 };
 
 const QImage& premultiplied(const QImage& image, QImage& cache) {
@@ -576,10 +577,15 @@ void Painter::drawPathShadow(const Layer& l, const QPainterPath& path, const QTr
     drawImage(clip, cache->image, cache->image.rect(), QTransform::fromTranslate(at.x(), at.y()) * deviceScale.inverted(), alpha);
 }
 
+double Painter::shownOpacity(const Layer& l) const {
+    if (l.isHidden()) return 0;
+    // A window's repaint shows an animated layer as it was last damaged (see the Walker).
+    return useExtents && !std::isnan(l.heldOpacity_) ? l.heldOpacity_ : l.presentedOpacity(now);
+}
+
 void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const Clip& clip, bool isRoot) {
     if (l.isHidden()) return;
-    // A window's repaint shows an animated layer as it was last damaged (see the Walker).
-    const double opacity = useExtents && !std::isnan(l.heldOpacity_) ? l.heldOpacity_ : l.presentedOpacity(now);
+    const double opacity = shownOpacity(l);
     if (!(opacity > 0)) return;  // (and not a number)
     if (l.maskRects() && l.maskRects()->empty()) return;
     const ShapeLayer* plain = plainMask(l);

@@ -2,18 +2,94 @@
 
 #include "lights/BulbArt.h"
 
+#include <QPainter>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tw {
 
+namespace {
+
+struct Composed {
+    qint64 body = 0, glass = 0;
+    std::array<QImage, 256> levels;
+};
+
+struct ComposedCache {
+    std::vector<std::unique_ptr<Composed>> pairs;
+    std::size_t bytes = 0;
+};
+
+ComposedCache& composedCache() {
+    static ComposedCache cache;
+    return cache;
+}
+
+} // namespace
+
+void BulbGlass::setPicture(const QImage& picture) {
+    if (picture.cacheKey() == picture_.cacheKey() && picture.isNull() == picture_.isNull()) return;
+    picture_ = picture;
+    changed();
+}
+
+void BulbBody::setPicture(const QImage& picture, std::shared_ptr<BulbGlass> glass) {
+    glass_ = glass;
+    if (picture.cacheKey() == picture_.cacheKey() && picture.isNull() == picture_.isNull()) return;
+    picture_ = picture;
+    changed();
+}
+
+const QImage& BulbBody::composed(const QImage& body, const QImage& glass, int level) {
+    level = std::clamp(level, 0, 255);
+    if (level == 0 || glass.isNull()) return body;
+    ComposedCache& cache = composedCache();
+    if (cache.bytes > budget) {
+        cache.pairs.clear();
+        cache.bytes = 0;
+    }
+    Composed* found = nullptr;
+    for (const auto& p : cache.pairs)
+        if (p->body == body.cacheKey() && p->glass == glass.cacheKey()) found = p.get();
+    if (!found) {
+        cache.pairs.push_back(std::make_unique<Composed>());
+        found = cache.pairs.back().get();
+        found->body = body.cacheKey();
+        found->glass = glass.cacheKey();
+    }
+    QImage& image = found->levels[std::size_t(level)];
+    if (image.isNull()) {
+        // As the two were drawn one over the other: the glass at the level's opacity.
+        image = body.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        image.detach();
+        QPainter p(&image);
+        p.setOpacity(level / 255.0);
+        p.drawImage(QRectF(image.rect()), glass, QRectF(glass.rect()));
+        p.end();
+        cache.bytes += std::size_t(image.sizeInBytes());
+    }
+    return image;
+}
+
+std::size_t BulbBody::composedBytes() { return composedCache().bytes; }
+
+void BulbBody::drawContent(DrawContext& context) const {
+    if (picture_.isNull()) return;
+    const std::shared_ptr<BulbGlass> glass = glass_.lock();
+    const double light = glass ? context.shownOpacity(*glass) : 0;
+    const QImage& glassPicture = glass ? glass->picture() : picture_;
+    context.drawImage(composed(picture_, glassPicture, visibleLevel(light)), bounds());
+}
+
 void BulbHolders::resizeBulbs(Layer& container, int count, double scale, const Layer* below) {
     while (int(holders.size()) < count) {
         auto holder = Layer::make();
-        auto halo = Layer::make();
-        auto base = Layer::make();
-        auto lit = Layer::make();
-        for (const LayerPtr& l : {halo, base, lit}) {
+        auto halo = RoundLayer::make();
+        auto base = BulbBody::make();
+        auto lit = BulbGlass::make();
+        for (const LayerPtr& l : {LayerPtr(halo), LayerPtr(base), LayerPtr(lit)}) {
             l->setContentsScale(scale);
             l->setContentsGravity(Gravity::resize);
             holder->addSublayer(l);
@@ -42,12 +118,12 @@ void BulbHolders::dressBulb(std::size_t i, const BulbSprites& s, double scale) {
     // y up: the bulb hangs at negative y below the socket at the origin.
     const QRectF body(-s.size.width() / 2, -s.size.height(), s.size.width(), s.size.height());
     const double r = s.haloRadius;
-    for (const LayerPtr& l : {halos[i], bases[i], lits[i]}) l->setContentsScale(scale);
-    bases[i]->setContents(s.base);
+    for (const LayerPtr& l : {LayerPtr(halos[i]), LayerPtr(bases[i]), LayerPtr(lits[i])}) l->setContentsScale(scale);
+    bases[i]->setPicture(s.base, lits[i]);
     bases[i]->setFrame(body);
-    lits[i]->setContents(s.lit);
+    lits[i]->setPicture(s.lit);
     lits[i]->setFrame(body);
-    halos[i]->setContents(s.halo);
+    halos[i]->setPicture(s.halo);
     halos[i]->setFrame(QRectF(-r, -s.glassCenter - r, 2 * r, 2 * r));
     placed_[i] = Placed{};
     placed_[i].reach = std::max({std::hypot(s.size.width() / 2, s.size.height()), s.glassCenter + r});

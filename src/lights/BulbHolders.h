@@ -2,28 +2,78 @@
 
 #include "app/Look.h"
 #include "gfx/Layer.h"
+#include "gfx/RoundLayer.h"
 
 #include <QColor>
 
+#include <cstddef>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace tw {
 
 struct BulbSprites;
 
+// A bulb's lit glass: it carries the light (its opacity, set or animated, damages where the glass
+// is when 8 bits show the change) but draws nothing itself: the body under it draws the light
+// together with the unlit bulb (BulbBody).
+class BulbGlass : public Layer {
+public:
+    static std::shared_ptr<BulbGlass> make() { return std::make_shared<BulbGlass>(); }
+    // The glowing glass, on the body's canvas.
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+
+protected:
+    QRectF contentRect() const override { return picture_.isNull() ? QRectF() : bounds(); }
+
+private:
+    QImage picture_;
+};
+
+// The unlit bulb with its socket and, over it, its glass at the light the glass shows, as one
+// picture composed once per level of that light that 8 bits show and kept: a bulb's body is one
+// image drawn, however its light changes. The composed pictures are kept per pair of pictures
+// until they come to `budget` bytes, then all forgotten at once (a palette's eight colours at
+// two pixels a point, every level, come to about 8 MB; a twinkle uses a few dozen levels).
+class BulbBody : public Layer {
+public:
+    static constexpr std::size_t budget = std::size_t(16) << 20;
+    static std::shared_ptr<BulbBody> make() { return std::make_shared<BulbBody>(); }
+    // The unlit bulb and the glass whose light goes over it (same frame, same canvas).
+    void setPicture(const QImage& picture, std::shared_ptr<BulbGlass> glass);
+    const QImage& picture() const { return picture_; }
+    // The body composed with the glass's picture at `level` (0 ... 255). (For tests and
+    // benchmarks: the bytes the kept pictures hold.)
+    static const QImage& composed(const QImage& body, const QImage& glass, int level);
+    static std::size_t composedBytes();
+
+protected:
+    void drawContent(DrawContext& context) const override;
+    QRectF contentRect() const override { return picture_.isNull() ? QRectF() : bounds(); }
+    int contentParts() const override { return picture_.isNull() ? 0 : 1; }
+
+private:
+    QImage picture_;
+    std::weak_ptr<BulbGlass> glass_;
+};
+
 // The bulbs of a chain or a strand as layers: per bulb a holder (a zero-size layer at the
 // bulb's point on the cord, turned and scaled) holding, from bottom to top, the halo, the unlit
-// base and the lit glass. The lists always have the same length.
+// base and the lit glass (the base draws the glass's light with it: BulbBody). The lists always
+// have the same length. The halo is round: it is drawn
+// upright from pre-scaled sprites whatever the bulb's turn (gfx/RoundLayer.h), so that a frame
+// copies a glow's pixels instead of sampling a turned picture.
 //
 // A bulb is drawn again only when that shows: its light by a level 8 bits show (the layers see
 // to that, gfx/Layer.h), its place and turn by an eighth of a device pixel (placeBulb). A breeze
 // that sways a bulb by fractions of a pixel so repaints it a few times a second, not every frame.
 struct BulbHolders {
     std::vector<LayerPtr> holders;
-    std::vector<LayerPtr> halos;
-    std::vector<LayerPtr> bases;
-    std::vector<LayerPtr> lits;
+    std::vector<std::shared_ptr<RoundLayer>> halos;
+    std::vector<std::shared_ptr<BulbBody>> bases;
+    std::vector<std::shared_ptr<BulbGlass>> lits;
 
     // How far a bulb may move unseen: an eighth of a device pixel. Less moves no edge of its
     // glass or glow by more than an eighth of its step across a pixel, which the eye cannot tell

@@ -8,6 +8,7 @@
 #include "platform/x11/Compositor.h"
 #include "platform/x11/Overlay.h"
 #include "platform/x11/X11.h"
+#include "DesktopTesting.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -31,7 +32,7 @@ bool waitFor(const std::function<bool()>& done) {
     return done();
 }
 
-QImage screenShot() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
+using desktop::screenShot;
 
 // Pumps the event queue for `ms` milliseconds.
 void pump(int ms) {

@@ -3,6 +3,10 @@
 // running a client to its end, and a tint2 panel started with one of the calling script's
 // configurations.
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -20,6 +24,11 @@ inline bool waitFor(const std::function<bool()>& done) {
         QThread::msleep(50);
     }
     return done();
+}
+
+// What the first screen shows now, opaque.
+inline QImage screenShot() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Runs a client to its end and answers what it printed, trimmed.

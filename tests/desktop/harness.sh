@@ -2,7 +2,7 @@
 # display or address of its own, and stops them by process id when the script ends.
 #
 #   source "$(dirname "$0")/harness.sh"
-#   harness_start_x [WxHxD]    # Xvfb with Composite and RandR, then openbox; sets DISPLAY
+#   harness_start_x [WxHxD [XVFB ARGS...]]  # Xvfb with Composite and RandR, then openbox; sets DISPLAY
 #   harness_start_compositor   # picom with the xrender backend
 #   harness_start_tray         # trayer, a real system-tray host
 #   harness_start_dbus         # a private session bus; sets DBUS_SESSION_BUS_ADDRESS
@@ -55,11 +55,12 @@ harness_wait_for() {
 
 harness_start_x() {
   local geometry=${1:-1920x1080x24} n
+  shift $(( $# > 0 ? 1 : 0 ))
   # Xvfb picks a free display number itself and writes it to descriptor 3 once it listens, so
   # tests running side by side never end up on one server. `exec` keeps the process id ours.
   : >"$HARNESS_DIR/display"
   harness_spawn sh -c 'exec Xvfb -displayfd 3 "$@" 3>"$0"' "$HARNESS_DIR/display" \
-    -screen 0 "$geometry" +extension Composite +extension RANDR -nolisten tcp -noreset
+    -screen 0 "$geometry" +extension Composite +extension RANDR -nolisten tcp -noreset "$@"
   harness_wait_for test -s "$HARNESS_DIR/display" || return 1
   n=$(head -n 1 "$HARNESS_DIR/display")
   export DISPLAY=":$n"

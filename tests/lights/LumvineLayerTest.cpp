@@ -145,9 +145,9 @@ TEST(LumvineLayer, BulbImagesAreAssignedOnlyWhenTheirKeyChanges) {
         for (std::size_t i = 0; i < chain.bulbs.size(); ++i) {
             const BulbSprites& sp = BulbArt::sprites(chain.style, cols[std::size_t(chain.bulbs[i].color) % cols.size()],
                                                      cordColor(palette, chain.style), s.scale);
-            EXPECT_EQ(layer.bases[i]->contents().cacheKey(), sp.base.cacheKey()) << "bulb " << i;
-            EXPECT_EQ(layer.lits[i]->contents().cacheKey(), sp.lit.cacheKey()) << "bulb " << i;
-            EXPECT_EQ(layer.halos[i]->contents().cacheKey(), sp.halo.cacheKey()) << "bulb " << i;
+            EXPECT_EQ(layer.bases[i]->picture().cacheKey(), sp.base.cacheKey()) << "bulb " << i;
+            EXPECT_EQ(layer.lits[i]->picture().cacheKey(), sp.lit.cacheKey()) << "bulb " << i;
+            EXPECT_EQ(layer.halos[i]->picture().cacheKey(), sp.halo.cacheKey()) << "bulb " << i;
             // The socket at the holder's origin, the bulb below it, the halo round the glass.
             EXPECT_EQ(layer.lits[i]->frame(), QRectF(-sp.size.width() / 2, -sp.size.height(), sp.size.width(), sp.size.height()));
             EXPECT_EQ(layer.halos[i]->frame().center(), QPointF(0, -sp.glassCenter));
@@ -160,12 +160,12 @@ TEST(LumvineLayer, BulbImagesAreAssignedOnlyWhenTheirKeyChanges) {
     // A frame after a move draws no image and assigns none: a stand-in image stays.
     QImage standIn(4, 4, QImage::Format_ARGB32_Premultiplied);
     standIn.fill(Qt::magenta);
-    layer.lits[0]->setContents(standIn);
+    layer.lits[0]->setPicture(standIn);
     const QPointF before = layer.holders[0]->position();
     chain.step(QPointF(260, 180), 1.0 / 60, 5, 0.4, false);
     layer.render(chain, s, Palette::classic, 1, 5);
     EXPECT_NE(layer.holders[0]->position(), before) << "the bulbs moved with the window";
-    EXPECT_EQ(layer.lits[0]->contents().cacheKey(), standIn.cacheKey());
+    EXPECT_EQ(layer.lits[0]->picture().cacheKey(), standIn.cacheKey());
 
     // A rebuild to another bulb count assigns every bulb's images again.
     const std::size_t oldCount = chain.bulbs.size();

@@ -158,13 +158,13 @@ TEST(StrandLayer, MovingKeepsTheArtAndTheTwinkleWhileALookChangeRebuildsThem) {
     // A first frame fixes the animations' start, as a window's would.
     Renderer renderer(d.parent);
     renderer.damage(50);
-    const qint64 image = d.layer.lits[0]->contents().cacheKey();
+    const qint64 image = d.layer.lits[0]->picture().cacheKey();
     const LayerPtr lit = d.layer.lits[0];
     ASSERT_TRUE(lit->animation(StrandLayer::twinkleKey)->beginTime);
 
     d.show(StrandShape({{120, 140}, {520, 150}}, BulbStyle::classic, 0.4), {true, 1});
     EXPECT_EQ(d.layer.lits[0], lit);
-    EXPECT_EQ(lit->contents().cacheKey(), image);
+    EXPECT_EQ(d.layer.lits[0]->picture().cacheKey(), image);
     ASSERT_TRUE(lit->animation(StrandLayer::twinkleKey));
     EXPECT_TRUE(lit->animation(StrandLayer::twinkleKey)->beginTime) << "the twinkle went on";
     EXPECT_EQ(d.layer.tacks[0]->position(), QPointF(120, height - 140));
@@ -219,7 +219,7 @@ TEST(StrandLayer, PaintsTheTacksInThePalettesColour) {
             Strand k = s;
             k.colors = "classic";
             classic.show({k}, QRectF(0, 0, 800, 600), 1, {false, 1});
-            EXPECT_EQ(layer.lits[0]->contents(), classic.layers.at(k.id)->lits[0]->contents());
+            EXPECT_EQ(layer.lits[0]->picture(), classic.layers.at(k.id)->lits[0]->picture());
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QImage;
@@ -57,7 +58,14 @@ public:
     // way then.
     // The window repaints itself through `paint` whenever it is exposed, since the second buffer
     // no longer holds what is shown.
+    // The pixels go through a shared memory segment (MIT-SHM) where the server offers one and can
+    // attach it, the server then copying them from memory instead of reading them off the
+    // socket; through the socket otherwise, and for a change larger than the segment may grow.
     bool put(const QImage& picture, const QRegion& pixels);
+    // Puts so far that went through shared memory.
+    int sharedPuts() const { return sharedPuts_; }
+    // Whether put may use shared memory (it may by default): for tests of the other way.
+    static void allowSharedMemory(bool allowed);
     // Repaints through `paint` so far.
     int paints() const { return paints_; }
 
@@ -79,6 +87,12 @@ private:
     std::uint32_t putWindow_ = 0;  // the native window gc_ was made for
     std::uint32_t gc_ = 0;         // 0: put cannot be used on putWindow_
     std::vector<std::uint8_t> rows_;  // put's rows of a rectangle narrower than the picture
+
+    // put's shared memory segment, made on first use and grown as a change needs.
+    struct Shared;
+    bool putShared(const QImage& picture, const QRegion& pixels, std::uint32_t window);
+    std::unique_ptr<Shared> shared_;
+    int sharedPuts_ = 0;
 };
 
 } // namespace tw

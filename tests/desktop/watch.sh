@@ -32,6 +32,18 @@ start_tindlewick() {
   harness_spawn sh -c 'exec "$0" 2>"$1"' "$tindlewick" "$trace"
   running=$HARNESS_LAST_PID
   harness_wait_for grep -q 'Tindlewick engine:' "$trace" || harness_fail "the engine wrote no trace line"
+  # Without a tray host the control panel opens as a window at launch. A test that does not use
+  # it (it leaves TINDLEWICK_PANEL_TRACE unset) has it minimised, so that its colours are not
+  # counted with the decorations'.
+  if [ -z "${TINDLEWICK_PANEL_TRACE:-}" ] && ! xdotool search --classname '^panel$' >/dev/null 2>&1; then
+    harness_wait_for panel_minimised || true
+    sleep 0.3
+  fi
+}
+panel_minimised() {
+  local w
+  w=$(xdotool search --onlyvisible --name '^Tindlewick$' | head -n 1)
+  [ -n "$w" ] && xdotool windowminimize "$w"
 }
 stop_tindlewick() {
   kill "$running"
@@ -101,4 +113,16 @@ two_xterms() {
   read -r fx fy fw fh <<<"$(frame_of front)"
   back_id=$(window_of back)
   front_id=$(window_of front)
+}
+
+# The control panel's controls by accessible name, from its trace (TINDLEWICK_PANEL_TRACE set):
+# the rectangle "x y width height" on the screen of the latest line naming it, whether there is
+# one, and a click in its middle.
+panel_control() { grep "^Tindlewick panel: control .* $1\$" "$trace" | tail -n 1 | awk '{print $4, $5, $6, $7}'; }
+panel_has() { [ -n "$(panel_control "$1")" ]; }
+panel_click() {
+  local x y w h
+  harness_wait_for panel_has "$1" || harness_fail "no control \"$1\" in the panel's trace: $(grep panel: "$trace" | tail -n 5)"
+  read -r x y w h <<<"$(panel_control "$1")"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }

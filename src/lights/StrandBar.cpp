@@ -12,6 +12,7 @@
 #include "ui/PaletteChips.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Slider.h"
+#include "ui/Trace.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -131,6 +132,9 @@ StrandBar::StrandBar(Parts parts, QWidget* parent)
     connect(remove_, &QAbstractButton::clicked, this, [this] { editor_.removeSelected(); });
     connect(done_, &QAbstractButton::clicked, this, [this] { endLater(); });
 
+    // For the desktop tests, as the control panel does: where the bar's controls are on the screen.
+    if (qEnvironmentVariableIsSet("TINDLEWICK_PANEL_TRACE")) new ui::ControlTrace(*this, QStringLiteral("Tindlewick bar:"));
+
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
@@ -172,6 +176,7 @@ void StrandBar::refresh() {
     done_->setTitle(text("Done"));
     remove_->setTitle(text("Remove"));
     sagLabel_->setText(text("Sag"));
+    sag_->setAccessibleName(text("Sag"));
     bulbs_->setAccessibleName(text("Bulbs"));
     bulbs_->setTitles({text(styleNames[0]), text(styleNames[1]), text(styleNames[2])});
     QStringList names;

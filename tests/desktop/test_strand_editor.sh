@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The strand editor on a real desktop (no tray host, so the control panel opens as a window):
-# "Hang" covers the display with a window the window manager does not manage, which takes the
-# keys without a click; a drag across empty space hangs a strand from the press to the release
-# (stored as fractions of the display), a short one hangs nothing, a drag of the cord moves the
-# strand; Escape closes the editor, after which the strand hangs lit on the desktop and the
-# next-strand settings are stored. Without a compositor the editor shows the desktop dimmed, not
-# black.
+# "Hang" covers the display with a window the window manager does not manage, dimmed, which takes
+# the keys without a click and the clicks meant for the xterm under it; a drag across empty space
+# hangs a strand from the press to the release (stored as fractions of the display), a short one
+# hangs nothing, a drag of the cord moves the strand; Escape closes the editor, after which the
+# strand hangs lit on the desktop and the next-strand settings are stored. In the editor again,
+# "Globe" and the sag slider in the bar change the chosen strand; after "Done" a click on the
+# xterm reaches it and gives it the keys. Without a compositor the editor shows the desktop
+# dimmed, not black.
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 export TINDLEWICK_PANEL_TRACE=1
@@ -18,11 +20,12 @@ harness_start_dbus || harness_fail "no session bus"
 mkdir -p "$(dirname "$settings")"
 echo '{"rhythm": "steady", "welcomed": true}' >"$settings"
 
-control() { grep "^Tindlewick panel: control .* $1\$" "$trace" | tail -n 1 | awk '{print $4, $5, $6, $7}'; }
+# The latest place ("x y w h") of a control of the control panel, or of the bar with bar=bar.
+control() { grep "^Tindlewick ${bar:-panel}: control .* $1\$" "$trace" | tail -n 1 | awk '{print $4, $5, $6, $7}'; }
 traced() { [ -n "$(control "$1")" ]; }
 click() {
   local x y w h
-  harness_wait_for traced "$1" || harness_fail "no control \"$1\" in the panel's trace: $(grep panel: "$trace" | tail -n 5)"
+  harness_wait_for traced "$1" || harness_fail "no control \"$1\" in the trace: $(grep ' control ' "$trace" | tail -n 5)"
   read -r x y w h <<<"$(control "$1")"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
@@ -45,12 +48,32 @@ drag() {
   xdotool mouseup 1
 }
 
+# A white xterm that records the clicks and keys it gets, away from where the strand will hang.
+term_clicks=$HARNESS_DIR/term.clicks
+xterm_at term "$term_clicks" white
+place term 1200 450 600 300
+term=$(window_of term)
+# A point inside the xterm, clear of its frame.
+tx=1500 ty=640
+
 start_tindlewick
 click Hang
 harness_wait_for edit_panel || harness_fail "the editor did not open"
 panel=$(edit_panel)
 xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$panel")" && harness_fail "the edit panel is managed by the window manager"
 harness_wait_for sh -c "[ \"\$(xdotool getwindowfocus)\" = $panel ]" || harness_fail "the edit panel does not have the keys: $(xdotool getwindowfocus) for $panel"
+# The display is dimmed by black at 0.3: the xterm's white reads about 70 %.
+grey() {
+  local c
+  c=$("$probe" pixel "$1" "$2" | tr -d '#\n')
+  [ -n "$c" ] && awk -v r=$((16#${c:0:2})) -v g=$((16#${c:2:2})) -v b=$((16#${c:4:2})) -v want="$3" \
+    'BEGIN { exit !((r - want) ^ 2 + (g - want) ^ 2 + (b - want) ^ 2 <= 27) }'
+}
+harness_wait_for grey $tx $ty 179 || { shot editor-dimmed; harness_fail "the xterm does not show dimmed to 70 %: $("$probe" pixel $tx $ty)"; }
+# A click where the xterm is goes to the editor, not to the xterm.
+xdotool mousemove $tx $ty click 1
+sleep 0.5
+[ -s "$term_clicks" ] && harness_fail "a click meant for the editor reached the xterm: $(od -c "$term_clicks")"
 
 # A 20-point drag hangs nothing; one across the screen hangs a strand from the press to the release.
 drag 300 600 320 600
@@ -96,22 +119,49 @@ shot editor-after
 grep -q strandNextBulbs "$settings" || harness_fail "the next-strand settings were not stored: $(cat "$settings")"
 stop_tindlewick
 
-# After a restart the strand hangs on the desktop again; in the editor a click on its cord and
-# BackSpace take it down, and the list is written empty; after Escape nothing is left lit.
+# After a restart the strand hangs on the desktop again. In the editor a click on its cord chooses
+# it, "Globe" and the sag slider (clicked at its right end) in the bar change it; a click on it
+# and BackSpace take it down, and the list is written empty; after "Done" nothing is left lit,
+# and a click on the xterm reaches it and gives it the keys.
 start_tindlewick
 harness_wait_for lit || harness_fail "after a restart the strand does not show: $(colourful 240 170 700 160)"
 click Hang
 harness_wait_for edit_panel || harness_fail "the editor did not open after the restart"
 xdotool mousemove 590 300 click 1
+# The strand's bulbs and sag as stored.
+looks() {
+  python3 -c '
+import json, sys
+for s in json.load(open(sys.argv[1])):
+    print(s["bulbs"], s["sag"])
+' "$strands" 2>/dev/null
+}
+bar=bar click Globe
+harness_wait_for sh -c "[ \"\$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[0][\"bulbs\"])' '$strands' 2>/dev/null)\" = globe ]" ||
+  harness_fail "\"Globe\" did not turn the chosen strand to globes: $(looks)"
+bar=bar harness_wait_for traced Sag || harness_fail "no sag slider in the bar's trace"
+read -r x y w h <<<"$(bar=bar control Sag)"
+xdotool mousemove $((x + w - 1)) $((y + h / 2)) click 1
+harness_wait_for python3 -c 'import json,sys; sys.exit(json.load(open(sys.argv[1]))[0]["sag"] < 0.999)' "$strands" ||
+  harness_fail "the sag slider did not change the chosen strand's sag to 1: $(looks)"
+# Its tie point, where a deeper sag does not move it.
+xdotool mousemove 240 210 click 1
 sleep 0.3
 xdotool key BackSpace
 harness_wait_for sh -c "[ \"\$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1])))' '$strands' 2>/dev/null)\" = '[]' ]" ||
   harness_fail "BackSpace did not take the strand down: $(cat "$strands")"
-xdotool key Escape
+bar=bar click Done
 harness_wait_for sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^Tindlewick edit panel\$')\" ]" ||
-  harness_fail "Escape did not close the editor after the restart"
+  harness_fail "Done did not close the editor"
 sleep 0.5
 [ "$(colourful 240 170 700 160)" -eq 0 ] || harness_fail "the strand still shows after it was taken down: $(colourful 240 170 700 160)"
+# The keyboard goes back to the xterm with a click: the click reaches it, and so do the keys.
+xdotool mousemove $tx $ty click 1
+harness_wait_for test -s "$term_clicks" || harness_fail "after Done a click on the xterm did not reach it"
+harness_wait_for sh -c "[ \"\$(xdotool getwindowfocus)\" = $term ]" ||
+  harness_fail "after Done the xterm did not take the keys with a click: $(xdotool getwindowfocus), not $term"
+xdotool type --delay 50 tw
+harness_wait_for grep -q tw "$term_clicks" || harness_fail "the keys typed after Done did not reach the xterm: $(od -c "$term_clicks")"
 stop_tindlewick
 
 # Without a compositor, over a desktop window of one colour: the editor shows it dimmed by black at

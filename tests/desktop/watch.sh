@@ -57,11 +57,11 @@ watch_desktop() {
   echo "$1" >"$settings"
 }
 
-# An xterm whose client area shows only grey and which records the mouse reports it is sent
-# (mode 1000: ESC [ M, then the button) in the file $2.
+# An xterm whose client area shows only grey (or the colour $3) and which records the mouse
+# reports it is sent (mode 1000: ESC [ M, then the button) and the keys typed into it in the file $2.
 xterm_at() {
-  local title=$1 clicks=$2
-  harness_spawn xterm -T "$title" -bg '#505050' -fg '#505050' -cr '#505050' \
+  local title=$1 clicks=$2 colour=${3:-#505050}
+  harness_spawn xterm -T "$title" -bg "$colour" -fg "$colour" -cr "$colour" \
     -e sh -c 'printf "\033[?1000h"; : >"$1.ready"; stty raw -echo; exec cat >"$1"' sh "$clicks"
   harness_wait_for test -e "$clicks.ready" || harness_fail "the xterm $title did not start"
   harness_wait_for xdotool search --name "^$title\$" || harness_fail "no window $title"

@@ -112,6 +112,7 @@ TEST(StrandBar, SpeaksTheChosenLanguage) {
         {bar.bulbs().segment(1)->title(), "Fairy"},
         {bar.chips().chip(1)->toolTip(), "Warm white"},
         {bar.chips().chip(2)->accessibleName(), "Candy cane"},
+        {bar.sag().accessibleName(), "Sag"},
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t.english.toStdString());

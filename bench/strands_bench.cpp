@@ -21,6 +21,7 @@
 #include <QUuid>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -282,13 +283,18 @@ struct Editing {
         const QPointF f = store->all()[7].points[std::size_t(index)];
         return QPointF(f.x() * width, f.y() * height);
     }
-    // Where the chosen strand hangs now, grown by what hangs below and around its cord (bulbs,
-    // handles and their shadows).
+    // Where the chosen strand hangs now, grown by what hangs below and around its cord: bulbs
+    // with their glow reach some 57 pt below it, the handles and shadows less around it.
     QRect around() const {
         const std::vector<QPointF> line = StrandShape(store->all()[7], QSizeF(width, height)).line(StrandShape::samples);
-        QRectF r(line.front(), QSizeF(0, 0));
-        for (const QPointF& p : line) r = r.united(QRectF(p, QSizeF(0, 0)));
-        return r.adjusted(-40, -40, 40, 40).toAlignedRect();
+        double left = line.front().x(), right = left, top = line.front().y(), bottom = top;
+        for (const QPointF& p : line) {
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+        return QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-64, -64, 64, 64).toAlignedRect();
     }
     // The damage outside `place`, in pixels.
     static long outside(const QRegion& damage, const QRect& place) { return bench::Painted::area(damage.subtracted(place)); }

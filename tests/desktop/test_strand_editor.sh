@@ -29,6 +29,18 @@ click() {
   read -r x y w h <<<"$(control "$1")"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
+# Moves the control panel to the bottom left, clear of the strand, the xterm and the bar (where the
+# window manager puts it, its title bar would count as colourful once it has the focus).
+panel_aside() {
+  local x y w h window
+  harness_wait_for traced Hang || harness_fail "no Hang in the panel's trace"
+  read -r x y w h <<<"$(control Hang)"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
+  window=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+  xdotool windowmove "$window" 40 650
+  aside() { local _x _y; read -r _x _y _ <<<"$(control Hang)"; [ "$_y" -gt 650 ]; }
+  harness_wait_for aside || harness_fail "the control panel did not move aside: $(control Hang)"
+}
 # Fails while there is none, so that waiting for it waits.
 edit_panel() { xdotool search --onlyvisible --name '^Tindlewick edit panel$' | head -n 1 | grep .; }
 # The stored strands, one line each: "x0 y0 x1 y1 ... | bulbs" in pixels of the 1920 by 1080 display.
@@ -57,6 +69,7 @@ term=$(window_of term)
 tx=1500 ty=640
 
 start_tindlewick
+panel_aside
 click Hang
 harness_wait_for edit_panel || harness_fail "the editor did not open"
 panel=$(edit_panel)
@@ -125,6 +138,7 @@ stop_tindlewick
 # and a click on the xterm reaches it and gives it the keys.
 start_tindlewick
 harness_wait_for lit || harness_fail "after a restart the strand does not show: $(colourful 240 170 700 160)"
+panel_aside
 click Hang
 harness_wait_for edit_panel || harness_fail "the editor did not open after the restart"
 xdotool mousemove 590 300 click 1
@@ -145,7 +159,7 @@ xdotool mousemove $((x + w - 1)) $((y + h / 2)) click 1
 harness_wait_for python3 -c 'import json,sys; sys.exit(json.load(open(sys.argv[1]))[0]["sag"] < 0.999)' "$strands" ||
   harness_fail "the sag slider did not change the chosen strand's sag to 1: $(looks)"
 # Its tie point, where a deeper sag does not move it.
-xdotool mousemove 240 210 click 1
+xdotool mousemove 240 180 click 1
 sleep 0.3
 xdotool key BackSpace
 harness_wait_for sh -c "[ \"\$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1])))' '$strands' 2>/dev/null)\" = '[]' ]" ||
@@ -154,7 +168,7 @@ bar=bar click Done
 harness_wait_for sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^Tindlewick edit panel\$')\" ]" ||
   harness_fail "Done did not close the editor"
 sleep 0.5
-[ "$(colourful 240 170 700 160)" -eq 0 ] || harness_fail "the strand still shows after it was taken down: $(colourful 240 170 700 160)"
+[ "$(colourful 240 170 700 160)" -eq 0 ] || { shot editor-taken-down; harness_fail "the strand still shows after it was taken down: $(colourful 240 170 700 160)"; }
 # The keyboard goes back to the xterm with a click: the click reaches it, and so do the keys.
 xdotool mousemove $tx $ty click 1
 harness_wait_for test -s "$term_clicks" || harness_fail "after Done a click on the xterm did not reach it"

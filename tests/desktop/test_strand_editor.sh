@@ -11,6 +11,8 @@
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 export TINDLEWICK_PANEL_TRACE=1
+# The strands' trace, once a second: "Tindlewick strands: windows N ...".
+export TINDLEWICK_STRANDS_TRACE=1
 strands=$XDG_CONFIG_HOME/Tindlewick/strands.json
 
 harness_start_x 1920x1080x24 || harness_fail "no X server"
@@ -167,7 +169,10 @@ harness_wait_for sh -c "[ \"\$(python3 -c 'import json,sys; print(json.load(open
 bar=bar click Done
 harness_wait_for sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^Tindlewick edit panel\$')\" ]" ||
   harness_fail "Done did not close the editor"
-sleep 0.5
+# No strand window is mapped again: the latest trace line, a second or more after the editor closed.
+sleep 2.2
+strand_windows=$(grep '^Tindlewick strands:' "$trace" | tail -n 1 | sed -n 's/.* windows \([0-9]*\).*/\1/p')
+[ "$strand_windows" = 0 ] || harness_fail "a strand window is mapped with no strand left: $(grep '^Tindlewick strands:' "$trace" | tail -n 1)"
 [ "$(colourful 240 170 700 160)" -eq 0 ] || { shot editor-taken-down; harness_fail "the strand still shows after it was taken down: $(colourful 240 170 700 160)"; }
 # The keyboard goes back to the xterm with a click: the click reaches it, and so do the keys.
 xdotool mousemove $tx $ty click 1

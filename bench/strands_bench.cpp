@@ -10,8 +10,8 @@
 #include "lights/StrandLayer.h"
 #include "lights/StrandShape.h"
 #include "lights/Strands.h"
-#include "platform/memory/Memory.h"
 #include "support/Allocations.h"
+#include "support/EngineRig.h"
 #include "support/Painted.h"
 #include "ui/Slider.h"
 
@@ -206,26 +206,13 @@ void readListOf200Strands(benchmark::State& state) {
 }
 BENCHMARK(readListOf200Strands)->Unit(benchmark::kMicrosecond);
 
-// The in-memory platform the editor's benchmarks run on, installed once for the whole run: the
-// language and the look keep the settings they were first made with.
-struct EditingPlatform {
-    ManualClock clock;
-    ManualQueue queue{clock};
-    MemoryDefaults defaults;
-    MemoryLoginItem login;
-    MemoryScreens screens;
-    MemoryWindowList windows;
-    MemoryPointer pointer;
-    ManualDisplayLinks links;
-
+// The in-memory platform the editor's benchmarks run on (the engine's rig, with no engine started),
+// installed once for the whole run: the language and the look keep the settings they were first
+// made with.
+struct EditingPlatform : test::EngineRig {
     EditingPlatform() {
-        Clock::install(&clock);
-        MainQueue::install(&queue);
+        install();
         Defaults::install(&defaults);
-        Screens::install(&screens);
-        WindowList::install(&windows);
-        Pointer::install(&pointer);
-        DisplayLink::install(&links);
         defaults.set("prefsVersion", 2);
         // No desktop strand windows: only the editor is measured.
         defaults.set("strandsOn", false);

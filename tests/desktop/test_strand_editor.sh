@@ -53,14 +53,6 @@ for s in json.load(open(sys.argv[1])):
     print(" ".join("%.1f %.1f" % (p[0] * 1920, p[1] * 1080) for p in s["points"]), "|", s["bulbs"])
 ' "$strands" 2>/dev/null
 }
-drag() {
-  xdotool mousemove "$1" "$2" mousedown 1
-  local i
-  for i in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
-  done
-  xdotool mouseup 1
-}
 
 # A white xterm that records the clicks and keys it gets, away from where the strand will hang.
 term_clicks=$HARNESS_DIR/term.clicks

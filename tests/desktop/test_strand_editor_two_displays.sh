@@ -31,14 +31,6 @@ geometry() {
 }
 # The edit panels' places, sorted, one a line.
 panel_places() { for w in $(edit_panels); do geometry "$w"; echo; done | sort -n; }
-drag() {
-  xdotool mousemove "$1" "$2" mousedown 1
-  local i
-  for i in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
-  done
-  xdotool mouseup 1
-}
 
 start_tindlewick
 harness_wait_for sh -c "grep -q ' control .* Hang\$' '$trace'" || harness_fail "the control panel shows no Hang"

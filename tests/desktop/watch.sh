@@ -102,3 +102,13 @@ two_xterms() {
   back_id=$(window_of back)
   front_id=$(window_of front)
 }
+
+# A drag with the left button from (X0, Y0) to (X1, Y1) in eight steps, as a hand would make it.
+drag() {
+  xdotool mousemove "$1" "$2" mousedown 1
+  local i
+  for i in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
+  done
+  xdotool mouseup 1
+}

@@ -7,7 +7,7 @@
 # strand hangs lit on the desktop and the next-strand settings are stored. In the editor again,
 # "Globe" and the sag slider in the bar change the chosen strand; after "Done" a click on the
 # xterm reaches it and gives it the keys. Without a compositor the editor shows the desktop
-# dimmed, not black.
+# dimmed, not black, and each strand once.
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 export TINDLEWICK_PANEL_TRACE=1
@@ -176,12 +176,17 @@ harness_wait_for grep -q tw "$term_clicks" || harness_fail "the keys typed after
 stop_tindlewick
 
 # Without a compositor, over a desktop window of one colour: the editor shows it dimmed by black at
-# 0.3, not black.
+# 0.3, not black, and each strand once: the display's picture under the dimming is taken after the
+# strand window has closed, so a strand dragged away leaves nothing of itself behind.
 kill "$picom"
 harness_wait_for sh -c "[ \"\$('$probe' compositor)\" = none ]" || harness_fail "picom did not end"
 harness_spawn sh -c 'exec "$0" desktop 6080a0 >"$1"' "$probe" "$HARNESS_DIR/desktop.out"
 harness_wait_for grep -q shown "$HARNESS_DIR/desktop.out" || harness_fail "the probe's desktop window did not show"
+# The strand of the first run again, where it hung when the editor closed.
+printf '%s' '[{"bulbs":"classic","colors":"classic","display":"1","id":"11111111-2222-3333-4444-555555555555","points":[[0.125,0.16666666666666666],[0.4895833333333333,0.19444444444444445]],"sag":0.4}]' >"$strands"
 start_tindlewick
+harness_wait_for lit || harness_fail "without a compositor the strand does not show: $(colourful 240 170 700 160)"
+panel_aside
 click Hang
 harness_wait_for edit_panel || harness_fail "the editor did not open without a compositor"
 # #6080a0 at 0.7: (67, 90, 112), within 2 for rounding.
@@ -192,6 +197,13 @@ dimmed() {
     'BEGIN { d = (r - 67) ^ 2 + (g - 90) ^ 2 + (b - 112) ^ 2; exit !(d <= 12) }'
 }
 harness_wait_for dimmed || { shot editor-uncomposited; harness_fail "without a compositor the editor does not show the desktop dimmed: $("$probe" pixel 1700 900)"; }
+# Its cord dragged 250 points down: the strand shows at its new place only.
+drag 590 300 590 550
+moved_down() { [ "$(colourful 240 420 700 160)" -gt 300 ] && [ "$(colourful 240 170 700 160)" -eq 0 ]; }
+harness_wait_for moved_down || {
+  shot editor-uncomposited-moved
+  harness_fail "without a compositor the strand shows twice: $(colourful 240 170 700 160) where it hung, $(colourful 240 420 700 160) where it was dragged"
+}
 xdotool key Escape
 harness_wait_for sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^Tindlewick edit panel\$')\" ]" ||
   harness_fail "Escape did not close the editor without a compositor"

@@ -189,12 +189,22 @@ void StrandBar::refresh() {
     chips_->setCurrent(indexOf(palette), isVisible());
     sag_->setValueF(chosen ? chosen->sag : strands_.nextSag());
     remove_->setEnabled(chosen.has_value());
-    adjustSize();
+    fitHeight();
     QWidget::update();
 }
 
-void StrandBar::place(const ScreenInfo& screen) {
+void StrandBar::fitHeight() {
+    // The hint wraps at the width the layout gives it, and asks for the height of its lines at the
+    // width it has now: lay the bar out at its own width first, then ask again, or a label still
+    // at a narrower width holds the bar open to the height of lines it does not have.
+    layout()->activate();
+    hint_->updateGeometry();
+    layout()->activate();
     adjustSize();
+}
+
+void StrandBar::place(const ScreenInfo& screen) {
+    fitHeight();
     // The visible frame is kept with the bottom-left origin of the first display.
     const std::vector<ScreenInfo> all = ScreenInfo::all();
     const double H = all.empty() ? screen.quartz.height() : all.front().cocoa.height();

@@ -34,13 +34,19 @@ click() {
 # Moves the control panel to the bottom left, clear of the strand, the xterm and the bar (where the
 # window manager puts it, its title bar would count as colourful once it has the focus).
 panel_aside() {
-  local x y w h window
   harness_wait_for traced Hang || harness_fail "no Hang in the panel's trace"
-  read -r x y w h <<<"$(control Hang)"
-  xdotool mousemove $((x + w / 2)) $((y + h / 2))
-  window=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
-  xdotool windowmove "$window" 40 650
-  aside() { local _x _y; read -r _x _y _ <<<"$(control Hang)"; [ "$_y" -gt 650 ]; }
+  # The window under Hang, once the window manager has placed it (until then the traced place can
+  # be one the window has left): tried again until it is there.
+  aside() {
+    local x y w h window
+    read -r x y w h <<<"$(control Hang)"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2))
+    window=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+    [ -n "$window" ] && xdotool windowmove "$window" 40 650
+    sleep 0.3
+    read -r x y _ <<<"$(control Hang)"
+    [ "$y" -gt 650 ]
+  }
   harness_wait_for aside || harness_fail "the control panel did not move aside: $(control Hang)"
 }
 # Fails while there is none, so that waiting for it waits.
@@ -204,8 +210,9 @@ harness_wait_for moved_down || {
   shot editor-uncomposited-moved
   harness_fail "without a compositor the strand shows twice: $(colourful 240 170 700 160) where it hung, $(colourful 240 420 700 160) where it was dragged"
 }
-xdotool key Escape
+# The keypad's Enter ends the editor as Return does.
+xdotool key KP_Enter
 harness_wait_for sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^Tindlewick edit panel\$')\" ]" ||
-  harness_fail "Escape did not close the editor without a compositor"
+  harness_fail "the keypad's Enter did not close the editor without a compositor"
 stop_tindlewick
 echo "ok"

@@ -35,14 +35,19 @@ panel_places() { for w in $(edit_panels); do geometry "$w"; echo; done | sort -n
 start_tindlewick
 harness_wait_for sh -c "grep -q ' control .* Hang\$' '$trace'" || harness_fail "the control panel shows no Hang"
 # The control panel moved onto the second display, so that the click on Hang leaves the pointer
-# there.
-read -r x y w h <<<"$(control panel Hang)"
-xdotool mousemove $((x + w / 2)) $((y + h / 2))
-panel_window=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
-[ -n "$panel_window" ] || harness_fail "no window under Hang"
-xdotool windowmove "$panel_window" 2600 200
+# there: the window under Hang, once the window manager has placed it (until then the traced
+# place can be one the window has left), tried again until it is there.
 on_second() { read -r x _ <<<"$(control panel Hang)"; [ "$x" -gt 1920 ]; }
-harness_wait_for on_second || harness_fail "the control panel did not move to the second display: $(control panel Hang)"
+to_second() {
+  local x y w h window
+  read -r x y w h <<<"$(control panel Hang)"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
+  window=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+  [ -n "$window" ] && xdotool windowmove "$window" 2600 200
+  sleep 0.3
+  on_second
+}
+harness_wait_for to_second || harness_fail "the control panel did not move to the second display: $(control panel Hang)"
 read -r x y w h <<<"$(control panel Hang)"
 xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 

@@ -38,11 +38,9 @@ panel_aside() {
   # The window under Hang, once the window manager has placed it (until then the traced place can
   # be one the window has left): tried again until it is there.
   aside() {
-    local x y w h window
+    local x y w h
     read -r x y w h <<<"$(control Hang)"
-    xdotool mousemove $((x + w / 2)) $((y + h / 2))
-    window=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
-    [ -n "$window" ] && xdotool windowmove "$window" 40 650
+    move_window_at $((x + w / 2)) $((y + h / 2)) 40 650
     sleep 0.3
     read -r x y _ <<<"$(control Hang)"
     [ "$y" -gt 650 ]

@@ -39,11 +39,9 @@ harness_wait_for sh -c "grep -q ' control .* Hang\$' '$trace'" || harness_fail "
 # place can be one the window has left), tried again until it is there.
 on_second() { read -r x _ <<<"$(control panel Hang)"; [ "$x" -gt 1920 ]; }
 to_second() {
-  local x y w h window
+  local x y w h
   read -r x y w h <<<"$(control panel Hang)"
-  xdotool mousemove $((x + w / 2)) $((y + h / 2))
-  window=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
-  [ -n "$window" ] && xdotool windowmove "$window" 2600 200
+  move_window_at $((x + w / 2)) $((y + h / 2)) 2600 200
   sleep 0.3
   on_second
 }

@@ -112,3 +112,11 @@ drag() {
   done
   xdotool mouseup 1
 }
+
+# Moves the window under the point (X, Y) so that its frame stands at (TO_X, TO_Y).
+move_window_at() {
+  local window
+  xdotool mousemove "$1" "$2"
+  window=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+  [ -n "$window" ] && xdotool windowmove "$window" "$3" "$4"
+}

@@ -1,16 +1,27 @@
 // The cost of the desktop strands: laying out twenty unchanged strands (which must damage
 // nothing), one twinkle frame of twenty strands on a full-HD strand window at one and two pixels
-// a point, the shape's bulbs and hit test, and reading and writing a full list.
+// a point, the shape's bulbs and hit test, reading and writing a full list, and one step of a
+// drag in the strand editor, of a tie point in its view and of the sag slider in its bar.
+#include "app/Prefs.h"
+#include "lights/EditView.h"
 #include "lights/Strand.h"
+#include "lights/StrandBar.h"
 #include "lights/StrandEditor.h"
 #include "lights/StrandLayer.h"
 #include "lights/StrandShape.h"
+#include "lights/Strands.h"
 #include "support/Allocations.h"
+#include "support/EngineRig.h"
 #include "support/Painted.h"
+#include "ui/Slider.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -194,5 +205,145 @@ void readListOf200Strands(benchmark::State& state) {
     }
 }
 BENCHMARK(readListOf200Strands)->Unit(benchmark::kMicrosecond);
+
+// The in-memory platform the editor's benchmarks run on (the engine's rig, with no engine started),
+// installed once for the whole run: the language and the look keep the settings they were first
+// made with.
+struct EditingPlatform : test::EngineRig {
+    EditingPlatform() {
+        install();
+        Defaults::install(&defaults);
+        defaults.set("prefsVersion", 2);
+        // No desktop strand windows: only the editor is measured.
+        defaults.set("strandsOn", false);
+        DisplayRecord display;
+        display.number = 1;
+        display.frame = display.visible = QRectF(0, 0, width, height);
+        screens.records = {display};
+        pointer.state.position = QPointF(width / 2, height / 2);
+    }
+    static EditingPlatform& shared() {
+        static EditingPlatform platform;
+        return platform;
+    }
+};
+
+// The strand editor open over one full-HD display with the twenty strands of three points: its
+// store, the edit view of the display painted as its window paints it, and the eighth strand
+// chosen.
+struct Editing {
+    EditingPlatform& p = EditingPlatform::shared();
+    QTemporaryDir folder;
+    std::unique_ptr<Prefs> prefs;
+    std::unique_ptr<Strands> store;
+    std::unique_ptr<StrandEditor> editor;
+    LayerPtr root = Layer::make();
+    std::unique_ptr<EditView> view;
+    std::unique_ptr<bench::Painted> painted;
+    std::vector<Strand> strands = twentyStrands(3);
+    const Strand& chosen = strands[7];
+
+    Editing() {
+        prefs = std::make_unique<Prefs>(p.defaults, p.login);
+        store = std::make_unique<Strands>(
+            Strands::Parts{*prefs, p.defaults, folder.filePath("strands.json"), p.queue, p.screens, p.windows, p.clock});
+        store->all = strands;
+        editor = std::make_unique<StrandEditor>(StrandEditor::Parts{*store, p.screens, p.pointer});
+        editor->begin();
+        root->setBounds(QRectF(0, 0, width, height));
+        view = std::make_unique<EditView>(EditView::Parts{*editor, *store, p.queue}, ScreenInfo::from(p.screens.records)[0], root);
+        // Steady, so that only the edit changes the picture.
+        view->look = StrandLook{false, 1};
+        editor->selected = chosen.id;
+        p.queue.runPending();
+        view->refresh();
+        painted = std::make_unique<bench::Painted>(root, 1.0);
+    }
+    ~Editing() {
+        p.queue.runPending();
+        view.reset();
+        editor.reset();
+        store.reset();
+    }
+    // A tie point of the chosen strand, in display points.
+    QPointF point(int index) const {
+        const QPointF f = store->all()[7].points[std::size_t(index)];
+        return QPointF(f.x() * width, f.y() * height);
+    }
+    // Where the chosen strand hangs now, grown by what hangs below and around its cord: bulbs
+    // with their glow reach some 57 pt below it, the handles and shadows less around it.
+    QRect around() const {
+        const std::vector<QPointF> line = StrandShape(store->all()[7], QSizeF(width, height)).line(StrandShape::samples);
+        double left = line.front().x(), right = left, top = line.front().y(), bottom = top;
+        for (const QPointF& p : line) {
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+        return QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-64, -64, 64, 64).toAlignedRect();
+    }
+    // The damage outside `place`, in pixels.
+    static long outside(const QRegion& damage, const QRect& place) { return bench::Painted::area(damage.subtracted(place)); }
+};
+
+// One step of a drag of the chosen strand's middle tie point in the edit view: the edit, the
+// view's refresh from the store, the damage and its repaint. The damage must stay around the
+// strand's old and new place: a repaint of the other nineteen strands at every motion would be
+// the editor's whole cost.
+void editViewDragStep(benchmark::State& state) {
+    Editing e;
+    const QPointF start = e.point(1);
+    e.view->mouseDown(start, 1);
+    QRegion damage;
+    long pixels = 0, strays = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const QRect before = e.around();
+        e.view->mouseDragged(start + QPointF(0, ++step % 2 ? 12 : 0));
+        e.p.queue.runPending();
+        pixels += e.painted->frame(0, &damage);
+        strays += Editing::outside(damage, before.united(e.around()));
+    }
+    e.view->mouseUp(start);
+    const double n = double(state.iterations());
+    state.counters["damaged_share"] = double(pixels) / n / (width * height);
+    state.counters["damage_away_px"] = double(strays) / n;
+    if (strays > 0) state.SkipWithError("the damage reached past the moved strand");
+}
+BENCHMARK(editViewDragStep)->Unit(benchmark::kMicrosecond);
+
+// One step of a drag of the bar's sag slider with the eighth strand chosen: the slider's move,
+// the next-strand setting and the chosen strand changed, the bar brought up to them and painted,
+// and the edit view refreshed, its damage repainted. It must cost well under a 60 Hz frame.
+void barSagDragStep(benchmark::State& state) {
+    Editing e;
+    StrandBar bar(StrandBar::Parts{*e.editor, *e.store, e.p.queue});
+    bar.show();
+    e.p.queue.runPending();
+    QImage picture(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    ui::Slider& sag = bar.sag();
+    auto send = [&sag](QEvent::Type type, double x) {
+        const QPointF at(x, sag.height() / 2.0);
+        QMouseEvent event(type, at, sag.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&sag, &event);
+    };
+    send(QEvent::MouseButtonPress, 30);
+    e.p.queue.runPending();
+    int step = 0;
+    double sags = 0;
+    for (auto _ : state) {
+        send(QEvent::MouseMove, ++step % 2 ? 60 : 30);
+        e.p.queue.runPending();
+        bar.render(&picture);
+        e.painted->frame(0);
+        sags += e.store->all()[7].sag;
+    }
+    send(QEvent::MouseButtonRelease, 30);
+    // Half the steps at each end of the drag: the strand followed the slider.
+    state.counters["mean_sag"] = sags / double(state.iterations());
+}
+BENCHMARK(barSagDragStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace

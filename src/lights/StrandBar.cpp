@@ -12,6 +12,7 @@
 #include "ui/PaletteChips.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Slider.h"
+#include "ui/Trace.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -131,6 +132,9 @@ StrandBar::StrandBar(Parts parts, QWidget* parent)
     connect(remove_, &QAbstractButton::clicked, this, [this] { editor_.removeSelected(); });
     connect(done_, &QAbstractButton::clicked, this, [this] { endLater(); });
 
+    // For the desktop tests, as the control panel does: where the bar's controls are on the screen.
+    if (qEnvironmentVariableIsSet("TINDLEWICK_PANEL_TRACE")) new ui::ControlTrace(*this, QStringLiteral("Tindlewick bar:"));
+
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
@@ -172,6 +176,7 @@ void StrandBar::refresh() {
     done_->setTitle(text("Done"));
     remove_->setTitle(text("Remove"));
     sagLabel_->setText(text("Sag"));
+    sag_->setAccessibleName(text("Sag"));
     bulbs_->setAccessibleName(text("Bulbs"));
     bulbs_->setTitles({text(styleNames[0]), text(styleNames[1]), text(styleNames[2])});
     QStringList names;
@@ -184,12 +189,22 @@ void StrandBar::refresh() {
     chips_->setCurrent(indexOf(palette), isVisible());
     sag_->setValueF(chosen ? chosen->sag : strands_.nextSag());
     remove_->setEnabled(chosen.has_value());
-    adjustSize();
+    fitHeight();
     QWidget::update();
 }
 
-void StrandBar::place(const ScreenInfo& screen) {
+void StrandBar::fitHeight() {
+    // The hint wraps at the width the layout gives it, and asks for the height of its lines at the
+    // width it has now: lay the bar out at its own width first, then ask again, or a label still
+    // at a narrower width holds the bar open to the height of lines it does not have.
+    layout()->activate();
+    hint_->updateGeometry();
+    layout()->activate();
     adjustSize();
+}
+
+void StrandBar::place(const ScreenInfo& screen) {
+    fitHeight();
     // The visible frame is kept with the bottom-left origin of the first display.
     const std::vector<ScreenInfo> all = ScreenInfo::all();
     const double H = all.empty() ? screen.quartz.height() : all.front().cocoa.height();

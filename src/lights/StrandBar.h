@@ -61,6 +61,8 @@ private:
     void later();
     // Ends the editor after this event: ending it takes this window away.
     void endLater();
+    // Takes the height of the bar's contents at its width.
+    void fitHeight();
 
     StrandEditor& editor_;
     Strands& strands_;

@@ -1,6 +1,7 @@
 #include "ui/Trace.h"
 
 #include "platform/MainQueue.h"
+#include "ui/Slider.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -18,7 +19,7 @@ QString controlLines(const QWidget& root, const QString& prefix) {
     const double ratio = root.devicePixelRatioF();
     for (QWidget* w : root.findChildren<QWidget*>()) {
         const auto* button = qobject_cast<QAbstractButton*>(w);
-        if (!button && !qobject_cast<QLineEdit*>(w)) continue;
+        if (!button && !qobject_cast<QLineEdit*>(w) && !qobject_cast<Slider*>(w)) continue;
         // Hidden, or scrolled out of its column.
         if (!w->isVisible() || w->visibleRegion().isEmpty()) continue;
         const QPoint at = w->mapToGlobal(QPoint(0, 0));

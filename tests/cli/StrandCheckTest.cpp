@@ -1,10 +1,17 @@
 #include "RunBinary.h"
 #include "support/TestPlatform.h"
 
+#include "cli/SettingsCopy.h"
 #include "cli/StrandCheck.h"
 #include "cli/StrandLive.h"
 #include "lights/StrandEditor.h"
 #include "lights/Strands.h"
+#include "platform/Defaults.h"
+#include "support/FileBytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -81,6 +88,52 @@ TEST(StrandCheck, WithoutADisplayOnlyTheGeometryThenAFailure) {
     ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
     for (int i = 0; i < 7; ++i) EXPECT_TRUE(lines[i].startsWith("ok   ")) << lines[i].toStdString();
     EXPECT_EQ(lines[7], "FAIL no display to try it on");
+}
+
+// The check works on a copy of the user's settings: a first run leaves no settings file behind,
+// settings from before the settings' version are not upgraded in place, and an unreadable file
+// stays where it is, as it is.
+TEST(StrandCheck, LeavesTheUsersSettingsAsTheyWere) {
+    const struct {
+        const char* name;
+        std::optional<QByteArray> settings;
+    } cases[] = {
+        {"none yet", std::nullopt},
+        {"from before the version", R"({"swing": 0.7, "drape": "drape", "strandNextSag": 0.8})"},
+        {"unreadable", "{\"swing\": "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir config;
+        const QString folder = config.filePath("Tindlewick"), path = folder + "/settings.json";
+        QDir().mkpath(folder);
+        if (c.settings) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*c.settings);
+        }
+        const auto run = test::runTindlewick({"--strandtest"}, {}, {}, {"XDG_CONFIG_HOME=" + config.path()});
+        EXPECT_EQ(run.status, 1) << "no display";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), c.settings ? QStringList{"settings.json"} : QStringList{});
+        if (c.settings) EXPECT_EQ(test::fileBytes(path), *c.settings);
+    }
+}
+
+TEST(StrandCheck, TheSettingsCopyHoldsTheFilesValuesAndKeepsItsOwnChanges) {
+    QTemporaryDir config;
+    const QString path = config.filePath("settings.json");
+    const QByteArray bytes = R"({"rhythm": "steady", "strandNextSag": 0.8, "language": "es"})";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const std::unique_ptr<Defaults> copy = Snapshot::settingsCopy(path);
+    EXPECT_EQ(copy->all(), (QJsonObject{{"rhythm", "steady"}, {"strandNextSag", 0.8}, {"language", "es"}}));
+    copy->set("prefsVersion", 2);
+    copy->remove("rhythm");
+    EXPECT_EQ(copy->stored("prefsVersion"), QJsonValue(2));
+    EXPECT_EQ(test::fileBytes(path), bytes);
+    EXPECT_EQ(Snapshot::settingsCopy(config.filePath("none.json"))->all(), QJsonObject{});
 }
 
 TEST(StrandLive, SecondsAreBoundedWhereTheyAreRead) {

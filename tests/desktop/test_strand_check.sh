@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The strand check and the live listing on a real desktop: "--strandtest" passes every check
 # (one more with a second display) and leaves the user's strands and settings byte for byte as
-# they were, an unreadable strands file included (not moved aside either); "--strandlive" lists
-# the strand window as ours in front of the desktop's own window, the editor's panel and bar while
-# it is out with the panel holding the keys, and neither after it closes.
+# they were, an unreadable strands file included (not moved aside either), and a first run writes
+# no settings; "--strandlive" lists the strand window as ours in front of the desktop's own
+# window, the editor's panel and bar while it is out with the panel holding the keys, and neither
+# after it closes.
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 strands=$XDG_CONFIG_HOME/Tindlewick/strands.json
@@ -46,6 +47,22 @@ strandtest() {
 remember
 strandtest 33
 unchanged "after --strandtest"
+
+# A first run (no settings yet) leaves none behind, and settings from before the settings' version
+# are not upgraded in place: the check and the listing work on a copy of the settings.
+rm "$settings"
+remember
+strandtest 33
+[ -e "$settings" ] && harness_fail "a first --strandtest wrote settings: $(cat "$settings")"
+"$tindlewick" --strandlive 0 >/dev/null 2>>"$HARNESS_DIR/log" || harness_fail "--strandlive 0 failed"
+[ -e "$settings" ] && harness_fail "a first --strandlive wrote settings: $(cat "$settings")"
+[ "$(ls "$(dirname "$strands")")" = "$(cat "$HARNESS_DIR/folder.before")" ] ||
+  harness_fail "a first run changed the folder: $(ls "$(dirname "$strands")")"
+printf '{"swing": 0.7, "drape": "drape", "strandNextSag": 0.8}' >"$settings"
+cp "$settings" "$HARNESS_DIR/settings.before"
+remember
+strandtest 33
+unchanged "after --strandtest over settings from before their version"
 
 # A strands file that cannot be read stays where it is, as it is.
 printf '%s' '[{"id": broken' >"$strands"

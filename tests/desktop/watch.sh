@@ -69,11 +69,11 @@ watch_desktop() {
   echo "$1" >"$settings"
 }
 
-# An xterm whose client area shows only grey and which records the mouse reports it is sent
-# (mode 1000: ESC [ M, then the button) in the file $2.
+# An xterm whose client area shows only grey (or the colour $3) and which records the mouse
+# reports it is sent (mode 1000: ESC [ M, then the button) and the keys typed into it in the file $2.
 xterm_at() {
-  local title=$1 clicks=$2
-  harness_spawn xterm -T "$title" -bg '#505050' -fg '#505050' -cr '#505050' \
+  local title=$1 clicks=$2 colour=${3:-#505050}
+  harness_spawn xterm -T "$title" -bg "$colour" -fg "$colour" -cr "$colour" \
     -e sh -c 'printf "\033[?1000h"; : >"$1.ready"; stty raw -echo; exec cat >"$1"' sh "$clicks"
   harness_wait_for test -e "$clicks.ready" || harness_fail "the xterm $title did not start"
   harness_wait_for xdotool search --name "^$title\$" || harness_fail "no window $title"
@@ -117,12 +117,30 @@ two_xterms() {
 
 # The control panel's controls by accessible name, from its trace (TINDLEWICK_PANEL_TRACE set):
 # the rectangle "x y width height" on the screen of the latest line naming it, whether there is
-# one, and a click in its middle.
-panel_control() { grep "^Tindlewick panel: control .* $1\$" "$trace" | tail -n 1 | awk '{print $4, $5, $6, $7}'; }
+# one, and a click in its middle. With bar=bar, the strand editor's bar instead.
+panel_control() { grep "^Tindlewick ${bar:-panel}: control .* $1\$" "$trace" | tail -n 1 | awk '{print $4, $5, $6, $7}'; }
 panel_has() { [ -n "$(panel_control "$1")" ]; }
 panel_click() {
   local x y w h
   harness_wait_for panel_has "$1" || harness_fail "no control \"$1\" in the panel's trace: $(grep panel: "$trace" | tail -n 5)"
   read -r x y w h <<<"$(panel_control "$1")"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+# A drag with the left button from (X0, Y0) to (X1, Y1) in eight steps, as a hand would make it.
+drag() {
+  xdotool mousemove "$1" "$2" mousedown 1
+  local i
+  for i in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
+  done
+  xdotool mouseup 1
+}
+
+# Moves the window under the point (X, Y) so that its frame stands at (TO_X, TO_Y).
+move_window_at() {
+  local window
+  xdotool mousemove "$1" "$2"
+  window=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+  [ -n "$window" ] && xdotool windowmove "$window" "$3" "$4"
 }

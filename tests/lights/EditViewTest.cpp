@@ -1,6 +1,7 @@
 #include "lights/EditView.h"
 #include "lights/StrandEditorRig.h"
 #include "lights/StrandShape.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,37 @@ TEST(EditView, HandlesMarkTheChosenStrandOnItsOwnDisplayAboveTheDimmedStrands) {
     EXPECT_TRUE(rig.view->dots.empty());
     EXPECT_TRUE(rig.view->layers.empty());
     EXPECT_EQ(second->dots.size(), 2u);
+}
+
+// A drag changes the list at every motion; the file takes the changes a quarter second at a time
+// and the last one at the release, not one write per motion.
+TEST(EditView, ATwoSecondDragWritesTheFileAtMostNineTimes) {
+    ViewRig rig({strand(1, {{0.1, 0.2}, {0.5, 0.2}})});
+    const QString path = rig.folder.filePath("strands.json");
+    QByteArray seen = fileBytes(path);
+    int writes = 0;
+    const auto look = [&] {
+        const QByteArray now = fileBytes(path);
+        if (now != seen) ++writes;
+        seen = now;
+    };
+    // Every motion moves the point, so every write differs from the one before it.
+    const auto at = [](int i) { return QPointF(144 + 3 * i, 180 + i); };
+    rig.view->mouseDown(at(0), 1);
+    for (int i = 1; i <= 120; ++i) {
+        rig.clock.advance(1.0 / 60);
+        rig.view->mouseDragged(at(i));
+        rig.queue.runPending();
+        look();
+    }
+    rig.view->mouseUp(at(120));
+    rig.queue.runPending();
+    look();
+    EXPECT_LE(writes, 9);
+    const StrandCoding::Decoded stored = StrandCoding::decode(seen);
+    ASSERT_TRUE(stored.strands);
+    ASSERT_EQ(stored.strands->size(), 1u);
+    EXPECT_EQ(stored.strands->front().points[0], QPointF(at(120).x() / 1440, at(120).y() / 900)) << "the release's place is written";
 }
 
 TEST(EditView, ManyChangesInOneTurnRedrawOnce) {

@@ -90,6 +90,24 @@ TEST(StrandBar, WithAStrandChosenTheControlsChangeItAndTheNextStrand) {
     rig.store->flush();
 }
 
+// The hint wraps at the width the bar gives it, and the bar is only as tall as the lines it has:
+// laid out at a narrower width first, it took the height of many lines.
+TEST(StrandBar, IsAsTallAsItsHintsLines) {
+    const Strand s = strand(1, {{0.1, 0.2}, {0.5, 0.2}});
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a strand chosen" : "nothing chosen");
+        BarRig rig({s});
+        if (chosen) rig.editor->selected = s.id;
+        rig.settle();
+        StrandBar& bar = *rig.bar;
+        const ui::Label& hint = bar.hint();
+        EXPECT_EQ(bar.QWidget::width(), 790);
+        EXPECT_GT(hint.width(), 400);
+        EXPECT_LE(hint.height(), hint.heightForWidth(hint.width()) + 1) << "room for lines the hint does not have";
+        EXPECT_LE(bar.height(), bar.sizeHint().height());
+    }
+}
+
 TEST(StrandBar, DoneEndsTheEditorAfterTheClick) {
     BarRig rig;
     rig.bar->done().click();
@@ -112,6 +130,7 @@ TEST(StrandBar, SpeaksTheChosenLanguage) {
         {bar.bulbs().segment(1)->title(), "Fairy"},
         {bar.chips().chip(1)->toolTip(), "Warm white"},
         {bar.chips().chip(2)->accessibleName(), "Candy cane"},
+        {bar.sag().accessibleName(), "Sag"},
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t.english.toStdString());

@@ -8,6 +8,7 @@
 #include "ui/Label.h"
 #include "ui/ScrollColumn.h"
 #include "ui/SegmentedControl.h"
+#include "ui/Slider.h"
 #include "ui/Symbols.h"
 #include "ui/TextField.h"
 #include "ui/Trace.h"
@@ -292,17 +293,21 @@ TEST(Kit, TheTraceListsTheControlsThatShow) {
     auto* hidden = new ui::Button("Hidden", ui::Button::Style::bordered, &window);
     auto* field = new ui::TextField(&window);
     field->setAccessibleName("Name");
+    auto* slider = new ui::Slider(&window);
+    slider->setAccessibleName("Sag");
     layout->addWidget(box);
     layout->addWidget(hidden);
     layout->addWidget(field);
+    layout->addWidget(slider);
     EXPECT_EQ(ui::controlLines(window, "T:"), ""); // not shown yet
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     hidden->hide();
     box->setChecked(true);
     const QStringList lines = ui::controlLines(window, "T:").split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2) << lines.join("|").toStdString();
+    ASSERT_EQ(lines.size(), 3) << lines.join("|").toStdString();
     const QPoint at = box->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(lines[0], QString("T: control %1 %2 %3 %4 on Beard").arg(at.x()).arg(at.y()).arg(box->width()).arg(box->height()));
     EXPECT_TRUE(lines[1].endsWith(" off Name"));
+    EXPECT_TRUE(lines[2].endsWith(" off Sag"));
 }

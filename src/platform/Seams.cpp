@@ -20,7 +20,8 @@
 #include "platform/linux/QtDisplayLink.h"
 #include "platform/linux/QtMainQueue.h"
 #include "platform/linux/SystemLog.h"
-#include "platform/memory/MemoryPlayers.h"
+#include "platform/dbus/DBusPlayers.h"
+#include "platform/linux/NetworkHttp.h"
 #include "platform/pulse/PulseAudioTap.h"
 #include "platform/x11/X11DockSource.h"
 #include "platform/x11/X11Pointer.h"
@@ -88,10 +89,10 @@ void DockSource::install(DockSource* source) { installed<DockSource>() = source;
 AudioTap& AudioTap::shared() { return sharedSeam<AudioTap, PulseAudioTap>(); }
 void AudioTap::install(AudioTap* tap) { installed<AudioTap>() = tap; }
 
-Players& Players::shared() { return sharedSeam<Players, MemoryPlayers>(); }
+Players& Players::shared() { return sharedSeam<Players, DBusPlayers>(); }
 void Players::install(Players* players) { installed<Players>() = players; }
 
-Http& Http::shared() { return sharedSeam<Http, MemoryHttp>(); }
+Http& Http::shared() { return sharedSeam<Http, NetworkHttp>(); }
 void Http::install(Http* http) { installed<Http>() = http; }
 
 std::unique_ptr<DisplayLink> DisplayLink::make(std::uint32_t display, Tick tick) {

@@ -20,8 +20,6 @@ namespace tw {
 
 class Players;
 class Http;
-class CoverArt;
-class PlayerCalls;
 
 // The one model of what the music players on the session bus are playing. While the record
 // player is shown it listens to the players (`start()`), merges every report from a signal or a

@@ -102,7 +102,7 @@ int MemoryHttp::answerAll() {
         pending.pop_front();
         ++count;
         std::optional<QByteArray> body;
-        if (auto it = bodies.find(request.url.toString()); it != bodies.end() && Http::allowed(request.url) &&
+        if (auto it = bodies.find(request.url.toString(QUrl::FullyEncoded)); it != bodies.end() && Http::allowed(request.url) &&
                                                            it->second.size() <= request.maxBytes)
             body = it->second;
         if (request.done) request.done(body);

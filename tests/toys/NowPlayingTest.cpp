@@ -1,6 +1,7 @@
 #include "toys/NowPlayingRig.h"
 
 #include "toys/PlayerCalls.h"
+#include "toys/RecordPlayer.h"
 
 #include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
@@ -434,6 +435,32 @@ TEST(NowPlayingCommands, SilentPlayerIsPolledOneSecondAfterACommand) {
             EXPECT_FALSE(rig.model->playing.get()) << "the optimistic play stood though the player stayed paused";
         }
     }
+}
+
+TEST(RecordPlayerMonitor, ListensOnlyWhileShownAndPollsOncePerShowing) {
+    installSharedPlatform();
+    MemoryPlayers& players = sharedPlatform().players;
+    players.add(mpvBus, Props{.title = "Shared", .positionUs = 0}.map());
+    RecordPlayer player;
+    player.setVisible(true);
+    player.setVisible(true);
+    EXPECT_TRUE(players.listening());
+    EXPECT_EQ(players.log, QStringList{mpvBus + " GetAll"});
+    while (players.answer()) {
+    }
+    EXPECT_TRUE(NowPlaying::shared().track.get());
+    player.setVisible(false);
+    EXPECT_FALSE(players.listening());
+    EXPECT_FALSE(NowPlaying::shared().track.get());
+    players.signal(mpvBus, Props{.title = "While hidden"}.map());
+    EXPECT_FALSE(NowPlaying::shared().track.get());
+    players.log.clear();
+    player.setVisible(true);
+    EXPECT_EQ(players.log, QStringList{mpvBus + " GetAll"});
+    player.setVisible(false);
+    players.remove(mpvBus);
+    players.pending.clear();
+    players.log.clear();
 }
 
 } // namespace

@@ -124,6 +124,20 @@ TEST(NowPlayingReport, ShownTextIsCutAndHasNoControls) {
     EXPECT_EQ(NowPlaying::report(withMeta("xesam:album", huge), false).album.size(), NowPlaying::maxGraphemes);
 }
 
+TEST(NowPlayingSources, SpotifyByBusName) {
+    const std::pair<const char*, bool> cases[] = {
+        {"org.mpris.MediaPlayer2.spotify", true},
+        {"org.mpris.MediaPlayer2.spotify.instance4711", true},
+        {"org.mpris.MediaPlayer2.spotifyd", false},
+        {"org.mpris.MediaPlayer2.mpv", false},
+        {"org.mpris.MediaPlayer2.spotify_fake", false},
+    };
+    for (const auto& [name, spotify] : cases) EXPECT_EQ(NowPlaying::isSpotifyName(name), spotify) << name;
+    EXPECT_EQ(Players::spotifyFirst({"org.mpris.MediaPlayer2.vlc", "org.mpris.MediaPlayer2.mpv",
+                                     "org.mpris.MediaPlayer2.spotify"}),
+              (QStringList{"org.mpris.MediaPlayer2.spotify", "org.mpris.MediaPlayer2.mpv", "org.mpris.MediaPlayer2.vlc"}));
+}
+
 TEST(NowPlayingMerge, OtherSourceTakesOverByState) {
     struct Case {
         const char* name;

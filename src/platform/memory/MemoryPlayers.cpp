@@ -16,14 +16,9 @@ void MemoryPlayers::unlisten() {
 
 QStringList MemoryPlayers::running() const {
     if (!listening_) return {};
-    QStringList spotify, others;
-    for (const auto& [name, player] : players_)
-        (name == QLatin1String("org.mpris.MediaPlayer2.spotify") ||
-                 name.startsWith(QLatin1String("org.mpris.MediaPlayer2.spotify."))
-             ? spotify
-             : others)
-            << name;
-    return spotify + others;
+    QStringList names;
+    for (const auto& [name, player] : players_) names << name;
+    return spotifyFirst(names);
 }
 
 QString MemoryPlayers::identity(const QString& name) const {

@@ -23,6 +23,8 @@ packages=(
   # xrandr, for two monitors on one Xvfb screen
   x11-xserver-utils
   pulseaudio pulseaudio-utils sox
+  # the record player's desktop test: a real MPRIS player (its plugin loads from the system scripts)
+  mpv mpv-mpris
 )
 # `install-deps.sh fuzz`: also the compiler and runtime of the fuzz targets.
 if [ "${1:-}" = fuzz ]; then

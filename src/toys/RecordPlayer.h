@@ -16,14 +16,16 @@ struct CardFrame {
     std::uint32_t screen = 0;
 };
 
-// The record player on the desktop. For now it only keeps whether it is wanted; its panel and the
-// now-playing monitor come with the record player itself.
+// The record player on the desktop. For now it keeps whether it is wanted and runs the
+// now-playing monitor while it is; its panel comes with the record player itself.
 class RecordPlayer {
 public:
     static RecordPlayer& shared();
 
-    // Shows or hides the record player; repeating the current state changes nothing.
-    void setVisible(bool visible) { visible_ = visible; }
+    // Shows or hides the record player. Showing starts the now-playing monitor (which does
+    // nothing when already started); hiding a shown one stops it, so a hidden record player says
+    // nothing on the bus. Hiding a hidden one does nothing at all.
+    void setVisible(bool visible);
     bool visible() const { return visible_; }
 
     // The visible record card on `screens`, or nothing while no panel is shown (there is no

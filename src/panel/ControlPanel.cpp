@@ -28,10 +28,14 @@ ControlPanel::ControlPanel(bool dark, QWidget* parent) : QWidget(parent), langua
     setAccessibleName(QStringLiteral("Tindlewick"));
     setLocale(tw::locale(language_));
     setFixedWidth(panelWidth);
+    // The panel itself takes the focus when it opens, so no control has it and a stray Space
+    // changes nothing; Tab goes on to the first control.
+    setFocusPolicy(Qt::ClickFocus);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new ui::ScrollColumn(this);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll_);
     column_ = new QWidget;
     column_->setAutoFillBackground(false);
@@ -136,6 +140,7 @@ void ControlPanel::refreshNow() {
 void ControlPanel::opening() {
     // Also when nothing changed: the countdown's day may have.
     refreshNow();
+    setFocus(Qt::OtherFocusReason);
 }
 
 void ControlPanel::setHeightCap(int points) {

@@ -49,11 +49,15 @@ void OnScreen::attach() {
 
 bool OnScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &host_ && event->type() == QEvent::ParentChange) attach();
+    // The window system's expose comes to the native window, not to the widget.
+    if (window_ && watched == window_->windowHandle() && event->type() == QEvent::Expose) lookTwice();
     if (watched != window_) return false;
     switch (event->type()) {
     case QEvent::Show:
+        if (QWindow* handle = window_->windowHandle()) handle->installEventFilter(this);
+        lookTwice();
+        break;
     case QEvent::Hide:
-    case QEvent::Expose:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
     case QEvent::WindowStateChange:

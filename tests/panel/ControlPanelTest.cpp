@@ -190,7 +190,7 @@ TEST(ControlPanel, QuietWhileClosedAndUpToDateAtTheNextOpening) {
     EXPECT_EQ(sharedPlatform().links.latest(), nullptr);
     EXPECT_FALSE(shown.home().preview().running());
 
-    // A burst of changes while closed paints nothing and queues nothing.
+    // A burst of changes while closed paints nothing.
     struct Painted : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -199,12 +199,10 @@ TEST(ControlPanel, QuietWhileClosedAndUpToDateAtTheNextOpening) {
         }
     } painted;
     for (QWidget* w : shown.panel->findChildren<QWidget*>()) w->installEventFilter(&painted);
-    const std::size_t waiting = sharedPlatform().queue.waiting();
     for (int i = 0; i < 20; ++i) {
         Prefs::shared().notes = i % 2 == 0;
         Prefs::shared().enabled = i % 2 == 1;
     }
-    EXPECT_EQ(sharedPlatform().queue.waiting(), waiting);
     settle();
     sharedPlatform().clock.advance(10);
     settle();

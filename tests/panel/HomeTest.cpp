@@ -208,7 +208,7 @@ TEST(DeskTiles, AClickFlipsTheSettingAndTheTileShowsIt) {
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(&notes)->state().checked);
     // Dimmer, and the check mark's corner no longer red.
     const QImage dim = notes.grab().toImage();
-    const QPoint check(notes.width() - 12, 12);
+    const QPoint check(notes.width() - 12, 8); // on the mark's disc, above its tick
     EXPECT_GT(qRed(lit.pixel(check)) - qGreen(lit.pixel(check)), 80);
     EXPECT_LT(std::abs(qRed(dim.pixel(check)) - qGreen(dim.pixel(check))), 10);
 }

@@ -40,7 +40,12 @@ TEST(PanelKeyboard, TabVisitsHomeInReadingOrderAndNothingHasFocusAtFirst) {
     ShownPanel shown;
     shown.window->activateWindow();
     settle();
-    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    // The panel itself holds the focus, so that a stray Space changes nothing.
+    EXPECT_EQ(QApplication::focusWidget(), shown.panel);
+    const bool enabled = Prefs::shared().enabled();
+    QTest::keyClick(shown.window.get(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(Prefs::shared().enabled(), enabled);
 
     QStringList expected{"Tindlewick"};
     if (bodyBuilt(PanelPage::lights)) expected << "Lights options";

@@ -20,6 +20,7 @@ inline void settle() {
     for (int i = 0; i < 3; ++i) {
         sharedPlatform().queue.runPending();
         QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

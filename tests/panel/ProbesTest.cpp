@@ -68,9 +68,14 @@ TEST(WindowProbes, AnOrdinaryWindowCoveredByOthersIsNotSeen) {
     Rig rig;
     rig.window->setGeometry(100, 100, 200, 100);
     rig.window->show();
+    // Another window has the focus.
+    QWidget other;
+    other.setGeometry(600, 400, 50, 50);
+    other.show();
+    other.activateWindow();
     settle();
     ASSERT_EQ(rig.seen.back(), true);
-    if (rig.window->isActiveWindow()) GTEST_SKIP() << "the window has the focus, so it is in front";
+    ASSERT_FALSE(rig.window->isActiveWindow());
     const QRectF frame = rig.window->frameGeometry();
     WindowRecord front;
     front.number = 7;

@@ -178,6 +178,7 @@ void arrowsLeftRight(QPainter& p, const QColor& c) {
     tails.lineTo(3.5, 13.5);
     tails.lineTo(7, 17);
     p.drawPath(tails);
+}
 
 void fill(QPainter& p, const QColor& c, const QPainterPath& shape) {
     p.setPen(Qt::NoPen);

@@ -11,7 +11,6 @@
 #include "ui/Slider.h"
 #include "ui/Switch.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
 #include <array>
@@ -20,7 +19,6 @@
 namespace tw {
 
 namespace {
-constexpr double dimmed = 0.45;
 
 constexpr std::array rhythms{Rhythm::music, Rhythm::twinkle, Rhythm::steady};
 constexpr std::array<const char*, 3> rhythmNames{"Music", "Twinkle", "Steady"};
@@ -58,9 +56,6 @@ LightsPage::LightsPage(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
     auto* stack = column(this, 0);
     groups_ = new QWidget(this);
     auto* groupStack = column(groups_, ControlPanel::spacing);
-    dim_ = new QGraphicsOpacityEffect(groups_);
-    dim_->setOpacity(1);
-    groups_->setGraphicsEffect(dim_);
 
     // A picker carries its row's title as its name for accessibility.
     const auto picker = [&](const QStringList& titles, const char* row) {
@@ -138,7 +133,7 @@ LightsPage::LightsPage(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
     connect(&swing_->slider(), &ui::Slider::moved, this, [](double v) { Prefs::shared().swing = v; });
 }
 
-double LightsPage::groupsOpacity() const { return dim_->opacity(); }
+double LightsPage::groupsOpacity() const { return partOpacity(*groups_); }
 
 void LightsPage::showPaletteName() {
     colorsRow_->setDetail(localized(QString::fromLatin1(LightChoices::name(Prefs::shared().palette())), Lang::shared().current()));
@@ -147,8 +142,7 @@ void LightsPage::showPaletteName() {
 void LightsPage::refresh() {
     const Prefs& prefs = Prefs::shared();
     const bool on = prefs.lights();
-    groups_->setEnabled(on);
-    dim_->setOpacity(on ? 1 : dimmed);
+    dimPart(*groups_, !on);
 
     bulbs_->setCurrent(indexOf(LightChoices::styles, prefs.style()));
     chips_->setCurrent(indexOf(LightChoices::palettes, prefs.palette()), isVisible());

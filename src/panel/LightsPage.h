@@ -4,8 +4,6 @@
 
 #include <vector>
 
-class QGraphicsOpacityEffect;
-
 namespace tw {
 
 namespace ui {
@@ -47,7 +45,6 @@ private:
 
     ControlPanel& panel_;
     QWidget* groups_;
-    QGraphicsOpacityEffect* dim_;
     ui::SegmentedControl* bulbs_;
     Row* colorsRow_;
     ui::PaletteChips* chips_;

@@ -8,6 +8,7 @@
 #include "ui/Symbols.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -116,6 +117,24 @@ SliderRow::SliderRow(const QString& title, double low, double high, QWidget* par
     slider_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     h->addWidget(title_, 0, Qt::AlignVCenter);
     h->addWidget(slider_, 1, Qt::AlignVCenter);
+}
+
+void dimPart(QWidget& part, bool dimmed) {
+    part.setEnabled(!dimmed);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(part.graphicsEffect());
+    if (!dimmed) {
+        if (effect) part.setGraphicsEffect(nullptr);
+        return;
+    }
+    if (effect) return;
+    effect = new QGraphicsOpacityEffect(&part);
+    effect->setOpacity(0.45);
+    part.setGraphicsEffect(effect);
+}
+
+double partOpacity(const QWidget& part) {
+    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(part.graphicsEffect());
+    return effect ? effect->opacity() : 1;
 }
 
 CardBox::CardBox(QWidget* parent) : QWidget(parent) {

@@ -82,6 +82,14 @@ private:
     ui::Slider* slider_;
 };
 
+// A page's part that is switched off: inert and drawn at 0.45 while `dimmed`, in place (its
+// layout does not move). The opacity effect exists only while it dims: an effect on a widget
+// that is not at its window's origin is drawn out of place when the panel is rendered to a
+// picture.
+void dimPart(QWidget& part, bool dimmed);
+// The part's opacity now: 0.45 while dimmed, else 1.
+double partOpacity(const QWidget& part);
+
 // The card look: the content padded 12 points on every side, the full width, on a rounded
 // rectangle of radius 14 filled with the primary colour at 5 %.
 class CardBox : public QWidget {

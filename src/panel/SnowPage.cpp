@@ -13,7 +13,6 @@
 #include "ui/SegmentedControl.h"
 #include "ui/Switch.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -22,7 +21,6 @@
 namespace tw {
 
 namespace {
-constexpr double dimmed = 0.45;
 constexpr std::array amounts{SnowAmount::light, SnowAmount::snowy, SnowAmount::blizzard};
 constexpr std::array<const char*, 3> amountNames{"Flurries", "Snowfall", "Blizzard"};
 
@@ -40,9 +38,6 @@ SnowPage::SnowPage(ControlPanel& panel) : PageBody(&panel) {
     auto* stack = column(this, ControlPanel::spacing);
     part_ = new QWidget(this);
     auto* partStack = column(part_, ControlPanel::spacing);
-    dim_ = new QGraphicsOpacityEffect(part_);
-    dim_->setOpacity(1);
-    part_->setGraphicsEffect(dim_);
 
     QStringList segments;
     for (const char* n : amountNames) segments << t(n);
@@ -107,13 +102,12 @@ SnowPage::SnowPage(ControlPanel& panel) : PageBody(&panel) {
     stack->addWidget(caption_);
 }
 
-double SnowPage::partOpacity() const { return dim_->opacity(); }
+double SnowPage::partOpacity() const { return tw::partOpacity(*part_); }
 
 void SnowPage::refresh() {
     const Prefs& prefs = Prefs::shared();
     const bool snow = prefs.snow(), settles = prefs.snowSettles(), enabled = prefs.enabled();
-    part_->setEnabled(snow);
-    dim_->setOpacity(snow ? 1 : dimmed);
+    dimPart(*part_, !snow);
     for (std::size_t i = 0; i < amounts.size(); ++i)
         if (amounts[i] == prefs.snowAmount()) amount_->setCurrent(int(i));
     const std::pair<ui::Switch*, bool> states[] = {

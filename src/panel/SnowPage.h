@@ -4,8 +4,6 @@
 
 #include <vector>
 
-class QGraphicsOpacityEffect;
-
 namespace tw {
 
 namespace ui {
@@ -45,7 +43,6 @@ public:
 
 private:
     QWidget* part_;
-    QGraphicsOpacityEffect* dim_;
     ui::SegmentedControl* amount_;
     SwitchRow* settles_;
     SwitchRow* behind_;

@@ -2,7 +2,10 @@
 // follow the settings, their texts and keys.
 #include "PanelRig.h"
 
+#include "app/Strings.h"
 #include "engine/Engine.h"
+#include "lights/Audio.h"
+#include "lights/LightShow.h"
 #include "panel/FeatureRow.h"
 #include "panel/Hints.h"
 #include "panel/LightsPage.h"
@@ -19,7 +22,10 @@
 #include "ui/Slider.h"
 #include "ui/Switch.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -516,4 +522,186 @@ TEST(SettingsPage, TheVersionLineComesFromTheBuild) {
     const QString line = SettingsPage::version();
     EXPECT_TRUE(line.startsWith("Tindlewick ")) << line.toStdString();
     EXPECT_GT(line.size(), QString("Tindlewick ").size());
+}
+
+TEST(LightsPage, TheMusicCardWaitsForTheListenerAndItsButtonOpensTheSoundSettings) {
+    PagesRestore restore;
+    Prefs& prefs = Prefs::shared();
+    prefs.enabled = true;
+    prefs.lights = true;
+    prefs.windowLights = true;
+    prefs.dock = false;
+    prefs.rhythm = Rhythm::twinkle;
+    auto& platform = sharedPlatform();
+    LightShow& show = LightShow::shared();
+    AudioReactor& audio = AudioReactor::shared();
+
+    // A sound settings program on the session's PATH, found when the page shows.
+    QTemporaryDir dir;
+    QFile program(dir.path() + "/pavucontrol");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toUtf8());
+
+    // Ten minutes of twinkle: the silence counter has run all along, the listener has not.
+    audio.setListening(false);
+    show.silentFor = 600;
+    ShownPanel shown;
+    LightsPage& lights = page<LightsPage>(shown, PanelPage::lights);
+    EXPECT_TRUE(lights.hints().cards().empty());
+
+    // Music chosen: the engine asks the listener to listen; nothing plays.
+    QTest::mouseClick(lights.rhythm().segment(0), Qt::LeftButton);
+    audio.setListening(true);
+    settle();
+    const struct {
+        double after; // seconds since the listener started
+        bool card;
+    } ticks[] = {{1, false}, {3, false}, {6, false}, {7, true}, {8, true}};
+    double at = 0;
+    for (const auto& t : ticks) {
+        platform.clock.advance(t.after - at);
+        at = t.after;
+        show.silentFor += t.after;
+        settle();
+        EXPECT_EQ(lights.hints().cards().size(), t.card ? 1u : 0u) << t.after << " s";
+    }
+    ASSERT_EQ(lights.hints().cards().size(), 1u);
+    NoteView* card = lights.hints().cards()[0];
+    // The memory tap runs, so the listener reached its server.
+    EXPECT_EQ(card->note().text, localized("Play something in your music player. If the lights don't react, check in "
+                                           "your sound settings that Tindlewick Listener records the output you hear.",
+                                           Language::english));
+    ASSERT_TRUE(card->button());
+    EXPECT_EQ(card->button()->title(), "Sound Settings");
+
+    // The button closes the panel first, then starts the program with its own arguments.
+    platform.workspace.started.clear();
+    QTest::mouseClick(card->button(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(shown.window->isVisible());
+    ASSERT_EQ(platform.workspace.started.size(), 1u);
+    EXPECT_EQ(platform.workspace.started[0], (QStringList{dir.path() + "/pavucontrol", "--tab=2"}));
+
+    qputenv("PATH", path);
+    audio.setListening(false);
+    show.silentFor = 0;
+}
+
+namespace {
+
+// Every text a page shows: labels, buttons' titles, accessible names, tool tips, menu items.
+QStringList textsOf(QWidget& root) {
+    QStringList out;
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&root)) continue;
+        if (auto* l = qobject_cast<ui::Label*>(w)) out << l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) out << b->text();
+        if (auto* m = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < m->count(); ++i) out << m->itemText(i);
+        out << w->accessibleName() << w->toolTip();
+    }
+    out.removeAll(QString());
+    out.removeDuplicates();
+    return out;
+}
+
+} // namespace
+
+TEST(Pages, EveryTextIsTheTablesTranslationAndFitsItsBox) {
+    PagesRestore restore;
+    Prefs& prefs = Prefs::shared();
+    prefs.enabled = true;
+    prefs.lights = true;
+    prefs.snow = true;
+    prefs.snowSettles = true;
+    Lang::shared().chosen = std::nullopt;
+    ShownPanel shown;
+    const Language languages[] = {Language::english, Language::spanish, Language::portuguese,
+                                  Language::french,  Language::german,  Language::italian,
+                                  Language::japanese, Language::korean, Language::chinese};
+    for (Language language : languages) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        Lang::shared().trial = language;
+        settle();
+        // What may show: the table's texts in this language, and what shows unchanged.
+        QSet<QString> allowed{"Tindlewick", SettingsPage::version(), SettingsPage::systemItem(language)};
+        for (Language l : languages) allowed << nativeName(l);
+        for (auto it = Strings::table().begin(); it != Strings::table().end(); ++it)
+            allowed << localized(it.key(), language);
+        if (language == Language::english)
+            for (auto it = Strings::table().begin(); it != Strings::table().end(); ++it) allowed << it.key();
+        for (PanelPage p : {PanelPage::lights, PanelPage::snow, PanelPage::settings}) {
+            shown.panel->go(p);
+            settle();
+            shown.window->resize(shown.panel->sizeHint());
+            settle();
+            const QStringList texts = textsOf(*shown.panel);
+            EXPECT_GT(texts.size(), 10);
+            for (const QString& text : texts)
+                EXPECT_TRUE(allowed.contains(text)) << rawValue(p).toStdString() << ": " << text.toStdString();
+            // Nothing runs out of its box: every control inside the panel's margins, every
+            // label's text within its width and height.
+            for (QWidget* w : shown.panel->body()->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(shown.panel)) continue;
+                const QRect r(w->mapTo(shown.panel, QPoint(0, 0)), w->size());
+                EXPECT_LE(r.right(), 344 - ControlPanel::margin) << w->metaObject()->className();
+                if (auto* l = qobject_cast<ui::Label*>(w)) {
+                    const ui::FittedText f = l->fitted();
+                    EXPECT_LE(f.width, l->width() + 0.5) << l->text().toStdString();
+                    EXPECT_LE(f.height(), l->height() + 0.5) << l->text().toStdString();
+                }
+                if (auto* b = qobject_cast<ui::Button*>(w))
+                    EXPECT_GE(b->width(), b->minimumSizeHint().width()) << b->text().toStdString();
+            }
+        }
+        shown.panel->back();
+        settle();
+    }
+}
+
+TEST(Pages, TabVisitsEachPageInReadingOrder) {
+    PagesRestore restore;
+    Prefs& prefs = Prefs::shared();
+    prefs.enabled = true;
+    prefs.lights = true;
+    prefs.snow = true;
+    prefs.snowSettles = true;
+    ShownPanel shown;
+    const struct {
+        PanelPage page;
+        int controls; // at least this many stops before Tab comes round
+    } cases[] = {{PanelPage::lights, 12}, {PanelPage::snow, 7}, {PanelPage::settings, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.page).toStdString());
+        shown.panel->go(c.page);
+        settle();
+        shown.window->resize(shown.panel->sizeHint());
+        shown.panel->setFocus(Qt::OtherFocusReason);
+        settle();
+        std::vector<QWidget*> stops;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* w = QApplication::focusWidget();
+            if (!w || (!stops.empty() && w == stops.front())) break;
+            stops.push_back(w);
+        }
+        ASSERT_GE(int(stops.size()), c.controls);
+        EXPECT_EQ(stops.front(), &shown.panel->pageTitle()->backButton());
+        // Reading order: each stop is below the one before, or on its row and to its right.
+        for (std::size_t i = 1; i < stops.size(); ++i) {
+            const QRect a(stops[i - 1]->mapTo(shown.panel, QPoint(0, 0)), stops[i - 1]->size());
+            const QRect b(stops[i]->mapTo(shown.panel, QPoint(0, 0)), stops[i]->size());
+            if (b.top() < a.top()) {
+                // Back round to the top is where the round ends.
+                EXPECT_EQ(i + 1, stops.size()) << stops[i]->accessibleName().toStdString();
+                break;
+            }
+            if (b.top() < a.bottom() && b.bottom() > a.top())
+                EXPECT_GT(b.left(), a.left()) << stops[i]->accessibleName().toStdString();
+        }
+    }
 }

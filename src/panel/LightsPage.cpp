@@ -38,13 +38,6 @@ QStringList names(const std::array<const char*, N>& english, Language language) 
     for (const char* e : english) out << localized(QString::fromLatin1(e), language);
     return out;
 }
-
-QVBoxLayout* column(QWidget* w, int spacing) {
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(spacing);
-    return v;
-}
 } // namespace
 
 LightsPage::LightsPage(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
@@ -53,9 +46,9 @@ LightsPage::LightsPage(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
     Prefs& prefs = Prefs::shared();
 
     // The groups and the cards, with no gap of their own: the cards bring theirs when they show.
-    auto* stack = column(this, 0);
+    auto* stack = pageStack(this, 0);
     groups_ = new QWidget(this);
-    auto* groupStack = column(groups_, ControlPanel::spacing);
+    auto* groupStack = pageStack(groups_, ControlPanel::spacing);
 
     // A picker carries its row's title as its name for accessibility.
     const auto picker = [&](const QStringList& titles, const char* row) {
@@ -64,7 +57,7 @@ LightsPage::LightsPage(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
         return p;
     };
     auto* pickers = new QWidget(groups_);
-    auto* pickerStack = column(pickers, 13);
+    auto* pickerStack = pageStack(pickers, 13);
     bulbs_ = picker(names(LightChoices::styleNames, language), "Bulbs");
     pickerStack->addWidget(new Row(t("Bulbs"), bulbs_, pickers));
     chips_ = new ui::PaletteChips(LightChoices::paletteChips());
@@ -79,7 +72,7 @@ LightsPage::LightsPage(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
     groupStack->addWidget(pickers);
 
     auto* sliders = new QWidget(groups_);
-    auto* sliderStack = column(sliders, 10);
+    auto* sliderStack = pageStack(sliders, 10);
     glow_ = new SliderRow(t("Glow"), 0.4, 1.3, sliders);
     swing_ = new SliderRow(t("Swing"), 0, 1, sliders);
     sliderStack->addWidget(glow_);
@@ -87,7 +80,7 @@ LightsPage::LightsPage(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
     groupStack->addWidget(sliders);
 
     auto* where = new QWidget(groups_);
-    auto* whereStack = column(where, 9);
+    auto* whereStack = pageStack(where, 9);
     const struct {
         const char* title;
         Published<bool>* setting;

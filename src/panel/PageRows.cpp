@@ -15,14 +15,14 @@
 
 namespace tw {
 
-namespace {
-
-QVBoxLayout* stack(QWidget* w, int spacing) {
+QVBoxLayout* pageStack(QWidget* w, int spacing) {
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(spacing);
     return v;
 }
+
+namespace {
 
 // A tip's symbol: 16 points wide and one text line high, so that it sits beside the first line
 // of the text however many lines follow.
@@ -53,7 +53,7 @@ private:
 } // namespace
 
 Row::Row(const QString& title, QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
-    auto* v = stack(this, 7);
+    auto* v = pageStack(this, 7);
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     title_ = new ui::Label(title, this);

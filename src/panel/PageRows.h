@@ -18,6 +18,9 @@ class Switch;
 // translated and are shown as given; the rows hold no setting of their own: their pages wire the
 // controls to the settings store.
 
+// A vertical stack filling `w` edge to edge, `spacing` points between its items.
+QVBoxLayout* pageStack(QWidget* w, int spacing);
+
 // A heading in 12-point semibold, with an optional detail after it in 12-point regular,
 // secondary, 6 points apart; the control 7 points under them.
 class Row : public QWidget {

@@ -23,21 +23,14 @@ namespace tw {
 namespace {
 constexpr std::array amounts{SnowAmount::light, SnowAmount::snowy, SnowAmount::blizzard};
 constexpr std::array<const char*, 3> amountNames{"Flurries", "Snowfall", "Blizzard"};
-
-QVBoxLayout* column(QWidget* w, int spacing) {
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(spacing);
-    return v;
-}
 } // namespace
 
 SnowPage::SnowPage(ControlPanel& panel) : PageBody(&panel) {
     const Language language = Lang::shared().current();
     const auto t = [language](const char* english) { return localized(QString::fromLatin1(english), language); };
-    auto* stack = column(this, ControlPanel::spacing);
+    auto* stack = pageStack(this, ControlPanel::spacing);
     part_ = new QWidget(this);
-    auto* partStack = column(part_, ControlPanel::spacing);
+    auto* partStack = pageStack(part_, ControlPanel::spacing);
 
     QStringList segments;
     for (const char* n : amountNames) segments << t(n);
@@ -48,7 +41,7 @@ SnowPage::SnowPage(ControlPanel& panel) : PageBody(&panel) {
             [](int i) { Prefs::shared().snowAmount = amounts[std::size_t(i)]; });
 
     auto* switches = new QWidget(part_);
-    auto* switchStack = column(switches, 9);
+    auto* switchStack = pageStack(switches, 9);
     settles_ = new SwitchRow(t("It piles up on windows and the Dock"), switches);
     behind_ = new SwitchRow(t("It falls behind my windows"), switches);
     switchStack->addWidget(settles_);

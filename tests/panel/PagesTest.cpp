@@ -87,6 +87,16 @@ void drag(ui::Slider& s, int fromX, int toX) {
 
 QStringList written() { return sharedPlatform().defaults.written; }
 
+// Everything a page's controls need on: the master switch, lights on windows, snow that settles.
+void allOn() {
+    Prefs& prefs = Prefs::shared();
+    prefs.enabled = true;
+    prefs.lights = true;
+    prefs.windowLights = true;
+    prefs.snow = true;
+    prefs.snowSettles = true;
+}
+
 } // namespace
 
 TEST(Pages, AStoredPageOpensThatPage) {
@@ -144,12 +154,7 @@ TEST(Pages, TitleSwitchesAndHomesRowSwitchesShareTheirSetting) {
 
 TEST(Pages, EveryControlWritesItsOwnSettingAndNoOther) {
     PagesRestore restore;
-    Prefs& prefs = Prefs::shared();
-    prefs.enabled = true;
-    prefs.lights = true;
-    prefs.windowLights = true;
-    prefs.snow = true;
-    prefs.snowSettles = true;
+    allOn();
     ShownPanel shown;
 
     struct Case {
@@ -665,11 +670,7 @@ TEST(Pages, EveryTextIsTheTablesTranslationAndFitsItsBox) {
 
 TEST(Pages, TabVisitsEachPageInReadingOrder) {
     PagesRestore restore;
-    Prefs& prefs = Prefs::shared();
-    prefs.enabled = true;
-    prefs.lights = true;
-    prefs.snow = true;
-    prefs.snowSettles = true;
+    allOn();
     ShownPanel shown;
     const struct {
         PanelPage page;

@@ -28,7 +28,10 @@ harness_wait_for sh -c "xdotool search --onlyvisible --class '^XTerm$' | grep -q
 xterm=$(xdotool search --onlyvisible --class '^XTerm$' | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$xterm")"
 band="$((X - 20)) $((Y - 40)) $((WIDTH + 40)) 120"
-lights() { colourful $band; }
+sleep 0.5
+# The xterm's own coloured pixels (its title bar's icon), before any lights.
+bare=$(colourful $band)
+lights() { echo $(($(colourful $band) - bare)); }
 lit() { [ "$(lights)" -gt 150 ]; }
 
 # The icon, found inside trayer's panel (the desk cards share its class).
@@ -122,7 +125,9 @@ start
 open_panel
 eval "$(xdotool getwindowgeometry --shell "$(panel_window)")"
 [ "$WIDTH" -eq 688 ] || harness_fail "at scale 2 the panel is $WIDTH pixels wide"
-[ "$HEIGHT" -le $((1080 - 24 - 32)) ] || harness_fail "at scale 2 the panel is $HEIGHT pixels high, more than there is room for"
+# Capped: 8 points (16 pixels) short of the screen's bottom edge, a page too tall to show whole.
+[ $((Y + HEIGHT)) -le $((1080 - 16)) ] && [ "$HEIGHT" -lt 1500 ] ||
+  harness_fail "at scale 2 the panel reaches from $Y to $((Y + HEIGHT)), more than there is room for"
 shot panel-scale2
 # Backwards from the panel's own focus is the last control: Quit, scrolled into view; Return
 # presses it.

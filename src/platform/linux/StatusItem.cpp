@@ -201,7 +201,10 @@ StatusItem::~StatusItem() {
 void StatusItem::install() {
     paintIcon();
     tray_.show();
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) openWindow();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        opened_.start();
+        openWindow();
+    }
     // The panel is made at the first idle moment, and painted once off the screen, so that the
     // first click does not pay for its fonts and drawn symbols.
     QTimer::singleShot(0, this, [this] {
@@ -303,7 +306,8 @@ void StatusItem::openWindow() {
     }
     painted_ = false;
     panel->show();
-    window_->adjustSize();
+    // Its fitting size (adjustSize would hold it to two thirds of the screen).
+    window_->resize(window_->sizeHint());
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -350,6 +354,8 @@ void StatusItem::place() {
     placement_.panel = content_->sizeHint();
     const QRect frame = placePanel(placement_);
     // On the anchor's screen before it shows, so that its first paint is at that screen's scale.
+    // (Setting the same frame again would ask for another layout, and so for another placing.)
+    if (frame == popup_->geometry() && popup_->isVisible()) return;
     if (QScreen* screen = QGuiApplication::screenAt(frame.center())) popup_->setScreen(screen);
     popup_->setGeometry(frame);
 }
@@ -372,9 +378,10 @@ void StatusItem::grab() {
 }
 
 bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == content_ && event->type() == QEvent::Paint && !painted_) {
+    // The window's first repaint after it shows paints the whole panel into its backing store.
+    if ((watched == popup_ || watched == window_) && event->type() == QEvent::UpdateRequest && !painted_) {
         painted_ = true;
-        // After this turn's painting is done.
+        // After this repaint is done and flushed.
         QTimer::singleShot(0, this, [this] { trace("opened in %lld ms", static_cast<long long>(opened_.elapsed())); });
     }
     if ((watched == content_ || watched == popup_) && event->type() == QEvent::LayoutRequest && popup_ &&

@@ -701,8 +701,9 @@ TEST(Pages, TabVisitsEachPageInReadingOrder) {
                 EXPECT_EQ(i + 1, stops.size()) << stops[i]->accessibleName().toStdString();
                 break;
             }
-            if (b.top() < a.bottom() && b.bottom() > a.top())
+            if (b.top() < a.bottom() && b.bottom() > a.top()) {
                 EXPECT_GT(b.left(), a.left()) << stops[i]->accessibleName().toStdString();
+            }
         }
     }
 }

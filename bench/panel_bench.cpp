@@ -3,6 +3,8 @@
 // switch, and one frame of the bulb preview at one and two pixels a point.
 #include "app/Look.h"
 #include "panel/ControlPanel.h"
+#include "panel/HintRules.h"
+#include "panel/Hints.h"
 #include "panel/LivePreview.h"
 
 #include <QApplication>
@@ -62,6 +64,54 @@ void BM_PanelPageSwitch(benchmark::State& state) {
     }
 }
 
+// One round of the pages: Home, Lights, Snow, Settings, each made and painted; the time is per
+// switch.
+void BM_PagesRoundOfSwitches(benchmark::State& state) {
+    ControlPanel panel(true);
+    panel.resize(panel.sizeHint());
+    QImage target = canvas(QSize(344, 1200), 1);
+    const PanelPage round[] = {PanelPage::lights, PanelPage::snow, PanelPage::settings, PanelPage::home};
+    for (auto _ : state) {
+        for (PanelPage page : round) {
+            panel.go(page);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            panel.resize(panel.sizeHint());
+            paint(panel, target);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+    state.counters["ms_per_switch"] =
+        benchmark::Counter(double(state.iterations() * 4), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A page made again in the language in force and painted, as a language change does.
+void BM_PageRebuild(benchmark::State& state) {
+    ControlPanel panel(true);
+    panel.go(PanelPage(state.range(0)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    panel.resize(panel.sizeHint());
+    QImage target = canvas(QSize(344, 1200), 1);
+    for (auto _ : state) {
+        panel.rebuild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        panel.resize(panel.sizeHint());
+        paint(panel, target);
+    }
+}
+
+// The advice cards' tick with nothing changed: the cards decided again from values in memory.
+void BM_HintsTick(benchmark::State& state) {
+    HintInputs in;
+    in.rhythm = Rhythm::music;
+    in.silentFor = 30;
+    in.listeningFor = 30;
+    in.listenerRunning = true;
+    in.dockFound = false;
+    Hints hints([&] { return in; }, {});
+    hints.evaluate();
+    for (auto _ : state) hints.evaluate();
+}
+
 void previewFrame(benchmark::State& state, double scale) {
     const auto scene = LivePreview::scene(BulbStyle::classic, Palette::classic, true, true);
     const LivePreview::Level level = [](int seq, int, int, double phase, double) { return 0.5 + 0.4 * std::sin(seq + phase); };
@@ -84,6 +134,13 @@ void BM_PreviewFrame2x(benchmark::State& state) { previewFrame(state, 2); }
 BENCHMARK(BM_PanelMakeAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PanelWarmOpening)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelPageSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagesRoundOfSwitches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageRebuild)
+    ->Arg(int(PanelPage::lights))
+    ->Arg(int(PanelPage::snow))
+    ->Arg(int(PanelPage::settings))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HintsTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PreviewFrame1x)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PreviewFrame2x)->Unit(benchmark::kMicrosecond);
 

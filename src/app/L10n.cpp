@@ -23,9 +23,40 @@ Language systemLanguage(const QStringList& preferred) {
 }
 
 QStringList preferredLanguages() {
-    // Qt builds this list from LANGUAGE, LC_ALL, LC_MESSAGES and LANG, most wanted first. It is
-    // read anew on each call so that a change of the session's language is seen.
-    return QLocale::system().uiLanguages();
+    // Read anew on each call (Qt's system locale is read once, at start), so that a change of the
+    // session's language is seen.
+    return sessionLanguages(qEnvironmentVariable("LANGUAGE"), qEnvironmentVariable("LC_ALL"),
+                              qEnvironmentVariable("LC_MESSAGES"), qEnvironmentVariable("LANG"));
+}
+
+QStringList sessionLanguages(const QString& language, const QString& lcAll, const QString& lcMessages,
+                               const QString& lang) {
+    auto tag = [](QString t) {
+        t = t.section(u'.', 0, 0).section(u'@', 0, 0);
+        return t.replace(u'_', u'-');
+    };
+    const QString locale = !lcAll.isEmpty() ? lcAll : !lcMessages.isEmpty() ? lcMessages : lang;
+    const QString base = tag(locale);
+    if (base == QLatin1String("C") || base == QLatin1String("POSIX")) return {QStringLiteral("en")};
+    QStringList out;
+    for (const QString& entry : language.split(u':', Qt::SkipEmptyParts)) out << tag(entry);
+    if (!base.isEmpty()) out << base;
+    return out;
+}
+
+QString nativeName(Language language) {
+    switch (language) {
+    case Language::english: return QStringLiteral("English");
+    case Language::spanish: return QStringLiteral("Español");
+    case Language::portuguese: return QStringLiteral("Português");
+    case Language::french: return QStringLiteral("Français");
+    case Language::german: return QStringLiteral("Deutsch");
+    case Language::italian: return QStringLiteral("Italiano");
+    case Language::japanese: return QStringLiteral("日本語");
+    case Language::korean: return QStringLiteral("한국어");
+    case Language::chinese: return QStringLiteral("简体中文");
+    }
+    return QStringLiteral("English");
 }
 
 Lang::Lang(Defaults& defaults, Preferred preferred) : defaults_(defaults), preferred_(std::move(preferred)) {

@@ -26,8 +26,16 @@ QLocale locale(Language language);
 // when none is.
 Language systemLanguage(const QStringList& preferred);
 // The user's preferred languages as the desktop session gives them (LANGUAGE, LC_ALL,
-// LC_MESSAGES, LANG).
+// LC_MESSAGES, LANG), read anew on each call.
 QStringList preferredLanguages();
+// The same from the values of those variables, as gettext reads them: the locale is the first
+// set of LC_ALL, LC_MESSAGES and LANG; LANGUAGE's colon-separated list comes before it unless the
+// locale is "C" or "POSIX" (which speak English alone). Tags lose their encoding and modifier
+// ("de_DE.UTF-8@euro" is "de-DE").
+QStringList sessionLanguages(const QString& language, const QString& lcAll, const QString& lcMessages,
+                               const QString& lang);
+// The language's own name for itself ("Deutsch"), shown untranslated.
+QString nativeName(Language language);
 
 // The language in force: the per-run trial, else the user's choice, else the system's.
 class Lang {

@@ -67,7 +67,7 @@ Prefs::Prefs(Defaults& defaults, LoginItem& loginItem) : d(defaults), loginItem_
     bindBool(clockHands, "clockHands");
     bindBool(welcomed, "welcomed");
 
-    openAtLogin.setQuietly(loginItem_.status() == LoginItem::Status::enabled);
+    readLoginItem();
     openAtLogin.setWillChange(&willChange);
     openAtLogin.didSet = [this](const bool& old) { loginItemChanged(old); };
 }
@@ -113,6 +113,8 @@ void Prefs::migrate(Defaults& d) {
     if (brightnessValue.isDouble() && brightnessValue.toDouble() > 1.1) d.set(QStringLiteral("brightness"), 1.0);
     d.set(QStringLiteral("prefsVersion"), 2);
 }
+
+void Prefs::readLoginItem() { openAtLogin.setQuietly(loginItem_.status() == LoginItem::Status::enabled); }
 
 void Prefs::loginItemChanged(bool old) {
     const bool wanted = openAtLogin();

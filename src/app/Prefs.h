@@ -57,6 +57,11 @@ public:
     // Mirrors the login item; never stored with the other settings.
     Published<bool> openAtLogin;
 
+    // Reads the login item's real state into `openAtLogin` again, quietly: nothing is registered
+    // or removed and nobody is told (the desktop's own startup settings may have removed or
+    // switched off the entry since it was last read).
+    void readLoginItem();
+
 private:
     static void migrate(Defaults& d);
     void bindBool(Published<bool>& property, const char* key);

@@ -284,6 +284,76 @@ const Row pageRows[] = {
      {"Mostrar la bienvenida otra vez", "Mostrar as boas-vindas de novo", "Revoir l'accueil",
       "Begrüßung erneut zeigen", "Mostra di nuovo il benvenuto", "ようこそ画面をもう一度表示", "환영 화면 다시 보기",
       "再次显示欢迎页面"}},
+    // The Linux wordings of texts that name the other system, its keys or its settings.
+    {"Same as my system",
+     {"Igual que mi sistema", "Igual ao meu sistema", "Comme mon système", "Wie mein System", "Come il mio sistema",
+      "システムと同じ", "시스템과 동일", "与系统相同"}},
+    {"Open Tindlewick when I log in",
+     {"Abrir Tindlewick al iniciar sesión", "Abrir o Tindlewick quando eu entrar",
+      "Ouvrir Tindlewick à l'ouverture de ma session", "Tindlewick beim Anmelden öffnen",
+      "Apri Tindlewick all'accesso", "ログイン時にTindlewickを開く", "로그인할 때 Tindlewick 열기",
+      "登录时打开 Tindlewick"}},
+    {"Hold Alt and sweep to roll a snowball. Let go to throw it.",
+     {"Mantén Alt y arrastra para hacer una bola de nieve. Suelta para lanzarla.",
+      "Segure Alt e arraste para fazer uma bola de neve. Solte para jogá-la.",
+      "Maintenez Alt et balayez pour rouler une boule de neige. Relâchez pour la lancer.",
+      "Halte Alt gedrückt und wische, um einen Schneeball zu rollen. Lass los, um ihn zu werfen.",
+      "Tieni premuto Alt e trascina per fare una palla di neve. Rilascia per lanciarla.",
+      "Altを押しながらなでると雪玉ができます。離すと投げます。", "Alt를 누른 채 쓸면 눈덩이를 굴려요. 놓으면 던져요.",
+      "按住 Alt 并划动，就能滚出雪球。松开即可扔出。"}},
+    {"Tindlewick can't reach a sound server, so the lights can't hear your music. Start PulseAudio or PipeWire, or "
+     "pick another rhythm.",
+     {"Tindlewick no puede conectar con un servidor de sonido, así que las luces no oyen tu música. Inicia PulseAudio "
+      "o PipeWire, o elige otro ritmo.",
+      "O Tindlewick não consegue acessar um servidor de som, então as luzes não ouvem sua música. Inicie o PulseAudio "
+      "ou o PipeWire, ou escolha outro ritmo.",
+      "Tindlewick ne parvient pas à joindre un serveur de son, les lumières ne peuvent donc pas entendre votre "
+      "musique. Démarrez PulseAudio ou PipeWire, ou choisissez un autre rythme.",
+      "Tindlewick erreicht keinen Soundserver, darum können die Lichter deine Musik nicht hören. Starte PulseAudio "
+      "oder PipeWire oder wähle einen anderen Rhythmus.",
+      "Tindlewick non riesce a raggiungere un server audio, quindi le luci non sentono la tua musica. Avvia "
+      "PulseAudio o PipeWire, oppure scegli un altro ritmo.",
+      "Tindlewickがサウンドサーバーに接続できないため、ライトが音楽を聞けません。PulseAudioかPipeWireを起動するか、"
+      "別のリズムを選んでください。",
+      "Tindlewick이 사운드 서버에 연결할 수 없어서 조명이 음악을 들을 수 없어요. PulseAudio나 PipeWire를 실행하거나 "
+      "다른 리듬을 고르세요.",
+      "Tindlewick 无法连接声音服务器，因此灯光听不到你的音乐。请启动 PulseAudio 或 PipeWire，或选择其他节奏。"}},
+    {"Play something in your music player. If the lights don't react, check in your sound settings that Tindlewick "
+     "Listener records the output you hear.",
+     {"Reproduce algo en tu reproductor de música. Si las luces no reaccionan, comprueba en los ajustes de sonido que "
+      "Tindlewick Listener graba la salida que oyes.",
+      "Toque algo no seu player de música. Se as luzes não reagirem, verifique nos ajustes de som se o Tindlewick "
+      "Listener grava a saída que você ouve.",
+      "Lancez un morceau dans votre lecteur de musique. Si les lumières ne réagissent pas, vérifiez dans vos réglages "
+      "du son que Tindlewick Listener enregistre la sortie que vous entendez.",
+      "Spiel etwas in deinem Musikplayer ab. Wenn die Lichter nicht reagieren, prüfe in deinen Toneinstellungen, ob "
+      "Tindlewick Listener die Ausgabe aufnimmt, die du hörst.",
+      "Riproduci qualcosa nel tuo lettore musicale. Se le luci non reagiscono, controlla nelle impostazioni audio che "
+      "Tindlewick Listener registri l'uscita che senti.",
+      "音楽プレーヤーで何か再生してください。ライトが反応しない場合は、サウンド設定でTindlewick Listenerが"
+      "聞こえている出力を録音しているか確認してください。",
+      "음악 플레이어에서 음악을 재생하세요. 조명이 반응하지 않으면 사운드 설정에서 Tindlewick Listener가 지금 "
+      "들리는 출력을 녹음하는지 확인하세요.",
+      "在你的音乐播放器中播放点什么。如果灯光没有反应，请在声音设置中检查 Tindlewick Listener 是否在录制你听到的"
+      "输出。"}},
+    {"Sound Settings",
+     {"Ajustes de sonido", "Ajustes de som", "Réglages du son", "Toneinstellungen", "Impostazioni audio",
+      "サウンド設定", "사운드 설정", "声音设置"}},
+    {"Tindlewick finds no dock or panel at the bottom, left or right of your screen, so the Dock lights have nowhere "
+     "to hang.",
+     {"Tindlewick no encuentra ningún dock ni panel abajo, a la izquierda o a la derecha de tu pantalla, así que las "
+      "luces del Dock no tienen dónde colgarse.",
+      "O Tindlewick não encontra nenhum dock ou painel embaixo, à esquerda ou à direita da sua tela, então as luzes "
+      "do Dock não têm onde ficar penduradas.",
+      "Tindlewick ne trouve aucun dock ni tableau de bord en bas, à gauche ou à droite de votre écran, les lumières "
+      "du Dock n'ont donc nulle part où pendre.",
+      "Tindlewick findet kein Dock und keine Leiste unten, links oder rechts auf deinem Bildschirm, darum haben die "
+      "Dock-Lichter keinen Platz zum Hängen.",
+      "Tindlewick non trova nessun dock o pannello in basso, a sinistra o a destra dello schermo, quindi le luci del "
+      "Dock non hanno dove appendersi.",
+      "Tindlewickは画面の下・左・右にドックやパネルを見つけられないため、Dockのライトを掛ける場所がありません。",
+      "Tindlewick이 화면 아래나 왼쪽, 오른쪽에서 독이나 패널을 찾지 못해서 Dock 조명을 걸 곳이 없어요.",
+      "Tindlewick 在屏幕底部、左侧或右侧找不到程序坞或面板，因此程序坞灯光无处悬挂。"}},
 };
 
 const Row welcomeRows[] = {

@@ -183,6 +183,9 @@ public:
     std::unique_ptr<LumvineLayer> dockLayer;
     std::unique_ptr<Lumvine> dockLumvine;
     std::optional<DockLocator::Placement> dockPlacement;
+    // What the latest search for the Dock found, made while the Dock was wanted; none before the
+    // first. The control panel's advice reads it, so it asks no server itself.
+    std::optional<bool> dockFound;
     double nextDockCheck = 0;
     std::optional<QPointF> dockPointer;
     Snow snow;

@@ -45,6 +45,7 @@ std::optional<Engine::DockLayout> Engine::layoutDock(const WindowSnapshot& snap,
         // The cadence is decided by what was known before looking.
         nextDockCheck = now + (dockPlacement ? placedCheck : unplacedCheck);
         dockPlacement = DockLocator::locate(screens);
+        dockFound = dockPlacement.has_value();
     }
     if (!dockPlacement) return std::nullopt;
     const DockLocator::Placement& placed = *dockPlacement;

@@ -1,5 +1,6 @@
 #include "lights/Audio.h"
 
+#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 
@@ -60,6 +61,7 @@ AudioReactor& AudioReactor::shared() {
 void AudioReactor::setListening(bool on) {
     if (on == listening_) return;
     listening_ = on;
+    listeningSince_ = on ? std::optional<double>(Clock::shared().media()) : std::nullopt;
     if (on) {
         start();
     } else {

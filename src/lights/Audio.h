@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace tw {
 
@@ -62,6 +63,9 @@ public:
 
     bool isRunning() const { return isRunning_; }
     bool listening() const { return listening_; }
+    // The media time at which the engine last asked to listen, while it still asks; none while it
+    // does not. Whatever it heard before counts for nothing after that moment.
+    std::optional<double> listeningSince() const { return listeningSince_; }
     double sampleRate() const { return sampleRate_; }
     AudioTap::ObjectID tapID() const { return tapID_; }
     AudioTap::ObjectID aggregateID() const { return aggregateID_; }
@@ -75,6 +79,7 @@ private:
     AudioTap::ObjectID aggregateID_ = 0;
     AudioTap::ObjectID procID_ = 0;
     bool listening_ = false;
+    std::optional<double> listeningSince_;
     bool watching_ = false;
     double sampleRate_ = 48000;
     // Filter states and coefficients: written by `startTap` before the device starts, then the

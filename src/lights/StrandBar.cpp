@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Label.h"
 #include "ui/PaletteChips.h"
+#include "lights/LightChoices.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Slider.h"
 #include "ui/Trace.h"
@@ -23,10 +24,10 @@ namespace tw {
 
 namespace {
 
-constexpr BulbStyle styles[] = {BulbStyle::classic, BulbStyle::fairy, BulbStyle::globe};
-constexpr Palette palettes[] = {Palette::classic, Palette::warm, Palette::candy, Palette::frost, Palette::gold};
-const char* const paletteNames[] = {"Classic", "Warm white", "Candy cane", "Frost", "Gold"};
-const char* const styleNames[] = {"Classic", "Fairy", "Globe"};
+using LightChoices::paletteNames;
+using LightChoices::palettes;
+using LightChoices::styleNames;
+using LightChoices::styles;
 constexpr double radius = 18;
 
 // Two small bulbs hanging from a wire, in the brand red: the bar's glyph.
@@ -91,13 +92,7 @@ StrandBar::StrandBar(Parts parts, QWidget* parent)
     bulbs_ = new ui::SegmentedControl({"Classic", "Fairy", "Globe"}, this);
     bulbs_->setFixedWidth(200);
     second->addWidget(bulbs_);
-    std::vector<ui::PaletteChips::Entry> entries;
-    for (Palette p : palettes) {
-        ui::PaletteChips::Entry e;
-        for (const RGB& c : colors(p)) e.colors << c.color();
-        entries.push_back(e);
-    }
-    chips_ = new ui::PaletteChips(entries, this);
+    chips_ = new ui::PaletteChips(LightChoices::paletteChips(), this);
     second->addWidget(chips_);
     auto* sagRow = new QHBoxLayout;
     sagRow->setSpacing(7);

@@ -60,8 +60,10 @@ void plough(Prefs& prefs, Engine& engine) {
     snow(prefs, std::nullopt);
     pile(engine, 0.75);
     // Sent once the fresh snow lies; a burst of cues still sends one plough, the flag being one.
-    after(0.7, [&engine] { engine.snow.plowSent = true; });
+    after(0.7, [&engine] { sendPlough(engine); });
 }
+
+void sendPlough(Engine& engine) { engine.snow.plowSent = true; }
 
 void present(Prefs& prefs, Engine& engine) {
     snow(prefs, std::nullopt);

@@ -38,6 +38,10 @@ void nextPalette(Prefs& prefs);
 void pile(Engine& engine, double amount);
 // Snow on, the piles dusted with 0.75 of their capacity, and 0.7 s later the snowplough sent.
 void plough(Prefs& prefs, Engine& engine);
+// The snowplough sent: the snow model's plough request raised, and nothing else (no snow added,
+// no setting changed). The model acts on it at its next plough look and clears it. The Snow
+// page's "Send it" is this alone.
+void sendPlough(Engine& engine);
 // Snow on, and one present dropped on the engine's target display.
 void present(Prefs& prefs, Engine& engine);
 // Master switch and Santa on, each only when off; then Santa asked to fly at the next frame (a

@@ -2,6 +2,9 @@
 
 #include "app/Prefs.h"
 #include "panel/Home.h"
+#include "panel/LightsPage.h"
+#include "panel/SettingsPage.h"
+#include "panel/SnowPage.h"
 
 namespace tw {
 
@@ -10,14 +13,17 @@ namespace {
 Published<bool>* lightsOn() { return &Prefs::shared().lights; }
 Published<bool>* snowOn() { return &Prefs::shared().snow; }
 PageBody* home(ControlPanel& panel) { return new Home(panel); }
+PageBody* lights(ControlPanel& panel) { return new LightsPage(panel); }
+PageBody* snow(ControlPanel& panel) { return new SnowPage(panel); }
+PageBody* settings(ControlPanel& panel) { return new SettingsPage(panel); }
 
 // In the order of PanelPage.
 const PageSpec specs[] = {
     {"", nullptr, home},
-    {"Lights", lightsOn, nullptr},
-    {"Snow", snowOn, nullptr},
+    {"Lights", lightsOn, lights},
+    {"Snow", snowOn, snow},
     {"Wallpapers", nullptr, nullptr},
-    {"Settings", nullptr, nullptr},
+    {"Settings", nullptr, settings},
 };
 
 } // namespace

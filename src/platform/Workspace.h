@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <optional>
+
 namespace tw {
 
 // What the desktop says about how the decorations should behave: whether the user asked for
@@ -12,6 +16,9 @@ public:
     virtual bool reduceMotion() const = 0;
     // The power profile is the power saver's.
     virtual bool lowPower() const = 0;
+    // Starts `program` (an absolute path) with `arguments`, each handed over as it is, never
+    // through a shell, and does not wait for it; nothing on success, else why it did not start.
+    virtual std::optional<QString> start(const QString& program, const QStringList& arguments) = 0;
 
     static Workspace& shared();
     static void install(Workspace* workspace);

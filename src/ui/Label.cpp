@@ -142,9 +142,11 @@ QSize Label::sizeHint() const {
         const double w = std::ceil(metrics.horizontalAdvance(fitText(text_, font(), 1e6).lines[0]));
         return QSize(int(w), int(std::ceil(metrics.lineSpacing())));
     }
-    // A wrapping label is as tall as its text at the width it has: its fixed width, else its
-    // current one, else the width of its longest paragraph.
-    int w = minimumWidth() == maximumWidth() ? maximumWidth() : width();
+    // A wrapping label is as tall as its text at its fixed width, else at the width of its
+    // longest paragraph; a layout gives it the height its width needs (heightForWidth). Its
+    // current width is no guide: before the first layout it is narrow, and a height taken from
+    // it (many lines) would hold a scrolling column open.
+    int w = minimumWidth() == maximumWidth() ? maximumWidth() : 0;
     if (w <= 0) {
         double longest = 0;
         for (const QString& paragraph : text_.split(u'\n')) longest = std::max(longest, metrics.horizontalAdvance(paragraph));

@@ -3,8 +3,11 @@
 #include "gfx/RoundedRect.h"
 #include "ui/Fonts.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -14,9 +17,48 @@ namespace {
 constexpr double controlHeight = 28;
 constexpr double track = 2; // the track's margin around the segments
 constexpr double radius = 8;
+
+// A segment reads as a radio button of its group: checkable, checked when chosen, pressed by the
+// accessibility's press action as by a click.
+class SegmentAccessible final : public QAccessibleWidget {
+public:
+    explicit SegmentAccessible(Segment* segment) : QAccessibleWidget(segment, QAccessible::RadioButton) {}
+    Segment* segment() const { return static_cast<Segment*>(widget()); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return segment()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = segment()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && segment()->isEnabled()) segment()->click();
+    }
+};
+
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("tw::ui::Segment") && object->isWidgetType())
+        return new SegmentAccessible(static_cast<Segment*>(object));
+    if (className == QLatin1String("tw::ui::SegmentedControl") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+    return nullptr;
+}
+
+void installAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
 } // namespace
 
 Segment::Segment(const QString& title, QWidget* parent) : Control(parent) {
+    installAccessibility();
     setCheckable(true);
     setAutoExclusive(true);
     setTitle(title);
@@ -53,7 +95,22 @@ void Segment::paintEvent(QPaintEvent*) {
     paintFocusRing(p, continuousRoundedRect(r.adjusted(1, 1, -1, -1), radius - track - 1));
 }
 
+void Segment::keyPressEvent(QKeyEvent* event) {
+    auto* row = qobject_cast<SegmentedControl*>(parentWidget());
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (!row || !step || event->modifiers() & ~Qt::KeypadModifier) return Control::keyPressEvent(event);
+    // The segments read left to right in a right-to-left layout too: the arrow moves on screen.
+    const int from = int(row->findChildren<Segment*>(Qt::FindDirectChildrenOnly).indexOf(this));
+    const int to = from + (isRightToLeft() ? -step : step);
+    if (to >= 0 && to < row->count()) {
+        row->segment(to)->setFocus(Qt::TabFocusReason);
+        row->choose(to);
+    }
+    event->accept();
+}
+
 SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent) : QWidget(parent) {
+    installAccessibility();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(int(track), int(track), int(track), int(track));
     row->setSpacing(0);
@@ -66,6 +123,7 @@ SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent) :
             update();
             if (on) Q_EMIT currentChanged(index);
         });
+        connect(s, &QAbstractButton::clicked, this, [this, index] { Q_EMIT chosen(index); });
     }
     if (!segments_.isEmpty()) segments_.front()->setChecked(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -83,6 +141,10 @@ void SegmentedControl::setCurrent(int index) {
     const QSignalBlocker quiet(this);
     s->setChecked(true);
     update();
+}
+
+void SegmentedControl::choose(int index) {
+    if (Segment* s = segment(index); s && s->isEnabled()) s->click();
 }
 
 void SegmentedControl::setTitles(const QStringList& titles) {

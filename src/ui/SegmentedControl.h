@@ -9,7 +9,7 @@
 namespace tw::ui {
 
 // One segment of a SegmentedControl: a checkable button, so that the chosen one is the checked
-// one for keyboard and accessibility alike.
+// one for keyboard and accessibility alike (a radio button named by its title).
 class Segment : public Control {
     Q_OBJECT
 public:
@@ -18,10 +18,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A row of mutually exclusive segments on a rounded track, the chosen one raised on a plate of
-// the window's background. The arrow keys move the choice between segments.
+// the window's background. Left and Right move the choice to the neighbouring segment and report
+// it as a click does. For accessibility the row is a group, named by `setAccessibleName` (the
+// title of the row that holds it).
 class SegmentedControl : public QWidget {
     Q_OBJECT
 public:
@@ -37,9 +40,15 @@ public:
 
     QSize sizeHint() const override;
 
+    // The user's choice, as a click on the segment or Left and Right would make it.
+    void choose(int index);
+
 Q_SIGNALS:
     // The user chose another segment.
     void currentChanged(int index);
+    // The user chose a segment, by a click or a key; the chosen one clicked again is reported
+    // again.
+    void chosen(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

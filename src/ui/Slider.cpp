@@ -1,6 +1,7 @@
 #include "ui/Slider.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,16 +11,17 @@
 namespace tw::ui {
 
 namespace {
-// Steps of the whole range: fine enough that a slide looks continuous.
-constexpr int steps = 1000;
 constexpr double trackHeight = 4;
 } // namespace
 
-Slider::Slider(QWidget* parent) : QAbstractSlider(parent) {
+Slider::Slider(QWidget* parent) : Slider(0, 1, parent) {}
+
+Slider::Slider(double low, double high, QWidget* parent)
+    : QAbstractSlider(parent), low_(low), high_(std::max(low, high)) {
     setOrientation(Qt::Horizontal);
     setRange(0, steps);
-    setSingleStep(steps / 20);
-    setPageStep(steps / 5);
+    setSingleStep(steps / 100);
+    setPageStep(steps / 10);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Every change the user makes, by pointer or key, is reported as it happens; a value set by
@@ -27,14 +29,24 @@ Slider::Slider(QWidget* parent) : QAbstractSlider(parent) {
     connect(this, &QAbstractSlider::valueChanged, this, [this] { Q_EMIT moved(valueF()); });
 }
 
-double Slider::valueF() const { return double(value()) / steps; }
+double Slider::valueF() const {
+    // The ends come out exactly, with no rounding of the span in between.
+    if (value() <= 0) return low_;
+    if (value() >= steps) return high_;
+    return low_ + (high_ - low_) * fraction();
+}
 
 void Slider::setValueF(double v) {
-    const double held = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
+    const double span = high_ - low_;
+    // Held before any conversion to the integer position: a huge stored number must not
+    // overflow it.
+    const double f = !std::isfinite(v) || !(span > 0) ? 0.0 : std::clamp((v - low_) / span, 0.0, 1.0);
     const QSignalBlocker quiet(this);
-    setValue(int(std::lround(held * steps)));
+    setValue(int(std::lround(f * steps)));
     update();
 }
+
+void Slider::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 QSize Slider::sizeHint() const { return QSize(96, 18); }
 
@@ -68,7 +80,7 @@ void Slider::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const Colors c = Colors::of(*this);
     const double r = knobRadius(), mid = height() / 2.0;
-    const double x = r + valueF() * std::max(0.0, width() - 2 * r);
+    const double x = r + fraction() * std::max(0.0, width() - 2 * r);
     const QRectF track(r, mid - trackHeight / 2, std::max(0.0, width() - 2 * r), trackHeight);
     p.setPen(Qt::NoPen);
     p.setBrush(c.primaryAt(c.dark() ? 0.22 : 0.14));

@@ -99,6 +99,86 @@ void xmark(QPainter& p, const QColor& c) {
     p.drawLine(QPointF(15, 5), QPointF(5, 15));
 }
 
+// A pointer's stroke: a finger's tip at the end of a looping line, as a sweep through a drift.
+void handDraw(QPainter& p, const QColor& c) {
+    pen(p, c, 1.7);
+    QPainterPath sweep;
+    sweep.moveTo(2.5, 15.5);
+    sweep.cubicTo(4.5, 11.0, 7.0, 17.5, 9.0, 13.5);
+    sweep.cubicTo(10.2, 11.0, 11.2, 10.0, 12.2, 9.6);
+    p.drawPath(sweep);
+    // The hand: a rounded palm with the index finger raised towards the top right.
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    QPainterPath hand;
+    hand.moveTo(13.2, 2.6);
+    hand.cubicTo(14.1, 2.1, 15.1, 2.5, 15.2, 3.5);
+    hand.lineTo(15.4, 8.2);
+    hand.cubicTo(16.6, 7.8, 17.8, 8.4, 18.0, 9.8);
+    hand.lineTo(18.1, 12.8);
+    hand.cubicTo(18.0, 15.6, 16.2, 17.4, 13.6, 17.4);
+    hand.cubicTo(11.4, 17.4, 10.0, 16.2, 9.6, 14.6);
+    hand.lineTo(12.4, 11.2);
+    hand.lineTo(12.3, 3.8);
+    hand.cubicTo(12.3, 3.3, 12.6, 2.9, 13.2, 2.6);
+    hand.closeSubpath();
+    p.drawPath(hand);
+}
+
+// The key that stands for the other system's Option key here: a key cap marked "Alt".
+void option(QPainter& p, const QColor& c) {
+    pen(p, c, 1.4);
+    p.drawPath(continuousRoundedRect(QRectF(1.7, 4.2, 16.6, 11.6), 2.8));
+    QFont f = p.font();
+    f.setPixelSize(7);
+    f.setWeight(QFont::Bold);
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(QRectF(1.7, 4.2, 16.6, 11.6), Qt::AlignCenter, QStringLiteral("Alt"));
+}
+
+// Three squares stacked upwards, each drawn as a slanted slab seen from above.
+void squareStack(QPainter& p, const QColor& c) {
+    pen(p, c, 1.5);
+    for (int k = 0; k < 3; ++k) {
+        const double y = 13.5 - 4.2 * k;
+        QPainterPath slab;
+        slab.moveTo(10, y - 3.2);
+        slab.lineTo(16.5, y);
+        slab.lineTo(10, y + 3.2);
+        slab.lineTo(3.5, y);
+        slab.closeSubpath();
+        if (k == 2) {
+            p.setBrush(c);
+            p.drawPath(slab);
+            p.setBrush(Qt::NoBrush);
+        } else {
+            // Only the front edges of the lower slabs show under the ones above.
+            QPainterPath front;
+            front.moveTo(3.5, y);
+            front.lineTo(10, y + 3.2);
+            front.lineTo(16.5, y);
+            p.drawPath(front);
+        }
+    }
+}
+
+// Two arrows, one over the other, pointing left and right: a shake.
+void arrowsLeftRight(QPainter& p, const QColor& c) {
+    pen(p, c, 1.8);
+    p.drawLine(QPointF(3.5, 7), QPointF(16.5, 7));
+    QPainterPath heads;
+    heads.moveTo(13, 3.5);
+    heads.lineTo(16.5, 7);
+    heads.lineTo(13, 10.5);
+    p.drawPath(heads);
+    p.drawLine(QPointF(3.5, 13.5), QPointF(16.5, 13.5));
+    QPainterPath tails;
+    tails.moveTo(7, 10);
+    tails.lineTo(3.5, 13.5);
+    tails.lineTo(7, 17);
+    p.drawPath(tails);
+}
 
 void fill(QPainter& p, const QColor& c, const QPainterPath& shape) {
     p.setPen(Qt::NoPen);
@@ -303,7 +383,7 @@ struct Entry {
     Draw draw;
 };
 
-constexpr std::array<Entry, 21> table{{
+constexpr std::array<Entry, 25> table{{
     {u"dice", dice},
     {u"paintbrush.fill", paintbrush},
     {u"checkmark", checkmark},
@@ -312,6 +392,10 @@ constexpr std::array<Entry, 21> table{{
     {u"star.fill", star},
     {u"plus", plus},
     {u"xmark", xmark},
+    {u"hand.draw", handDraw},
+    {u"option", option},
+    {u"square.stack.3d.up", squareStack},
+    {u"arrow.left.arrow.right", arrowsLeftRight},
     {u"lightbulb.fill", lightbulb},
     {u"lightbulb.2.fill", lightbulbs},
     {u"snowflake", snowflake},

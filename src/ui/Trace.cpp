@@ -1,9 +1,10 @@
 #include "ui/Trace.h"
 
 #include "platform/MainQueue.h"
-#include "ui/Slider.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -19,7 +20,8 @@ QString controlLines(const QWidget& root, const QString& prefix) {
     const double ratio = root.devicePixelRatioF();
     for (QWidget* w : root.findChildren<QWidget*>()) {
         const auto* button = qobject_cast<QAbstractButton*>(w);
-        if (!button && !qobject_cast<QLineEdit*>(w) && !qobject_cast<Slider*>(w)) continue;
+        if (!button && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractSlider*>(w))
+            continue;
         // Hidden, or scrolled out of its column.
         if (!w->isVisible() || w->visibleRegion().isEmpty()) continue;
         const QPoint at = w->mapToGlobal(QPoint(0, 0));

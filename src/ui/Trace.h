@@ -9,8 +9,8 @@ class QWidget;
 namespace tw::ui {
 
 // For the desktop tests, which click controls by name: writes to standard error one line per
-// control under `root` that shows on the screen (buttons, text fields and the kit's sliders), in
-// the order they were made:
+// control under `root` that shows on the screen (buttons, text fields, menus and sliders), in the
+// order they were made:
 //
 //   <prefix> control <x> <y> <width> <height> <on|off> <accessible name>
 //

@@ -83,3 +83,26 @@ TEST(L10n, SystemLanguagesAreReadAnewEachTime) {
     preferred = {"it-IT"};
     EXPECT_EQ(lang.current(), Language::italian);
 }
+
+TEST(L10n, TheSessionsLocaleVariablesNameTheSystemLanguage) {
+    const struct {
+        const char *language, *lcAll, *lcMessages, *lang;
+        Language want;
+    } cases[] = {
+        {"", "", "", "de_DE.UTF-8", Language::german},
+        {"", "", "", "C", Language::english},
+        {"", "", "", "C.UTF-8", Language::english},
+        {"", "", "", "", Language::english},
+        {"", "", "", "xx", Language::english},
+        {"pt_BR:en", "", "", "en_US.UTF-8", Language::portuguese},
+        {"pt_BR:en", "", "", "C", Language::english}, // LANGUAGE counts only for a real locale
+        {"", "fr_FR.UTF-8", "it_IT.UTF-8", "de_DE.UTF-8", Language::french},
+        {"", "", "ja_JP.UTF-8", "de_DE.UTF-8", Language::japanese},
+        {"xx:ko", "", "", "en_GB", Language::korean},
+        {"", "", "", "es_ES@euro", Language::spanish},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(systemLanguage(sessionLanguages(c.language, c.lcAll, c.lcMessages, c.lang)), c.want)
+            << c.language << " / " << c.lcAll << " / " << c.lcMessages << " / " << c.lang;
+    EXPECT_EQ(sessionLanguages("", "", "", "de_DE.UTF-8@euro"), QStringList{"de-DE"});
+}

@@ -227,3 +227,24 @@ TEST(Prefs, AFailedLoginItemChangeLogsAndSpringsBack) {
                                           "Tindlewick: login item change failed: still no"}));
     }
 }
+
+TEST(Prefs, TheLoginItemIsReadAgainQuietlyAndTheNextChangeActsOnTheRealState) {
+    Store s;
+    s.login.status_ = LoginItem::Status::enabled;
+    Prefs p(s.defaults, s.login);
+    std::vector<bool> seen;
+    auto sub = p.openAtLogin.subscribe([&](const bool& v) { seen.push_back(v); });
+
+    // The desktop's startup settings removed the entry while the program ran.
+    s.login.status_ = LoginItem::Status::notRegistered;
+    p.readLoginItem();
+    EXPECT_FALSE(p.openAtLogin());
+    EXPECT_EQ(seen, std::vector<bool>{true}) << "nobody is told of a read";
+    EXPECT_EQ(s.login.requests, 0) << "nothing registered or removed by a read";
+
+    // Switching it on again registers it, although the setting read on at start.
+    p.openAtLogin = true;
+    EXPECT_EQ(s.login.requests, 1);
+    EXPECT_EQ(s.login.status(), LoginItem::Status::enabled);
+    EXPECT_FALSE(s.defaults.has("openAtLogin"));
+}

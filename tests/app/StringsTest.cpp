@@ -22,7 +22,7 @@ struct Source {
 };
 
 std::vector<Source> sources() {
-    return {{"menu", Strings::menu(), 39},         {"pages", Strings::pages(), 51},   {"welcome", Strings::welcome(), 28},
+    return {{"menu", Strings::menu(), 39},         {"pages", Strings::pages(), 58},   {"welcome", Strings::welcome(), 28},
             {"cards", Strings::cards(), 38},       {"workshop", Strings::workshop(), 75},
             {"colors", Strings::colors(), 13},     {"said", Strings::said(), 40},     {"names", Strings::names(), 11},
             {"strands", Strings::strands(), 6}};
@@ -65,8 +65,8 @@ TEST(Strings, EveryRowIsTranslatedInEveryLanguage) {
             }
         }
     }
-    EXPECT_EQ(total, 301u);
-    EXPECT_EQ(Strings::table().size(), 301);
+    EXPECT_EQ(total, 308u);
+    EXPECT_EQ(Strings::table().size(), 308);
 }
 
 TEST(Strings, TheGivenTranslationsStandAsWritten) {

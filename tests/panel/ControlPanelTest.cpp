@@ -52,15 +52,21 @@ TEST(PanelPage, ParsesOnlyItsOwnNamesAndOpensHomeForEverythingElse) {
     }
 }
 
-TEST(ControlPanel, OpensOnHomeWhateverIsStoredWhileThePagesHaveNoBodies) {
+TEST(ControlPanel, OpensOnTheStoredPageWhenItIsBuiltAndOnHomeOtherwise) {
     PanelRestore restore;
-    for (const QJsonValue& stored : {QJsonValue("home"), QJsonValue("snow"), QJsonValue("settings"), QJsonValue(42)}) {
-        sharedPlatform().defaults.set(QStringLiteral("panelPage"), stored);
+    const struct {
+        QJsonValue stored;
+        PanelPage page;
+    } cases[] = {{"home", PanelPage::home},         {"snow", PanelPage::snow},
+                 {"settings", PanelPage::settings}, {"wallpapers", PanelPage::home},
+                 {42, PanelPage::home}};
+    for (const auto& c : cases) {
+        sharedPlatform().defaults.set(QStringLiteral("panelPage"), c.stored);
         ControlPanel panel(true);
-        EXPECT_EQ(panel.page(), bodyBuilt(PanelPage::snow) && stored == QJsonValue("snow") ? PanelPage::snow : PanelPage::home);
-        EXPECT_NE(dynamic_cast<Home*>(panel.body()), nullptr);
+        EXPECT_EQ(panel.page(), c.page);
+        EXPECT_EQ(dynamic_cast<Home*>(panel.body()) != nullptr, c.page == PanelPage::home);
         // The panel only reads it.
-        EXPECT_EQ(sharedPlatform().defaults.stored(QStringLiteral("panelPage")), stored);
+        EXPECT_EQ(sharedPlatform().defaults.stored(QStringLiteral("panelPage")), c.stored);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/linux/JsonFileDefaults.h"
 #include "platform/memory/Memory.h"
 #include "support/TestPlatform.h"
+#include "ui/Slider.h"
 #include "StoreFixtures.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -464,4 +467,52 @@ TEST(JsonFileDefaults, SavesKilledHalfWayLeaveAWholeFileAndTheirTemporariesAreRe
     for (const QString& name : decoys) EXPECT_EQ(readAll(dir.path() + "/" + name), "mine") << name.toStdString();
     EXPECT_EQ(readAll(dir.path() + "/elsewhere"), "mine");
     ::close(live);
+}
+
+TEST(JsonFileDefaults, ASliderDraggedForASecondIsWrittenAtMostOnceEvery100Ms) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/settings.json";
+    ManualTime time;
+    JsonFileDefaults d(path, time.queue);
+    MemoryLoginItem login;
+    Prefs prefs(d, login);
+    time.pass(StoreFile::saveDelay);
+
+    // The Glow slider as the Lights page wires it: each move assigns the setting.
+    QWidget window;
+    auto* slider = new ui::Slider(0.4, 1.3, &window);
+    slider->setGeometry(0, 0, 220, 18);
+    window.show();
+    QObject::connect(slider, &ui::Slider::moved, [&](double v) { prefs.brightness = v; });
+    std::vector<double> engineSaw;
+    Bag bag;
+    bag.push_back(prefs.brightness.subscribe([&](const double& v) { engineSaw.push_back(v); }));
+
+    // 100 moves in one second, each file state counted as it changes.
+    int writes = 0;
+    QByteArray last = readAll(path);
+    auto count = [&] {
+        const QByteArray now = readAll(path);
+        if (now != last) ++writes;
+        last = now;
+    };
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(10, 9));
+    for (int i = 0; i < 100; ++i) {
+        QTest::mouseMove(slider, QPoint(10 + 2 * i, 9));
+        time.pass(0.01);
+        count();
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(208, 9));
+    EXPECT_GE(engineSaw.size(), 100u) << "every move is published at once";
+    time.pass(StoreFile::saveDelay);
+    count();
+    EXPECT_LE(writes, 11);
+    EXPECT_GE(writes, 9) << "a write every 100 ms while the value moves";
+    EXPECT_EQ(onDisk(path)->value("brightness").toDouble(), prefs.brightness());
+
+    // A last move just before Quit is in the file after it.
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(60, 9));
+    ASSERT_FALSE(qFuzzyCompare(onDisk(path)->value("brightness").toDouble(), prefs.brightness()));
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_EQ(onDisk(path)->value("brightness").toDouble(), prefs.brightness());
 }

@@ -145,7 +145,7 @@ TEST(Slider, ReportsWhatTheUserDoesAndHoldsWhatTheProgramSets) {
     const struct {
         double set, expected;
     } held[] = {{0.25, 0.25}, {-3, 0}, {7, 1}, {std::numeric_limits<double>::quiet_NaN(), 0},
-                {std::numeric_limits<double>::infinity(), 1}};
+                {std::numeric_limits<double>::infinity(), 0}, {-std::numeric_limits<double>::infinity(), 0}};
     for (const auto& h : held) {
         slider->setValueF(h.set);
         EXPECT_EQ(slider->valueF(), h.expected) << h.set;
@@ -164,11 +164,11 @@ TEST(Slider, ReportsWhatTheUserDoesAndHoldsWhatTheProgramSets) {
     const int afterDrag = int(moved.count());
     EXPECT_GE(afterDrag, 3);
 
-    // The keys move it by a twentieth.
+    // The arrow keys move it by a hundredth.
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);
     ASSERT_EQ(moved.count(), afterDrag + 1);
-    EXPECT_NEAR(moved.last().at(0).toDouble(), 0.05, 1e-9);
+    EXPECT_NEAR(moved.last().at(0).toDouble(), 0.01, 1e-9);
     QTest::keyClick(slider, Qt::Key_End);
     EXPECT_EQ(moved.last().at(0).toDouble(), 1);
 }

@@ -267,7 +267,8 @@ TEST(Kit, ALongColumnIsReachableWithoutScrollBars) {
 }
 
 TEST(Kit, SymbolsDrawInsideTheirBox) {
-    for (const char* name : {"dice", "paintbrush.fill", "checkmark", "chevron.left", "chevron.right", "star.fill", "plus", "xmark"}) {
+    for (const char* name : {"dice", "paintbrush.fill", "checkmark", "chevron.left", "chevron.right", "star.fill", "plus", "xmark",
+                             "hand.draw", "option", "square.stack.3d.up", "arrow.left.arrow.right"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(ui::Symbols::known(QString::fromLatin1(name)));
         QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);

@@ -146,6 +146,13 @@ public:
     bool saving = false;
     bool reduceMotion() const override { return reduced; }
     bool lowPower() const override { return saving; }
+    // Records the start; fails with `failStart` when that is set.
+    std::optional<QString> start(const QString& program, const QStringList& arguments) override {
+        started.push_back(QStringList{program} + arguments);
+        return failStart;
+    }
+    std::vector<QStringList> started; // each start: the program, then its arguments
+    std::optional<QString> failStart;
 };
 
 class MemoryPointer final : public Pointer {

@@ -9,6 +9,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QProcess>
 #include <QString>
 
 #include <cstring>
@@ -88,6 +89,19 @@ bool X11Workspace::reduceMotion() const {
     const auto on = xsettings::integer({static_cast<const std::uint8_t*>(xcb_get_property_value(blob.get())), std::size_t(n)},
                                        "Gtk/EnableAnimations");
     return on && *on == 0;
+}
+
+std::optional<QString> X11Workspace::start(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    // Nothing of ours is handed on: not our input, and not our standard error's log lines.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (process.startDetached()) return std::nullopt;
+    const QString why = process.errorString();
+    return why.isEmpty() ? QStringLiteral("it could not be started") : why;
 }
 
 bool X11Workspace::lowPower() const {

@@ -23,6 +23,7 @@ public:
     ~X11Workspace() override;
     bool reduceMotion() const override;
     bool lowPower() const override;
+    std::optional<QString> start(const QString& program, const QStringList& arguments) override;
 
 private:
     struct Power;

@@ -23,6 +23,8 @@ packages=(
   # xrandr, for two monitors on one Xvfb screen
   x11-xserver-utils
   pulseaudio pulseaudio-utils sox
+  # Xfce's configuration daemon, for the desktop picture test on Xfce
+  xfconf
 )
 # `install-deps.sh fuzz`: also the compiler and runtime of the fuzz targets.
 if [ "${1:-}" = fuzz ]; then

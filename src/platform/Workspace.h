@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace tw {
 
 // What the desktop says about how the decorations should behave: whether the user asked for
@@ -12,6 +14,8 @@ public:
     virtual bool reduceMotion() const = 0;
     // The power profile is the power saver's.
     virtual bool lowPower() const = 0;
+    // Calls `changed` on the main thread each time another workspace comes on screen.
+    virtual void watchSpaces(std::function<void()> changed) = 0;
 
     static Workspace& shared();
     static void install(Workspace* workspace);

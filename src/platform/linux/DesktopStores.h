@@ -13,6 +13,9 @@ namespace tw {
 // is "root" (the X root window's picture).
 QString desktopStoreFor(const QString& currentDesktop);
 
+// Whether a service's name on the session bus is owned or can be started.
+bool sessionServiceAvailable(const QString& name);
+
 // The store of this session: the one XDG_CURRENT_DESKTOP names when it is there, else the
 // fallback. The choice is logged once.
 std::unique_ptr<DesktopPicture> makeDesktopPicture();

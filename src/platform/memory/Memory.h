@@ -146,6 +146,12 @@ public:
     bool saving = false;
     bool reduceMotion() const override { return reduced; }
     bool lowPower() const override { return saving; }
+    void watchSpaces(std::function<void()> changed) override { spaceWatchers.push_back(std::move(changed)); }
+    // Another workspace comes on screen.
+    void changeSpace() {
+        for (const auto& w : spaceWatchers) w();
+    }
+    std::vector<std::function<void()>> spaceWatchers;
 };
 
 class MemoryPointer final : public Pointer {

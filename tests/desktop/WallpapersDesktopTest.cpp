@@ -6,6 +6,7 @@
 #include "platform/Defaults.h"
 #include "platform/DesktopPicture.h"
 #include "platform/Screens.h"
+#include "platform/x11/X11Workspace.h"
 #include "wallpapers/WallpaperFiles.h"
 #include "wallpapers/Wallpapers.h"
 
@@ -84,6 +85,7 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
         // each display, and the manager says it shows.
         const QString id = qEnvironmentVariable("TW_WALLPAPER_ID");
         const auto follows = [&] {
+            if (X11Workspace::current() != qEnvironmentVariable("TW_WALLPAPER_WORKSPACE").toUInt()) return false;
             for (const DisplayRecord& d : Screens::shared().displays()) {
                 const auto shown = DesktopPicture::shared().shown(d);
                 const QSize size = WallpaperFiles::pixelSize(d);

@@ -51,6 +51,8 @@ QImage strandsPicture(const std::vector<ScreenInfo>& screens, bool editing) {
         picture->setFrame(root->bounds());
         picture->setContents(*cabin);
         picture->setContentsGravity(Gravity::resizeAspectFill);
+        // Below the editor's dimming, which lies under everything else it draws.
+        picture->setZPosition(-2);
         root->addSublayer(picture);
     }
     const StrandLook steady{false, 1};

@@ -8,6 +8,7 @@
 #include "cli/LightsSnapshot.h"
 #include "cli/MenuIconRender.h"
 #include "cli/Painting.h"
+#include "cli/PanelRender.h"
 #include "cli/Snapshot.h"
 #include "cli/SnowCheck.h"
 #include "cli/StrandCheck.h"
@@ -21,6 +22,14 @@ namespace tw::Snapshot {
 
 const std::vector<Mode>& modes() {
     static const std::vector<Mode> table{
+        {"--panel",
+         [](const Args& a) -> std::optional<Job> {
+             auto out = a.value(QStringLiteral("--panel"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out, dark = !a.has(QStringLiteral("--light")), twice = a.has(QStringLiteral("--2x"))] {
+                            return renderPanel(out, dark, twice);
+                        }};
+         }},
         {"--dock",
          [](const Args& a) -> std::optional<Job> {
              // The path is the value, whatever it looks like; style, palette and look are read

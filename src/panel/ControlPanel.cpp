@@ -1,106 +1,177 @@
 #include "panel/ControlPanel.h"
 
-#include "app/L10n.h"
+#include "app/Look.h"
+#include "app/Prefs.h"
 #include "elf/ElfStore.h"
-#include "elf/ElfStudio.h"
-#include "lights/StrandEditor.h"
 #include "lights/Strands.h"
+#include "panel/PageTitle.h"
+#include "panel/PanelPages.h"
+#include "panel/WhenClosed.h"
+#include "platform/Defaults.h"
 #include "platform/MainQueue.h"
-#include "ui/Button.h"
-#include "ui/CheckBox.h"
+#include "ui/Colors.h"
+#include "ui/ScrollColumn.h"
 #include "ui/Trace.h"
 
-#include <QCoreApplication>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tw {
 
-ControlPanel::ControlPanel(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Tindlewick"), this);
-    title->setTextFormat(Qt::PlainText);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    // The title's row also holds the hanging lights: their switch and the way into the strand
-    // editor (the panel stays small enough for the window manager to fit it beside windows).
-    auto* top = new QHBoxLayout;
-    top->addWidget(title, 1);
-    layout->addLayout(top);
+ControlPanel::ControlPanel(QWidget* parent) : ControlPanel(ui::desktopIsDark(), parent) {}
 
-    design_ = new ui::Button({}, ui::Button::Style::bordered, this);
-    design_->setSymbol(QStringLiteral("paintbrush.fill"));
-    design_->setControlSize(ui::Button::Size::large);
-    // A long name shrinks the title a little, then is cut.
-    design_->setMinimumTextScale(0.75);
-    layout->addWidget(design_);
-    connect(design_, &QAbstractButton::clicked, this, [this] {
-        // A panel dropped under the tray icon goes before another window opens.
-        if (window()->windowType() == Qt::Popup) window()->close();
-        ElfStudio::shared().show();
-    });
+ControlPanel::ControlPanel(bool dark, QWidget* parent) : QWidget(parent), language_(Lang::shared().current()) {
+    setPalette(ui::panelPalette(dark, Brand::red()));
+    // The window around the panel paints its background (rounded where a compositor runs).
+    setAccessibleName(QStringLiteral("Tindlewick"));
+    setLocale(tw::locale(language_));
+    setFixedWidth(panelWidth);
+    // The panel itself takes the focus when it opens, so no control has it and a stray Space
+    // changes nothing; Tab goes on to the first control.
+    setFocusPolicy(Qt::ClickFocus);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new ui::ScrollColumn(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroll_);
+    column_ = new QWidget;
+    column_->setAutoFillBackground(false);
+    auto* stack = new QVBoxLayout(column_);
+    stack->setContentsMargins(margin, margin, margin, margin);
+    stack->setSpacing(spacing);
+    scroll_->setWidget(column_);
+    scroll_->viewport()->setAutoFillBackground(false);
 
-    strandsOn_ = new ui::CheckBox({}, this);
-    strandsOn_->setObjectName(QStringLiteral("strandsOn"));
-    hang_ = new ui::Button({}, ui::Button::Style::bordered, this);
-    hang_->setObjectName(QStringLiteral("hang"));
-    top->addWidget(strandsOn_);
-    top->addWidget(hang_);
-    connect(strandsOn_, &QAbstractButton::toggled, this, [](bool on) {
-        if (Strands::shared().on() != on) Strands::shared().on = on;
-    });
-    connect(hang_, &QAbstractButton::clicked, this, [this] {
-        if (window()->windowType() == Qt::Popup) window()->close();
-        StrandEditor::shared().begin();
-    });
-    subscriptions_.push_back(Strands::shared().on.subscribe([this](bool on) {
-        const QSignalBlocker quiet(strandsOn_);
-        strandsOn_->setChecked(on);
-        hang_->setEnabled(on);
-    }));
+    // The page to open on; the panel only reads it.
+    page_ = openingPage(Defaults::shared().value(QStringLiteral("panelPage")), bodyBuilt);
+    whenClosed_ = new WhenClosed(*this, [this] { go(PanelPage::home); });
 
-    auto* quit = new QPushButton(localized(QStringLiteral("Quit")), this);
-    quit->setObjectName(QStringLiteral("quit"));
-    quit->setAccessibleName(quit->text());
-    // The lower part of the panel is Quit's: the desktop test without a tray clicks two thirds
-    // of the way down.
-    quit->setMinimumHeight(48);
-    quit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    layout->addWidget(quit, 1);
-    // Every setting was stored when it changed; the strands' last change may still wait for its
-    // write.
-    connect(quit, &QPushButton::clicked, this, [] { Strands::shared().flush(); });
-    connect(quit, &QPushButton::clicked, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (qEnvironmentVariableIsSet("TINDLEWICK_PANEL_TRACE")) trace_ = new ui::ControlTrace(*this, QStringLiteral("Tindlewick panel:"));
+    build();
 
-    // The name as it is assigned; the language once it is in force (its subscribers are told
-    // before it changes).
-    subscriptions_.push_back(ElfStore::shared().look.subscribe([this](const ElfLook& look) { retitle(look.name); }));
-    QPointer<ControlPanel> self(this);
-    auto relabel = [self](const std::optional<Language>&) {
+    // Will-change subscribers still read the old values: the refresh waits for the next turn.
+    auto changed = [this] { modelsChanged(); };
+    subscriptions_.push_back(Prefs::shared().willChange.subscribe(changed));
+    subscriptions_.push_back(ElfStore::shared().willChange.subscribe(changed));
+    subscriptions_.push_back(Strands::shared().willChange.subscribe(changed));
+    // Subscribing delivers the language now: that is no change.
+    rebuildQueued_ = true;
+    auto language = [this](const std::optional<Language>&) {
+        if (rebuildQueued_) return;
+        rebuildQueued_ = true;
+        QPointer<ControlPanel> self(this);
         MainQueue::shared().async([self] {
-            if (self) self->retitle(self->name_);
+            if (self) self->rebuild();
         });
     };
-    subscriptions_.push_back(Lang::shared().chosen.subscribe(relabel));
-    subscriptions_.push_back(Lang::shared().trial.subscribe(relabel));
-
-    if (qEnvironmentVariableIsSet("TINDLEWICK_PANEL_TRACE")) new ui::ControlTrace(*this, QStringLiteral("Tindlewick panel:"));
+    subscriptions_.push_back(Lang::shared().chosen.subscribe(language));
+    subscriptions_.push_back(Lang::shared().trial.subscribe(language));
+    rebuildQueued_ = false;
 }
 
 ControlPanel::~ControlPanel() = default;
 
-void ControlPanel::retitle(const QString& name) {
-    name_ = name;
-    const Language language = Lang::shared().current();
-    design_->setTitle(fill(localized(QStringLiteral("Design %@"), language), {name}, {}, language));
-    strandsOn_->setTitle(localized(QStringLiteral("Hanging lights"), language));
-    // The row's detail, kept out of the way until the home page has room for it.
-    strandsOn_->setToolTip(localized(QStringLiteral("Hang them anywhere on your desktop"), language));
-    hang_->setTitle(localized(QStringLiteral("Hang"), language));
+void ControlPanel::build() {
+    auto* stack = static_cast<QVBoxLayout*>(column_->layout());
+    if (page_ != PanelPage::home) {
+        const PageSpec& spec = pageSpec(page_);
+        title_ = new PageTitle(localized(QString::fromLatin1(spec.title), language_), spec.isOn ? spec.isOn() : nullptr,
+                               [this] { back(); }, column_);
+        stack->addWidget(title_);
+    }
+    body_ = pageSpec(page_).body(*this);
+    body_->setParent(column_);
+    stack->addWidget(body_);
+    body_->refresh();
+    if (trace_) trace_->soon();
+    // A page of another height: the window around the panel places it again.
+    updateGeometry();
+}
+
+void ControlPanel::go(PanelPage page) {
+    if (!bodyBuilt(page)) page = PanelPage::home;
+    if (page == page_ && body_) return;
+    page_ = page;
+    rebuild();
+}
+
+void ControlPanel::rebuild() {
+    rebuildQueued_ = false;
+    language_ = Lang::shared().current();
+    setLocale(tw::locale(language_));
+    // The old page may be the one whose control is handling the click that led here: it goes on
+    // the next turn, never inside its own handler.
+    for (QWidget* old : {static_cast<QWidget*>(title_), static_cast<QWidget*>(body_)}) {
+        if (!old) continue;
+        old->hide();
+        column_->layout()->removeWidget(old);
+        old->deleteLater();
+    }
+    title_ = nullptr;
+    body_ = nullptr;
+    build();
+}
+
+void ControlPanel::modelsChanged() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    if (refreshQueued_) return;
+    refreshQueued_ = true;
+    QPointer<ControlPanel> self(this);
+    MainQueue::shared().async([self] {
+        if (self) self->refreshNow();
+    });
+}
+
+void ControlPanel::refreshNow() {
+    refreshQueued_ = false;
+    stale_ = false;
+    if (title_) title_->refresh();
+    if (body_) body_->refresh();
+    if (trace_) trace_->soon();
+    updateGeometry();
+}
+
+void ControlPanel::opening() {
+    // Also when nothing changed: the countdown's day may have.
+    refreshNow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void ControlPanel::setHeightCap(int points) {
+    heightCap_ = std::max(1, points);
+    updateGeometry();
+}
+
+QSize ControlPanel::sizeHint() const {
+    const int height = column_->layout()->totalHeightForWidth(panelWidth);
+    return QSize(panelWidth, std::min(height > 0 ? height : column_->sizeHint().height(), heightCap_));
+}
+
+void ControlPanel::close() {
+    if (window() != this) window()->close();
+}
+
+void ControlPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (page_ == PanelPage::home)
+            close();
+        else
+            back();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ControlPanel::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) updateGeometry();
+    return QWidget::event(event);
 }
 
 } // namespace tw

@@ -14,6 +14,8 @@ public:
     // Reopens the panel when it was open when the program last ran ("directorOpen").
     void restore();
     void show() { open_ = true; }
+    // Whether the panel exists yet: the button that opens it shows disabled until then.
+    bool ready() const { return false; }
     bool open() const { return open_; }
 
 private:

@@ -9,6 +9,7 @@
 #include "shell/App.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace tw {
 
@@ -33,9 +34,17 @@ int runApplication(QApplication& app, const QStringList& arguments) {
     // still hold before the program ends.
     QuitSignals quitSignals;
 
+    // One panel, kept between openings by the window it is shown in.
+    QPointer<ControlPanel> panel;
     StatusItem item(
         QStringLiteral("Tindlewick"), [](int pixels, const QColor& behind) { return MenuIcon::tray(pixels, behind); },
-        [] { return new ControlPanel; });
+        StatusItem::Panel{[&panel] { return panel = new ControlPanel; },
+                          [&panel] {
+                              if (panel) panel->opening();
+                          },
+                          [&panel](int points) {
+                              if (panel) panel->setHeightCap(points);
+                          }});
     item.install();
 
     AppDelegate delegate(AppDelegate::Parts::shared());

@@ -62,6 +62,30 @@ private:
 
 void holdKit(QWidget& root, const QColor& tint, double secondaryOpacity) { new KitHolder(root, tint, secondaryOpacity); }
 
+QPalette panelPalette(bool dark, const QColor& tint) {
+    const QColor window = QColor::fromRgbF(dark ? 0.16f : 0.93f, dark ? 0.16f : 0.93f, dark ? 0.16f : 0.93f);
+    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    QColor secondary = text;
+    secondary.setAlphaF(0.55f);
+    QPalette p(window, window);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Window, window);
+        p.setColor(group, QPalette::Base, window);
+        p.setColor(group, QPalette::Button, window);
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::PlaceholderText, secondary);
+        p.setColor(group, QPalette::Highlight, tint);
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::ToolTipBase, window);
+        p.setColor(group, QPalette::ToolTipText, text);
+    }
+    return p;
+}
+
+bool desktopIsDark() { return QApplication::palette().color(QPalette::Window).lightnessF() < 0.5f; }
+
 QPalette fixedPalette(bool dark) {
     const QColor window = dark ? QColor(50, 50, 50) : QColor(236, 236, 236);
     const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);

@@ -18,6 +18,8 @@ struct Colors {
     static Colors of(const QWidget& widget);
     // The primary colour at `opacity` (of its own alpha).
     QColor primaryAt(double opacity) const;
+    // The tertiary style: the primary at a quarter of its opacity (chevrons, faint marks).
+    QColor tertiary() const { return primaryAt(0.25); }
     // Whether the background is a dark one.
     bool dark() const;
 };
@@ -26,6 +28,13 @@ struct Colors {
 // as the primary at `secondaryOpacity`. The rest follows the desktop's palette, and the tint and
 // secondary are set again whenever that palette changes.
 void holdKit(QWidget& root, const QColor& tint, double secondaryOpacity);
+
+// The control panel's look: an opaque grey of 0.16 (dark) or 0.93 (light) behind white or black
+// text, the secondary style as that text at 55 %, and `tint` for every control. The disabled
+// group keeps the same colours: the kit's controls dim themselves when disabled.
+QPalette panelPalette(bool dark, const QColor& tint);
+// Whether the desktop's palette is a dark one (its window colour is darker than middle grey).
+bool desktopIsDark();
 
 // A fixed light or dark palette, for pictures that must come out the same on every desktop.
 QPalette fixedPalette(bool dark);

@@ -3,6 +3,7 @@
 #include "gfx/RoundedRect.h"
 
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -98,12 +99,211 @@ void xmark(QPainter& p, const QColor& c) {
     p.drawLine(QPointF(15, 5), QPointF(5, 15));
 }
 
+
+void fill(QPainter& p, const QColor& c, const QPainterPath& shape) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(shape);
+}
+
+// `shape` less a line of `width` along `cut`: the marks that filled symbols leave open.
+QPainterPath cutOut(const QPainterPath& shape, const QPainterPath& cut, double width) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return shape.subtracted(stroker.createStroke(cut));
+}
+
+QPainterPath circle(QPointF centre, double r) {
+    QPainterPath path;
+    path.addEllipse(centre, r, r);
+    return path;
+}
+
+// A pear-shaped bulb on a short screw base; `at` shifts it, `k` scales it.
+QPainterPath bulbShape(QPointF at, double k) {
+    QPainterPath glass;
+    glass.moveTo(at + QPointF(-2.6, 4.6) * k);
+    glass.cubicTo(at + QPointF(-2.6, 2.4) * k, at + QPointF(-5.6, 0.4) * k, at + QPointF(-5.6, -3.4) * k);
+    glass.cubicTo(at + QPointF(-5.6, -6.6) * k, at + QPointF(-3.0, -8.8) * k, at + QPointF(0, -8.8) * k);
+    glass.cubicTo(at + QPointF(3.0, -8.8) * k, at + QPointF(5.6, -6.6) * k, at + QPointF(5.6, -3.4) * k);
+    glass.cubicTo(at + QPointF(5.6, 0.4) * k, at + QPointF(2.6, 2.4) * k, at + QPointF(2.6, 4.6) * k);
+    glass.closeSubpath();
+    QPainterPath base;
+    base.addPath(continuousRoundedRect(QRectF(at + QPointF(-2.6, 5.6) * k, QSizeF(5.2, 1.5) * k), 0.6 * k));
+    base.addPath(continuousRoundedRect(QRectF(at + QPointF(-2.0, 7.6) * k, QSizeF(4.0, 1.4) * k), 0.6 * k));
+    glass.addPath(base);
+    return glass;
+}
+
+void lightbulb(QPainter& p, const QColor& c) { fill(p, c, bulbShape(QPointF(10, 10), 1.0)); }
+
+// Two bulbs side by side, the right one a little lower.
+void lightbulbs(QPainter& p, const QColor& c) {
+    QPainterPath both = bulbShape(QPointF(6.2, 9.2), 0.78);
+    both.addPath(bulbShape(QPointF(13.8, 10.8), 0.78));
+    fill(p, c, both);
+}
+
+void snowflake(QPainter& p, const QColor& c) {
+    pen(p, c, 1.7);
+    for (int k = 0; k < 6; ++k) {
+        p.save();
+        p.translate(10, 10);
+        p.rotate(60.0 * k);
+        p.drawLine(QPointF(0, 0), QPointF(0, -8));
+        p.drawLine(QPointF(0, -5), QPointF(-2.4, -7.2));
+        p.drawLine(QPointF(0, -5), QPointF(2.4, -7.2));
+        p.restore();
+    }
+}
+
+// A box with its ribbon crossing it and a bow on the lid.
+void gift(QPainter& p, const QColor& c) {
+    QPainterPath box = continuousRoundedRect(QRectF(3, 9.6, 14, 8), 1.2);
+    box.addPath(continuousRoundedRect(QRectF(2, 6.2, 16, 3.4), 1.0));
+    QPainterPath gaps;
+    gaps.moveTo(10, 5);
+    gaps.lineTo(10, 19);
+    gaps.moveTo(1, 9.6);
+    gaps.lineTo(19, 9.6);
+    QPainterPath shape = cutOut(box, gaps, 1.0);
+    QPainterPath bow;
+    bow.moveTo(10, 6.2);
+    bow.cubicTo(6.0, 1.2, 3.6, 4.6, 6.4, 6.2);
+    bow.closeSubpath();
+    bow.moveTo(10, 6.2);
+    bow.cubicTo(14.0, 1.2, 16.4, 4.6, 13.6, 6.2);
+    bow.closeSubpath();
+    shape.addPath(bow);
+    fill(p, c, shape);
+}
+
+// A picture: a frame with the sun and two hills inside it.
+void photo(QPainter& p, const QColor& c) {
+    QPainterPath frame = continuousRoundedRect(QRectF(2, 4, 16, 12.5), 2.4);
+    QPainterPath inside = continuousRoundedRect(QRectF(3.6, 5.6, 12.8, 9.3), 1.2);
+    QPainterPath shape = frame.subtracted(inside);
+    shape.addPath(circle(QPointF(7, 8.6), 1.5));
+    QPainterPath hills;
+    hills.moveTo(3.6, 14.9);
+    hills.lineTo(8.2, 10.6);
+    hills.lineTo(10.8, 13.0);
+    hills.lineTo(13.2, 10.4);
+    hills.lineTo(16.4, 14.9);
+    hills.closeSubpath();
+    shape.addPath(hills);
+    fill(p, c, shape);
+}
+
+// A film camera: its body and the lens hood to the right.
+void video(QPainter& p, const QColor& c) {
+    QPainterPath shape = continuousRoundedRect(QRectF(1.6, 5.4, 11.4, 9.2), 2.4);
+    QPainterPath hood;
+    hood.moveTo(13.8, 9.0);
+    hood.lineTo(18.4, 6.2);
+    hood.lineTo(18.4, 13.8);
+    hood.lineTo(13.8, 11.0);
+    hood.closeSubpath();
+    shape.addPath(hood);
+    fill(p, c, shape);
+}
+
+// A cog of eight teeth with a round hole.
+void gearshape(QPainter& p, const QColor& c) {
+    QPainterPath cog;
+    const int teeth = 8;
+    for (int k = 0; k < teeth * 4; ++k) {
+        const double a = (k - 0.5) * M_PI * 2 / (teeth * 4);
+        const double r = (k % 4 == 0 || k % 4 == 1) ? 8.8 : 6.6;
+        const QPointF pt(10 + r * std::sin(a), 10 - r * std::cos(a));
+        k ? cog.lineTo(pt) : cog.moveTo(pt);
+    }
+    cog.closeSubpath();
+    fill(p, c, cog.subtracted(circle(QPointF(10, 10), 2.8)));
+}
+
+// A beamed pair of eighth notes.
+void musicNote(QPainter& p, const QColor& c) {
+    QPainterPath shape;
+    shape.addEllipse(QPointF(5.6, 15.2), 2.8, 2.2);
+    shape.addEllipse(QPointF(14.2, 13.4), 2.8, 2.2);
+    shape.addRect(QRectF(7.0, 4.6, 1.5, 10.6));
+    shape.addRect(QRectF(15.6, 2.8, 1.5, 10.6));
+    QPainterPath beam;
+    beam.moveTo(7.0, 4.6);
+    beam.lineTo(17.1, 2.8);
+    beam.lineTo(17.1, 5.4);
+    beam.lineTo(7.0, 7.2);
+    beam.closeSubpath();
+    shape.addPath(beam);
+    fill(p, c, shape.simplified());
+}
+
+// A house: the roof, the walls and an open door.
+void house(QPainter& p, const QColor& c) {
+    QPainterPath shape;
+    shape.moveTo(10, 2.4);
+    shape.lineTo(18.6, 10.2);
+    shape.lineTo(16.2, 10.2);
+    shape.lineTo(16.2, 17.6);
+    shape.lineTo(3.8, 17.6);
+    shape.lineTo(3.8, 10.2);
+    shape.lineTo(1.4, 10.2);
+    shape.closeSubpath();
+    QPainterPath door;
+    door.addRect(QRectF(8.4, 12.0, 3.2, 5.8));
+    fill(p, c, shape.subtracted(door));
+}
+
+// Three ticked boxes with their lines.
+void checklist(QPainter& p, const QColor& c) {
+    pen(p, c, 1.6);
+    for (int k = 0; k < 3; ++k) {
+        const double y = 4.5 + k * 5.5;
+        QPainterPath tick;
+        tick.moveTo(2.4, y);
+        tick.lineTo(3.8, y + 1.4);
+        tick.lineTo(6.4, y - 1.6);
+        p.drawPath(tick);
+        p.drawLine(QPointF(9.2, y), QPointF(17.6, y));
+    }
+}
+
+void clock(QPainter& p, const QColor& c) {
+    QPainterPath hands;
+    hands.moveTo(10, 4.8);
+    hands.lineTo(10, 10);
+    hands.lineTo(13.6, 12.2);
+    fill(p, c, cutOut(circle(QPointF(10, 10), 8.4), hands, 1.7));
+}
+
+// A page of the calendar: the header band and a grid of days.
+void calendar(QPainter& p, const QColor& c) {
+    QPainterPath page = continuousRoundedRect(QRectF(2.4, 3.4, 15.2, 14.2), 2.6);
+    QPainterPath inside;
+    inside.addRect(QRectF(3.8, 7.4, 12.4, 8.8));
+    QPainterPath shape = page.subtracted(inside);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) shape.addRect(QRectF(5.0 + col * 3.8, 9.0 + row * 3.6, 2.2, 2.0));
+    fill(p, c, shape);
+}
+
+void checkmarkCircle(QPainter& p, const QColor& c) {
+    QPainterPath tick;
+    tick.moveTo(6.0, 10.4);
+    tick.lineTo(8.8, 13.2);
+    tick.lineTo(14.2, 7.0);
+    fill(p, c, cutOut(circle(QPointF(10, 10), 9), tick, 2.0));
+}
+
 struct Entry {
     const char16_t* name;
     Draw draw;
 };
 
-constexpr std::array<Entry, 8> table{{
+constexpr std::array<Entry, 21> table{{
     {u"dice", dice},
     {u"paintbrush.fill", paintbrush},
     {u"checkmark", checkmark},
@@ -112,6 +312,19 @@ constexpr std::array<Entry, 8> table{{
     {u"star.fill", star},
     {u"plus", plus},
     {u"xmark", xmark},
+    {u"lightbulb.fill", lightbulb},
+    {u"lightbulb.2.fill", lightbulbs},
+    {u"snowflake", snowflake},
+    {u"gift.fill", gift},
+    {u"photo.fill", photo},
+    {u"video.fill", video},
+    {u"gearshape.fill", gearshape},
+    {u"music.note", musicNote},
+    {u"house.fill", house},
+    {u"checklist", checklist},
+    {u"clock.fill", clock},
+    {u"calendar", calendar},
+    {u"checkmark.circle.fill", checkmarkCircle},
 }};
 
 const Entry* find(QStringView name) {

@@ -82,6 +82,10 @@ TEST(Dispatcher, ReadingTheWordsPicksTheModeAndDoesNothingYet) {
         {{"--snapshot", snap, "globe"}, "--snapshot", snap, nullptr},
         {{"--menuicon", icon, "--snapshot", snap}, "--menuicon", icon, nullptr},
         {{"--dock", "--2x", "--windows"}, "--dock", "--2x", nullptr},
+        // The panel comes first: before the Dock and before "--windows".
+        {{"--dock", "d.png", "--panel", "p.png"}, "--panel", "p.png", nullptr},
+        {{"--windows", "--panel", "--light"}, "--panel", "--light", nullptr},
+        {{"--panel"}, nullptr, QString(), "--panel"},
         {{"--snapshot", snap, "--windows"}, "--windows", QString(), nullptr},
         {{"--lang", "de", "--menuicon"}, nullptr, QString(), "--menuicon"},
         {{"--light", "-x", "plain"}, nullptr, QString(), nullptr},

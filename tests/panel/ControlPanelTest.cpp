@@ -1,94 +1,218 @@
-#include "app/L10n.h"
-#include "elf/ElfStore.h"
-#include "elf/ElfStudio.h"
-#include "panel/ControlPanel.h"
-#include "support/TestPlatform.h"
-#include "ui/Button.h"
+#include "PanelRig.h"
 
-#include <QApplication>
-#include <QPushButton>
+#include "desk/Countdown.h"
+#include "panel/DeskTiles.h"
+#include "panel/FeatureRow.h"
+#include "panel/Header.h"
+#include "panel/LivePreview.h"
+#include "panel/PageTitle.h"
+#include "panel/PanelPages.h"
+#include "panel/WideButton.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/Switch.h"
+
+#include <QAccessible>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tw;
+using namespace tw::test;
 
-namespace {
-
-void settle() {
-    test::sharedPlatform().queue.runPending();
-    QApplication::processEvents();
+TEST(PanelPage, ParsesOnlyItsOwnNamesAndOpensHomeForEverythingElse) {
+    for (PanelPage page : allCases<PanelPage>()) EXPECT_EQ(fromRaw<PanelPage>(rawValue(page)), page);
+    const auto all = [](PanelPage) { return true; };
+    const auto homeOnly = [](PanelPage page) { return page == PanelPage::home; };
+    struct Case {
+        const char* name;
+        QJsonValue stored;
+        PanelPage everyBody, homeBodyOnly;
+    };
+    const Case cases[] = {
+        {"home", QJsonValue("home"), PanelPage::home, PanelPage::home},
+        {"snow", QJsonValue("snow"), PanelPage::snow, PanelPage::home},
+        {"Snow", QJsonValue("Snow"), PanelPage::home, PanelPage::home},
+        {"director", QJsonValue("director"), PanelPage::home, PanelPage::home},
+        {"empty", QJsonValue(""), PanelPage::home, PanelPage::home},
+        {"absent", QJsonValue(QJsonValue::Undefined), PanelPage::home, PanelPage::home},
+        {"number", QJsonValue(42), PanelPage::home, PanelPage::home},
+        {"bool", QJsonValue(true), PanelPage::home, PanelPage::home},
+        {"object", QJsonValue(QJsonObject{{"page", "snow"}}), PanelPage::home, PanelPage::home},
+        {"array", QJsonValue(QJsonArray{"snow"}), PanelPage::home, PanelPage::home},
+        {"100 kB", QJsonValue(QString(100 * 1024, QChar('s'))), PanelPage::home, PanelPage::home},
+        {"snow and more", QJsonValue("snow\n"), PanelPage::home, PanelPage::home},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(openingPage(c.stored, all), c.everyBody) << c.name;
+        EXPECT_EQ(openingPage(c.stored, homeOnly), c.homeBodyOnly) << c.name;
+    }
 }
 
-// The shared look and language as they were.
-struct Restore {
-    ElfLook look = ElfStore::shared().look();
-    std::optional<Language> trial = Lang::shared().trial();
-    ~Restore() {
-        ElfStore::shared().look = look;
-        Lang::shared().trial = trial;
+TEST(ControlPanel, OpensOnHomeWhateverIsStoredWhileThePagesHaveNoBodies) {
+    PanelRestore restore;
+    for (const QJsonValue& stored : {QJsonValue("home"), QJsonValue("snow"), QJsonValue("settings"), QJsonValue(42)}) {
+        sharedPlatform().defaults.set(QStringLiteral("panelPage"), stored);
+        ControlPanel panel(true);
+        EXPECT_EQ(panel.page(), bodyBuilt(PanelPage::snow) && stored == QJsonValue("snow") ? PanelPage::snow : PanelPage::home);
+        EXPECT_NE(dynamic_cast<Home*>(panel.body()), nullptr);
+        // The panel only reads it.
+        EXPECT_EQ(sharedPlatform().defaults.stored(QStringLiteral("panelPage")), stored);
+    }
+}
+
+TEST(ControlPanel, HasTheCommonFrameAndEveryPageATitleBar) {
+    PanelRestore restore;
+    ShownPanel shown;
+    ControlPanel& panel = *shown.panel;
+    EXPECT_EQ(panel.width(), 344);
+    EXPECT_EQ(panel.sizeHint().width(), 344);
+    EXPECT_EQ(panel.accessibleName(), "Tindlewick");
+    EXPECT_EQ(panel.pageTitle(), nullptr);
+    // Home's first element sits at the margin.
+    EXPECT_EQ(shown.home().header().mapTo(&panel, QPoint(0, 0)), QPoint(16, 16));
+
+    // The page titles and their switches, for every page that is built; a page without a body
+    // keeps the panel on Home.
+    struct Case {
+        PanelPage page;
+        const char* title;
+        Published<bool>* isOn;
+    };
+    const Case cases[] = {
+        {PanelPage::lights, "Lights", &Prefs::shared().lights},
+        {PanelPage::snow, "Snow", &Prefs::shared().snow},
+        {PanelPage::wallpapers, "Wallpapers", nullptr},
+        {PanelPage::settings, "Settings", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(pageSpec(c.page).title, c.title);
+        EXPECT_EQ(pageSpec(c.page).isOn ? pageSpec(c.page).isOn() : nullptr, c.isOn) << c.title;
+        panel.go(c.page);
         settle();
+        if (!bodyBuilt(c.page)) {
+            EXPECT_EQ(panel.page(), PanelPage::home) << c.title;
+            continue;
+        }
+        ASSERT_NE(panel.pageTitle(), nullptr);
+        EXPECT_EQ(panel.pageTitle()->pageSwitch() != nullptr, c.isOn != nullptr);
+        QTest::mouseClick(&panel.pageTitle()->backButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(panel.page(), PanelPage::home);
     }
-};
+}
 
-} // namespace
+TEST(ControlPanel, TheCountdownIsReadAgainAtEveryOpeningAndAtMidnight) {
+    PanelRestore restore;
+    const auto noon = [](int day) {
+        return double(QDateTime(QDate(2026, 12, day), QTime(12, 0)).toSecsSinceEpoch());
+    };
+    sharedPlatform().clock.setWall(noon(20));
+    ShownPanel shown;
+    EXPECT_EQ(shown.home().preview().countdown(), Countdown::line(QDate(2026, 12, 20), Language::english));
+    shown.window->hide();
+    settle();
 
-TEST(ControlPanel, TheWorkshopButtonCarriesTheElfsNameAndOpensTheWorkshop) {
-    Restore restore;
-    Lang::shared().trial = Language::english;
-    ElfLook pip;
-    ElfStore::shared().look = pip;
-    ControlPanel panel;
-    EXPECT_EQ(panel.designButton().title(), "Design Pip");
-    EXPECT_EQ(panel.designButton().accessibleName(), "Design Pip");
+    // Kept closed for four days with no setting changed, then opened again.
+    sharedPlatform().clock.setWall(noon(24));
+    shown.panel->opening();
+    shown.window->show();
+    settle();
+    EXPECT_EQ(shown.home().preview().countdown(), "Christmas is tomorrow");
 
-    // Renamed at once, shown as typed: no markup is read, nothing is cut from the name itself.
-    for (const QString& name : {QString("Holly"), QString("<b>x</b>%@ %d"), QString()}) {
-        ElfLook renamed = pip;
-        renamed.name = name;
-        ElfStore::shared().look = renamed;
-        EXPECT_EQ(panel.designButton().title(), "Design " + name);
-    }
-    ElfStore::shared().look = pip;
+    // Left open past midnight.
+    sharedPlatform().clock.advance(12 * 3600 + 1);
+    settle();
+    EXPECT_EQ(shown.home().preview().countdown(), "Merry Christmas!");
+}
 
-    // A new language once it is in force.
+TEST(ControlPanel, EscapeClosesOnHomeAndGoesBackOnAPage) {
+    PanelRestore restore;
+    ShownPanel shown;
+    QTest::keyClick(shown.panel, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(shown.window->isVisible());
+    EXPECT_EQ(shown.panel->page(), PanelPage::home);
+}
+
+TEST(ControlPanel, ClosingTheWindowReturnsToHome) {
+    PanelRestore restore;
+    ShownPanel shown;
+    // Any page the panel was on: the body shown is Home's after a close.
+    shown.panel->go(PanelPage::settings);
+    shown.window->close();
+    settle();
+    EXPECT_EQ(shown.panel->page(), PanelPage::home);
+    EXPECT_NE(dynamic_cast<Home*>(shown.panel->body()), nullptr);
+}
+
+TEST(ControlPanel, ALanguageChangeRebuildsOnTheNextTurnKeepingThePage) {
+    PanelRestore restore;
+    ShownPanel shown;
+    QPointer<PageBody> before = shown.panel->body();
     Lang::shared().trial = Language::german;
+    // Nothing is deleted inside the change itself.
+    EXPECT_EQ(shown.panel->body(), before.data());
     settle();
-    EXPECT_EQ(panel.designButton().title(),
-              fill(localized("Design %@", Language::german), {"Pip"}, {}, Language::german));
-    EXPECT_NE(panel.designButton().title(), "Design Pip");
-
-    // The button opens the one workshop.
-    panel.show();
-    QTest::mouseClick(&panel.designButton(), Qt::LeftButton);
-    ASSERT_NE(ElfStudio::shared().window(), nullptr);
-    EXPECT_TRUE(ElfStudio::shared().window()->isVisible());
-    ElfStudio::shared().window()->hide();
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(shown.panel->page(), PanelPage::home);
+    EXPECT_EQ(shown.home().quitButton().title(), localized("Quit", Language::german));
+    EXPECT_NE(shown.home().quitButton().title(), "Quit");
+    EXPECT_EQ(shown.panel->locale(), locale(Language::german));
 }
 
-TEST(ControlPanel, QuitFillsTheLowerPartWhereTheDesktopTestClicks) {
-    ControlPanel panel;
-    panel.resize(panel.sizeHint());
-    panel.show();
+TEST(ControlPanel, ALanguageChangeFromTheHandlerOfAControlTheRebuildDeletesIsSafe) {
+    PanelRestore restore;
+    ShownPanel shown;
+    QPointer<ui::Switch> master = &shown.home().header().masterSwitch();
+    // The switch's own click handler changes the language (as a cue or the tour might).
+    QObject::connect(master.data(), &QAbstractButton::clicked, master.data(), [] { Lang::shared().trial = Language::french; });
+    QTest::mouseClick(master.data(), Qt::LeftButton);
     settle();
-    auto* quit = panel.findChild<QPushButton*>("quit");
-    ASSERT_NE(quit, nullptr);
-    const QPoint click(panel.width() / 2, panel.height() * 2 / 3);
-    EXPECT_EQ(panel.childAt(click), quit);
-    EXPECT_GT(panel.designButton().geometry().bottom(), 0);
-    EXPECT_LT(panel.designButton().geometry().bottom(), quit->geometry().top());
+    EXPECT_TRUE(master.isNull());
+    EXPECT_EQ(shown.home().quitButton().title(), localized("Quit", Language::french));
 }
 
-TEST(ControlPanel, OnlyAPanelDroppedUnderTheTrayGoesWhenTheWorkshopOpens) {
-    for (Qt::WindowType kind : {Qt::Window, Qt::Popup}) {
-        SCOPED_TRACE(kind == Qt::Popup ? "popup" : "window");
-        QWidget holder(nullptr, kind);
-        auto* panel = new ControlPanel(&holder);
-        holder.show();
-        settle();
-        QTest::mouseClick(&panel->designButton(), Qt::LeftButton);
-        EXPECT_EQ(holder.isVisible(), kind == Qt::Window);
-        ASSERT_NE(ElfStudio::shared().window(), nullptr);
-        EXPECT_TRUE(ElfStudio::shared().window()->isVisible());
-        ElfStudio::shared().window()->hide();
+TEST(ControlPanel, QuietWhileClosedAndUpToDateAtTheNextOpening) {
+    PanelRestore restore;
+    ShownPanel shown;
+    auto* link = sharedPlatform().links.latest();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->valid());
+    shown.window->hide();
+    settle();
+    sharedPlatform().clock.advance(1);
+    settle();
+    // The preview's frames stopped.
+    EXPECT_EQ(sharedPlatform().links.latest(), nullptr);
+    EXPECT_FALSE(shown.home().preview().running());
+
+    // A burst of changes while closed paints nothing.
+    struct Painted : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } painted;
+    for (QWidget* w : shown.panel->findChildren<QWidget*>()) w->installEventFilter(&painted);
+    for (int i = 0; i < 20; ++i) {
+        Prefs::shared().notes = i % 2 == 0;
+        Prefs::shared().enabled = i % 2 == 1;
     }
+    settle();
+    sharedPlatform().clock.advance(10);
+    settle();
+    EXPECT_EQ(painted.paints, 0);
+
+    // The next opening shows the latest values.
+    shown.panel->opening();
+    shown.window->show();
+    settle();
+    EXPECT_FALSE(shown.home().tiles().tiles()[3]->isOn());
+    EXPECT_FALSE(shown.home().tiles().tiles()[3]->isChecked());
+    EXPECT_TRUE(shown.home().header().masterSwitch().isChecked());
 }

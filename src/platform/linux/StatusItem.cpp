@@ -1,11 +1,22 @@
 #include "platform/linux/StatusItem.h"
 
+#include "platform/Pointer.h"
+#include "platform/Screens.h"
+#include "platform/x11/Compositor.h"
+
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <array>
@@ -17,8 +28,23 @@ namespace {
 // Tray hosts ask for icons from 16 pixels (small panels) to 48 (large ones), and twice that on
 // scaled displays; each size is drawn for itself, so none is a blurred copy of another.
 constexpr int iconSizes[] = {16, 22, 24, 32, 44, 48, 64, 96, 128};
-// Space between the icon and the panel dropped under it.
+// Space between the anchor and the panel, and kept free between the panel and its screen's edges.
 constexpr int gap = 4;
+constexpr int spare = 8;
+// An icon rectangle larger than this is no tray icon.
+constexpr int largestIcon = 512;
+// A click on the icon that closed the popup by pressing outside it is no request to open it.
+constexpr qint64 reopenGuard = 300; // ms
+// How long the grab is tried again while the tray host still holds the pointer.
+constexpr int grabFor = 500, grabEvery = 50; // ms
+const bool tracing = qEnvironmentVariableIsSet("TINDLEWICK_PANEL_TRACE");
+
+void trace(const char* format, auto... values) {
+    if (!tracing) return;
+    std::fprintf(stderr, "Tindlewick panel: ");
+    std::fprintf(stderr, format, values...);
+    std::fprintf(stderr, "\n");
+}
 // How often the colour behind the icon is read: the tray may start, move, restart with another
 // look, or embed the icon late.
 constexpr int lookEvery = 2000; // ms
@@ -55,27 +81,145 @@ QColor colourAtSides(const QImage& shot) {
     return QColor::fromRgb(middle[0], middle[1], middle[2]);
 }
 
-StatusItem::StatusItem(QString title, Art art, Content content)
-    : title_(std::move(title)), art_(std::move(art)), content_(std::move(content)) {
+
+QRect placePanel(const PanelPlacement& in) {
+    using Screen = PanelPlacement::Screen;
+    const Screen fallback{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080)};
+    const Screen& primary = in.screens.empty() ? fallback : in.screens.front();
+    const auto screenAt = [&](QPoint p) -> const Screen* {
+        for (const Screen& s : in.screens)
+            if (s.frame.contains(p)) return &s;
+        return nullptr;
+    };
+    const QRect& icon = in.icon;
+    const bool iconSane = icon.isValid() && !icon.isEmpty() && icon.width() <= largestIcon &&
+                          icon.height() <= largestIcon && screenAt(icon.center());
+    const Screen* on = nullptr;
+    QRect anchor;
+    if (iconSane) {
+        anchor = icon;
+        on = screenAt(icon.center());
+    } else if (in.click && screenAt(*in.click)) {
+        anchor = QRect(*in.click, QSize(1, 1));
+        on = screenAt(*in.click);
+    } else {
+        on = in.pointerKnown ? screenAt(in.pointer) : nullptr;
+        if (!on) on = &primary;
+        anchor = QRect(QPoint(on->available.right(), on->available.top()), QSize(1, 1));
+    }
+    const QRect area = on->available.isEmpty() ? on->frame : on->available;
+    const int width = in.panel.width();
+    const int height = std::min(std::max(1, in.panel.height()), std::max(1, area.height() - 2 * spare));
+    const int middleX = anchor.left() + anchor.width() / 2, middleY = anchor.top() + anchor.height() / 2;
+    int x = middleX - width / 2, y;
+    if (iconSane && middleX < area.left()) { // a strip kept free on the left edge
+        x = anchor.right() + 1 + gap;
+        y = middleY - height / 2;
+    } else if (iconSane && middleX > area.right()) { // on the right edge
+        x = anchor.left() - gap - width;
+        y = middleY - height / 2;
+    } else if (middleY < on->frame.top() + on->frame.height() / 2) {
+        y = anchor.bottom() + 1 + gap;
+    } else {
+        y = anchor.top() - gap - height;
+    }
+    x = std::clamp(x, area.left() + spare, std::max(area.left() + spare, area.right() + 1 - spare - width));
+    y = std::clamp(y, area.top() + spare, std::max(area.top() + spare, area.bottom() + 1 - spare - height));
+    return QRect(x, y, width, height);
+}
+
+namespace {
+
+// The window around the kept panel: the panel's background, with 12-point rounded corners and a
+// faint border where a compositor shows the corners through, square where none runs.
+class PanelFrame final : public QWidget {
+public:
+    PanelFrame(Qt::WindowFlags flags, bool rounded) : QWidget(nullptr, flags), rounded_(rounded) {
+        if (rounded_) setAttribute(Qt::WA_TranslucentBackground);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QColor background = palette().color(QPalette::Window);
+        if (!rounded_ || !Compositor::shared().running()) {
+            p.fillRect(rect(), background);
+            return;
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect(), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QColor border = palette().color(QPalette::WindowText);
+        border.setAlphaF(0.1f);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.fillPath(shape, background);
+        p.setPen(QPen(border, 1));
+        p.drawPath(shape);
+    }
+
+private:
+    bool rounded_;
+};
+
+std::vector<PanelPlacement::Screen> screensNow() {
+    std::vector<PanelPlacement::Screen> screens;
+    for (const DisplayRecord& d : Screens::shared().displays())
+        screens.push_back({d.frame.toAlignedRect(), d.visible.toRect()});
+    return screens;
+}
+
+} // namespace
+
+StatusItem::StatusItem(QString title, Art art, Panel panel)
+    : title_(std::move(title)), art_(std::move(art)), panel_(std::move(panel)) {
     tray_.setToolTip(title_);
-    connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) toggle();
-    });
+    connect(&tray_, &QSystemTrayIcon::activated, this, &StatusItem::activated);
     look_.setInterval(lookEvery);
     connect(&look_, &QTimer::timeout, this, &StatusItem::lookBehind);
+    grabRetry_.setInterval(grabEvery);
+    connect(&grabRetry_, &QTimer::timeout, this, &StatusItem::grab);
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen* gone) {
+        if (popup_ && popup_->isVisible() && popup_->screen() == gone) close();
+    });
 }
 
 StatusItem::~StatusItem() {
-    if (window_) delete window_.data();
+    if (content_ && !content_->parent()) delete content_.data();
+    delete popup_.data();
+    delete window_.data();
 }
 
 void StatusItem::install() {
     paintIcon();
     tray_.show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) openWindow();
+    // The panel is made at the first idle moment, and painted once off the screen, so that the
+    // first click does not pay for its fonts and drawn symbols.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* panel = content();
+        if (!panel->isVisible()) panel->grab();
+    });
     // The tray embeds the icon some time after it is shown: look soon, then keep looking.
     QTimer::singleShot(lookEvery / 4, this, &StatusItem::lookBehind);
     look_.start();
+}
+
+QWidget* StatusItem::panel() const {
+    if (popup_ && popup_->isVisible()) return popup_;
+    if (window_ && window_->isVisible()) return window_;
+    return nullptr;
+}
+
+QWidget* StatusItem::content() {
+    if (!content_) {
+        content_ = panel_.make();
+        content_->installEventFilter(this);
+    }
+    return content_;
 }
 
 void StatusItem::paintIcon() {
@@ -97,68 +241,155 @@ void StatusItem::lookBehind() {
     paintIcon();
 }
 
-void StatusItem::toggle() {
-    if (window_ && window_->isVisible()) {
+void StatusItem::activated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
+    if (popup_ && popup_->isVisible()) {
         close();
         return;
     }
-    open();
+    // The press on the icon that closed the open popup comes here as well: it stays closed.
+    if (closedAt_.isValid() && closedAt_.elapsed() < reopenGuard) return;
+    opened_.start();
+    const QRect icon = tray_.geometry();
+    std::optional<QPoint> click;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const PointerState pointer = Pointer::shared().read();
+        click = pointer.position.toPoint();
+    }
+    if (QSystemTrayIcon::isSystemTrayAvailable() && tray_.isVisible())
+        openUnder(icon, click);
+    else
+        openWindow();
 }
 
 void StatusItem::open() {
-    const QRect icon = tray_.geometry();
-    if (QSystemTrayIcon::isSystemTrayAvailable() && tray_.isVisible() && icon.isValid() && !icon.isEmpty())
-        openUnder(icon);
+    opened_.start();
+    if (QSystemTrayIcon::isSystemTrayAvailable() && tray_.isVisible())
+        openUnder(tray_.geometry(), std::nullopt);
     else
         openWindow();
 }
 
 void StatusItem::close() {
-    if (window_) window_->close();
+    if (popup_) popup_->close();
 }
 
 void StatusItem::openWindow() {
-    if (window_ && window_->isVisible() && !(window_->windowFlags() & Qt::Popup)) {
+    if (window_ && window_->isVisible()) {
         window_->raise();
         window_->activateWindow();
         return;
     }
     close();
-    auto* window = new QWidget(nullptr, Qt::Window);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(title_);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content_());
-    window_ = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    if (!window_) {
+        window_ = new PanelFrame(Qt::Window, false);
+        window_->setWindowTitle(title_);
+        window_->installEventFilter(this);
+    }
+    QWidget* panel = content();
+    window_->setPalette(panel->palette());
+    window_->layout()->addWidget(panel);
+    if (panel_.opening) panel_.opening();
+    painted_ = false;
+    panel->show();
+    window_->adjustSize();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
 }
 
-void StatusItem::openUnder(const QRect& icon) {
-    close();
-    // A popup closes itself when the pointer is pressed anywhere outside it.
-    auto* window = new QWidget(nullptr, Qt::Popup);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(title_);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content_());
-    window->adjustSize();
+void StatusItem::openUnder(const QRect& icon, std::optional<QPoint> click) {
+    if (!popup_) {
+        popup_ = new PanelFrame(Qt::Popup | Qt::FramelessWindowHint, Compositor::shared().running());
+        popup_->setWindowTitle(title_);
+        popup_->setAccessibleName(title_);
+        // The press outside that closes the popup is not handed on: a press on the icon closes
+        // the panel and nothing more.
+        popup_->setAttribute(Qt::WA_NoMouseReplay);
+        popup_->installEventFilter(this);
+    }
+    if (window_ && window_->isVisible()) window_->close();
+    QWidget* panel = content();
+    popup_->setPalette(panel->palette());
+    popup_->layout()->addWidget(panel);
+    panel->show();
 
-    const QSize size = window->size();
-    QScreen* screen = QGuiApplication::screenAt(icon.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(QPoint(0, 0), size);
-    // Centred under the icon; above it when the tray sits in the lower half of the screen.
-    int x = icon.center().x() - size.width() / 2;
-    int y = icon.center().y() < area.center().y() ? icon.bottom() + 1 + gap : icon.top() - gap - size.height();
-    x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - size.width()));
-    y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
-    window->move(x, y);
-    window_ = window;
-    window->show();
+    placement_ = {};
+    placement_.icon = icon;
+    placement_.click = click;
+    const PointerState pointer = Pointer::shared().read();
+    placement_.pointer = pointer.position.toPoint();
+    placement_.pointerKnown = QGuiApplication::platformName() == QLatin1String("xcb");
+    placement_.screens = screensNow();
+    if (panel_.opening) panel_.opening();
+    painted_ = false;
+    activated_ = false;
+    place();
+    popup_->show();
+    grabTries_ = 0;
+    grab();
+}
+
+void StatusItem::place() {
+    if (!popup_ || !content_) return;
+    // The tallest the panel may be on the anchor's screen is known once the anchor is.
+    placement_.panel = QSize(content_->sizeHint().width(), 1 << 20);
+    const QRect tallest = placePanel(placement_);
+    if (panel_.capHeight) panel_.capHeight(tallest.height());
+    placement_.panel = content_->sizeHint();
+    const QRect frame = placePanel(placement_);
+    // On the anchor's screen before it shows, so that its first paint is at that screen's scale.
+    if (QScreen* screen = QGuiApplication::screenAt(frame.center())) popup_->setScreen(screen);
+    popup_->setGeometry(frame);
+}
+
+void StatusItem::grab() {
+    if (!popup_ || !popup_->isVisible()) {
+        grabRetry_.stop();
+        return;
+    }
+    QWindow* handle = popup_->windowHandle();
+    if (handle && handle->setMouseGrabEnabled(true) && handle->setKeyboardGrabEnabled(true)) {
+        grabRetry_.stop();
+        return;
+    }
+    if (grabTries_++ * grabEvery >= grabFor) {
+        grabRetry_.stop();
+        return;
+    }
+    if (!grabRetry_.isActive()) grabRetry_.start();
+}
+
+bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
+        // After this turn's painting is done.
+        QTimer::singleShot(0, this, [this] { trace("opened in %lld ms", static_cast<long long>(opened_.elapsed())); });
+    }
+    if ((watched == content_ || watched == popup_) && event->type() == QEvent::LayoutRequest && popup_ &&
+        popup_->isVisible())
+        QTimer::singleShot(0, this, &StatusItem::place);
+    if (watched == popup_) {
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            activated_ = true;
+            break;
+        case QEvent::WindowDeactivate:
+            // Another client took the keyboard (a screen locker, a window that focuses itself); until
+            // the grab took, the tray host that still held the pointer may have taken it too.
+            if (activated_ || grabRetry_.isActive()) QTimer::singleShot(0, this, &StatusItem::close);
+            break;
+        case QEvent::Hide:
+            if (QGuiApplication::mouseButtons() != Qt::NoButton) closedAt_.start();
+            grabRetry_.stop();
+            trace("closed");
+            break;
+        default:
+            break;
+        }
+    }
+    if (watched == window_ && event->type() == QEvent::Hide) trace("closed");
+    return false;
 }
 
 } // namespace tw

@@ -1,0 +1,27 @@
+#include "panel/PanelPages.h"
+
+#include "app/Prefs.h"
+#include "panel/Home.h"
+
+namespace tw {
+
+namespace {
+
+Published<bool>* lightsOn() { return &Prefs::shared().lights; }
+Published<bool>* snowOn() { return &Prefs::shared().snow; }
+PageBody* home(ControlPanel& panel) { return new Home(panel); }
+
+// In the order of PanelPage.
+const PageSpec specs[] = {
+    {"", nullptr, home},
+    {"Lights", lightsOn, nullptr},
+    {"Snow", snowOn, nullptr},
+    {"Wallpapers", nullptr, nullptr},
+    {"Settings", nullptr, nullptr},
+};
+
+} // namespace
+
+const PageSpec& pageSpec(PanelPage page) { return specs[static_cast<int>(page)]; }
+
+} // namespace tw

@@ -1,0 +1,54 @@
+#include "ui/Switch.h"
+
+#include "gfx/RoundedRect.h"
+
+#include <QPainter>
+
+namespace tw::ui {
+
+namespace {
+// The capsule's size by control size, and the room kept around it for the focus ring.
+constexpr QSizeF smallTrack(32, 18);
+constexpr QSizeF regularTrack(40, 22);
+constexpr double inset = 2;
+} // namespace
+
+Switch::Switch(const QString& title, QWidget* parent) : Control(parent) {
+    setCheckable(true);
+    setTitle(title);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Switch::setControlSize(Size size) {
+    size_ = size;
+    updateGeometry();
+    update();
+}
+
+QSize Switch::sizeHint() const {
+    const QSizeF track = size_ == Size::small ? smallTrack : regularTrack;
+    return QSize(int(track.width() + 2 * inset), int(track.height() + 2 * inset));
+}
+
+void Switch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Colors c = colors();
+    const QSizeF size = size_ == Size::small ? smallTrack : regularTrack;
+    const QRectF track(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    const double radius = size.height() / 2;
+    const QPainterPath capsule = continuousRoundedRect(track, radius);
+    QColor fill = isChecked() ? c.tint : c.primaryAt(c.dark() ? 0.22 : 0.12);
+    if (isDown()) fill = fill.darker(112);
+    p.fillPath(capsule, fill);
+    // The knob, with a faint edge so that it shows on a light track too.
+    const double knob = size.height() - 4;
+    const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    const QRectF knobRect(x, track.top() + 2, knob, knob);
+    p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+    p.setBrush(Qt::white);
+    p.drawEllipse(knobRect);
+    paintFocusRing(p, continuousRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5));
+}
+
+} // namespace tw::ui

@@ -2,6 +2,8 @@
 
 #include "app/Prefs.h"
 #include "panel/Home.h"
+#include "panel/WallpapersPage.h"
+#include "wallpapers/Wallpapers.h"
 
 namespace tw {
 
@@ -10,13 +12,14 @@ namespace {
 Published<bool>* lightsOn() { return &Prefs::shared().lights; }
 Published<bool>* snowOn() { return &Prefs::shared().snow; }
 PageBody* home(ControlPanel& panel) { return new Home(panel); }
+PageBody* wallpapers(ControlPanel&) { return new WallpapersPage(Wallpapers::shared()); }
 
 // In the order of PanelPage.
 const PageSpec specs[] = {
     {"", nullptr, home},
     {"Lights", lightsOn, nullptr},
     {"Snow", snowOn, nullptr},
-    {"Wallpapers", nullptr, nullptr},
+    {"Wallpapers", nullptr, wallpapers},
     {"Settings", nullptr, nullptr},
 };
 

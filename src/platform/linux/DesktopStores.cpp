@@ -13,6 +13,8 @@
 
 #include <QStandardPaths>
 
+#include <cmath>
+
 namespace tw {
 
 QString desktopStoreFor(const QString& currentDesktop) {
@@ -25,6 +27,13 @@ QString desktopStoreFor(const QString& currentDesktop) {
         if (e == "xfce") return QStringLiteral("xfce");
     }
     return QStringLiteral("root");
+}
+
+std::optional<int> wholeOption(const StoredPicture& picture, const QString& store) {
+    if (picture.store != store || !picture.options.isDouble()) return std::nullopt;
+    const double v = picture.options.toDouble();
+    if (!(v >= 0 && v <= 100) || v != std::floor(v)) return std::nullopt;
+    return int(v);
 }
 
 bool sessionServiceAvailable(const QString& name) {

@@ -88,12 +88,7 @@ void PlasmaPicture::set(const DisplayRecord& display, const QString& file, Done 
 }
 
 void PlasmaPicture::putBack(const DisplayRecord& display, const StoredPicture& picture, Done done) {
-    std::optional<int> fill;
-    if (picture.store == store() && picture.options.isDouble()) {
-        const double f = picture.options.toDouble();
-        if (f >= 0 && f <= 100 && f == int(f)) fill = int(f);
-    }
-    want({display, picture.path, fill, std::move(done)});
+    want({display, picture.path, wholeOption(picture, store()), std::move(done)});
 }
 
 void PlasmaPicture::want(Wanted wanted) {

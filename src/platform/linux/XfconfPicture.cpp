@@ -119,12 +119,7 @@ void XfconfPicture::set(const DisplayRecord& display, const QString& file, Done 
 }
 
 void XfconfPicture::putBack(const DisplayRecord& display, const StoredPicture& picture, Done done) {
-    std::optional<int> style;
-    if (picture.store == store() && picture.options.isDouble()) {
-        const double s = picture.options.toDouble();
-        if (s >= 0 && s <= 100 && s == int(s)) style = int(s);
-    }
-    write(display, picture.path, style, std::move(done));
+    write(display, picture.path, wholeOption(picture, store()), std::move(done));
 }
 
 void XfconfPicture::write(const DisplayRecord& display, const QString& path, std::optional<int> style, Done done) {

@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace tw {
 
 ControlPanel::ControlPanel(QWidget* parent) : ControlPanel(ui::desktopIsDark(), parent) {}
@@ -86,7 +88,7 @@ void ControlPanel::build() {
     body_->setParent(column_);
     stack->addWidget(body_);
     body_->refresh();
-    if (trace_) trace_->soon();
+    tracePage();
     // A page of another height: the window around the panel places it again.
     updateGeometry();
 }
@@ -137,9 +139,16 @@ void ControlPanel::refreshNow() {
     updateGeometry();
 }
 
+void ControlPanel::tracePage() {
+    if (!trace_) return;
+    std::fprintf(stderr, "Tindlewick panel: page %s\n", qPrintable(rawValue(page_)));
+    trace_->soon();
+}
+
 void ControlPanel::opening() {
     // Also when nothing changed: the countdown's day may have.
     refreshNow();
+    tracePage();
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -155,6 +164,10 @@ QSize ControlPanel::sizeHint() const {
 
 void ControlPanel::close() {
     if (window() != this) window()->close();
+}
+
+void ControlPanel::makeWay() {
+    if (window() != this && window()->windowType() == Qt::Popup) window()->close();
 }
 
 void ControlPanel::keyPressEvent(QKeyEvent* event) {

@@ -59,8 +59,11 @@ public:
     void setHeightCap(int points);
     QSize sizeHint() const override;
 
-    // Closes the panel's window (Escape on Home; an action that opens another window first).
+    // Closes the panel's window (Escape on Home).
     void close();
+    // Before an action that opens another window or program: a panel dropped under the tray icon
+    // goes first; a panel in an ordinary window stays.
+    void makeWay();
     // The models changed: refresh on the next turn, or at the next opening while hidden.
     void modelsChanged();
     // Makes the shown page anew (a language change does it; so does every page change). The old
@@ -74,6 +77,8 @@ protected:
 private:
     void build();
     void refreshNow();
+    // For the desktop tests: the page shown, then its controls.
+    void tracePage();
 
     PanelPage page_ = PanelPage::home;
     ui::ScrollColumn* scroll_;

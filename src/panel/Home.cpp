@@ -63,9 +63,6 @@ Home::Home(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
     auto* sectionStack = new QVBoxLayout(sections_);
     sectionStack->setContentsMargins(0, 0, 0, 0);
     sectionStack->setSpacing(14);
-    dim_ = new QGraphicsOpacityEffect(sections_);
-    dim_->setOpacity(1);
-    sections_->setGraphicsEffect(dim_);
 
     const auto opener = [this](PanelPage page) -> std::function<void()> {
         if (!bodyBuilt(page)) return {};
@@ -88,7 +85,7 @@ Home::Home(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
                                    t("Hang them anywhere on your desktop"), Strands::shared().on,
                                    FeatureRow::Extra{t("Hang"),
                                                      [this] {
-                                                         panel_.close();
+                                                         panel_.makeWay();
                                                          StrandEditor::shared().begin();
                                                      }},
                                    {}, desktop));
@@ -105,7 +102,7 @@ Home::Home(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
     pair->setSpacing(8);
     design_ = new WideButton(QStringLiteral("paintbrush.fill"), {}, this);
     connect(design_, &QAbstractButton::clicked, this, [this] {
-        panel_.close();
+        panel_.makeWay();
         ElfStudio::shared().show();
     });
     wallpapers_ = new WideButton(QStringLiteral("photo.fill"), t("Wallpapers"), this);
@@ -119,7 +116,7 @@ Home::Home(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
     director_ = new WideButton(QStringLiteral("video.fill"), QStringLiteral("Estudio de grabación"), this);
     director_->setEnabled(Director::shared().ready());
     connect(director_, &QAbstractButton::clicked, this, [this] {
-        panel_.close();
+        panel_.makeWay();
         Director::shared().show();
     });
     stack->addWidget(director_);
@@ -145,7 +142,7 @@ Home::Home(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
     stack->addLayout(footer);
 }
 
-double Home::sectionsOpacity() const { return dim_->opacity(); }
+double Home::sectionsOpacity() const { return dim_ ? dim_->opacity() : 1; }
 
 void Home::refresh() {
     const Language language = Lang::shared().current();
@@ -156,7 +153,16 @@ void Home::refresh() {
     for (FeatureRow* row : rows_) row->refresh();
     tiles_->refresh();
     sections_->setEnabled(enabled);
-    dim_->setOpacity(enabled ? 1 : dimmed);
+    // The effect only while it dims: an effect at full opacity still paints through a picture of
+    // its own, and one that does nothing has no need to.
+    if (enabled && dim_) {
+        sections_->setGraphicsEffect(nullptr);
+        dim_ = nullptr;
+    } else if (!enabled && !dim_) {
+        dim_ = new QGraphicsOpacityEffect(sections_);
+        dim_->setOpacity(dimmed);
+        sections_->setGraphicsEffect(dim_);
+    }
     caption_->setVisible(!enabled);
     design_->setTitle(fill(localized(QStringLiteral("Design %@"), language), {ElfStore::shared().look().name}, {}, language));
     readCountdown();

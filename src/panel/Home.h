@@ -58,7 +58,7 @@ private:
     Header* header_;
     LivePreview* preview_;
     QWidget* sections_;
-    QGraphicsOpacityEffect* dim_;
+    QGraphicsOpacityEffect* dim_ = nullptr; // while everything is switched off
     Caption* caption_;
     std::vector<FeatureRow*> rows_;
     DeskTiles* tiles_;

@@ -41,6 +41,45 @@ QPainterPath drift(double w, double h, double depth, std::initializer_list<std::
 
 double fraction(double s) { return s - std::floor(s); }
 
+// The brightest a bulb glows; its glow picture is kept at that brightness and drawn at the
+// bulb's share of it (the gradient's stops scale with the brightness, so that is the same glow).
+constexpr double brightest = 1.1;
+
+// A bulb's glow, a radial gradient of its colour from 0.55 b through 0.12 b to clear, as a
+// picture kept by colour, radius and pixel scale: filling a gradient per bulb and frame cost
+// more than the rest of the frame together.
+const QImage& glowPicture(const RGB& c, double radius, double scale) {
+    struct Kept {
+        QRgb colour;
+        double radius, scale;
+        QImage picture;
+    };
+    static std::vector<Kept> kept;
+    const QRgb key = c.color().rgb();
+    for (const Kept& k : kept)
+        if (k.colour == key && k.radius == radius && k.scale == scale) return k.picture;
+    // Each palette and style has few colours and one radius; a long run of changes starts over.
+    if (kept.size() > 64) kept.clear();
+    const int side = int(std::ceil(2 * radius * scale));
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    picture.setDevicePixelRatio(scale);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QPointF centre(side / scale / 2, side / scale / 2);
+        QRadialGradient glow(centre, radius);
+        glow.setColorAt(0, c.color(0.55 * brightest));
+        glow.setColorAt(0.5, c.color(0.12 * brightest));
+        glow.setColorAt(1, c.color(0));
+        p.setBrush(glow);
+        p.drawEllipse(centre, radius, radius);
+    }
+    kept.push_back({key, radius, scale, std::move(picture)});
+    return kept.back().picture;
+}
+
 } // namespace
 
 LivePreview::Style LivePreview::style(BulbStyle style) {
@@ -149,12 +188,18 @@ void LivePreview::draw(QPainter& p, QSizeF size, double t, const Scene& scene, c
         p.save();
         p.translate(at);
         p.rotate(-tilt * 180 / M_PI);
-        QRadialGradient glow(QPointF(0, st.drop), st.glow);
-        glow.setColorAt(0, c.color(std::min(1.0, 0.55 * bright)));
-        glow.setColorAt(0.5, c.color(std::min(1.0, 0.12 * bright)));
-        glow.setColorAt(1, c.color(0));
-        p.setBrush(glow);
-        p.drawEllipse(QPointF(0, st.drop), st.glow, st.glow);
+        if (bright > 0) {
+            // The glow is round: drawn upright at its centre's place, which the lean moves.
+            const QPointF centre = p.transform().map(QPointF(0, st.drop));
+            const double scale = p.device() ? p.device()->devicePixelRatioF() : 1;
+            const QImage& glow = glowPicture(c, st.glow, scale);
+            const QTransform leaning = p.transform();
+            p.resetTransform();
+            p.setOpacity(bright / brightest);
+            p.drawImage(QPointF(centre.x() - glow.width() / scale / 2, centre.y() - glow.height() / scale / 2), glow);
+            p.setOpacity(1);
+            p.setTransform(leaning);
+        }
 
         const double v = std::min(bright, 1.0);
         const double darken = 0.5 * (1 - v);

@@ -172,6 +172,7 @@ echo "== at a scale of 2"
 export QT_SCALE_FACTOR=2
 start_tindlewick
 harness_wait_for traced panel "Design Bartholomewjin" || fail "no panel at scale 2"
+sleep 0.7 # placed by the window manager (a tall window at this scale), traced again
 open_workshop Bartholomewjin
 content
 [ "$ww" -eq 1760 ] && [ "$wh" -eq 1200 ] || fail "the workshop's content is ${ww}x$wh pixels at scale 2"

@@ -3,11 +3,13 @@
 # the icon; the panel's Quit button ends the program with status 0.
 source "$(dirname "$0")/harness.sh"
 tindlewick=$1
+export TINDLEWICK_PANEL_TRACE=1
+trace=$HARNESS_DIR/trace
 
-harness_start_x 1024x768x24
+harness_start_x 1920x1080x24
 harness_start_dbus || harness_fail "no session bus"
 
-harness_spawn "$tindlewick"
+harness_spawn sh -c 'exec "$0" 2>"$1"' "$tindlewick" "$trace"
 first=$HARNESS_LAST_PID
 harness_wait_for sh -c "xdotool search --onlyvisible --name '^Tindlewick\$' | grep -q ." ||
   harness_fail "no panel window at launch without a tray"
@@ -24,10 +26,12 @@ embedded() {
 }
 harness_wait_for embedded || harness_fail "the icon did not join a tray that started later"
 
-# The Quit button fills the lower part of the panel. (Positions inside a framed window are given
-# relative to the window: the window manager's frame shifts what xdotool reports.)
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT * 2 / 3)) click 1
+# Quit sits at the right end of the panel's footer, where the trace says it is on the screen.
+quit() { grep "^Tindlewick panel: control .* Quit\$" "$trace" | tail -n 1 | awk '{print $4, $5, $6, $7}'; }
+harness_wait_for sh -c "grep -q '^Tindlewick panel: control .* Quit\$' '$trace'" || harness_fail "no Quit in the panel's trace"
+sleep 0.5 # placed by the window manager, traced again
+read -r x y w h <<<"$(quit)"
+xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 harness_wait_for sh -c "! kill -0 $first" || harness_fail "Quit did not end the program"
 wait "$first"
 status=$?

@@ -18,14 +18,6 @@ harness_start_dbus || harness_fail "no session bus"
 mkdir -p "$(dirname "$settings")"
 echo '{"rhythm": "steady", "welcomed": true}' >"$settings"
 
-control() { grep "^Tindlewick panel: control .* $1\$" "$trace" | tail -n 1 | awk '{print $4, $5, $6, $7}'; }
-traced() { [ -n "$(control "$1")" ]; }
-click() {
-  local x y w h
-  harness_wait_for traced "$1" || harness_fail "no control \"$1\" in the panel's trace: $(grep panel: "$trace" | tail -n 5)"
-  read -r x y w h <<<"$(control "$1")"
-  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-}
 # Fails while there is none, so that waiting for it waits.
 edit_panel() { xdotool search --onlyvisible --name '^Tindlewick edit panel$' | head -n 1 | grep .; }
 # The stored strands, one line each: "x0 y0 x1 y1 ... | bulbs" in pixels of the 1920 by 1080 display.
@@ -36,6 +28,16 @@ for s in json.load(open(sys.argv[1])):
     print(" ".join("%.1f %.1f" % (p[0] * 1920, p[1] * 1080) for p in s["points"]), "|", s["bulbs"])
 ' "$strands" 2>/dev/null
 }
+# The panel's window, moved to the right-hand side, away from where the strands hang and are
+# counted (its switches and bulb preview are colourful too).
+start_aside() {
+  local w
+  start_tindlewick
+  harness_wait_for sh -c "xdotool search --onlyvisible --name '^Tindlewick\$' | grep -q ." || harness_fail "no panel window"
+  w=$(xdotool search --onlyvisible --name '^Tindlewick$' | head -n 1)
+  xdotool windowmove "$w" 1400 40
+  sleep 0.7 # moved, and traced again
+}
 drag() {
   xdotool mousemove "$1" "$2" mousedown 1
   local i
@@ -45,8 +47,8 @@ drag() {
   xdotool mouseup 1
 }
 
-start_tindlewick
-click Hang
+start_aside
+panel_click Hang
 harness_wait_for edit_panel || harness_fail "the editor did not open"
 panel=$(edit_panel)
 xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$panel")" && harness_fail "the edit panel is managed by the window manager"
@@ -98,9 +100,9 @@ stop_tindlewick
 
 # After a restart the strand hangs on the desktop again; in the editor a click on its cord and
 # BackSpace take it down, and the list is written empty; after Escape nothing is left lit.
-start_tindlewick
+start_aside
 harness_wait_for lit || harness_fail "after a restart the strand does not show: $(colourful 240 170 700 160)"
-click Hang
+panel_click Hang
 harness_wait_for edit_panel || harness_fail "the editor did not open after the restart"
 xdotool mousemove 590 300 click 1
 sleep 0.3
@@ -120,8 +122,8 @@ kill "$picom"
 harness_wait_for sh -c "[ \"\$('$probe' compositor)\" = none ]" || harness_fail "picom did not end"
 harness_spawn sh -c 'exec "$0" desktop 6080a0 >"$1"' "$probe" "$HARNESS_DIR/desktop.out"
 harness_wait_for grep -q shown "$HARNESS_DIR/desktop.out" || harness_fail "the probe's desktop window did not show"
-start_tindlewick
-click Hang
+start_aside
+panel_click Hang
 harness_wait_for edit_panel || harness_fail "the editor did not open without a compositor"
 # #6080a0 at 0.7: (67, 90, 112), within 2 for rounding.
 dimmed() {

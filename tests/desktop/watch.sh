@@ -102,3 +102,15 @@ two_xterms() {
   back_id=$(window_of back)
   front_id=$(window_of front)
 }
+
+# The control panel's controls by accessible name, from its trace (TINDLEWICK_PANEL_TRACE set):
+# the rectangle "x y width height" on the screen of the latest line naming it, whether there is
+# one, and a click in its middle.
+panel_control() { grep "^Tindlewick panel: control .* $1\$" "$trace" | tail -n 1 | awk '{print $4, $5, $6, $7}'; }
+panel_has() { [ -n "$(panel_control "$1")" ]; }
+panel_click() {
+  local x y w h
+  harness_wait_for panel_has "$1" || harness_fail "no control \"$1\" in the panel's trace: $(grep panel: "$trace" | tail -n 5)"
+  read -r x y w h <<<"$(panel_control "$1")"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}

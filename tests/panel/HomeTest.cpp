@@ -284,3 +284,38 @@ TEST(Home, TheElfsNameShowsLiterallyOnOneLineAndThePanelStaysItsWidth) {
         EXPECT_LE(fitted.width, home.designButton().width());
     }
 }
+
+TEST(Home, ABurstOfClicksLeavesTheStoredValueAsShown) {
+    PanelRestore restore;
+    Prefs::shared().enabled = true;
+    ShownPanel shown;
+    // Fifty clicks each, some settling between them: what is stored is what the control shows.
+    struct Case {
+        const char* name;
+        std::function<QAbstractButton*()> control;
+        std::function<bool()> stored;
+    };
+    const Case cases[] = {
+        {"tile", [&] { return static_cast<QAbstractButton*>(shown.home().tiles().tiles()[0]); },
+         [] { return Prefs::shared().recordPlayer(); }},
+        {"row switch", [&] { return static_cast<QAbstractButton*>(&shown.home().rows()[1]->toggle()); },
+         [] { return Prefs::shared().snow(); }},
+        {"master switch", [&] { return static_cast<QAbstractButton*>(&shown.home().header().masterSwitch()); },
+         [] { return Prefs::shared().enabled(); }},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 50; ++i) {
+            QTest::mouseClick(c.control(), Qt::LeftButton);
+            if (i % 7 == 0) settle();
+        }
+        settle();
+        EXPECT_EQ(c.control()->isChecked(), c.stored()) << c.name;
+        // An even number of clicks more leaves it where it was.
+        const bool before = c.stored();
+        QTest::mouseClick(c.control(), Qt::LeftButton);
+        QTest::mouseClick(c.control(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(c.stored(), before) << c.name;
+        EXPECT_EQ(c.control()->isChecked(), before) << c.name;
+    }
+}

@@ -1,5 +1,6 @@
 #include "PanelRig.h"
 
+#include "engine/Engine.h"
 #include "panel/DeskTiles.h"
 #include "panel/FeatureRow.h"
 #include "panel/Header.h"
@@ -66,6 +67,31 @@ TEST(PanelKeyboard, TabVisitsHomeInReadingOrderAndNothingHasFocusAtFirst) {
         quit = QApplication::focusWidget() == &shown.home().quitButton();
     }
     EXPECT_TRUE(quit);
+}
+
+TEST(PanelKeyboard, ShiftTabFromThePanelReachesQuitAndReturnPressesAButton) {
+    PanelRestore restore;
+    Prefs::shared().enabled = true;
+    Prefs::shared().santa = true;
+    ShownPanel shown;
+    shown.window->activateWindow();
+    settle();
+    QTest::keyClick(shown.window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &shown.home().quitButton());
+
+    ui::Button* send = shown.home().rows()[2]->extraButton();
+    send->setFocus(Qt::TabFocusReason);
+    Engine::shared().santa.sent = false;
+    QTest::keyClick(send, Qt::Key_Return);
+    QTest::qWait(200); // the pressed look of a key press lasts a moment
+    EXPECT_TRUE(Engine::shared().santa.sent);
+    Engine::shared().santa.sent = false;
+    // Return does not flip a switch.
+    ui::Switch& master = shown.home().header().masterSwitch();
+    master.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&master, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(Prefs::shared().enabled());
 }
 
 TEST(PanelKeyboard, SpaceFlipsTheFocusedTileAndMasterSwitch) {

@@ -14,10 +14,11 @@ namespace {
 
 // A window with a probe's host in it, and what the probes said.
 struct Rig {
-    std::unique_ptr<QWidget> window;
-    QWidget* host;
+    // (What the probes write to outlives the window, whose closing they report.)
     int closed = 0;
     std::vector<bool> seen;
+    std::unique_ptr<QWidget> window;
+    QWidget* host;
 
     explicit Rig(Qt::WindowFlags flags = Qt::Window) : window(std::make_unique<QWidget>(nullptr, flags)) {
         window->resize(200, 100);

@@ -40,6 +40,10 @@ TEST(PanelPlacement, HangsFromItsAnchorInsideTheAvailableArea) {
         {"top tray", {topBar}, QRect(1500, 3, 24, 24), {}, {}, true, home, QRect(1340, 38, 344, 700)},
         {"top tray, bar below the icon", {Screen{QRect(0, 0, 1920, 1080), QRect(0, 10, 1920, 1070)}},
          QRect(1500, 3, 24, 24), {}, {}, true, QSize(344, 300), QRect(1340, 31, 344, 300)},
+        // A tray that keeps no space free: the panel hangs under the icon, no taller than the room
+        // below it.
+        {"tray keeping no space", {Screen{QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768)}}, QRect(900, 0, 24, 24), {},
+         {}, true, QSize(344, 800), QRect(672, 28, 344, 732)},
         // Above it, 8 points over the bar.
         {"bottom tray", {bottomBar}, QRect(1500, 1053, 24, 24), {}, {}, true, home, QRect(1340, 342, 344, 700)},
         // Beside an icon in a strip kept free on the left or right edge, centred on it.

@@ -31,6 +31,8 @@ constexpr int iconSizes[] = {16, 22, 24, 32, 44, 48, 64, 96, 128};
 // Space between the anchor and the panel, and kept free between the panel and its screen's edges.
 constexpr int gap = 4;
 constexpr int spare = 8;
+// What a window manager's frame may add to an ordinary window's height (title bar and borders).
+constexpr int windowFrame = 48;
 // An icon rectangle larger than this is no tray icon.
 constexpr int largestIcon = 512;
 // A click on the icon that closed the popup by pressing outside it is no request to open it.
@@ -108,23 +110,26 @@ QRect placePanel(const PanelPlacement& in) {
         anchor = QRect(QPoint(on->available.right(), on->available.top()), QSize(1, 1));
     }
     const QRect area = on->available.isEmpty() ? on->frame : on->available;
-    const int width = in.panel.width();
-    const int height = std::min(std::max(1, in.panel.height()), std::max(1, area.height() - 2 * spare));
     const int middleX = anchor.left() + anchor.width() / 2, middleY = anchor.top() + anchor.height() / 2;
+    const bool beside = iconSane && (middleX < area.left() || middleX > area.right());
+    const bool under = middleY < on->frame.top() + on->frame.height() / 2;
+    // The room the panel may take from top to bottom: the area less its spare edges and, where the
+    // panel hangs under or above an anchor inside the area (a tray that keeps no space free, a
+    // click), less what lies beyond the anchor.
+    int top = area.top() + spare, bottom = area.bottom() + 1 - spare;
+    if (!beside && under) top = std::max(top, anchor.bottom() + 1 + gap);
+    if (!beside && !under) bottom = std::min(bottom, anchor.top() - gap);
+    const int width = in.panel.width();
+    const int height = std::min(std::max(1, in.panel.height()), std::max(1, bottom - top));
     int x = middleX - width / 2, y;
-    if (iconSane && middleX < area.left()) { // a strip kept free on the left edge
-        x = anchor.right() + 1 + gap;
+    if (beside) {
+        x = middleX < area.left() ? anchor.right() + 1 + gap : anchor.left() - gap - width;
         y = middleY - height / 2;
-    } else if (iconSane && middleX > area.right()) { // on the right edge
-        x = anchor.left() - gap - width;
-        y = middleY - height / 2;
-    } else if (middleY < on->frame.top() + on->frame.height() / 2) {
-        y = anchor.bottom() + 1 + gap;
     } else {
-        y = anchor.top() - gap - height;
+        y = under ? anchor.bottom() + 1 + gap : anchor.top() - gap - height;
     }
     x = std::clamp(x, area.left() + spare, std::max(area.left() + spare, area.right() + 1 - spare - width));
-    y = std::clamp(y, area.top() + spare, std::max(area.top() + spare, area.bottom() + 1 - spare - height));
+    y = std::clamp(y, top, std::max(top, bottom - height));
     return QRect(x, y, width, height);
 }
 
@@ -196,7 +201,10 @@ StatusItem::~StatusItem() {
 void StatusItem::install() {
     paintIcon();
     tray_.show();
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) openWindow();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        opened_.start();
+        openWindow();
+    }
     // The panel is made at the first idle moment, and painted once off the screen, so that the
     // first click does not pay for its fonts and drawn symbols.
     QTimer::singleShot(0, this, [this] {
@@ -290,9 +298,16 @@ void StatusItem::openWindow() {
     window_->setPalette(panel->palette());
     window_->layout()->addWidget(panel);
     if (panel_.opening) panel_.opening();
+    // As tall as the screen under the pointer allows, with room for the window manager's frame.
+    if (panel_.capHeight) {
+        QScreen* screen = QGuiApplication::screenAt(Pointer::shared().read().position.toPoint());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) panel_.capHeight(screen->availableGeometry().height() - 2 * spare - windowFrame);
+    }
     painted_ = false;
     panel->show();
-    window_->adjustSize();
+    // Its fitting size (adjustSize would hold it to two thirds of the screen).
+    window_->resize(window_->sizeHint());
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -361,9 +376,10 @@ void StatusItem::grab() {
 }
 
 bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == content_ && event->type() == QEvent::Paint && !painted_) {
+    // The window's first repaint after it shows paints the whole panel into its backing store.
+    if ((watched == popup_ || watched == window_) && event->type() == QEvent::UpdateRequest && !painted_) {
         painted_ = true;
-        // After this turn's painting is done.
+        // After this repaint is done and flushed.
         QTimer::singleShot(0, this, [this] { trace("opened in %lld ms", static_cast<long long>(opened_.elapsed())); });
     }
     if ((watched == content_ || watched == popup_) && event->type() == QEvent::LayoutRequest && popup_ &&

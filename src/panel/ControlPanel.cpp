@@ -13,6 +13,7 @@
 #include "ui/ScrollColumn.h"
 #include "ui/Trace.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -153,7 +154,9 @@ void ControlPanel::opening() {
 }
 
 void ControlPanel::setHeightCap(int points) {
-    heightCap_ = std::max(1, points);
+    points = std::max(1, points);
+    if (points == heightCap_) return;
+    heightCap_ = points;
     updateGeometry();
 }
 
@@ -171,6 +174,16 @@ void ControlPanel::makeWay() {
 }
 
 void ControlPanel::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter press the focused button or row (a switch or tile flips with Space only);
+    // the kit's buttons leave them to their window.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+        if (button && isAncestorOf(button) && !button->isCheckable() && button->isEnabled()) {
+            button->animateClick();
+            event->accept();
+            return;
+        }
+    }
     if (event->key() == Qt::Key_Escape) {
         if (page_ == PanelPage::home)
             close();

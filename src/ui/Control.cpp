@@ -1,7 +1,6 @@
 #include "ui/Control.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace tw::ui {
@@ -31,16 +30,6 @@ void Control::paintFocusRing(QPainter& painter, const QPainterPath& shape) const
 
 void Control::nextCheckState() {
     if (!modelChecked_) QAbstractButton::nextCheckState();
-}
-
-void Control::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !isCheckable() && isEnabled() && event->modifiers() == Qt::NoModifier) {
-        animateClick();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void Control::focusInEvent(QFocusEvent* event) {

@@ -33,8 +33,6 @@ protected:
     void paintFocusRing(QPainter& painter, const QPainterPath& shape) const;
 
     void nextCheckState() override;
-    // Return and Enter press a focused button that is no switch (Space presses any).
-    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

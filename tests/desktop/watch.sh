@@ -32,6 +32,18 @@ start_tindlewick() {
   harness_spawn sh -c 'exec "$0" 2>"$1"' "$tindlewick" "$trace"
   running=$HARNESS_LAST_PID
   harness_wait_for grep -q 'Tindlewick engine:' "$trace" || harness_fail "the engine wrote no trace line"
+  # Without a tray host the control panel opens as a window at launch. A test that does not use
+  # it (it leaves TINDLEWICK_PANEL_TRACE unset) has it minimised, so that its colours are not
+  # counted with the decorations'.
+  if [ -z "${TINDLEWICK_PANEL_TRACE:-}" ] && ! xdotool search --classname '^panel$' >/dev/null 2>&1; then
+    harness_wait_for panel_minimised || true
+    sleep 0.3
+  fi
+}
+panel_minimised() {
+  local w
+  w=$(xdotool search --onlyvisible --name '^Tindlewick$' | head -n 1)
+  [ -n "$w" ] && xdotool windowminimize "$w"
 }
 stop_tindlewick() {
   kill "$running"

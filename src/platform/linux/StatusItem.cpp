@@ -354,6 +354,8 @@ void StatusItem::place() {
     placement_.panel = content_->sizeHint();
     const QRect frame = placePanel(placement_);
     // On the anchor's screen before it shows, so that its first paint is at that screen's scale.
+    // (Setting the same frame again would ask for another layout, and so for another placing.)
+    if (frame == popup_->geometry() && popup_->isVisible()) return;
     if (QScreen* screen = QGuiApplication::screenAt(frame.center())) popup_->setScreen(screen);
     popup_->setGeometry(frame);
 }

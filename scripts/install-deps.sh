@@ -25,6 +25,8 @@ packages=(
   pulseaudio pulseaudio-utils sox
   # the record player's desktop test: a real MPRIS player (its plugin loads from the system scripts)
   mpv mpv-mpris
+  # Xfce's configuration daemon, for the desktop picture test on Xfce
+  xfconf
 )
 # `install-deps.sh fuzz`: also the compiler and runtime of the fuzz targets.
 if [ "${1:-}" = fuzz ]; then

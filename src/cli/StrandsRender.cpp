@@ -1,5 +1,7 @@
 #include "cli/StrandsRender.h"
 
+#include "cli/Painting.h"
+
 #include "cli/Output.h"
 #include "gfx/Renderer.h"
 #include "lights/EditView.h"
@@ -38,21 +40,19 @@ QImage layersPicture(Layer& root, double now) {
 
 int renderLayers(Layer& root, const QString& path, double now) { return writeRender(layersPicture(root, now), path); }
 
-std::optional<QImage> painting(const QString& name) {
-    (void)name; // no paintings are shipped yet: every background shows its own colour
-    return std::nullopt;
-}
-
 QImage strandsPicture(const std::vector<ScreenInfo>& screens, bool editing) {
     if (screens.empty()) return {};
     const LayerPtr root = Layer::make();
     root->setFrame(QRectF(QPointF(0, 0), pictureSize));
     root->setBackgroundColor(QColor(27, 42, 94));
-    if (const std::optional<QImage> cabin = painting(QStringLiteral("cabin"))) {
+    // Drawn at the picture's own size, so the fill below scales nothing.
+    if (const std::optional<QImage> cabin = painting(QStringLiteral("cabin"), pictureSize.toSize())) {
         const LayerPtr picture = Layer::make();
         picture->setFrame(root->bounds());
         picture->setContents(*cabin);
         picture->setContentsGravity(Gravity::resizeAspectFill);
+        // Below the editor's dimming, which lies under everything else it draws.
+        picture->setZPosition(-2);
         root->addSublayer(picture);
     }
     const StrandLook steady{false, 1};

@@ -3,6 +3,7 @@
 #include "app/L10n.h"
 #include "app/Prefs.h"
 #include "cli/Output.h"
+#include "cli/Painting.h"
 #include "desk/AdventCard.h"
 #include "desk/Card.h"
 #include "desk/ClockCard.h"
@@ -46,7 +47,12 @@ QImage widgetsPicture(double scale) {
     height += 2 * pad;
     QImage image(QSize(int(std::ceil(width * scale)), int(std::ceil(height * scale))), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
-    image.fill(standardGrey);
+    // The snow day behind the cards, drawn at the picture's pixel size: filled and centred.
+    if (const std::optional<QImage> snowday = painting(QStringLiteral("snowday"), image.size())) {
+        image = snowday->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+    } else
+        image.fill(standardGrey);
     QPainter p(&image);
     double x = pad;
     for (QWidget* w : row) {

@@ -5,6 +5,8 @@
 #include "panel/LightsPage.h"
 #include "panel/SettingsPage.h"
 #include "panel/SnowPage.h"
+#include "panel/WallpapersPage.h"
+#include "wallpapers/Wallpapers.h"
 
 namespace tw {
 
@@ -16,13 +18,14 @@ PageBody* home(ControlPanel& panel) { return new Home(panel); }
 PageBody* lights(ControlPanel& panel) { return new LightsPage(panel); }
 PageBody* snow(ControlPanel& panel) { return new SnowPage(panel); }
 PageBody* settings(ControlPanel& panel) { return new SettingsPage(panel); }
+PageBody* wallpapers(ControlPanel&) { return new WallpapersPage(Wallpapers::shared()); }
 
 // In the order of PanelPage.
 const PageSpec specs[] = {
     {"", nullptr, home},
     {"Lights", lightsOn, lights},
     {"Snow", snowOn, snow},
-    {"Wallpapers", nullptr, nullptr},
+    {"Wallpapers", nullptr, wallpapers},
     {"Settings", nullptr, settings},
 };
 

@@ -33,6 +33,11 @@ public:
     virtual bool perDisplay() const = 0;
     // What `display` shows, or nothing when the store has no picture for it.
     virtual std::optional<StoredPicture> shown(const DisplayRecord& display) const = 0;
+    // What `display` shows, in a form that can be put back later: what the store holds, or for
+    // a store whose pictures have no file, a copy it keeps until the picture is put back.
+    virtual std::optional<StoredPicture> keep(const DisplayRecord& display) { return shown(display); }
+    // A kept picture that will not be put back: the store drops whatever it kept for it.
+    virtual void forget(const StoredPicture& picture) { (void)picture; }
     // Shows the file at the local path `file` on `display`, filled and cropped. `done` runs on the
     // main thread once it is known, with the reason when it failed.
     virtual void set(const DisplayRecord& display, const QString& file, Done done) = 0;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <functional>
 
 namespace tw {
 
@@ -19,6 +20,8 @@ public:
     // Starts `program` (an absolute path) with `arguments`, each handed over as it is, never
     // through a shell, and does not wait for it; nothing on success, else why it did not start.
     virtual std::optional<QString> start(const QString& program, const QStringList& arguments) = 0;
+    // Calls `changed` on the main thread each time another workspace comes on screen.
+    virtual void watchSpaces(std::function<void()> changed) = 0;
 
     static Workspace& shared();
     static void install(Workspace* workspace);

@@ -121,6 +121,11 @@ void Label::setTone(Tone tone) {
     update();
 }
 
+void Label::setInk(std::optional<QColor> ink) {
+    ink_ = ink;
+    update();
+}
+
 void Label::setAlignment(Qt::Alignment alignment) {
     alignment_ = alignment;
     update();
@@ -168,7 +173,7 @@ void Label::paintEvent(QPaintEvent*) {
     const FittedText t = fitted();
     QPainter p(this);
     const Colors colors = Colors::of(*this);
-    p.setPen(tone_ == Tone::primary ? colors.primary : colors.secondary);
+    p.setPen(ink_ ? *ink_ : tone_ == Tone::primary ? colors.primary : colors.secondary);
     p.setFont(t.font);
     const QFontMetricsF metrics(t.font);
     // Vertically centred in the widget, line by line.

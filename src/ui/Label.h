@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 namespace tw::ui {
 
 // Text laid out by the Parts' fitting rules.
@@ -34,6 +36,9 @@ public:
     QString text() const { return text_; }
     void setText(const QString& text);
     void setTone(Tone tone);
+    // A colour of its own in place of the tone's (none: the tone's again).
+    void setInk(std::optional<QColor> ink);
+    std::optional<QColor> ink() const { return ink_; }
     void setAlignment(Qt::Alignment alignment);
     // At most `lines` lines (0: any number), shrinking to `minimumScale` before cutting.
     void setFitting(int lines, double minimumScale = 1);
@@ -52,6 +57,7 @@ protected:
 private:
     QString text_;
     Tone tone_ = Tone::primary;
+    std::optional<QColor> ink_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
     int lines_ = 1;
     double minimumScale_ = 1;

@@ -91,12 +91,37 @@ void paintSweater(QPainter& p, SplitMix& r) {
         legs[std::size_t(side)] = t.map(loop.toFillPolygon());
     }
     const double x0 = 800 - cols * cell / 2, y0 = 500 - rows * cell / 2;
+    // The stitches are flat colours, which 8 bits a channel hold exactly: on a deeper picture
+    // they are knitted into an 8-bit layer of the same pixels and laid on in one copy, which
+    // fills the eight thousand small shapes in a third of the time. Only the shading over them
+    // needs the depth.
+    QImage* target = dynamic_cast<QImage*>(p.device());
+    const bool layered = target && target->depth() > 32;
+    QImage layer;
+    QPainter knit;
+    QPainter* k = &p;
+    if (layered) {
+        layer = QImage(target->size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        knit.begin(&layer);
+        knit.setRenderHints(p.renderHints());
+        knit.setTransform(p.transform());
+        knit.setPen(Qt::NoPen);
+        k = &knit;
+    }
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col) {
-            p.setBrush(colourAt(col, row));
+            k->setBrush(colourAt(col, row));
             const QPointF at(x0 + col * cell + cell / 2, y0 + row * cell + cell / 2 + between(r, -0.6, 0.6));
-            for (const QPolygonF& leg : legs) p.drawConvexPolygon(leg.translated(at));
+            for (const QPolygonF& leg : legs) k->drawConvexPolygon(leg.translated(at));
         }
+    }
+    if (layered) {
+        knit.end();
+        p.save();
+        p.resetTransform();
+        p.drawImage(QPoint(0, 0), layer);
+        p.restore();
     }
     // Soft shading over the whole knit: light from the upper left and folds in the wool.
     QLinearGradient shade(0, 0, 1600, 1000);
@@ -649,14 +674,27 @@ void paintOrnaments(QPainter& p, SplitMix& r) {
         twig.moveTo(from);
         const QPointF mid = (from + to) / 2 + QPointF(0, bend);
         twig.quadTo(mid, to);
-        const double length = twig.length();
+        // Walking the curve by length: a table of its lengths at even steps of the curve's own
+        // parameter, read forward as the needles go (the painter path's own search by length
+        // costs a hundred times more, and the thumbnails are drawn at launch).
+        constexpr int steps = 256;
+        auto pointAt = [&](double t) { return (1 - t) * (1 - t) * from + 2 * (1 - t) * t * mid + t * t * to; };
+        std::array<double, steps + 1> lengths{};
+        for (int i = 1; i <= steps; ++i) {
+            const QPointF step = pointAt(double(i) / steps) - pointAt(double(i - 1) / steps);
+            lengths[std::size_t(i)] = lengths[std::size_t(i - 1)] + std::hypot(step.x(), step.y());
+        }
+        const double length = lengths[steps];
         // Needles in two greens, every other pair darker, each green drawn in one call.
         std::array<QVector<QLineF>, 2> needles;
         int k = 0;
+        std::size_t i = 1;
         for (double d = 0; d < length; d += 7, ++k) {
-            const double t = twig.percentAtLength(d);
-            const QPointF at = twig.pointAtPercent(t);
-            const double a = -twig.angleAtPercent(t) * pi / 180;
+            while (i < steps && lengths[i] < d) ++i;
+            const double t = (double(i - 1) + (d - lengths[i - 1]) / std::max(lengths[i] - lengths[i - 1], 1e-12)) / steps;
+            const QPointF at = pointAt(t);
+            const QPointF slope = 2 * (1 - t) * (mid - from) + 2 * t * (to - mid);
+            const double a = std::atan2(slope.y(), slope.x());
             for (double side : {-1.0, 1.0}) {
                 const double needle = 46 * (1 - 0.5 * d / length) * between(r, 0.75, 1.1);
                 const double na = a + side * between(r, 0.85, 1.15) + 0.35;

@@ -9,6 +9,7 @@
 #include "platform/DesktopPicture.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "platform/Workspace.h"
 #include "wallpapers/WallpaperFiles.h"
 
 #include <QDir>
@@ -110,7 +111,7 @@ void Wallpapers::rememberOriginal() {
     const std::vector<QString> keys = WallpaperFiles::keys(displays);
     QJsonObject records;
     for (std::size_t i = 0; i < displays.size(); ++i) {
-        const auto shown = DesktopPicture::shared().shown(displays[i]);
+        const auto shown = DesktopPicture::shared().keep(displays[i]);
         if (!shown) continue;
         if (const auto path = WallpaperFiles::localPath(shown->path); path && WallpaperFiles::isOurs(*path, folder_)) continue;
         QJsonObject record{{"path", shown->path}, {"desktop", shown->store}};
@@ -252,11 +253,16 @@ void Wallpapers::restore() {
         if (!local || !QFileInfo(*local).isFile()) continue;
         todo.emplace_back(i, key);
     }
-    auto done = [state, self = std::weak_ptr<Wallpapers*>(self_)] {
+    auto done = [state, records, self = std::weak_ptr<Wallpapers*>(self_)] {
         auto manager = self.lock();
         if (!manager) return;
         Wallpapers& m = **manager;
         if (state->why.isEmpty()) {
+            // What the store kept for displays not here now goes with the records.
+            for (auto it = records.begin(); it != records.end(); ++it) {
+                const QJsonObject record = it.value().toObject();
+                DesktopPicture::shared().forget({record.value("path").toString(), record.value("options"), record.value("desktop").toString()});
+            }
             Defaults::shared().remove(originalKey);
             m.canRestore = false;
             m.current = std::nullopt;
@@ -298,6 +304,14 @@ void Wallpapers::tidy(const std::set<QString>& keeping) {
 void Wallpapers::watch() {
     Screens::shared().watch([self = std::weak_ptr<Wallpapers*>(self_)] {
         if (auto manager = self.lock()) (*manager)->freshen();
+    });
+    // Another workspace may show another picture (Xfce keeps one per workspace): prepare it
+    // again if it no longer fits, then say what shows now.
+    Workspace::shared().watchSpaces([self = std::weak_ptr<Wallpapers*>(self_)] {
+        auto manager = self.lock();
+        if (!manager) return;
+        (*manager)->freshen();
+        (*manager)->refresh();
     });
 }
 

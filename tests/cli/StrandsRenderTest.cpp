@@ -3,6 +3,7 @@
 
 #include "cli/StrandsRender.h"
 #include "cli/Output.h"
+#include "cli/Painting.h"
 #include "lights/StrandShape.h"
 #include "lights/Strands.h"
 
@@ -62,7 +63,7 @@ struct PlatformDisplay {
 
 } // namespace
 
-TEST(StrandsRender, DrawsTheThreeSampleStrandsOnTheNightBlue) {
+TEST(StrandsRender, DrawsTheThreeSampleStrandsOnTheCabinPainting) {
     const std::vector<ScreenInfo> screens{firstDisplay()};
     const QImage picture = Snapshot::strandsPicture(screens);
     ASSERT_EQ(picture.size(), QSize(1440, 900));
@@ -80,9 +81,10 @@ TEST(StrandsRender, DrawsTheThreeSampleStrandsOnTheNightBlue) {
     const auto globes = StrandShape(samples[2], QSizeF(1440, 900)).bulbs();
     const QColor red = QColor::fromRgb(picture.pixel((globes[0].at + QPointF(0, 16)).toPoint()));
     EXPECT_GT(red.red(), red.green() + 60);
-    // The night blue elsewhere.
+    // The cabin painting elsewhere, drawn at the picture's size.
+    const QImage cabin = Snapshot::painting("cabin", QSize(1440, 900))->convertToFormat(QImage::Format_RGB32);
     for (QPoint p : {QPoint(20, 880), QPoint(720, 700), QPoint(1420, 20)})
-        EXPECT_EQ(picture.pixel(p), qRgb(27, 42, 94)) << p.x() << "," << p.y();
+        EXPECT_EQ(picture.pixel(p), cabin.pixel(p)) << p.x() << "," << p.y();
 
     EXPECT_TRUE(Snapshot::strandsPicture({}).isNull());
 }
@@ -111,11 +113,12 @@ TEST(StrandsRender, TheEditorsPictureDimsTheStrandsAndRingsTheChosenOnesHandles)
     ASSERT_EQ(picture.size(), QSize(1440, 900));
     EXPECT_EQ(png(picture), png(Snapshot::strandsPicture(screens, true))) << "the same bytes every time";
 
-    // The night blue under black at 0.3.
+    // The cabin painting under black at 0.3.
     const QColor dimmed = QColor::fromRgb(picture.pixel(720, 700));
-    EXPECT_NEAR(dimmed.red(), 27 * 0.7, 1.5);
-    EXPECT_NEAR(dimmed.green(), 42 * 0.7, 1.5);
-    EXPECT_NEAR(dimmed.blue(), 94 * 0.7, 1.5);
+    const QColor painted = Snapshot::painting("cabin", QSize(1440, 900))->pixelColor(720, 700);
+    EXPECT_NEAR(dimmed.red(), painted.red() * 0.7, 1.5);
+    EXPECT_NEAR(dimmed.green(), painted.green() * 0.7, 1.5);
+    EXPECT_NEAR(dimmed.blue(), painted.blue() * 0.7, 1.5);
 
     // Every tie point carries a white handle; the third strand's (the chosen one's) are 8 pt with a
     // brand-red ring 3 pt wide, the others 5 pt without.

@@ -1,9 +1,12 @@
 // The wallpaper manager with the real stores of the session the calling script started: the
 // script says which step to take ($TW_WALLPAPER_STEP: "apply" a painting, "restore" the user's
-// own pictures, "freshen" as at launch, or check that "nothing" of ours shows) and checks the store from another process afterwards.
+// own pictures, "freshen" as at launch, check that "nothing" of ours shows, or switch to the
+// "workspace" $TW_WALLPAPER_WORKSPACE and wait for the manager to follow) and checks the store
+// from another process afterwards.
 #include "platform/Defaults.h"
 #include "platform/DesktopPicture.h"
 #include "platform/Screens.h"
+#include "platform/x11/X11Workspace.h"
 #include "wallpapers/WallpaperFiles.h"
 #include "wallpapers/Wallpapers.h"
 
@@ -14,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
@@ -46,11 +50,12 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
     Wallpapers m;
     // The longest wait of a 1 ms timer on the main thread while the step runs.
     QElapsedTimer since;
-    qint64 longest = 0;
+    qint64 longest = 0, afterCall = 0;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         longest = std::max(longest, since.nsecsElapsed());
+        afterCall = std::max(afterCall, since.nsecsElapsed());
         since.restart();
     });
     tick.start(1);
@@ -72,8 +77,28 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
             return true;
         };
         ASSERT_TRUE(waitFor(fits));
+    } else if (step == "workspace") {
+        m.watch();
+        m.refresh();
+        ASSERT_EQ(QProcess::execute("xdotool", {"set_desktop", qEnvironmentVariable("TW_WALLPAPER_WORKSPACE")}), 0);
+        // The workspace that comes shows the painting at another size: it is prepared again for
+        // each display, and the manager says it shows.
+        const QString id = qEnvironmentVariable("TW_WALLPAPER_ID");
+        const auto follows = [&] {
+            if (X11Workspace::current() != qEnvironmentVariable("TW_WALLPAPER_WORKSPACE").toUInt()) return false;
+            for (const DisplayRecord& d : Screens::shared().displays()) {
+                const auto shown = DesktopPicture::shared().shown(d);
+                const QSize size = WallpaperFiles::pixelSize(d);
+                if (!shown || !shown->path.endsWith(QStringLiteral("/%1-%2x%3.png").arg(id).arg(size.width()).arg(size.height()))) return false;
+            }
+            return m.current() == id;
+        };
+        ASSERT_TRUE(waitFor(follows));
     } else if (step == "apply") {
         m.apply(qEnvironmentVariable("TW_WALLPAPER_ID"));
+        longest = std::max(longest, since.nsecsElapsed());
+        since.restart();
+        afterCall = 0;
         // apply() returned at once; the preparation runs on the worker and its answer comes back
         // through the main loop.
         EXPECT_EQ(m.working(), qEnvironmentVariable("TW_WALLPAPER_ID"));
@@ -95,4 +120,5 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
         EXPECT_FALSE(Defaults::shared().has("originalWallpapers"));
     }
     std::printf("longest main-thread timer gap: %.1f ms\n", longest / 1e6);
+    std::printf("longest main-thread timer gap after the call returned: %.1f ms\n", afterCall / 1e6);
 }

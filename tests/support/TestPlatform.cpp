@@ -20,6 +20,7 @@ void installSharedPlatform() {
     WindowList::install(&p.windows);
     Pointer::install(&p.pointer);
     DockSource::install(&p.dock);
+    p.workspace.spaceWatchers.clear();
     Workspace::install(&p.workspace);
     DisplayLink::install(&p.links);
     AudioTap::install(&p.audioTap);

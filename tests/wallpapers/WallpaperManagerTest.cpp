@@ -229,6 +229,35 @@ TEST_F(Manager, RefreshFreshenAndResolutionChanges) {
     EXPECT_EQ(store.pictures[1].path, uri("fireside-96x60.png"));
 }
 
+TEST_F(Manager, AnotherWorkspaceIsFreshenedThenRefreshed) {
+    Wallpapers m(folder());
+    m.watch();
+    m.apply("village");
+    settle(m);
+    ASSERT_EQ(m.current(), "village");
+    QDir().mkpath(folder());
+    QFile(inFolder("cabin-10x10.png")).open(QIODevice::WriteOnly);
+    const struct {
+        const char* what;
+        QString shows;        // what the first display shows on the workspace that comes
+        std::optional<QString> current;
+        QString afterwards;   // what it shows once the worker is done
+    } cases[] = {
+        {"the user's own picture", QUrl::fromLocalFile(home.filePath("mine.jpg")).toString(), std::nullopt,
+         QUrl::fromLocalFile(home.filePath("mine.jpg")).toString()},
+        {"a painting prepared for another size", uri("cabin-10x10.png"), "cabin", uri("cabin-64x40.png")},
+        {"a painting that fits", uri("village-64x40.png"), "village", uri("village-64x40.png")},
+    };
+    for (const auto& c : cases) {
+        store.pictures[1].path = c.shows;
+        test::sharedPlatform().workspace.changeSpace();
+        EXPECT_EQ(m.current(), c.current) << c.what;
+        EXPECT_EQ(m.working(), std::nullopt) << c.what;
+        settle(m);
+        EXPECT_EQ(store.pictures[1].path, c.afterwards) << c.what;
+    }
+}
+
 TEST_F(Manager, RestorePutsBackAndForgetsOnlyWhatWentBack) {
     {
         // Without records nothing happens, and a running job goes on.
@@ -285,6 +314,38 @@ TEST_F(Manager, AFailedPutBackKeepsWhatWasNotPutBack) {
     m.restore();
     EXPECT_FALSE(defaults.has("originalWallpapers"));
     EXPECT_EQ(store.pictures[1].path, QUrl::fromLocalFile(home.filePath("mine.jpg")).toString());
+}
+
+TEST_F(Manager, OnlyAChoiceKeepsTheUsersPicturesAndARestoreLetsThemAllGo) {
+    Wallpapers m(folder());
+    settle(m);
+    // Asking what shows keeps nothing (a store whose pictures have no file would copy them).
+    m.refresh();
+    m.freshen();
+    settle(m);
+    EXPECT_EQ(store.keeps, 0);
+    m.apply("cookies");
+    settle(m);
+    EXPECT_EQ(store.keeps, 2);
+    m.apply("cabin");
+    settle(m);
+    EXPECT_EQ(store.keeps, 2) << "saved once";
+    // The second display is gone when the pictures are put back: its kept picture is let go
+    // with the records, as is every other.
+    const QJsonObject saved = defaults.stored("originalWallpapers").toObject();
+    screens.records.pop_back();
+    m.restore();
+    ASSERT_FALSE(defaults.has("originalWallpapers"));
+    std::set<QString> forgotten;
+    for (const StoredPicture& p : store.forgotten) forgotten.insert(p.path);
+    EXPECT_EQ(forgotten, (std::set<QString>{saved["EDID-1"].toObject()["path"].toString(), saved["EDID-2"].toObject()["path"].toString()}));
+    // A failed put-back lets nothing go.
+    store.forgotten.clear();
+    m.apply("cabin");
+    settle(m);
+    store.failPutBack = {1};
+    m.restore();
+    EXPECT_TRUE(store.forgotten.empty());
 }
 
 TEST(DesktopStores, XdgCurrentDesktopChoosesTheStore) {

@@ -13,6 +13,13 @@ namespace tw {
 // is "root" (the X root window's picture).
 QString desktopStoreFor(const QString& currentDesktop);
 
+// A saved picture's fill option as a whole number, when it came from `store` (its options mean
+// something only there) and is one in a sane range.
+std::optional<int> wholeOption(const StoredPicture& picture, const QString& store);
+
+// Whether a service's name on the session bus is owned or can be started.
+bool sessionServiceAvailable(const QString& name);
+
 // The store of this session: the one XDG_CURRENT_DESKTOP names when it is there, else the
 // fallback. The choice is logged once.
 std::unique_ptr<DesktopPicture> makeDesktopPicture();

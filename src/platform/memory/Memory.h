@@ -153,6 +153,12 @@ public:
     }
     std::vector<QStringList> started; // each start: the program, then its arguments
     std::optional<QString> failStart;
+    void watchSpaces(std::function<void()> changed) override { spaceWatchers.push_back(std::move(changed)); }
+    // Another workspace comes on screen.
+    void changeSpace() {
+        for (const auto& w : spaceWatchers) w();
+    }
+    std::vector<std::function<void()>> spaceWatchers;
 };
 
 class MemoryPointer final : public Pointer {

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <map>
+#include <vector>
 
 namespace tw {
 
@@ -15,6 +16,11 @@ public:
     QString store() const override { return QStringLiteral("memory"); }
     bool perDisplay() const override { return perDisplay_; }
     std::optional<StoredPicture> shown(const DisplayRecord& display) const override;
+    std::optional<StoredPicture> keep(const DisplayRecord& display) override {
+        ++keeps;
+        return shown(display);
+    }
+    void forget(const StoredPicture& picture) override { forgotten.push_back(picture); }
     void set(const DisplayRecord& display, const QString& file, Done done) override;
     void putBack(const DisplayRecord& display, const StoredPicture& picture, Done done) override;
     std::set<QString> referenced() const override;
@@ -23,7 +29,8 @@ public:
     std::map<std::uint32_t, StoredPicture> pictures; // by display number
     std::set<std::uint32_t> failSet, failPutBack;     // displays whose next calls fail
     std::set<QString> elsewhere;                       // files other workspaces show
-    int sets = 0, putBacks = 0;
+    int sets = 0, putBacks = 0, keeps = 0;
+    std::vector<StoredPicture> forgotten; // kept pictures let go, in order
 };
 
 } // namespace tw

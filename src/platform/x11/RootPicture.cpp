@@ -276,11 +276,7 @@ std::optional<RootRecord> RootWindowPicture::ours() const {
     return record;
 }
 
-std::optional<StoredPicture> RootWindowPicture::shown(const DisplayRecord& display) const {
-    if (const auto record = ours()) {
-        const auto it = record->files.find(display.key);
-        if (it != record->files.end()) return StoredPicture{it->second, QJsonValue(), store()};
-    }
+std::optional<RootWindowPicture::Theirs> RootWindowPicture::theirs(const DisplayRecord& display) const {
     X11Connection* x = X11Connection::shared();
     if (!x) return std::nullopt;
     const std::uint32_t pixmap = rootPixmap(x->connection(), x->root(), "_XROOTPMAP_ID");
@@ -289,14 +285,43 @@ std::optional<StoredPicture> RootWindowPicture::shown(const DisplayRecord& displ
     xcb_generic_error_t* error = nullptr;
     if (!x11::take(xcb_get_geometry_reply(x->connection(), xcb_get_geometry(x->connection(), pixmap), &error), error))
         return std::nullopt;
-    // The user's own picture: a copy of this display's part, made once per pixmap.
     QString key = display.key;
     key.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("_"));
-    const QString copy = copies_ + QStringLiteral("/root-%1-%2.png").arg(pixmap).arg(key.left(64));
-    // Reading and encoding a display's worth of pixels takes a while: the upload thread does it.
-    if (!QFileInfo(copy).isFile() && copying_.insert(copy).second)
-        uploads().start([pixmap, rect = rootPixels(display), copy] { keepCopy(pixmap, rect, copy); });
-    return StoredPicture{copy, QJsonValue(), store()};
+    return Theirs{pixmap, copies_ + QStringLiteral("/root-%1-%2.png").arg(pixmap).arg(key.left(64))};
+}
+
+std::optional<StoredPicture> RootWindowPicture::shown(const DisplayRecord& display) const {
+    if (const auto record = ours()) {
+        const auto it = record->files.find(display.key);
+        if (it != record->files.end()) return StoredPicture{it->second, QJsonValue(), store()};
+    }
+    // Named by the copy `keep` would make: asking what shows copies nothing.
+    const auto user = theirs(display);
+    if (!user) return std::nullopt;
+    return StoredPicture{user->copy, QJsonValue(), store()};
+}
+
+std::optional<StoredPicture> RootWindowPicture::keep(const DisplayRecord& display) {
+    if (ours()) return shown(display);
+    const auto user = theirs(display);
+    if (!user) return std::nullopt;
+    // Reading and encoding a display's worth of pixels takes a while: the upload thread does it,
+    // once per pixmap and display.
+    if (!QFileInfo(user->copy).isFile() && copying_.insert(user->copy).second)
+        uploads().start([pixmap = user->pixmap, rect = rootPixels(display), copy = user->copy] { keepCopy(pixmap, rect, copy); });
+    return StoredPicture{user->copy, QJsonValue(), store()};
+}
+
+bool RootWindowPicture::isCopy(const QString& file) const {
+    return QFileInfo(file).absolutePath() == QDir(copies_).absolutePath();
+}
+
+void RootWindowPicture::forget(const StoredPicture& picture) {
+    const auto file = localFile(picture.path);
+    if (!file || !isCopy(*file)) return;
+    // Asked of the upload thread, so a copy still being written is removed after it.
+    uploads().start([file = *file] { QFile::remove(file); });
+    copying_.erase(*file);
 }
 
 std::set<QString> RootWindowPicture::referenced() const {
@@ -313,7 +338,7 @@ void RootWindowPicture::set(const DisplayRecord& display, const QString& file, D
 void RootWindowPicture::putBack(const DisplayRecord& display, const StoredPicture& picture, Done done) {
     const auto file = localFile(picture.path);
     if (!file) return done(QStringLiteral("the saved picture is no local file: ") + picture.path.left(200));
-    want(display, *file, std::move(done), QFileInfo(*file).absolutePath() == QDir(copies_).absolutePath());
+    want(display, *file, std::move(done), isCopy(*file));
 }
 
 void RootWindowPicture::want(const DisplayRecord& display, const QString& file, Done done, bool copy) {
@@ -379,7 +404,10 @@ void RootWindowPicture::upload() {
             xcb_flush(c);
             for (Wanted& w : *batch) {
                 // The user's picture shows again from our pixmap: its copy has done its work.
-                if (w.copy) QFile::remove(w.file);
+                if (w.copy) {
+                    QFile::remove(w.file);
+                    copying_.erase(w.file);
+                }
                 w.done(std::nullopt);
             }
         });

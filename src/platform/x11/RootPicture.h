@@ -36,14 +36,17 @@ QRect rootPixels(const DisplayRecord& display);
 // of the screen, each display's rectangle filled with its file, black between, made on a
 // connection of its own off the main thread and kept after that connection closes; the root's
 // background and the properties other programs read (`_XROOTPMAP_ID`, `ESETROOT_PMAP_ID`) are
-// set on the main thread. The user's own picture has no file: before our first set each
-// display's part of it is copied to a PNG in `copies`, which is what `shown` reports for it.
+// set on the main thread. The user's own picture has no file: `shown` names the PNG in `copies`
+// that `keep` copies each display's part of it to before our first set; the copy goes once it
+// is put back or forgotten.
 class RootWindowPicture final : public DesktopPicture {
 public:
     explicit RootWindowPicture(QString copies);
     QString store() const override { return QStringLiteral("root"); }
     bool perDisplay() const override { return true; }
     std::optional<StoredPicture> shown(const DisplayRecord& display) const override;
+    std::optional<StoredPicture> keep(const DisplayRecord& display) override;
+    void forget(const StoredPicture& picture) override;
     void set(const DisplayRecord& display, const QString& file, Done done) override;
     void putBack(const DisplayRecord& display, const StoredPicture& picture, Done done) override;
     std::set<QString> referenced() const override;
@@ -61,12 +64,19 @@ private:
     void want(const DisplayRecord& display, const QString& file, Done done, bool copy);
     void upload();
     std::optional<RootRecord> ours() const;
+    // The user's pixmap on the root when it is no picture of ours, and where its copy goes.
+    struct Theirs {
+        std::uint32_t pixmap;
+        QString copy;
+    };
+    std::optional<Theirs> theirs(const DisplayRecord& display) const;
+    bool isCopy(const QString& file) const;
 
     QString copies_;
     std::vector<Wanted> wanted_;
     bool scheduled_ = false;
     // Copies of the user's picture asked of the upload thread, by file.
-    mutable std::set<QString> copying_;
+    std::set<QString> copying_;
 };
 
 } // namespace tw

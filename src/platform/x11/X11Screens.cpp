@@ -96,6 +96,7 @@ std::vector<DisplayRecord> X11Screens::displays() const {
         d.visible = s->availableGeometry();
         d.scale = s->devicePixelRatio();
         d.name = s->model().isEmpty() ? s->name() : s->model();
+        d.output = s->name();
         out.push_back(d);
     }
     keepPanelsOff(out);

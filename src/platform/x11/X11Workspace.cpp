@@ -1,6 +1,7 @@
 #include "platform/x11/X11Workspace.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Decode.h"
 #include "platform/x11/X11Reply.h"
 #include "platform/x11/XSettings.h"
 
@@ -10,9 +11,12 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QString>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <string>
 
 namespace tw {
@@ -68,8 +72,68 @@ struct X11Workspace::Power {
     }
 };
 
+// Property changes of the root, on a connection of its own: only _NET_CURRENT_DESKTOP's wake
+// the watchers, once for the changes that arrived together.
+struct X11Workspace::Spaces {
+    xcb_connection_t* c = nullptr;
+    xcb_atom_t current = XCB_ATOM_NONE;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::vector<std::function<void()>> watchers;
+
+    Spaces() {
+        X11Connection* x = X11Connection::shared();
+        if (!x) return;
+        current = x->ewmh()->_NET_CURRENT_DESKTOP;
+        c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) return;
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, x->root(), XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+        notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [this] { drain(); });
+    }
+    ~Spaces() {
+        notifier.reset();
+        if (c) xcb_disconnect(c);
+    }
+    void drain() {
+        bool changed = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+                changed = changed || reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == current;
+            std::free(event);
+        }
+        if (xcb_connection_has_error(c)) {
+            notifier->setEnabled(false);
+            return;
+        }
+        if (!changed) return;
+        // A watcher may add another while it runs.
+        const std::vector<std::function<void()>> now = watchers;
+        for (const auto& w : now) w();
+    }
+};
+
 X11Workspace::X11Workspace() : power_(std::make_unique<Power>()) {}
 X11Workspace::~X11Workspace() = default;
+
+void X11Workspace::watchSpaces(std::function<void()> changed) {
+    if (!spaces_) spaces_ = std::make_unique<Spaces>();
+    spaces_->watchers.push_back(std::move(changed));
+}
+
+std::optional<std::uint32_t> X11Workspace::current() {
+    X11Connection* x = X11Connection::shared();
+    if (!x) return std::nullopt;
+    xcb_connection_t* c = x->connection();
+    bool failed = false;
+    const auto reply = x11::property(
+        c, xcb_get_property(c, 0, x->root(), x->ewmh()->_NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 0, 1), failed);
+    // Workspaces are few; a number far out is not one (0xFFFFFFFF means "all" elsewhere).
+    const auto n = x11::desktopNumber(x11::valueOf(reply.get()));
+    if (!n || *n >= 1024) return std::nullopt;
+    return n;
+}
 
 bool X11Workspace::reduceMotion() const {
     X11Connection* x = X11Connection::shared();

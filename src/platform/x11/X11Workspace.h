@@ -3,7 +3,9 @@
 #include "platform/Workspace.h"
 
 #include <QObject>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tw {
 
@@ -17,6 +19,9 @@ namespace tw {
 // Low power: power-profiles-daemon's "ActiveProfile" on the system bus is "power-saver". Asked
 // asynchronously on each call (unless an answer is awaited) and answered from the last reply, so
 // a frame never waits on the bus; no bus or no daemon reads as off.
+//
+// Workspaces: the window manager's _NET_CURRENT_DESKTOP on the root, heard on a connection of
+// its own, so a change costs nothing until it comes.
 class X11Workspace final : public Workspace {
 public:
     X11Workspace();
@@ -24,10 +29,16 @@ public:
     bool reduceMotion() const override;
     bool lowPower() const override;
     std::optional<QString> start(const QString& program, const QStringList& arguments) override;
+    void watchSpaces(std::function<void()> changed) override;
+
+    // The workspace on screen, counted from 0; nothing without a window manager that says.
+    static std::optional<std::uint32_t> current();
 
 private:
     struct Power;
+    struct Spaces;
     std::unique_ptr<Power> power_;
+    std::unique_ptr<Spaces> spaces_;
 };
 
 } // namespace tw

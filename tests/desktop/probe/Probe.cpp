@@ -27,6 +27,13 @@
 //                                      beside it (the middle colour of the 6 columns 2 to 7
 //                                      pixels to its left, in its rows): how much of an icon
 //                                      stands out from its panel
+//   tw_desktop_probe plasmashell DIR X,Y,W,H,IMAGE ... [hang]  owns org.kde.plasmashell on the
+//                                      session bus with one desktop containment per screen
+//                                      rectangle, ids from 1, each showing IMAGE: a reading script
+//                                      (one that reads "Image") is answered with a JSON line per
+//                                      containment; every other script is written to
+//                                      DIR/script-N.js and its "var wanted = [...]" applied;
+//                                      with "hang" no script is ever answered
 //   tw_desktop_probe rootpattern FILE  sets the root window's picture the conventional way (a
 //                                      pixmap kept after the probe exits, named by _XROOTPMAP_ID
 //                                      and ESETROOT_PMAP_ID) to a pattern of many colours, and
@@ -43,6 +50,13 @@
 #include "platform/x11/X11.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -145,6 +159,58 @@ template <class Wanted> void countPerRectangle(const QStringList& a, Wanted&& wa
 }
 
 } // namespace
+
+// The Plasma shell's scripting call, as far as the wallpaper store uses it.
+class PlasmaStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
+public:
+    struct Desktop {
+        int id;
+        QRect screen;
+        QString image;
+        QJsonValue fill;
+    };
+    PlasmaStandIn(QString dir, std::vector<Desktop> desktops, bool hang)
+        : dir_(std::move(dir)), desktops_(std::move(desktops)), hang_(hang) {}
+
+public Q_SLOTS:
+    QString evaluateScript(const QString& script, const QDBusMessage& message) {
+        if (hang_) {
+            // Never answered: the caller's timeout is what ends its wait.
+            message.setDelayedReply(true);
+            return {};
+        }
+        QString out;
+        if (script.contains(QLatin1String("readConfig(\"Image\")"))) {
+            for (int i = 0; i < int(desktops_.size()); ++i) {
+                const Desktop& d = desktops_[std::size_t(i)];
+                const QJsonObject line{{"id", d.id}, {"screen", i}, {"x", d.screen.x()}, {"y", d.screen.y()},
+                                       {"width", d.screen.width()}, {"height", d.screen.height()},
+                                       {"plugin", "org.kde.image"}, {"image", d.image}, {"fill", d.fill}};
+                out += QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
+            }
+            return out;
+        }
+        QFile record(QStringLiteral("%1/script-%2.js").arg(dir_).arg(++written_));
+        if (record.open(QIODevice::WriteOnly)) record.write(script.toUtf8());
+        const QRegularExpression line(QStringLiteral("^var wanted = (.*);$"), QRegularExpression::MultilineOption);
+        const QJsonArray wanted = QJsonDocument::fromJson(line.match(script).captured(1).toUtf8()).array();
+        for (const QJsonValue& w : wanted)
+            for (Desktop& d : desktops_)
+                if (d.id == w[QLatin1String("id")].toInt()) {
+                    d.image = w[QLatin1String("image")].toString();
+                    if (w.toObject().contains(QLatin1String("fill"))) d.fill = w[QLatin1String("fill")];
+                }
+        return out;
+    }
+
+private:
+    QString dir_;
+    std::vector<Desktop> desktops_;
+    bool hang_;
+    int written_ = 0;
+};
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -297,6 +363,27 @@ int main(int argc, char** argv) {
         say(QString::number(differ));
         return 0;
     }
+    if (mode == QLatin1String("plasmashell")) {
+        std::vector<PlasmaStandIn::Desktop> desktops;
+        bool hang = false;
+        for (int i = 3; i < a.size(); ++i) {
+            if (a[i] == QLatin1String("hang")) {
+                hang = true;
+                continue;
+            }
+            const QStringList f = a[i].split(QLatin1Char(','));
+            if (f.size() < 5) return 2;
+            desktops.push_back({int(desktops.size()) + 1, QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt()),
+                                f.mid(4).join(QLatin1Char(',')), QJsonValue(6)});
+        }
+        PlasmaStandIn shell(a.value(2), std::move(desktops), hang);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.registerObject(QStringLiteral("/PlasmaShell"), &shell, QDBusConnection::ExportAllSlots) ||
+            !bus.registerService(QStringLiteral("org.kde.plasmashell")))
+            return 1;
+        say(QStringLiteral("ready"));
+        return app.exec();
+    }
     if (mode == QLatin1String("rootpixmap")) {
         xcb_connection_t* c = tw::x11::connection();
         const std::uint32_t id = a.value(2).toUInt(nullptr, 0);
@@ -317,3 +404,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tw_desktop_probe overlay|desk|desktop|pixel|grab|colourful|changed|contrast|compositor ...\n");
     return 2;
 }
+
+#include "Probe.moc"

@@ -80,8 +80,12 @@ void DeskWidget::setSeen(bool seen) {
 }
 
 DeskWidget::DeskWidget(const QString& name, QSizeF size, bool typing, Place place, Build build)
-    : spot_{name + QStringLiteral("Spot"), inset, DeskSpot::Legacy{name + QStringLiteral("Origin"), true}}, size_(size),
-      typing_(typing), place_(std::move(place)), build_(std::move(build)), self_(std::make_shared<DeskWidget*>(this)) {
+    : DeskWidget(name, size, typing, std::move(place), std::move(build), Recipe{}) {}
+
+DeskWidget::DeskWidget(const QString& name, QSizeF size, bool typing, Place place, Build build, Recipe recipe)
+    : spot_{name + QStringLiteral("Spot"), recipe.inset, DeskSpot::Legacy{name + QStringLiteral("Origin"), recipe.legacyTop}},
+      size_(size), typing_(typing), place_(std::move(place)), build_(std::move(build)), recipe_(recipe),
+      self_(std::make_shared<DeskWidget*>(this)) {
     std::weak_ptr<DeskWidget*> weak = self_;
     handle_.onDrag = [weak] {
         if (auto self = weak.lock()) (*self)->drag();
@@ -106,16 +110,15 @@ QRectF DeskWidget::panelFrame() const {
 
 std::optional<QRectF> DeskWidget::cardFrame() const {
     if (!visible()) return std::nullopt;
-    return QRectF(panel_->geometry()).adjusted(inset, inset, -inset, -inset);
+    const double m = margin();
+    return QRectF(panel_->geometry()).adjusted(m, m, -m, -m);
 }
 
-// The card's drawn shape inside a panel of `size`: what a panel without a compositor is cut to
-// (its shadow is then left out).
-static QRegion cardShape(QSizeF size) {
+// The card's drawn shape inside a panel of `size` with the margin `m`: what a panel without a
+// compositor is cut to (its shadow is then left out).
+static QRegion cardShape(QSizeF size, double m) {
     QPainterPath card;
-    card.addRoundedRect(QRectF(DeskWidget::inset, DeskWidget::inset, size.width() - 2 * DeskWidget::inset,
-                               size.height() - 2 * DeskWidget::inset),
-                        Card::corner, Card::corner);
+    card.addRoundedRect(QRectF(m, m, size.width() - 2 * m, size.height() - 2 * m), Card::corner, Card::corner);
     return QRegion(card.toFillPolygon().toPolygon());
 }
 
@@ -124,7 +127,7 @@ void DeskWidget::setFrame(const QRectF& bottomLeft) {
     // Window geometry is in whole points; places are rounded to them already.
     panel_->setGeometry(QRect(QPoint(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y()))),
                               QSize(static_cast<int>(std::lround(topLeft.width())), static_cast<int>(std::lround(topLeft.height())))));
-    panel_->setShapes(cardShape(topLeft.size()));
+    panel_->setShapes(cardShape(topLeft.size(), margin()));
 }
 
 QPointF DeskWidget::startOrigin() const {
@@ -133,7 +136,7 @@ QPointF DeskWidget::startOrigin() const {
     const std::vector<ScreenInfo> screens = ScreenInfo::all();
     const QRectF v = screens.empty() ? QRectF() : screens.front().visible;
     const QPointF p = place_(v, size_);
-    return {p.x() - inset - DeskWidgets::slide(v), p.y() - inset};
+    return {p.x() - margin(), p.y() - margin()};
 }
 
 void DeskWidget::makePanel() {
@@ -148,7 +151,7 @@ void DeskWidget::makePanel() {
     layout->setSpacing(0);
     layout->addWidget(build_(handle_));
     setFrame(QRectF(startOrigin(), panelSize()));
-    if (!offstage && !spot_.read()) spot_.settle(panelFrame(), DeskSpot::Anchor::high, DeskSpot::Anchor::high);
+    if (!offstage && !spot_.read()) spot_.settle(panelFrame(), recipe_.x, recipe_.y);
 }
 
 void DeskWidget::setVisible(bool on) {

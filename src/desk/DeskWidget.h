@@ -31,20 +31,30 @@ public:
         std::function<void()> onDragEnd = [] {};
     };
 
-    // The card's place in the first-run row: given the first display's visible frame and the
-    // card size, the card's bottom-left origin.
+    // The card's first place: given the first display's visible frame and the card size, the
+    // card's bottom-left origin.
     using Place = std::function<QPointF(const QRectF& visible, QSizeF size)>;
     // Makes the card's view, for its panel.
     using Build = std::function<QWidget*(Handle& handle)>;
 
-    // The margin around the card inside its panel, where its shadow falls.
+    // The margin around a desk card inside its panel, where its shadow falls.
     static constexpr double inset = 26;
+
+    // What differs between the desk things that follow this recipe: the margin around the card
+    // in its panel, the anchors of the first stored place, and whether the y of the old origin
+    // record was the panel's top edge (else its bottom edge).
+    struct Recipe {
+        double inset = DeskWidget::inset;
+        DeskSpot::Anchor x = DeskSpot::Anchor::high, y = DeskSpot::Anchor::high;
+        bool legacyTop = true;
+    };
     // One level above the desktop icons, for every desk panel.
     static constexpr int level = WindowLevel::desktopIcon + 1;
     // When set, every card panel opens there and no card place is read or written.
     static std::optional<QPointF> offstage;
 
     DeskWidget(const QString& name, QSizeF size, bool typing, Place place, Build build);
+    DeskWidget(const QString& name, QSizeF size, bool typing, Place place, Build build, Recipe recipe);
     ~DeskWidget();
     DeskWidget(const DeskWidget&) = delete;
     DeskWidget& operator=(const DeskWidget&) = delete;
@@ -80,6 +90,7 @@ public:
 
     const DeskSpot& spot() const { return spot_; }
     QSizeF size() const { return size_; }
+    double margin() const { return recipe_.inset; }
     bool typing() const { return typing_; }
     Handle& handle() { return handle_; }
     DeskPanel* panel() const { return panel_.get(); }
@@ -89,7 +100,7 @@ public:
     std::optional<QRectF> cardFrame() const;
 
 private:
-    QSizeF panelSize() const { return {size_.width() + 2 * inset, size_.height() + 2 * inset}; }
+    QSizeF panelSize() const { return {size_.width() + 2 * margin(), size_.height() + 2 * margin()}; }
     QPointF startOrigin() const;
     void makePanel();
     void setFrame(const QRectF& bottomLeft);
@@ -99,6 +110,7 @@ private:
     bool typing_;
     Place place_;
     Build build_;
+    Recipe recipe_;
     Handle handle_;
     std::unique_ptr<DeskPanel> panel_;
     std::optional<QPointF> dragOffset_;

@@ -30,7 +30,7 @@ std::optional<double> pretend;
 std::unique_ptr<DeskWidget> makeNotes(DeskWidget::Build build, int notes) {
     return std::make_unique<DeskWidget>(QStringLiteral("notes"), notesSize(notes), true,
                                         [](const QRectF& v, QSizeF s) {
-                                            return QPointF(v.right() - s.width() - edge - slot - gap - slot - gap,
+                                            return QPointF(v.right() - s.width() - edge - slot - gap - slot - gap - slide(v),
                                                            v.bottom() - s.height() - edge);
                                         },
                                         std::move(build));
@@ -39,14 +39,14 @@ std::unique_ptr<DeskWidget> makeNotes(DeskWidget::Build build, int notes) {
 std::unique_ptr<DeskWidget> makeClock(DeskWidget::Build build, bool hands) {
     return std::make_unique<DeskWidget>(
         QStringLiteral("clock"), clockSize(hands), false,
-        [](const QRectF& v, QSizeF s) { return QPointF(v.right() - s.width() - edge, v.bottom() - s.height() - edge); },
+        [](const QRectF& v, QSizeF s) { return QPointF(v.right() - s.width() - edge - slide(v), v.bottom() - s.height() - edge); },
         std::move(build));
 }
 
 std::unique_ptr<DeskWidget> makeAdvent(DeskWidget::Build build) {
     return std::make_unique<DeskWidget>(QStringLiteral("advent"), QSizeF(262, 296), false,
                                         [](const QRectF& v, QSizeF s) {
-                                            return QPointF(v.right() - s.width() - edge - slot - gap, v.bottom() - s.height() - edge);
+                                            return QPointF(v.right() - s.width() - edge - slot - gap - slide(v), v.bottom() - s.height() - edge);
                                         },
                                         std::move(build));
 }

@@ -8,6 +8,7 @@
 #include "cli/LightsSnapshot.h"
 #include "cli/MenuIconRender.h"
 #include "cli/Painting.h"
+#include "cli/SelfTest.h"
 #include "cli/Snapshot.h"
 #include "cli/SnowCheck.h"
 #include "cli/StrandCheck.h"
@@ -35,6 +36,14 @@ const std::vector<Mode>& modes() {
              if (!out) return std::nullopt;
              return Job{*out, [out = *out, date = a.extra(QStringLiteral("--widgets")), twice = a.has(QStringLiteral("--2x"))] {
                             return widgets(out, date, twice);
+                        }};
+         }},
+        {"--selftest",
+         [](const Args& a) -> std::optional<Job> {
+             if (!a.has(QStringLiteral("--selftest"))) return std::nullopt;
+             return Job{QString(), [] {
+                            QTextStream out(stdout);
+                            return selfTest(out);
                         }};
          }},
         {"--studio",

@@ -5,9 +5,11 @@
 #include "platform/DesktopPicture.h"
 #include "platform/DisplayLink.h"
 #include "platform/DockSource.h"
+#include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
+#include "platform/Players.h"
 #include "platform/Pointer.h"
 #include "platform/Screens.h"
 #include "platform/WindowList.h"
@@ -18,6 +20,8 @@
 #include "platform/linux/QtDisplayLink.h"
 #include "platform/linux/QtMainQueue.h"
 #include "platform/linux/SystemLog.h"
+#include "platform/dbus/DBusPlayers.h"
+#include "platform/linux/NetworkHttp.h"
 #include "platform/pulse/PulseAudioTap.h"
 #include "platform/x11/X11DockSource.h"
 #include "platform/x11/X11Pointer.h"
@@ -84,6 +88,12 @@ void DockSource::install(DockSource* source) { installed<DockSource>() = source;
 // The sound server's tap opens no connection until something is captured.
 AudioTap& AudioTap::shared() { return sharedSeam<AudioTap, PulseAudioTap>(); }
 void AudioTap::install(AudioTap* tap) { installed<AudioTap>() = tap; }
+
+Players& Players::shared() { return sharedSeam<Players, DBusPlayers>(); }
+void Players::install(Players* players) { installed<Players>() = players; }
+
+Http& Http::shared() { return sharedSeam<Http, NetworkHttp>(); }
+void Http::install(Http* http) { installed<Http>() = http; }
 
 std::unique_ptr<DisplayLink> DisplayLink::make(std::uint32_t display, Tick tick) {
     return sharedSeam<Maker, QtDisplayLink::Maker>().make(display, std::move(tick));

@@ -24,6 +24,8 @@ void installSharedPlatform() {
     DisplayLink::install(&p.links);
     AudioTap::install(&p.audioTap);
     DesktopPicture::install(&p.desktopPicture);
+    Players::install(&p.players);
+    Http::install(&p.http);
 }
 
 QString outputPath(const QString& name) {

@@ -3,6 +3,7 @@
 #include "platform/memory/Memory.h"
 #include "platform/memory/MemoryAudioTap.h"
 #include "platform/memory/MemoryDesktopPicture.h"
+#include "platform/memory/MemoryPlayers.h"
 
 #include <QString>
 
@@ -25,6 +26,9 @@ struct SharedPlatform {
     ManualDisplayLinks links;
     // No test reaches the real sound server through the shared listener.
     MemoryAudioTap audioTap;
+    // Nor the session bus's music players, nor the network.
+    MemoryPlayers players;
+    MemoryHttp http;
 };
 
 SharedPlatform& sharedPlatform();

@@ -1,0 +1,440 @@
+#include "toys/NowPlayingRig.h"
+
+#include "toys/PlayerCalls.h"
+
+#include <QTextBoundaryFinder>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tw::test {
+namespace {
+
+using Source = NowPlaying::Source;
+
+QVariantMap withMeta(const QString& key, const QVariant& value) {
+    QVariantMap meta{{QStringLiteral("xesam:title"), QStringLiteral("T")}, {key, value}};
+    return {{QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")}, {QStringLiteral("Metadata"), meta}};
+}
+
+TEST(NowPlayingReport, ArtistAndLengthOfAnyType) {
+    struct Case {
+        const char* name;
+        QVariantMap properties;
+        QString artist;
+        double duration;
+    };
+    const Case cases[] = {
+        {"artist as a string", withMeta("xesam:artist", QStringLiteral("Solo")), "Solo", 0},
+        {"artist as a list of three", withMeta("xesam:artist", QStringList{"A", "B", "C"}), "A, B, C", 0},
+        {"artist as a number", withMeta("xesam:artist", 5), "", 0},
+        {"length int64", withMeta("mpris:length", qint64(130'973'000)), "", 130.973},
+        {"length uint64", withMeta("mpris:length", quint64(2'000'000)), "", 2},
+        {"length int32", withMeta("mpris:length", qint32(1'500'000)), "", 1.5},
+        {"length double", withMeta("mpris:length", 3'250'000.0), "", 3.25},
+        {"length string", withMeta("mpris:length", QStringLiteral("3000000")), "", 0},
+        {"length negative", withMeta("mpris:length", qint64(-5'000'000)), "", 0},
+        {"length not finite", withMeta("mpris:length", std::numeric_limits<double>::quiet_NaN()), "", 0},
+        {"length infinite", withMeta("mpris:length", std::numeric_limits<double>::infinity()), "", 0},
+    };
+    for (const auto& c : cases) {
+        const auto r = NowPlaying::report(c.properties, false);
+        EXPECT_EQ(r.artist, c.artist) << c.name;
+        EXPECT_DOUBLE_EQ(r.duration, c.duration) << c.name;
+        EXPECT_EQ(r.title, QStringLiteral("T")) << c.name;
+    }
+}
+
+TEST(NowPlayingReport, KeysFromTrackIds) {
+    struct Case {
+        const char* name;
+        bool spotify;
+        QVariant trackid;
+        QString id;
+    };
+    const QVariant none;
+    const Case cases[] = {
+        {"spotify track", true, QVariant::fromValue(QDBusObjectPath("/com/spotify/track/0Xq7")), "spotify:track:0Xq7"},
+        {"spotify episode", true, QVariant::fromValue(QDBusObjectPath("/com/spotify/episode/9Zz")), "spotify:episode:9Zz"},
+        {"spotify other path", true, QVariant::fromValue(QDBusObjectPath("/com/spotify/ad/1")), "/com/spotify/ad/1|T|Ar|Al"},
+        {"other player", false, QVariant::fromValue(QDBusObjectPath("/org/mpv/Track/3")), "/org/mpv/Track/3|T|Ar|Al"},
+        {"spotify-like path from another player", false, QVariant::fromValue(QDBusObjectPath("/com/spotify/track/1")),
+         "/com/spotify/track/1|T|Ar|Al"},
+        {"trackid as a string", false, QStringLiteral("/x/1"), "/x/1|T|Ar|Al"},
+        {"NoTrack", false, QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack")), ""},
+        {"absent", false, none, ""},
+        {"wrong type", false, 12, ""},
+    };
+    for (const auto& c : cases) {
+        QVariantMap meta{{"xesam:title", "T"}, {"xesam:artist", QStringList{"Ar"}}, {"xesam:album", "Al"}};
+        if (c.trackid.isValid()) meta.insert("mpris:trackid", c.trackid);
+        const auto r = NowPlaying::report({{"PlaybackStatus", "Playing"}, {"Metadata", meta}}, c.spotify);
+        EXPECT_EQ(r.id, c.id) << c.name;
+    }
+}
+
+TEST(NowPlayingReport, PositionArtworkAndIllTypedFields) {
+    const auto r = NowPlaying::report({{"PlaybackStatus", 3},
+                                       {"Metadata", QStringLiteral("not a map")},
+                                       {"Position", qint64(-4'000'000)}},
+                                      false);
+    EXPECT_TRUE(r.state.isEmpty());
+    EXPECT_TRUE(r.title.isEmpty());
+    ASSERT_TRUE(r.position);
+    EXPECT_DOUBLE_EQ(*r.position, -4.0);
+    EXPECT_FALSE(NowPlaying::report({{"Position", "12"}}, false).position);
+    const auto art = NowPlaying::report(withMeta("mpris:artUrl", QStringLiteral("file:///tmp/c.png")), false);
+    ASSERT_TRUE(art.artwork);
+    EXPECT_EQ(art.artwork->toLocalFile(), QStringLiteral("/tmp/c.png"));
+    EXPECT_FALSE(NowPlaying::report(withMeta("mpris:artUrl", QStringLiteral("relative/c.png")), false).artwork);
+}
+
+int graphemes(const QString& s) {
+    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, s);
+    int n = 0;
+    while (f.toNextBoundary() >= 0) ++n;
+    return n;
+}
+
+TEST(NowPlayingReport, ShownTextIsCutAndHasNoControls) {
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one grapheme
+    struct Case {
+        const char* name;
+        QString in;
+        QString out; // empty: only the checks below
+    };
+    const Case cases[] = {
+        {"line breaks", "Two\nlines\r\u2028here", "Two lines  here"},
+        {"controls", QString("a\tb") + QChar(0x07) + "c" + QChar(0x85), "a b c "},
+        {"direction override", QString("abc") + QChar(0x202E) + "def", "abc def"},
+        {"plain", "Frost at Eight", "Frost at Eight"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NowPlaying::shownText(c.in), c.out) << c.name;
+
+    const QString huge(1 << 20, QLatin1Char('x'));
+    EXPECT_EQ(NowPlaying::shownText(huge).size(), NowPlaying::maxGraphemes);
+    QString families;
+    for (int i = 0; i < 300; ++i) families += family;
+    const QString cut = NowPlaying::shownText(families);
+    EXPECT_EQ(graphemes(cut), NowPlaying::maxGraphemes);
+    EXPECT_EQ(cut, families.left(NowPlaying::maxGraphemes * family.size())) << "cut inside a grapheme";
+    // Texts are cut where a report is read.
+    EXPECT_EQ(NowPlaying::report(withMeta("xesam:album", huge), false).album.size(), NowPlaying::maxGraphemes);
+}
+
+TEST(NowPlayingMerge, OtherSourceTakesOverByState) {
+    struct Case {
+        const char* name;
+        bool spotifyPlays;
+        QString musicState;
+        Source shown;
+    };
+    const Case cases[] = {
+        {"paused music while spotify plays", true, "Paused", Source::spotify},
+        {"buffering music while spotify plays", true, "Buffering", Source::spotify},
+        {"playing music while spotify plays", true, "Playing", Source::music},
+        {"playing in lower case", true, "playing", Source::music},
+        {"paused music while spotify is paused", false, "Paused", Source::music},
+    };
+    for (const auto& c : cases) {
+        NowPlayingRig rig;
+        rig.handle({.status = c.spotifyPlays ? "Playing" : "Paused", .title = "S", .positionUs = 0}, spotifyBus);
+        rig.handle({.status = c.musicState, .title = "M", .positionUs = 0}, mpvBus);
+        ASSERT_TRUE(rig.model->track.get()) << c.name;
+        EXPECT_EQ(rig.model->track.get()->source, c.shown) << c.name;
+    }
+}
+
+TEST(NowPlayingMerge, MusicPlayersTakeOverFromEachOther) {
+    NowPlayingRig rig;
+    rig.handle({.status = "Playing", .title = "From mpv", .positionUs = 0}, mpvBus);
+    rig.handle({.status = "Paused", .title = "From vlc", .positionUs = 0}, vlcBus);
+    EXPECT_EQ(rig.title(), QStringLiteral("From mpv")) << "a paused player took over a playing one";
+    rig.handle({.status = "Stopped"}, vlcBus);
+    EXPECT_EQ(rig.title(), QStringLiteral("From mpv")) << "another player's stop cleared the shown track";
+    rig.handle({.status = "Playing", .title = "From vlc", .positionUs = 0}, vlcBus);
+    EXPECT_EQ(rig.title(), QStringLiteral("From vlc"));
+    EXPECT_EQ(rig.model->track.get()->source, Source::music);
+    rig.players.add(vlcBus, Props{.title = "From vlc", .positionUs = 0}.map());
+    rig.players.add(mpvBus, Props{.status = "Paused", .title = "From mpv", .positionUs = 0}.map());
+    rig.model->start();
+    rig.settle();
+    rig.players.remove(mpvBus);
+    EXPECT_EQ(rig.title(), QStringLiteral("From vlc")) << "the quit of a player not shown changed the track";
+    rig.players.remove(vlcBus);
+    EXPECT_FALSE(rig.model->track.get());
+}
+
+TEST(NowPlayingMerge, ReportsThatClear) {
+    struct Case {
+        const char* name;
+        Props report;
+    };
+    const Case cases[] = {
+        {"playing without title and id", {.status = "Playing", .title = ""}},
+        {"stopped", {.status = "Stopped", .title = "A"}},
+        {"NoTrack without title", {.status = "Playing", .title = "", .trackid = "/org/mpris/MediaPlayer2/TrackList/NoTrack"}},
+    };
+    for (const auto& c : cases) {
+        NowPlayingRig rig;
+        rig.handle({.title = "A", .positionUs = 0}, mpvBus);
+        rig.handle(c.report, mpvBus);
+        EXPECT_FALSE(rig.model->track.get()) << c.name;
+        EXPECT_FALSE(rig.model->playing.get()) << c.name;
+    }
+}
+
+TEST(NowPlayingMerge, SameReportTwiceAnnouncesNothingButRenewsPosition) {
+    NowPlayingRig rig;
+    const Props p{.title = "A", .trackid = "/t/1"};
+    rig.handle(p, mpvBus);
+    EXPECT_EQ(rig.trackChanges, 1);
+    EXPECT_EQ(rig.playingChanges, 1);
+    rig.clock.advance(5);
+    rig.handle(p, mpvBus);
+    EXPECT_EQ(rig.trackChanges, 1);
+    EXPECT_EQ(rig.playingChanges, 1);
+    EXPECT_DOUBLE_EQ(rig.model->stamp, rig.now());
+    EXPECT_DOUBLE_EQ(rig.model->position, 5.0) << "the needle should run on through a report without a position";
+}
+
+TEST(NowPlayingMerge, PauseFreezesTheNeedle) {
+    NowPlayingRig rig;
+    rig.handle({.title = "A", .positionUs = 10'000'000}, mpvBus);
+    rig.clock.advance(7);
+    rig.handle({.status = "Paused", .title = "A"}, mpvBus);
+    rig.clock.advance(30);
+    EXPECT_FALSE(rig.model->playing.get());
+    EXPECT_DOUBLE_EQ(rig.model->elapsed(rig.now()), 17.0);
+}
+
+TEST(NowPlayingMerge, NewTrackStartsAtZeroAndPolls) {
+    NowPlayingRig rig;
+    rig.players.add(mpvBus, Props{.title = "B", .positionUs = 12'000'000}.map());
+    rig.model->start();
+    rig.settle();
+    ASSERT_EQ(rig.title(), QStringLiteral("B"));
+    rig.players.log.clear();
+    rig.players.setProperties(mpvBus, Props{.title = "C", .positionUs = 3'000'000}.map());
+    rig.players.signal(mpvBus, Props{.title = "C"}.map());
+    EXPECT_EQ(rig.title(), QStringLiteral("C"));
+    EXPECT_DOUBLE_EQ(rig.model->position, 0.0);
+    EXPECT_EQ(rig.players.log, QStringList{mpvBus + " GetAll"});
+    rig.settle();
+    EXPECT_DOUBLE_EQ(rig.model->position, 3.0);
+}
+
+TEST(NowPlayingMerge, ElapsedStaysWithinTheTrack) {
+    struct Case {
+        const char* name;
+        double position;
+        double duration;
+        double later;
+        double elapsed;
+    };
+    const Case cases[] = {
+        {"runs", 10, 100, 5, 15},
+        {"stops at the duration", 90, 100, 50, 100},
+        {"position beyond the length", 250, 100, 0, 100},
+        {"never negative", -20, 100, 1, 0},
+        {"runs on without a duration", 10, 0, 1000, 1010},
+    };
+    for (const auto& c : cases) {
+        NowPlayingRig rig;
+        rig.handle({.title = "A", .lengthUs = qint64(c.duration * 1e6), .positionUs = qint64(c.position * 1e6)}, mpvBus);
+        rig.clock.advance(c.later);
+        EXPECT_DOUBLE_EQ(rig.model->elapsed(rig.now()), c.elapsed) << c.name;
+    }
+    NowPlayingRig none;
+    EXPECT_EQ(none.model->elapsed(none.now()), 0.0);
+}
+
+TEST(NowPlayingMerge, StopThenStartListensAndPollsAgain) {
+    NowPlayingRig rig;
+    rig.players.add(spotifyBus, Props{.title = "S", .positionUs = 0}.map());
+    rig.players.add(mpvBus, Props{.status = "Paused", .title = "M", .positionUs = 0}.map());
+    rig.model->start();
+    rig.model->start();
+    EXPECT_EQ(rig.players.log, (QStringList{spotifyBus + " GetAll"}));
+    rig.settle();
+    EXPECT_EQ(rig.players.log, (QStringList{spotifyBus + " GetAll", mpvBus + " GetAll"}));
+    EXPECT_EQ(rig.title(), QStringLiteral("S"));
+    rig.model->stop();
+    EXPECT_FALSE(rig.players.listening());
+    EXPECT_FALSE(rig.model->track.get());
+    rig.players.log.clear();
+    rig.model->start();
+    rig.settle();
+    EXPECT_TRUE(rig.players.listening());
+    EXPECT_EQ(rig.players.log, (QStringList{spotifyBus + " GetAll", mpvBus + " GetAll"}));
+    EXPECT_EQ(rig.title(), QStringLiteral("S"));
+}
+
+TEST(NowPlayingSignals, OnlyTheOwnersMergedSignalsCount) {
+    NowPlayingRig rig;
+    rig.players.add(spotifyBus, Props{.title = "S", .positionUs = 0}.map());
+    rig.model->start();
+    rig.settle();
+    ASSERT_EQ(rig.title(), QStringLiteral("S"));
+    // Another connection pretends to be the player.
+    rig.players.signal(spotifyBus, Props{.title = "Forged"}.map(), QStringLiteral(":1.999"));
+    EXPECT_EQ(rig.title(), QStringLiteral("S"));
+    // A partial signal keeps the cached metadata; a status in lower case counts.
+    rig.players.signal(spotifyBus, {{"PlaybackStatus", "paused"}});
+    EXPECT_EQ(rig.title(), QStringLiteral("S"));
+    EXPECT_FALSE(rig.model->playing.get());
+    // A signal without status or metadata makes no report.
+    const int before = rig.trackChanges + rig.playingChanges;
+    rig.players.signal(spotifyBus, {{"Volume", 0.5}});
+    EXPECT_EQ(rig.trackChanges + rig.playingChanges, before);
+    // A restarted player (a new owner) is a quit: its track goes.
+    rig.players.add(spotifyBus, {});
+    EXPECT_FALSE(rig.model->track.get());
+}
+
+TEST(PlayerCallsQueue, OneCallAtATimeInOrder) {
+    NowPlayingRig rig;
+    rig.players.add(spotifyBus, {});
+    rig.players.add(mpvBus, {});
+    PlayerCalls calls(rig.players);
+    QStringList answered;
+    calls.poll(spotifyBus, [&](auto p) { answered << "poll spotify"; });
+    calls.poll(mpvBus, [&](auto p) { answered << "poll mpv"; });
+    calls.poll(mpvBus, [&](auto p) { answered << "poll mpv again"; });
+    calls.command(mpvBus, "Next", [&](bool) { answered << "next"; });
+    calls.command(mpvBus, "Previous", [&](bool) { answered << "previous"; });
+    EXPECT_EQ(rig.players.pending.size(), 1u) << "a second call went out before the first answered";
+    while (rig.players.answer()) {
+    }
+    EXPECT_EQ(answered, (QStringList{"poll spotify", "poll mpv", "next", "previous"}));
+    EXPECT_EQ(rig.players.log, (QStringList{spotifyBus + " GetAll", mpvBus + " GetAll", mpvBus + " Next", mpvBus + " Previous"}));
+}
+
+TEST(PlayerCallsQueue, TimeoutFreesTheQueueAndLateAnswersGoNowhere) {
+    NowPlayingRig rig;
+    rig.players.add(spotifyBus, {});
+    rig.players.add(mpvBus, {});
+    PlayerCalls calls(rig.players);
+    std::vector<bool> results;
+    calls.command(spotifyBus, "Play", [&](bool ok) { results.push_back(ok); });
+    calls.command(mpvBus, "Pause", [&](bool ok) { results.push_back(ok); });
+    EXPECT_DOUBLE_EQ(rig.players.pending.front().timeout, PlayerCalls::timeout);
+    rig.clock.advance(PlayerCalls::timeout);
+    rig.queue.runPending();
+    EXPECT_EQ(results, std::vector<bool>{false});
+    ASSERT_EQ(rig.players.pending.size(), 2u) << "the hung call held the queue";
+    rig.players.answer(); // the hung player answers at last
+    EXPECT_EQ(results, std::vector<bool>{false});
+    rig.players.answer();
+    EXPECT_EQ(results, (std::vector<bool>{false, true}));
+}
+
+TEST(NowPlayingQueue, AnswersAskedBeforeStopAreDropped) {
+    NowPlayingRig rig;
+    rig.players.add(mpvBus, Props{.title = "Late", .positionUs = 0}.map());
+    rig.players.add(spotifyBus, Props{.title = "S", .positionUs = 0}.map());
+    rig.model->start();
+    rig.model->toggle();
+    rig.model->stop();
+    rig.settle();
+    EXPECT_FALSE(rig.model->track.get());
+    EXPECT_FALSE(rig.model->playing.get());
+    EXPECT_EQ(rig.players.log, QStringList{spotifyBus + " GetAll"}) << "calls queued before stop() still went out";
+}
+
+TEST(NowPlayingCommands, OptimisticToggleAndItsUndo) {
+    NowPlayingRig rig;
+    rig.players.add(spotifyBus, Props{.title = "S", .positionUs = 20'000'000}.map());
+    rig.model->start();
+    rig.settle();
+    rig.clock.advance(3);
+    rig.players.log.clear();
+    rig.model->toggle();
+    EXPECT_FALSE(rig.model->playing.get());
+    EXPECT_DOUBLE_EQ(rig.model->elapsed(rig.now() + 10), 23.0);
+    EXPECT_EQ(rig.players.log, QStringList{spotifyBus + " Pause"});
+    rig.players.answer(false);
+    EXPECT_TRUE(rig.model->playing.get());
+    EXPECT_FALSE(rig.model->blocked.get());
+}
+
+TEST(NowPlayingCommands, TargetsAndVerbs) {
+    struct Case {
+        const char* name;
+        QStringList running;
+        std::optional<QString> shownFrom; // a track reported by this player first
+        void (NowPlaying::*command)();
+        QString sent;
+    };
+    const Case cases[] = {
+        {"previous on spotify", {spotifyBus}, std::nullopt, &NowPlaying::previous, spotifyBus + " Previous"},
+        {"previous on music", {mpvBus}, std::nullopt, &NowPlaying::previous, mpvBus + " Previous"},
+        {"both running, no track: spotify", {mpvBus, spotifyBus}, std::nullopt, &NowPlaying::next, spotifyBus + " Next"},
+        {"the shown track's player", {mpvBus, spotifyBus}, mpvBus, &NowPlaying::next, mpvBus + " Next"},
+        {"the shown track's player has gone", {mpvBus}, spotifyBus, &NowPlaying::toggle, mpvBus + " Play"},
+    };
+    for (const auto& c : cases) {
+        NowPlayingRig rig;
+        rig.model->start();
+        for (const QString& name : c.running) rig.players.add(name, {});
+        if (c.shownFrom) rig.handle({.title = "Shown", .positionUs = 0}, *c.shownFrom);
+        const bool playing = rig.model->playing.get();
+        rig.settle();
+        rig.players.log.clear();
+        (rig.model.get()->*c.command)();
+        ASSERT_FALSE(rig.players.log.isEmpty()) << c.name;
+        EXPECT_EQ(rig.players.log.first(), c.sent) << c.name;
+        EXPECT_EQ(rig.model->playing.get(), playing) << c.name << ": the state changed before the answer";
+    }
+    NowPlayingRig nobody;
+    nobody.model->start();
+    nobody.model->toggle();
+    nobody.model->next();
+    EXPECT_EQ(nobody.players.opened, 1);
+    EXPECT_TRUE(nobody.players.log.isEmpty());
+}
+
+TEST(NowPlayingCommands, PlayWithNoTrackShownPollsOnce) {
+    NowPlayingRig rig;
+    rig.players.add(mpvBus, Props{.status = "Stopped"}.map());
+    rig.model->start();
+    rig.settle();
+    rig.players.log.clear();
+    rig.model->toggle();
+    rig.players.setProperties(mpvBus, Props{.title = "Now on", .positionUs = 1'000'000}.map());
+    rig.settle();
+    EXPECT_EQ(rig.players.log, (QStringList{mpvBus + " Play", mpvBus + " GetAll"}));
+    EXPECT_EQ(rig.title(), QStringLiteral("Now on"));
+    EXPECT_TRUE(rig.model->playing.get());
+}
+
+TEST(NowPlayingCommands, SilentPlayerIsPolledOneSecondAfterACommand) {
+    for (bool reports : {false, true}) {
+        NowPlayingRig rig;
+        rig.players.add(mpvBus, Props{.status = "Paused", .title = "A", .positionUs = 0}.map());
+        rig.model->start();
+        rig.settle();
+        rig.model->toggle();
+        EXPECT_TRUE(rig.model->playing.get());
+        rig.players.answer(); // accepted, but the player does nothing
+        if (reports) rig.players.signal(mpvBus, {{"PlaybackStatus", "Playing"}});
+        rig.players.log.clear();
+        rig.clock.advance(0.9);
+        rig.queue.runPending();
+        EXPECT_TRUE(rig.players.log.isEmpty());
+        rig.clock.advance(0.2);
+        rig.queue.runPending();
+        // A report after the command answers it; without one, one poll shows the truth.
+        if (reports) {
+            EXPECT_TRUE(rig.players.log.isEmpty()) << "a poll followed a command the player had answered";
+        } else {
+            EXPECT_EQ(rig.players.log, QStringList{mpvBus + " GetAll"});
+            rig.settle();
+            EXPECT_FALSE(rig.model->playing.get()) << "the optimistic play stood though the player stayed paused";
+        }
+    }
+}
+
+} // namespace
+} // namespace tw::test

@@ -241,7 +241,7 @@ const QImage& Deck::picture(Piece piece, double k, double ratio, bool playing, c
 
 void Deck::paint(QPainter& painter, const QRectF& frame, DeckMotion::Pose pose, bool playing, const QImage& cover) {
     const double k = frame.width() / designWidth;
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double ratio = pixelRatio(painter);
     painter.save();
     painter.translate(frame.topLeft());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -262,6 +262,12 @@ void Deck::paint(QPainter& painter, const QRectF& frame, DeckMotion::Pose pose, 
     place(Piece::shine, 0, {});
     place(Piece::arm, pose.arm, pivot);
     painter.restore();
+}
+
+double Deck::pixelRatio(const QPainter& painter) {
+    const QTransform device = painter.deviceTransform();
+    const double ratio = std::hypot(device.m11(), device.m12());
+    return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
 }
 
 bool Deck::toggles(QPointF at, QSizeF size) {

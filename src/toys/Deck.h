@@ -38,6 +38,11 @@ public:
     // for none). The pictures follow the painter's pixels per point.
     void paint(QPainter& painter, const QRectF& frame, DeckMotion::Pose pose, bool playing, const QImage& cover);
 
+    // The device pixels a point of `painter` covers now (its scale included): what the pictures
+    // are drawn at, so they stay sharp also when a widget is painted into a picture of another
+    // scale than its screen's.
+    static double pixelRatio(const QPainter& painter);
+
     // Whether a tap at `at` (relative to the turntable's top left, which is `size` large) falls on
     // one of the two round targets that play and pause: the start button and the record.
     static bool toggles(QPointF at, QSizeF size);

@@ -8,6 +8,7 @@
 #include "platform/memory/Memory.h"
 #include "platform/memory/MemoryPlayers.h"
 #include "support/Allocations.h"
+#include "toys/Deck.h"
 #include "toys/RecordPlayerCard.h"
 
 #include <QImage>
@@ -64,5 +65,27 @@ void BM_RecordPlayerFrame(benchmark::State& state) {
     DisplayLink::install(nullptr);
 }
 BENCHMARK(BM_RecordPlayerFrame)->Unit(benchmark::kMicrosecond);
+
+// The turntable's share of a frame: the motion's step and the four pictures placed, two of them
+// turned, on a painter kept open (as a window's paint keeps its own).
+void BM_TurntableFrame(benchmark::State& state) {
+    const double scale = 2;
+    QImage target(QSize(500, 375), QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(scale);
+    target.fill(Qt::transparent);
+    Deck deck;
+    DeckMotion motion;
+    QPainter p(&target);
+    const QImage cover;
+    double t = 0;
+    deck.paint(p, QRectF(0, 0, 250, 187.5), motion.step(t, true, 0.4), true, cover);
+    tw::bench::measuredAllocations(state, "allocs/frame", [&] {
+        const DeckMotion::Pose pose = motion.step(t += 1.0 / 30, true, 0.4);
+        deck.paint(p, QRectF(0, 0, 250, 187.5), pose, true, cover);
+        benchmark::DoNotOptimize(target.constBits());
+    });
+    state.counters["pictures drawn"] = deck.drawn;
+}
+BENCHMARK(BM_TurntableFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

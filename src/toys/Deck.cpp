@@ -242,26 +242,29 @@ const QImage& Deck::picture(Piece piece, double k, double ratio, bool playing, c
 void Deck::paint(QPainter& painter, const QRectF& frame, DeckMotion::Pose pose, bool playing, const QImage& cover) {
     const double k = frame.width() / designWidth;
     const double ratio = pixelRatio(painter);
-    painter.save();
-    painter.translate(frame.topLeft());
+    // The painter's transform is set for each picture and put back at the end, rather than
+    // saved and restored: a frame then allocates no painter states.
+    const QTransform base = painter.transform();
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     auto place = [&](Piece piece, double degrees, QPointF about) {
         const QImage& image = picture(piece, k, ratio, playing, cover);
-        const QRectF b = bounds(piece);
-        painter.save();
+        QTransform t = base;
+        t.translate(frame.left(), frame.top());
         if (degrees != 0) {
-            painter.translate(about * k);
-            painter.rotate(degrees);
-            painter.translate(-about * k);
+            t.translate(about.x() * k, about.y() * k);
+            t.rotate(degrees);
+            t.translate(-about.x() * k, -about.y() * k);
         }
-        painter.drawImage(b.topLeft() * k, image);
-        painter.restore();
+        painter.setTransform(t);
+        painter.drawImage(bounds(piece).topLeft() * k, image);
     };
     place(Piece::deck, 0, {});
     place(Piece::record, pose.angle, centre);
     place(Piece::shine, 0, {});
     place(Piece::arm, pose.arm, pivot);
-    painter.restore();
+    painter.setTransform(base);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 double Deck::pixelRatio(const QPainter& painter) {

@@ -23,8 +23,13 @@ packages=(
   # xrandr, for two monitors on one Xvfb screen
   x11-xserver-utils
   pulseaudio pulseaudio-utils sox
+<<<<<<< HEAD
   # the record player's desktop test: a music player of its own on the session bus
   python3-gi gir1.2-glib-2.0
+=======
+  # the record player's desktop test: a real MPRIS player (its plugin loads from the system scripts)
+  mpv mpv-mpris
+>>>>>>> recordbus
 )
 # `install-deps.sh fuzz`: also the compiler and runtime of the fuzz targets.
 if [ "${1:-}" = fuzz ]; then

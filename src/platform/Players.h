@@ -51,6 +51,11 @@ public:
     // default application for audio; nothing when neither exists.
     virtual void openPlayer() = 0;
 
+    // Whether a bus name is Spotify's player, with or without an instance suffix.
+    static bool isSpotify(const QString& name);
+    // The names in the order `running()` gives them: Spotify's first, then the others by name.
+    static QStringList spotifyFirst(QStringList names);
+
     static Players& shared();
     static void install(Players* players);
 };

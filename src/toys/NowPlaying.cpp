@@ -18,7 +18,6 @@ namespace tw {
 
 namespace {
 
-const QString spotifyName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
 // At most this many covers stay in memory.
 constexpr std::size_t maxCovers = 24;
 // A command that the player accepted but answered with no report within this time is followed by
@@ -157,9 +156,7 @@ NowPlaying::~NowPlaying() {
     if (started_) d->players.unlisten();
 }
 
-bool NowPlaying::isSpotifyName(const QString& busName) {
-    return busName == spotifyName || busName.startsWith(spotifyName + QLatin1Char('.'));
-}
+bool NowPlaying::isSpotifyName(const QString& busName) { return Players::isSpotify(busName); }
 
 void NowPlaying::start() {
     if (started_) return;

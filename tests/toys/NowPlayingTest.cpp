@@ -1,6 +1,10 @@
 #include "toys/NowPlayingRig.h"
 
+#include "app/L10n.h"
+#include "app/Prefs.h"
+
 #include "toys/PlayerCalls.h"
+#include "toys/RecordPlayer.h"
 
 #include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
@@ -121,6 +125,20 @@ TEST(NowPlayingReport, ShownTextIsCutAndHasNoControls) {
     EXPECT_EQ(cut, families.left(NowPlaying::maxGraphemes * family.size())) << "cut inside a grapheme";
     // Texts are cut where a report is read.
     EXPECT_EQ(NowPlaying::report(withMeta("xesam:album", huge), false).album.size(), NowPlaying::maxGraphemes);
+}
+
+TEST(NowPlayingSources, SpotifyByBusName) {
+    const std::pair<const char*, bool> cases[] = {
+        {"org.mpris.MediaPlayer2.spotify", true},
+        {"org.mpris.MediaPlayer2.spotify.instance4711", true},
+        {"org.mpris.MediaPlayer2.spotifyd", false},
+        {"org.mpris.MediaPlayer2.mpv", false},
+        {"org.mpris.MediaPlayer2.spotify_fake", false},
+    };
+    for (const auto& [name, spotify] : cases) EXPECT_EQ(NowPlaying::isSpotifyName(name), spotify) << name;
+    EXPECT_EQ(Players::spotifyFirst({"org.mpris.MediaPlayer2.vlc", "org.mpris.MediaPlayer2.mpv",
+                                     "org.mpris.MediaPlayer2.spotify"}),
+              (QStringList{"org.mpris.MediaPlayer2.spotify", "org.mpris.MediaPlayer2.mpv", "org.mpris.MediaPlayer2.vlc"}));
 }
 
 TEST(NowPlayingMerge, OtherSourceTakesOverByState) {
@@ -434,6 +452,32 @@ TEST(NowPlayingCommands, SilentPlayerIsPolledOneSecondAfterACommand) {
             EXPECT_FALSE(rig.model->playing.get()) << "the optimistic play stood though the player stayed paused";
         }
     }
+}
+
+TEST(RecordPlayerMonitor, ListensOnlyWhileShownAndPollsOncePerShowing) {
+    installSharedPlatform();
+    MemoryPlayers& players = sharedPlatform().players;
+    players.add(mpvBus, Props{.title = "Shared", .positionUs = 0}.map());
+    RecordPlayer player(NowPlaying::shared(), Prefs::shared(), Lang::shared());
+    player.setVisible(true);
+    player.setVisible(true);
+    EXPECT_TRUE(players.listening());
+    EXPECT_EQ(players.log, QStringList{mpvBus + " GetAll"});
+    while (players.answer()) {
+    }
+    EXPECT_TRUE(NowPlaying::shared().track.get());
+    player.setVisible(false);
+    EXPECT_FALSE(players.listening());
+    EXPECT_FALSE(NowPlaying::shared().track.get());
+    players.signal(mpvBus, Props{.title = "While hidden"}.map());
+    EXPECT_FALSE(NowPlaying::shared().track.get());
+    players.log.clear();
+    player.setVisible(true);
+    EXPECT_EQ(players.log, QStringList{mpvBus + " GetAll"});
+    player.setVisible(false);
+    players.remove(mpvBus);
+    players.pending.clear();
+    players.log.clear();
 }
 
 } // namespace

@@ -27,10 +27,6 @@ constexpr int daemonTimeoutMs = 2000;
 
 bool isPlayer(const QString& name) { return name.startsWith(prefix) && name.size() > prefix.size() && name.size() < 256; }
 
-bool isSpotify(const QString& name) {
-    return name == prefix + QLatin1String("spotify") || name.startsWith(prefix + QLatin1String("spotify."));
-}
-
 QVariantMap metadata(const QDBusArgument& arg) {
     QVariantMap out;
     if (arg.currentSignature() != QLatin1String("a{sv}")) return out;
@@ -116,9 +112,7 @@ void DBusPlayers::unlisten() {
 
 QStringList DBusPlayers::running() const {
     if (!listening_) return {};
-    QStringList spotify, others;
-    for (const QString& name : cache_.names()) (isSpotify(name) ? spotify : others) << name;
-    return spotify + others;
+    return spotifyFirst(cache_.names());
 }
 
 QString DBusPlayers::identity(const QString& name) const {

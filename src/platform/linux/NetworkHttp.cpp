@@ -67,7 +67,8 @@ void NetworkHttp::hop(const QUrl& url, qint64 maxBytes, int hops, std::shared_pt
         if (!*failed && reply->error() == QNetworkReply::NoError) over();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (!*failed && status >= 300 && status < 400) {
-            const QUrl location = reply->header(QNetworkRequest::LocationHeader).toUrl();
+            // Qt's parsed header takes absolute addresses only; a relative one is resolved here.
+            const QUrl location(QString::fromUtf8(reply->rawHeader("Location").left(8192)), QUrl::StrictMode);
             const QUrl next = url.resolved(location);
             const bool downgrade = url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");
             if (location.isValid() && allowed(next) && !downgrade && hops < maxRedirects)

@@ -16,14 +16,9 @@ void MemoryPlayers::unlisten() {
 
 QStringList MemoryPlayers::running() const {
     if (!listening_) return {};
-    QStringList spotify, others;
-    for (const auto& [name, player] : players_)
-        (name == QLatin1String("org.mpris.MediaPlayer2.spotify") ||
-                 name.startsWith(QLatin1String("org.mpris.MediaPlayer2.spotify."))
-             ? spotify
-             : others)
-            << name;
-    return spotify + others;
+    QStringList names;
+    for (const auto& [name, player] : players_) names << name;
+    return spotifyFirst(names);
 }
 
 QString MemoryPlayers::identity(const QString& name) const {
@@ -102,7 +97,7 @@ int MemoryHttp::answerAll() {
         pending.pop_front();
         ++count;
         std::optional<QByteArray> body;
-        if (auto it = bodies.find(request.url.toString()); it != bodies.end() && Http::allowed(request.url) &&
+        if (auto it = bodies.find(request.url.toString(QUrl::FullyEncoded)); it != bodies.end() && Http::allowed(request.url) &&
                                                            it->second.size() <= request.maxBytes)
             body = it->second;
         if (request.done) request.done(body);

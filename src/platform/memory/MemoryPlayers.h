@@ -73,7 +73,7 @@ public:
     };
     std::deque<Request> pending;
     QList<QUrl> log;
-    // The bodies served by `answerAll` by URL; a URL not listed fails.
+    // The bodies served by `answerAll` by fully encoded URL; a URL not listed fails.
     std::map<QString, QByteArray> bodies;
     // Answers every pending request (also those the answers ask), in order; returns how many.
     int answerAll();

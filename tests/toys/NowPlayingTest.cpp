@@ -2,7 +2,6 @@
 
 #include "app/L10n.h"
 #include "app/Prefs.h"
-
 #include "toys/PlayerCalls.h"
 #include "toys/RecordPlayer.h"
 

@@ -23,6 +23,11 @@ public:
                     if (!buffer->contains("\r\n\r\n")) return;
                     requests << *buffer;
                     const QByteArray path = buffer->split(' ').value(1);
+                    // Headers, then nothing more: a server that stalls in the middle of its body.
+                    if (path == "/stall") {
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst");
+                        return;
+                    }
                     socket->write(answer(path));
                     socket->disconnectFromHost();
                 });
@@ -99,6 +104,13 @@ TEST(NetworkHttp, AnswersFromALocalServer) {
     const auto loops = std::count_if(server.requests.begin(), server.requests.end(),
                                      [](const QByteArray& r) { return r.startsWith("GET /loop "); });
     EXPECT_EQ(loops, 1 + Http::maxRedirects);
+}
+
+TEST(NetworkHttp, AStalledAnswerEndsInNothing) {
+    installSharedPlatform();
+    LocalServer server;
+    NetworkHttp http;
+    EXPECT_EQ(fetch(http, QUrl(server.url("/stall"))), std::nullopt);
 }
 
 TEST(NetworkHttp, RefusesOtherSchemesWithoutAsking) {

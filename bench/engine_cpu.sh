@@ -168,7 +168,7 @@ echo "load before: $(uptime)"
 echo "| situation     | build  | tindlewick | X server | compositor | total |  (% of one core over ${seconds} s x ${rounds})"
 echo "|---|---|---|---|---|---|"
 # The desk cards stay off: the clock's colon would be measured with the lights.
-base='"prefsVersion": 2, "welcomed": true, "santa": false, "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false'
+base='"prefsVersion": 2, "welcomed": true, "santa": false, "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false'
 measure off "{$base, \"enabled\": false}"
 measure calm "{$base, \"rhythm\": \"steady\"}"
 measure calm-still "{$base, \"rhythm\": \"steady\", \"breeze\": false}"

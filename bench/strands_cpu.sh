@@ -74,7 +74,7 @@ span() {
              n, 100 * a / hz / s, 100 * x / hz / s, 100 * c / hz / s, s, m / 1024 }'
 }
 
-base='"prefsVersion": 2, "welcomed": true, "santa": false, "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false'
+base='"prefsVersion": 2, "welcomed": true, "santa": false, "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false'
 measure none "{$base, \"rhythm\": \"steady\", \"strandsOn\": false}"
 measure steady "{$base, \"rhythm\": \"steady\"}"
 measure twinkle "{$base, \"rhythm\": \"twinkle\"}"

@@ -23,8 +23,9 @@ packages=(
   # xrandr, for two monitors on one Xvfb screen
   x11-xserver-utils
   pulseaudio pulseaudio-utils sox
-  # the record player's desktop test: a real MPRIS player (its plugin loads from the system scripts)
-  mpv mpv-mpris
+  # the record player's desktop tests: a real MPRIS player (its plugin loads from the system
+  # scripts), and a music player of the test's own on the session bus
+  mpv mpv-mpris python3-gi gir1.2-glib-2.0
   # Xfce's configuration daemon, for the desktop picture test on Xfce
   xfconf
 )

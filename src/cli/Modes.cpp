@@ -7,6 +7,7 @@
 #include "cli/ElfSheet.h"
 #include "cli/LightsSnapshot.h"
 #include "cli/MenuIconRender.h"
+#include "cli/RecordPlayerRender.h"
 #include "cli/Painting.h"
 #include "cli/PanelRender.h"
 #include "cli/SelfTest.h"
@@ -48,6 +49,14 @@ const std::vector<Mode>& modes() {
              return Job{*out, [out = *out, date = a.extra(QStringLiteral("--widgets")), twice = a.has(QStringLiteral("--2x"))] {
                             return widgets(out, date, twice);
                         }};
+         }},
+        {"--widget",
+         [](const Args& a) -> std::optional<Job> {
+             // The cover is the word after the path unless it is an option ("--idle" among them).
+             auto out = a.value(QStringLiteral("--widget"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out, cover = a.extra(QStringLiteral("--widget")), idle = a.has(QStringLiteral("--idle")),
+                               twice = a.has(QStringLiteral("--2x"))] { return renderWidget(out, cover, idle, twice); }};
          }},
         {"--selftest",
          [](const Args& a) -> std::optional<Job> {

@@ -59,11 +59,12 @@ void Card::paintCard(QPainter& painter, QPointF at, QSizeF size) {
     painter.drawImage(at - QPointF(DeskWidget::inset, DeskWidget::inset), *it);
 }
 
-Card::Card(DeskWidget::Handle& handle, std::function<QString()> hideTitle, std::function<void()> hide, QWidget* content)
-    : hideTitle_(std::move(hideTitle)), hide_(std::move(hide)), content_(content), press_(handle) {
+Card::Card(DeskWidget::Handle& handle, std::function<QString()> hideTitle, std::function<void()> hide, QWidget* content,
+           double margin)
+    : hideTitle_(std::move(hideTitle)), hide_(std::move(hide)), content_(content), margin_(margin), press_(handle) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
-    const int m = int(DeskWidget::inset);
+    const int m = int(margin_);
     layout->setContentsMargins(m, m, m, m);
     layout->setSpacing(0);
     layout->addWidget(content_, 0, Qt::AlignTop | Qt::AlignLeft);
@@ -71,7 +72,7 @@ Card::Card(DeskWidget::Handle& handle, std::function<QString()> hideTitle, std::
 
 void Card::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintCard(p, QPointF(DeskWidget::inset, DeskWidget::inset), content_->size());
+    paintCard(p, QPointF(margin_, margin_), content_->size());
 }
 
 void Card::mousePressEvent(QMouseEvent* event) {

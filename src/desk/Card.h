@@ -22,7 +22,9 @@ public:
     };
 
     // `hideTitle` is asked each time the menu opens, so it follows the language in force.
-    Card(DeskWidget::Handle& handle, std::function<QString()> hideTitle, std::function<void()> hide, QWidget* content);
+    // `margin` is the room around the card inside its panel (its recipe's margin).
+    Card(DeskWidget::Handle& handle, std::function<QString()> hideTitle, std::function<void()> hide, QWidget* content,
+         double margin = DeskWidget::inset);
     // The extra item, asked for each time the menu opens (its title may change).
     std::function<std::optional<Item>()> more = [] { return std::nullopt; };
 
@@ -48,6 +50,7 @@ private:
     std::function<QString()> hideTitle_;
     std::function<void()> hide_;
     QWidget* content_;
+    double margin_;
     DeskWidget::Press press_;
 };
 

@@ -376,6 +376,43 @@ void checkmarkCircle(QPainter& p, const QColor& c) {
     tick.lineTo(8.8, 13.2);
     tick.lineTo(14.2, 7.0);
     fill(p, c, cutOut(circle(QPointF(10, 10), 9), tick, 2.0));
+
+// The transport's symbols: filled shapes with softened corners.
+QPainterPath triangle(double left, double right, double top, double bottom) {
+    QPainterPath t;
+    t.moveTo(left, top);
+    t.lineTo(right, (top + bottom) / 2);
+    t.lineTo(left, bottom);
+    t.closeSubpath();
+    return t;
+}
+
+void fillSoft(QPainter& p, const QColor& c, const QPainterPath& path) {
+    // A thin round stroke in the fill's colour rounds the triangles' points.
+    p.setPen(QPen(c, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(c);
+    p.drawPath(path);
+}
+
+void play(QPainter& p, const QColor& c) { fillSoft(p, c, triangle(5.2, 16.2, 3.4, 16.6)); }
+
+void pause(QPainter& p, const QColor& c) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(continuousRoundedRect(QRectF(4.6, 3.6, 3.9, 12.8), 1.2));
+    p.drawPath(continuousRoundedRect(QRectF(11.5, 3.6, 3.9, 12.8), 1.2));
+}
+
+void backward(QPainter& p, const QColor& c) {
+    QPainterPath path = triangle(16, 6.2, 4.6, 15.4);
+    path.addRect(QRectF(3.4, 4.6, 2.2, 10.8));
+    fillSoft(p, c, path);
+}
+
+void forward(QPainter& p, const QColor& c) {
+    QPainterPath path = triangle(4, 13.8, 4.6, 15.4);
+    path.addRect(QRectF(14.4, 4.6, 2.2, 10.8));
+    fillSoft(p, c, path);
 }
 
 struct Entry {
@@ -383,7 +420,11 @@ struct Entry {
     Draw draw;
 };
 
-constexpr std::array<Entry, 25> table{{
+constexpr std::array<Entry, 29> table{{
+    {u"play.fill", play},
+    {u"pause.fill", pause},
+    {u"backward.end.fill", backward},
+    {u"forward.end.fill", forward},
     {u"dice", dice},
     {u"paintbrush.fill", paintbrush},
     {u"checkmark", checkmark},

@@ -55,7 +55,7 @@ desk="1040 60 220 600" # bare desktop right of the windows
 mkdir -p "$(dirname "$settings")"
 # (The desk cards and the snowman stay off: they would stand in the regions counted here.)
 cat >"$settings" <<EOF2
-{"prefsVersion": 2, "welcomed": true, "lights": false, "santa": false, "snow": true, "snowAmount": "blizzard", "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "snowPlow": false}
+{"prefsVersion": 2, "welcomed": true, "lights": false, "santa": false, "snow": true, "snowAmount": "blizzard", "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false, "snowPlow": false}
 EOF2
 start_tindlewick
 

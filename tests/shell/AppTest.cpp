@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "app/L10n.h"
 #include "app/Prefs.h"
 #include "cabin/Cabin.h"
 #include "desk/DeskWidgets.h"
@@ -7,9 +8,10 @@
 #include "panel/Director.h"
 #include "panel/Updates.h"
 #include "platform/memory/Memory.h"
+#include "platform/memory/MemoryPlayers.h"
 #include "shell/App.h"
 
-#include <QWidget>
+#include "toys/NowPlaying.h"
 #include "toys/RecordPlayer.h"
 #include "toys/Snowman.h"
 #include "tour/Demo.h"
@@ -17,6 +19,7 @@
 #include "wallpapers/Wallpapers.h"
 
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -43,7 +46,12 @@ struct World {
     std::unique_ptr<Strands> strands;
     Demo demo;
     std::unique_ptr<Engine> engine;
-    RecordPlayer recordPlayer;
+    // The record player on players and web of its own, made once the settings are.
+    MemoryPlayers players;
+    MemoryHttp http;
+    NowPlaying nowPlaying{players, http};
+    Lang lang{defaults, [] { return QStringList{"en"}; }};
+    std::unique_ptr<RecordPlayer> recordPlayer;
     Cabin cabin;
     Snowman snowman;
     // Cards with a plain view: the rule shows and hides their panels.
@@ -62,10 +70,11 @@ struct World {
         defaults.set("prefsVersion", 2);
         for (auto it = stored.begin(); it != stored.end(); ++it) defaults.set(it.key(), it.value());
         prefs = std::make_unique<Prefs>(defaults, login);
+        recordPlayer = std::make_unique<RecordPlayer>(nowPlaying, *prefs, lang);
         engine = std::make_unique<Engine>(*prefs, LightShow::shared());
         strands = std::make_unique<Strands>(
             Strands::Parts{*prefs, defaults, folder.filePath("strands.json"), queue, screens, windows, time});
-        app = std::make_unique<AppDelegate>(AppDelegate::Parts{*engine, *prefs, demo, recordPlayer, cabin, snowman, notes,
+        app = std::make_unique<AppDelegate>(AppDelegate::Parts{*engine, *prefs, demo, *recordPlayer, cabin, snowman, notes,
                                                                clock, advent, *strands, welcome, wallpapers, updates,
                                                                director, cues});
     }
@@ -76,7 +85,7 @@ struct World {
     }
 
     Shown shown() const {
-        return {recordPlayer.visible(), cabin.visible(), snowman.panelShown(), notes.visible(),
+        return {recordPlayer->visible(), cabin.visible(), snowman.panelShown(), notes.visible(),
                 clock.visible(),        advent.visible(), strands->wanted};
     }
     Published<bool>& own(int i) {
@@ -87,7 +96,7 @@ struct World {
     // Puts a thing into a state directly, past the visibility rule.
     void force(int i, bool visible) {
         switch (i) {
-        case 0: recordPlayer.setVisible(visible); break;
+        case 0: recordPlayer->setVisible(visible); break;
         case 1: cabin.setVisible(visible); break;
         case 2: snowman.setVisible(visible); break;
         case 3: notes.setVisible(visible); break;
@@ -314,7 +323,7 @@ TEST(CueLinks, TheTableRunsSettingsCuesByName) {
     // the same cue.
     Prefs& shared = Prefs::shared();
     shared.snow = false;
-    AppDelegate app(AppDelegate::Parts{*w.engine, shared, w.demo, w.recordPlayer, w.cabin, w.snowman, w.notes,
+    AppDelegate app(AppDelegate::Parts{*w.engine, shared, w.demo, *w.recordPlayer, w.cabin, w.snowman, w.notes,
                                        w.clock, w.advent, *w.strands, w.welcome, w.wallpapers, w.updates,
                                        w.director, Cue::names()});
     app.open({"lumvine://cue/SNOW"});

@@ -1,5 +1,7 @@
 #include "toys/NowPlayingRig.h"
 
+#include "app/L10n.h"
+#include "app/Prefs.h"
 #include "toys/PlayerCalls.h"
 #include "toys/RecordPlayer.h"
 
@@ -455,7 +457,7 @@ TEST(RecordPlayerMonitor, ListensOnlyWhileShownAndPollsOncePerShowing) {
     installSharedPlatform();
     MemoryPlayers& players = sharedPlatform().players;
     players.add(mpvBus, Props{.title = "Shared", .positionUs = 0}.map());
-    RecordPlayer player;
+    RecordPlayer player(NowPlaying::shared(), Prefs::shared(), Lang::shared());
     player.setVisible(true);
     player.setVisible(true);
     EXPECT_TRUE(players.listening());

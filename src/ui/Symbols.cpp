@@ -376,6 +376,7 @@ void checkmarkCircle(QPainter& p, const QColor& c) {
     tick.lineTo(8.8, 13.2);
     tick.lineTo(14.2, 7.0);
     fill(p, c, cutOut(circle(QPointF(10, 10), 9), tick, 2.0));
+}
 
 // The transport's symbols: filled shapes with softened corners.
 QPainterPath triangle(double left, double right, double top, double bottom) {

@@ -50,10 +50,15 @@ Wallpapers::Wallpapers(QString folder)
     : folder_(folder.isEmpty() ? WallpaperFiles::folder() : std::move(folder)), self_(std::make_shared<Wallpapers*>(this)) {
     // The worker draws with Qt's painter and answers through the application's queue: it stops
     // before the application goes, not at the static destruction after it.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [self = std::weak_ptr<Wallpapers*>(self_)] {
+    // A program that never runs the event loop (the command-line modes, the tests) sees no
+    // aboutToQuit: the application's end stops it there too, before the painter's own statics go.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        const auto stopIt = [self = std::weak_ptr<Wallpapers*>(self_)] {
             if (auto manager = self.lock()) (*manager)->stop();
-        });
+        };
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, stopIt);
+        QObject::connect(app, &QObject::destroyed, stopIt);
+    }
     // The thumbnails first, so the pages that show them rarely wait; each comes back to the main
     // thread on its own.
     std::vector<QString> ids;
@@ -63,6 +68,7 @@ Wallpapers::Wallpapers(QString folder)
             if (self.expired()) return;
             auto image = WallpaperArt::draw(id, thumbnailSize);
             if (!image) continue;
+            if (self.expired()) return;
             MainQueue::shared().async([self, id, image = std::move(*image)] {
                 if (auto manager = self.lock()) (*manager)->thumbs_.emplace(id, image);
             });

@@ -58,7 +58,7 @@ TEST(ControlPanel, OpensOnTheStoredPageWhenItIsBuiltAndOnHomeOtherwise) {
         QJsonValue stored;
         PanelPage page;
     } cases[] = {{"home", PanelPage::home},         {"snow", PanelPage::snow},
-                 {"settings", PanelPage::settings}, {"wallpapers", PanelPage::home},
+                 {"settings", PanelPage::settings}, {"wallpapers", PanelPage::wallpapers},
                  {42, PanelPage::home}};
     for (const auto& c : cases) {
         sharedPlatform().defaults.set(QStringLiteral("panelPage"), c.stored);

@@ -105,7 +105,7 @@ TEST(Pages, AStoredPageOpensThatPage) {
         QJsonValue stored;
         PanelPage page;
     } cases[] = {{"lights", PanelPage::lights}, {"snow", PanelPage::snow}, {"settings", PanelPage::settings},
-                 {"wallpapers", PanelPage::home}, {"Lights", PanelPage::home}};
+                 {"wallpapers", PanelPage::wallpapers}, {"Lights", PanelPage::home}};
     for (const auto& c : cases) {
         sharedPlatform().defaults.set(QStringLiteral("panelPage"), c.stored);
         ControlPanel panel(true);

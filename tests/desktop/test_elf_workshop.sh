@@ -75,7 +75,16 @@ content() {
 # White points around the elf's head on the stage (the Santa hat's brim and bobble are white).
 head_whites() { count $((wx + 50)) $((wy + 70)) 210 170 255 255 255 12; }
 
+# A control traced at one place half a second apart: its window has been placed by the window
+# manager (the panel is traced first where it was made, then again where it lands).
+steady() {
+  local at
+  at=$(control "$1" "$2")
+  sleep 0.5
+  [ -n "$at" ] && [ "$at" = "$(control "$1" "$2")" ]
+}
 open_workshop() { # open_workshop NAME
+  harness_wait_for steady panel "Design $1" || fail "the panel's \"Design $1\" did not settle"
   click panel "Design $1"
   harness_wait_for sh -c "xdotool search --onlyvisible --name '^Elf Workshop\$' | grep -q ." ||
     fail "\"Design $1\" opened no workshop"
@@ -172,7 +181,6 @@ echo "== at a scale of 2"
 export QT_SCALE_FACTOR=2
 start_tindlewick
 harness_wait_for traced panel "Design Bartholomewjin" || fail "no panel at scale 2"
-sleep 0.7 # placed by the window manager (a tall window at this scale), traced again
 open_workshop Bartholomewjin
 content
 [ "$ww" -eq 1760 ] && [ "$wh" -eq 1200 ] || fail "the workshop's content is ${ww}x$wh pixels at scale 2"

@@ -11,7 +11,7 @@
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 
-watch_desktop '{"prefsVersion": 2, "welcomed": true, "lights": false, "santa": false, "snow": true, "snowAmount": "light", "snowPlow": false}'
+watch_desktop '{"prefsVersion": 2, "welcomed": true, "lights": false, "santa": false, "snow": true, "snowAmount": "light", "snowPlow": false, "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false}'
 
 xterm_at wide "$HARNESS_DIR/wide.clicks"
 place wide 20 420 1240 300

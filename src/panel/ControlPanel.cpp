@@ -66,8 +66,10 @@ ControlPanel::ControlPanel(bool dark, QWidget* parent) : QWidget(parent), langua
         if (rebuildQueued_) return;
         rebuildQueued_ = true;
         QPointer<ControlPanel> self(this);
+        // A rebuild for another reason in between (a page change) already read the new
+        // language and cleared the flag: the page it built stays.
         MainQueue::shared().async([self] {
-            if (self) self->rebuild();
+            if (self && self->rebuildQueued_) self->rebuild();
         });
     };
     subscriptions_.push_back(Lang::shared().chosen.subscribe(language));

@@ -486,6 +486,29 @@ TEST(SettingsPage, ChoosingALanguageByClickRelabelsThePanelAndKeepsThePage) {
     EXPECT_FALSE(sharedPlatform().defaults.has("language"));
 }
 
+TEST(SettingsPage, ALanguageChosenAsThePanelRebuildsForAnotherReasonRebuildsItOnce) {
+    PagesRestore restore;
+    Lang::shared().trial = std::nullopt;
+    Lang::shared().chosen = Language::english;
+    ShownPanel shown;
+    SettingsPage& settings = page<SettingsPage>(shown, PanelPage::settings);
+    int deutsch = -1;
+    for (int i = 0; i < settings.language().count(); ++i)
+        if (settings.language().itemText(i) == "Deutsch") deutsch = i;
+    ASSERT_GE(deutsch, 0);
+    // The choice queues a rebuild; in the same turn the panel goes back to Home, which builds
+    // Home at once and already in the new language: the queued rebuild has nothing left to do.
+    settings.language().setCurrentIndex(deutsch);
+    Q_EMIT settings.language().activated(deutsch);
+    shown.panel->back();
+    QPointer<QWidget> home = shown.panel->body();
+    settle();
+    settle();
+    EXPECT_EQ(shown.panel->page(), PanelPage::home);
+    EXPECT_EQ(shown.panel->body(), home.data());
+    EXPECT_EQ(shown.home().quitButton().title(), localized("Quit", Language::german));
+}
+
 TEST(SettingsPage, TheLoginSwitchShowsTheEntrysRealState) {
     PagesRestore restore;
     auto& login = sharedPlatform().loginItem;

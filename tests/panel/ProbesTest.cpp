@@ -4,6 +4,7 @@
 #include "panel/WhenClosed.h"
 
 #include <QTest>
+#include <QWindowStateChangeEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -82,7 +83,9 @@ TEST(WindowProbes, AnOrdinaryWindowCoveredByOthersIsNotSeen) {
     front.number = 7;
     front.bounds = frame.adjusted(-10, -10, 10, 10);
     sharedPlatform().windows.records = {front};
-    QEvent state(QEvent::WindowStateChange);
+    // Qt reads the event of this type as the state-change event it always is: a bare QEvent
+    // would be read past its end. The old state is the present one: no minimising to act on.
+    QWindowStateChangeEvent state(rig.window->windowState());
     QApplication::sendEvent(rig.window.get(), &state);
     settle();
     EXPECT_EQ(rig.seen.back(), false);
@@ -103,7 +106,7 @@ TEST(WindowProbes, AProbeGoneBeforeItsSecondLookCallsNothingAndTheNewestActionRu
     auto* probe = new OnScreen(*host, [&calls](bool) { ++calls; });
     settle();
     EXPECT_EQ(calls, 1);
-    QEvent state(QEvent::WindowStateChange);
+    QWindowStateChangeEvent state(window->windowState());
     QApplication::sendEvent(window.get(), &state); // looks now and queues a look in 0.4 s
     delete host;
     sharedPlatform().clock.advance(0.5);

@@ -68,12 +68,26 @@ title_bar() {
   echo "$((x + 200)) $((y - (top + 1) / 2))"
 }
 
+# The normal (managed, not overlay) windows the program `$1` shows.
+settings_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_NORMAL$' && echo "$w"
+  done
+}
+
 # One span of one program in one situation: prints "tindlewick xserver compositor" in ticks.
 span() {
   local program=$1 drag=$2 cue=$3 length=$seconds pid a0 x0 c0 a1 x1 c1 X Y dragger
   harness_spawn "$program"
   pid=$HARNESS_LAST_PID
   sleep 4 # started, chains born and faded in
+  # With no tray on this desktop the program opens its settings window at start, and its live
+  # preview would be measured with the lights: close it, as a user would (the program runs on).
+  local w
+  for w in $(settings_windows "$pid"); do wmctrl -i -c "$w"; done
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || echo "engine_cpu.sh: $program ended when its settings window closed" >&2
   if [ -n "$drag" ]; then
     # Drag the front window by its title bar in a slow circle for the whole span.
     read -r X Y < <(title_bar)

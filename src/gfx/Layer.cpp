@@ -76,9 +76,9 @@ void Layer::setFrame(const QRectF& r) {
 
 void Layer::setOpacity(double o) { setPacedOpacity(o, true); }
 
-void Layer::setPacedOpacity(double o, bool beat) {
+void Layer::setPacedOpacity(double o, bool beat, int levels) {
     opacity_ = o;
-    if (!SlowPace::due(visibleLevel(shownOpacity_), visibleLevel(o), beat)) return;
+    if (!SlowPace::due(visibleLevel(shownOpacity_), visibleLevel(o), beat, levels)) return;
     shownOpacity_ = o;
     changed();
 }

@@ -94,23 +94,34 @@ inline int visibleLevel(double opacity) {
 }
 
 // The pace of slow changes. A light that changes by less than `fastLevels` levels since it was
-// last shown (a steady glow: a level every few frames; the ends of a fade) waits for the next
-// beat of a clock shared by everything drawn, `slowBeats` a second, so that all such changes
-// land in the same frames: a frame then repaints many of them at once instead of every frame
-// some. Between beats a light lags what it should show by at most two levels (less than 1 %),
-// and at a beat it steps by a few levels at most, which the eye does not tell from a glide.
-// Larger changes (a birth, a fade out, a twinkle's swift middle, a drag) show at once.
+// last shown (the ends of a fade, a glow) waits for the next beat of a clock shared by everything
+// drawn, `slowBeats` a second, so that all such changes land in the same frames: a frame then
+// repaints many of them at once instead of every frame some. Between beats a light lags what it
+// should show by at most two levels (less than 1 %), and at a beat it steps by a few levels at
+// most, which the eye does not tell from a glide. Larger changes (a birth, a fade out, a
+// twinkle's swift middle, a drag) show at once.
+//
+// A bulb's glow has a slower beat of its own, `glowBeats` a second (every other beat of the
+// clock), and waits for it while it lags by fewer than `glowLevels` levels. The steady glow's
+// halo moves by up to 20 levels a second at the default brightness, so at this beat it steps by
+// at most four levels (under 2 %, where a glow changing by a level now and then steps by one
+// or two), five times a second: a slow swell the eye follows as one. At ten beats a second
+// some of a hundred and more bulbs in their own phases stepped at almost every beat; at five
+// half the frames carry the steps, and each bulb is repainted about half as often.
 struct SlowPace {
     static constexpr double slowBeats = 10;
     static constexpr int fastLevels = 3;
-    // Whether a beat falls in (previous, now].
-    static bool beat(double previous, double now) {
-        return std::floor(now * slowBeats) != std::floor(previous * slowBeats) || !(previous < now);
+    static constexpr double glowBeats = 5;
+    static constexpr int glowLevels = 5;
+    // Whether a beat of a clock of `beats` a second falls in (previous, now].
+    static bool beat(double previous, double now, double beats = slowBeats) {
+        return std::floor(now * beats) != std::floor(previous * beats) || !(previous < now);
     }
-    // Whether a light shown at level `shown` is shown again at `next` in this frame.
-    static bool due(int shown, int next, bool beat) {
+    // Whether a light shown at level `shown` is shown again at `next` in this frame, when a
+    // change of `levels` or more shows at once.
+    static bool due(int shown, int next, bool beat, int levels = fastLevels) {
         if (shown == next) return false;
-        return beat || shown < 0 || next < 0 || std::abs(next - shown) >= fastLevels;
+        return beat || shown < 0 || next < 0 || std::abs(next - shown) >= levels;
     }
 };
 
@@ -218,9 +229,10 @@ public:
     // Damages the layer only when the opacity's visible level changes from the one shown (see
     // above).
     void setOpacity(double o);
-    // The same at the slow pace (SlowPace): a change of a level or two is shown only on a beat
-    // (`beat`: one falls in this frame), a larger one at once. opacity() answers `o` either way.
-    void setPacedOpacity(double o, bool beat);
+    // The same at the slow pace (SlowPace): a change of fewer than `levels` levels is shown only
+    // on a beat (`beat`: one falls in this frame), a larger one at once. opacity() answers `o`
+    // either way.
+    void setPacedOpacity(double o, bool beat, int levels = SlowPace::fastLevels);
     bool isHidden() const { return hidden_; }
     void setHidden(bool h);
     bool masksToBounds() const { return masksToBounds_; }

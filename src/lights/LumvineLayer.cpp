@@ -68,8 +68,10 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
         dressSprites(chain, palette, screen.scale);
     }
 
-    // Slow changes wait for the beats of the slow pace (SlowPace), shared by every chain.
+    // Slow changes wait for the beats of the slow pace (SlowPace), shared by every chain: the
+    // sway for the clock's, the glow for its own slower ones.
     const bool beat = SlowPace::beat(renderedAt_, now);
+    const bool glowBeat = SlowPace::beat(renderedAt_, now, SlowPace::glowBeats);
     renderedAt_ = now;
 
     // The cord is laid again only when some rope point moved by what shows (the bulbs' rule,
@@ -104,8 +106,8 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
         // angle's in top-left screen space) of the sprite scaled up by its style.
         placeBulb(std::size_t(i), toLayer(QPointF(chain.x[std::size_t(bulb.p)], chain.y[std::size_t(bulb.p)]), screen, offset),
                   bulb.angle, scale, pixel, beat || relaid);
-        lits[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.15) * l, 1.0), beat);
-        halos[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0), beat);
+        lits[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.15) * l, 1.0), glowBeat, SlowPace::glowLevels);
+        halos[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0), glowBeat, SlowPace::glowLevels);
     }
 }
 

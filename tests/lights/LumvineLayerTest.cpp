@@ -392,8 +392,9 @@ TEST(LumvineLayer, ACalmChainPaintsOnlyTheFramesInWhichItsGlowShowsAChange) {
     // A settled chain glowing as the steady rhythm does (about 4 % either way over five seconds,
     // each bulb in its own phase), drawn 60 times a second for four seconds: a frame paints only
     // when some bulb's glass or halo changes by a level that 8 bits show, and such small changes
-    // wait for the slow pace's beats, ten a second; a glow that stands still paints nothing at
-    // all after the first frame.
+    // wait for the glow's beats, five a second (the halo's fastest change, about 20 levels a
+    // second, gathers no more than four levels between two); a glow that stands still paints
+    // nothing at all after the first frame.
     for (double amplitude : {0.04, 0.0}) {
         const ScreenInfo s = display(QRectF(0, 0, 800, 600), 1);
         auto root = overlayRoot(s);
@@ -429,7 +430,7 @@ TEST(LumvineLayer, ACalmChainPaintsOnlyTheFramesInWhichItsGlowShowsAChange) {
             painted += !window.frame(now).isEmpty();
         }
         EXPECT_LE(painted, changes) << amplitude;
-        EXPECT_LE(painted, 4 * 10 + 1) << amplitude;
+        EXPECT_LE(painted, 4 * 5 + 1) << amplitude;
         if (amplitude == 0) {
             EXPECT_EQ(painted, 0);
         } else {

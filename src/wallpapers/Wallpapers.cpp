@@ -25,6 +25,9 @@ Wallpapers& Wallpapers::shared() {
         static Wallpapers made;
         made.refresh();
         made.watch();
+        // Stopped among the application's first steps of its end, before it waits for Qt's own
+        // thread pool: a drawing still under way there would start pool threads nobody waits for.
+        qAddPostRoutine([] { shared().stop(); });
         return made;
     }();
     return wallpapers;

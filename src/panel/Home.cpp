@@ -14,6 +14,7 @@
 #include "panel/FeatureRow.h"
 #include "panel/Header.h"
 #include "panel/LivePreview.h"
+#include "panel/PageRows.h"
 #include "panel/Titled.h"
 #include "panel/WideButton.h"
 #include "platform/Clock.h"
@@ -23,7 +24,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -33,7 +33,6 @@ namespace tw {
 
 namespace {
 // The sections' opacity while everything is switched off.
-constexpr double dimmed = 0.45;
 
 // Seconds from the wall-clock moment `now` to the next local midnight (at least one, so a clock
 // exactly at midnight waits for the next one rather than spinning).
@@ -142,7 +141,7 @@ Home::Home(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
     stack->addLayout(footer);
 }
 
-double Home::sectionsOpacity() const { return dim_ ? dim_->opacity() : 1; }
+double Home::sectionsOpacity() const { return partOpacity(*sections_); }
 
 void Home::refresh() {
     const Language language = Lang::shared().current();
@@ -152,17 +151,7 @@ void Home::refresh() {
     preview_->setScene(LivePreview::scene(prefs.style(), prefs.palette(), enabled && prefs.lights(), enabled && prefs.snow()));
     for (FeatureRow* row : rows_) row->refresh();
     tiles_->refresh();
-    sections_->setEnabled(enabled);
-    // The effect only while it dims: an effect at full opacity still paints through a picture of
-    // its own, and one that does nothing has no need to.
-    if (enabled && dim_) {
-        sections_->setGraphicsEffect(nullptr);
-        dim_ = nullptr;
-    } else if (!enabled && !dim_) {
-        dim_ = new QGraphicsOpacityEffect(sections_);
-        dim_->setOpacity(dimmed);
-        sections_->setGraphicsEffect(dim_);
-    }
+    dimPart(*sections_, !enabled);
     caption_->setVisible(!enabled);
     design_->setTitle(fill(localized(QStringLiteral("Design %@"), language), {ElfStore::shared().look().name}, {}, language));
     readCountdown();

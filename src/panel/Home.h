@@ -4,7 +4,6 @@
 
 #include <vector>
 
-class QGraphicsOpacityEffect;
 
 namespace tw {
 
@@ -58,7 +57,6 @@ private:
     Header* header_;
     LivePreview* preview_;
     QWidget* sections_;
-    QGraphicsOpacityEffect* dim_ = nullptr; // while everything is switched off
     Caption* caption_;
     std::vector<FeatureRow*> rows_;
     DeskTiles* tiles_;

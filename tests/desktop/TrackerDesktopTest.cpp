@@ -208,17 +208,25 @@ TEST_F(Tracker, AMoveSetsMovingAndAResizeAloneDoesNot) {
         });
     };
 
+    // A request that reaches the window manager while it is still busy with the window's first
+    // placement can be overridden by it; asking again is what any client would do.
+    auto ask = [&](const QStringList& args, const std::function<bool(const QRectF&)>& arrived, bool& moved) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            run(QStringLiteral("xdotool"), args);
+            if (settle(arrived, moved)) return true;
+        }
+        return false;
+    };
+
     const QRectF before = server.frameOf(a.window);
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(a.window), QStringLiteral("700"),
-                                    QStringLiteral("450")});
     bool moved = false;
-    ASSERT_TRUE(settle([&](const QRectF& f) { return f.size() != before.size(); }, moved));
+    ASSERT_TRUE(ask({QStringLiteral("windowsize"), QString::number(a.window), QStringLiteral("700"), QStringLiteral("450")},
+                    [&](const QRectF& f) { return f.size() != before.size(); }, moved));
     ASSERT_EQ(server.frameOf(a.window).topLeft(), before.topLeft()) << "the window manager kept the corner";
     EXPECT_FALSE(moved);
 
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(a.window), QStringLiteral("500"),
-                                    QStringLiteral("300")});
-    ASSERT_TRUE(settle([&](const QRectF& f) { return f.topLeft() == QPointF(500, 300); }, moved));
+    ASSERT_TRUE(ask({QStringLiteral("windowmove"), QString::number(a.window), QStringLiteral("500"), QStringLiteral("300")},
+                    [&](const QRectF& f) { return f.topLeft() == QPointF(500, 300); }, moved));
     EXPECT_TRUE(moved);
     EXPECT_FALSE(tracker.snapshot(screens, 8).moving) << "at rest on the next read";
 }

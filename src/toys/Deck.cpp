@@ -354,14 +354,29 @@ void Deck::paint(QPainter& painter, const QRectF& frame, DeckMotion::Pose pose, 
         const QPointF whole(std::floor(p.x()), std::floor(p.y()));
         painter.drawImage(whole, picture(layer, scale, p - whole, flag, cover));
     };
+    // Qt's raster engine hands a picture drawn turned to its thread pool once it covers 96 rows
+    // or more, and waking and waiting for those threads costs more than the drawing at these
+    // sizes. Drawn in bands of fewer rows (each clipped to its band: the pixels are the same), it
+    // stays on this thread. A painter clipped by its user keeps its clip and gets one draw.
+    constexpr int band = 80;
+    const bool banding = !painter.hasClipping();
     auto turned = [&](Layer layer, double degrees, QPointF about) {
+        const QImage& image = picture(layer, scale, {}, playing, cover);
         QTransform t;
         const QPointF a = at(about);
         t.translate(a.x(), a.y());
         t.rotate(degrees);
-        painter.setWorldTransform(t * pixels);
-        painter.drawImage((layerBounds(int(layer)).topLeft() - about) * scale, picture(layer, scale, {}, playing, cover));
-        painter.setWorldTransform(pixels);
+        const QPointF corner = (layerBounds(int(layer)).topLeft() - about) * scale;
+        const QRect box = t.mapRect(QRectF(corner, QSizeF(image.size()))).toAlignedRect();
+        const bool banded = banding && box.height() > band;
+        for (int y = box.top();; y += band) {
+            if (banded) painter.setClipRect(QRect(box.left(), y, box.width(), band), Qt::ReplaceClip);
+            painter.setWorldTransform(t * pixels);
+            painter.drawImage(corner, image);
+            painter.setWorldTransform(pixels);
+            if (!banded || y + band > box.bottom()) break;
+        }
+        if (banded) painter.setClipping(false);
     };
     painter.setWorldTransform(pixels);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

@@ -1,10 +1,9 @@
 #include "cli/RunBinary.h"
+#include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -15,16 +14,6 @@
 
 namespace tw {
 namespace {
-
-QByteArray png(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The three services' fixture answers, by request target: the oEmbed answer for the self-test's
 // Spotify track, the catalogue's first song for its music track, and the two covers they name
@@ -40,8 +29,8 @@ test::LocalHttpServer::Reply fixture(const QByteArray& target, const QString& se
     if (url.path() == "/search" && query.queryItemValue("term", QUrl::FullyDecoded) == "Zing! Frost at Eight")
         return S::reply("200 OK", "Content-Type: application/json\r\n",
                         R"({"results":[{"artworkUrl100":")" + (self + "/covers/100x100bb.png").toUtf8() + R"("}]})");
-    if (url.path() == "/covers/spotify.png") return S::reply("200 OK", "Content-Type: image/png\r\n", png(300, 300));
-    if (url.path() == "/covers/600x600bb.png") return S::reply("200 OK", "Content-Type: image/png\r\n", png(600, 600));
+    if (url.path() == "/covers/spotify.png") return S::reply("200 OK", "Content-Type: image/png\r\n", test::pngBytes(300, 300, Qt::darkGreen));
+    if (url.path() == "/covers/600x600bb.png") return S::reply("200 OK", "Content-Type: image/png\r\n", test::pngBytes(600, 600, Qt::darkGreen));
     return S::notFound();
 }
 

@@ -121,6 +121,9 @@ void drawDeck(QPainter& p, bool playing) {
 constexpr int rimDots = 60;
 constexpr double rimRadius = 99.6, dotRadius = 0.9;
 constexpr QRgb dotColour = 0x55555E;
+// The frame's picture of the dot holds it drawn at each quarter of a pixel across and down, side
+// by side: a frame places each dot as the nearest of these at whole pixels, which is a plain copy.
+constexpr int dotPhases = 4;
 
 void drawDots(QPainter& p) {
     QPainterPath dots;
@@ -225,16 +228,6 @@ void drawArm(QPainter& p) {
 
 } // namespace
 
-QRectF Deck::bounds(Piece piece) {
-    switch (piece) {
-    case Piece::deck: return {0, 0, designWidth, designHeight};
-    case Piece::record: return around(101);
-    case Piece::shine: return around(96);
-    case Piece::arm: return {232, 4, 50, 196};
-    }
-    return {};
-}
-
 void Deck::draw(QPainter& p, Piece piece, bool playing, const QImage* cover) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -246,24 +239,16 @@ void Deck::draw(QPainter& p, Piece piece, bool playing, const QImage* cover) {
     }
 }
 
-namespace {
-
-// Where each of the frame's pictures comes from, in design points.
-QRectF layerBounds(int layer) {
+QRectF Deck::layerBounds(Layer layer) {
     switch (layer) {
-    case 0: return {0, 0, Deck::designWidth, Deck::designHeight}; // still
-    case 1: return around(37);                                   // label
-    case 3: return around(4);                                    // spindle
-    case 4: return Deck::bounds(Deck::Piece::arm);               // arm
+    case Layer::still: return {0, 0, designWidth, designHeight};
+    case Layer::label: return around(37);
+    case Layer::spindle: return around(4);
+    case Layer::arm: return {232, 4, 50, 196};
+    case Layer::dots: break; // one dot, at every quarter pixel: see `picture`
     }
     return {};
 }
-
-// The rim's dot drawn at each quarter of a pixel across and down, side by side: a frame places
-// each dot as the nearest of these at whole pixels, which is a plain copy.
-constexpr int dotPhases = 4;
-
-} // namespace
 
 const QImage& Deck::picture(Layer layer, double scale, QPointF phase, bool playing, const QImage& cover) {
     Picture& pic = layers_[size_t(layer)];
@@ -276,7 +261,7 @@ const QImage& Deck::picture(Layer layer, double scale, QPointF phase, bool playi
         const int cell = int(std::ceil(2 * dotRadius * scale)) + 3;
         pixels = QSize(cell * dotPhases, cell * dotPhases);
     } else {
-        const QRectF b = layerBounds(int(layer));
+        const QRectF b = layerBounds(layer);
         pixels = QSize(int(std::ceil(b.width() * scale + phase.x())), int(std::ceil(b.height() * scale + phase.y())));
     }
     if (!pic.image.isNull() && pic.pixels == pixels && pic.scale == scale && pic.phase == phase && pic.playing == flag &&
@@ -300,7 +285,7 @@ const QImage& Deck::picture(Layer layer, double scale, QPointF phase, bool playi
     } else {
         p.translate(phase);
         p.scale(scale, scale);
-        p.translate(-layerBounds(int(layer)).topLeft());
+        p.translate(-layerBounds(layer).topLeft());
         switch (layer) {
         case Layer::still:
             drawDeck(p, flag);
@@ -350,7 +335,7 @@ void Deck::paint(QPainter& painter, const QRectF& frame, DeckMotion::Pose pose, 
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     auto at = [&](QPointF design) { return device.map(frame.topLeft() + design * k); };
     auto still = [&](Layer layer, bool flag) {
-        const QPointF p = at(layerBounds(int(layer)).topLeft());
+        const QPointF p = at(layerBounds(layer).topLeft());
         const QPointF whole(std::floor(p.x()), std::floor(p.y()));
         painter.drawImage(whole, picture(layer, scale, p - whole, flag, cover));
     };
@@ -366,7 +351,7 @@ void Deck::paint(QPainter& painter, const QRectF& frame, DeckMotion::Pose pose, 
         const QPointF a = at(about);
         t.translate(a.x(), a.y());
         t.rotate(degrees);
-        const QPointF corner = (layerBounds(int(layer)).topLeft() - about) * scale;
+        const QPointF corner = (layerBounds(layer).topLeft() - about) * scale;
         const QRect box = t.mapRect(QRectF(corner, QSizeF(image.size()))).toAlignedRect();
         const bool banded = banding && box.height() > band;
         for (int y = box.top();; y += band) {

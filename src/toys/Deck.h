@@ -34,8 +34,6 @@ public:
 
     // Draws one piece in design coordinates on `painter` (scaled by the caller).
     static void draw(QPainter& painter, Piece piece, bool playing, const QImage* cover);
-    // The part of the design space a piece's picture covers (the deck: all of it).
-    static QRectF bounds(Piece piece);
 
     // Paints the turntable into `frame` (its width sets the scale) for the platter's and the
     // arm's angles (degrees clockwise on screen), the playing flag and the cover (a null image
@@ -51,7 +49,7 @@ public:
     // one of the two round targets that play and pause: the start button and the record.
     static bool toggles(QPointF at, QSizeF size);
 
-    // The pictures drawn so far, every piece counted (for checks).
+    // The pictures drawn so far, every one counted (for checks).
     int drawn = 0;
 
 private:
@@ -66,6 +64,8 @@ private:
         bool playing = false;
         qint64 cover = 0;
     };
+    // The part of the design space a layer's picture covers (the still one: all of it).
+    static QRectF layerBounds(Layer layer);
     // The layer's picture at `scale` device pixels a design point.
     const QImage& picture(Layer layer, double scale, QPointF phase, bool playing, const QImage& cover);
 

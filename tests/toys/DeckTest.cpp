@@ -172,14 +172,16 @@ TEST(Deck, PicturesAreDrawnOncePerInput) {
 
 // The four pieces drawn straight onto the picture, each turned as the pose says: what the
 // frame's pictures put together must look like.
-QImage drawnDirectly(DeckMotion::Pose pose, bool playing, const QImage& cover, QPointF origin, double width, double ratio) {
+// `turn` is applied to the painter first.
+QImage drawnDirectly(DeckMotion::Pose pose, bool playing, const QImage& cover, QPointF origin, double width, double ratio,
+                     const QTransform& turn) {
     QImage image((QSizeF(origin.x() + width, origin.y() + width * 0.75) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter p(&image);
     const double k = width / Deck::designWidth;
     auto place = [&](Deck::Piece piece, double degrees, QPointF about) {
-        p.resetTransform();
+        p.setTransform(turn);
         p.translate(origin);
         p.scale(k, k);
         p.translate(about);
@@ -202,11 +204,13 @@ TEST(Deck, AFrameLooksLikeThePiecesDrawnDirectly) {
         bool cover;
         QPointF origin; // where the turntable stands, in points
         double ratio;
+        bool upsideDown = false; // a painter turned half round
     } const cases[] = {
         {"at rest", {0, 0}, false, false, {0, 0}, 1},
         {"turning, on a fraction of a point", {123.4, 21}, true, false, {16, 16.25}, 1},
         {"turning at two pixels a point", {307.9, 26.3}, true, false, {16, 16.25}, 2},
         {"with a cover", {61.7, 19.5}, true, true, {3.5, 7.75}, 2},
+        {"on a painter turned upside down", {200.5, 22}, true, false, {16, 16.25}, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,12 +220,16 @@ TEST(Deck, AFrameLooksLikeThePiecesDrawnDirectly) {
                       QImage::Format_ARGB32_Premultiplied);
         framed.setDevicePixelRatio(c.ratio);
         framed.fill(Qt::transparent);
+        const QSizeF points = QSizeF(framed.size()) / c.ratio;
+        const QTransform turn =
+            c.upsideDown ? QTransform().translate(points.width(), points.height()).rotate(180) : QTransform();
         {
             Deck deck;
             QPainter p(&framed);
+            p.setTransform(turn);
             deck.paint(p, QRectF(c.origin, QSizeF(width, width * 0.75)), c.pose, c.playing, cover);
         }
-        const QImage direct = drawnDirectly(c.pose, c.playing, cover, c.origin, width, c.ratio);
+        const QImage direct = drawnDirectly(c.pose, c.playing, cover, c.origin, width, c.ratio, turn);
         ASSERT_EQ(framed.size(), direct.size());
         // Edges differ by the resampling of a turned picture, a little across a few pixels; a
         // piece out of place, or a still picture off by a fraction of a pixel, differs a lot

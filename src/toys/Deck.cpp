@@ -117,18 +117,35 @@ void drawDeck(QPainter& p, bool playing) {
     text(p, QStringLiteral("TINDLEWICK · TT-24"), font(6, QFont::Bold, 1.2), paint(0xF6EBDD, 0.85), {306, 222}, true);
 }
 
-void drawRecord(QPainter& p, const QImage* cover) {
+// The record's rim: sixty dots of radius 0.9 around it.
+constexpr int rimDots = 60;
+constexpr double rimRadius = 99.6, dotRadius = 0.9;
+constexpr QRgb dotColour = 0x55555E;
+// The frame's picture of the dot holds it drawn at each quarter of a pixel across and down, side
+// by side: a frame places each dot as the nearest of these at whole pixels, which is a plain copy.
+constexpr int dotPhases = 4;
+
+void drawDots(QPainter& p) {
     QPainterPath dots;
-    for (int i = 0; i < 60; ++i) {
-        const double t = 2 * M_PI * i / 60;
-        dots.addEllipse(QPointF(cx + 99.6 * std::cos(t), cy + 99.6 * std::sin(t)), 0.9, 0.9);
+    for (int i = 0; i < rimDots; ++i) {
+        const double t = 2 * M_PI * i / rimDots;
+        dots.addEllipse(QPointF(cx + rimRadius * std::cos(t), cy + rimRadius * std::sin(t)), dotRadius, dotRadius);
     }
-    fill(p, dots, paint(0x55555E));
+    fill(p, dots, paint(dotColour));
+}
+
+// The vinyl: every part of the record that looks the same however it has turned (discs and
+// grooves, all round about the centre).
+void drawVinyl(QPainter& p) {
     fillCircle(p, around(97.5), paint(0x1C1C20));
     fillCircle(p, around(96), paint(0x151518));
     for (int g = 0; g < 30; ++g) strokeCircle(p, 41 + 1.8 * g, 0.9, paint(g % 2 ? 0x1F1F24 : 0x19191C));
     strokeCircle(p, 62, 1.6, paint(0x2C2C33));
     strokeCircle(p, 80, 1.6, paint(0x2C2C33));
+}
+
+// The label with its dark edge: the cover, or the drawn label without one.
+void drawLabel(QPainter& p, const QImage* cover) {
     fillCircle(p, around(36), paint(0xF6EBDD));
     if (cover && !cover->isNull()) {
         p.save();
@@ -151,6 +168,12 @@ void drawRecord(QPainter& p, const QImage* cover) {
     strokeCircle(p, 35.4, 1.2, QColor(0, 0, 0, int(std::lround(255 * 0.22))));
 }
 
+void drawRecord(QPainter& p, const QImage* cover) {
+    drawDots(p);
+    drawVinyl(p);
+    drawLabel(p, cover);
+}
+
 // The ring between radii 42 and 95 from `from` to `to` degrees, clockwise on screen.
 QPainterPath sector(double from, double to) {
     QPainterPath path;
@@ -161,11 +184,21 @@ QPainterPath sector(double from, double to) {
     return path;
 }
 
-void drawShine(QPainter& p) {
+// The light on the grooves: two faint sectors that stay where they are while the record turns.
+void drawSheen(QPainter& p) {
     fill(p, sector(-64, -34), paint(0xFFFFFF, 0.07));
     fill(p, sector(116, 146), paint(0xFFFFFF, 0.05));
+}
+
+// The spindle's cap, over the label.
+void drawSpindle(QPainter& p) {
     fillCircle(p, {124.6, 110.6, 6.8, 6.8}, paint(0xD9D3CA));
     fillCircle(p, {126.6, 112.6, 2.8, 2.8}, paint(0x8F877C));
+}
+
+void drawShine(QPainter& p) {
+    drawSheen(p);
+    drawSpindle(p);
 }
 
 void drawArm(QPainter& p) {
@@ -195,16 +228,6 @@ void drawArm(QPainter& p) {
 
 } // namespace
 
-QRectF Deck::bounds(Piece piece) {
-    switch (piece) {
-    case Piece::deck: return {0, 0, designWidth, designHeight};
-    case Piece::record: return around(101);
-    case Piece::shine: return around(96);
-    case Piece::arm: return {232, 4, 50, 196};
-    }
-    return {};
-}
-
 void Deck::draw(QPainter& p, Piece piece, bool playing, const QImage* cover) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -216,54 +239,153 @@ void Deck::draw(QPainter& p, Piece piece, bool playing, const QImage* cover) {
     }
 }
 
-const QImage& Deck::picture(Piece piece, double k, double ratio, bool playing, const QImage& cover) {
-    Picture& pic = pictures_[size_t(piece)];
-    // Only the deck depends on the flag and only the record on the cover (by image, not pixels).
-    const bool flag = piece == Piece::deck && playing;
-    const qint64 key = piece == Piece::record && !cover.isNull() ? cover.cacheKey() : 0;
-    const QRectF b = bounds(piece);
-    const double scale = k * ratio;
-    const QSize pixels(int(std::ceil(b.width() * scale)), int(std::ceil(b.height() * scale)));
-    if (!pic.image.isNull() && pic.pixels == pixels && pic.scale == scale && pic.playing == flag && pic.cover == key)
+QRectF Deck::layerBounds(Layer layer) {
+    switch (layer) {
+    case Layer::still: return {0, 0, designWidth, designHeight};
+    case Layer::label: return around(37);
+    case Layer::spindle: return around(4);
+    case Layer::arm: return {232, 4, 50, 196};
+    case Layer::dots: break; // one dot, at every quarter pixel: see `picture`
+    }
+    return {};
+}
+
+const QImage& Deck::picture(Layer layer, double scale, QPointF phase, bool playing, const QImage& cover) {
+    Picture& pic = layers_[size_t(layer)];
+    // Only the still picture depends on the flag and only the label on the cover (by image, not
+    // pixels).
+    const bool flag = layer == Layer::still && playing;
+    const qint64 key = layer == Layer::label && !cover.isNull() ? cover.cacheKey() : 0;
+    QSize pixels;
+    if (layer == Layer::dots) {
+        const int cell = int(std::ceil(2 * dotRadius * scale)) + 3;
+        pixels = QSize(cell * dotPhases, cell * dotPhases);
+    } else {
+        const QRectF b = layerBounds(layer);
+        pixels = QSize(int(std::ceil(b.width() * scale + phase.x())), int(std::ceil(b.height() * scale + phase.y())));
+    }
+    if (!pic.image.isNull() && pic.pixels == pixels && pic.scale == scale && pic.phase == phase && pic.playing == flag &&
+        pic.cover == key)
         return pic.image;
     ++drawn;
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.scale(scale, scale);
-    p.translate(-b.topLeft());
-    draw(p, piece, flag, key ? &cover : nullptr);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (layer == Layer::dots) {
+        const int cell = pixels.width() / dotPhases;
+        const double r = dotRadius * scale;
+        for (int y = 0; y < dotPhases; ++y)
+            for (int x = 0; x < dotPhases; ++x) {
+                QPainterPath dot;
+                dot.addEllipse(QPointF(x * cell + 1 + r + double(x) / dotPhases, y * cell + 1 + r + double(y) / dotPhases), r, r);
+                p.fillPath(dot, QColor::fromRgb(dotColour));
+            }
+    } else {
+        p.translate(phase);
+        p.scale(scale, scale);
+        p.translate(-layerBounds(layer).topLeft());
+        switch (layer) {
+        case Layer::still:
+            drawDeck(p, flag);
+            drawVinyl(p);
+            drawSheen(p);
+            break;
+        case Layer::label: drawLabel(p, key ? &cover : nullptr); break;
+        case Layer::spindle: drawSpindle(p); break;
+        case Layer::arm: drawArm(p); break;
+        case Layer::dots: break;
+        }
+    }
     p.end();
-    image.setDevicePixelRatio(ratio);
-    pic = {std::move(image), pixels, scale, flag, key};
+    pic = {std::move(image), pixels, scale, phase, flag, key};
     return pic.image;
 }
 
 void Deck::paint(QPainter& painter, const QRectF& frame, DeckMotion::Pose pose, bool playing, const QImage& cover) {
     const double k = frame.width() / designWidth;
-    const double ratio = pixelRatio(painter);
-    // The painter's transform is set for each picture and put back at the end, rather than
-    // saved and restored: a frame then allocates no painter states.
-    const QTransform base = painter.transform();
-    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    auto place = [&](Piece piece, double degrees, QPointF about) {
-        const QImage& image = picture(piece, k, ratio, playing, cover);
-        QTransform t = base;
-        t.translate(frame.left(), frame.top());
-        if (degrees != 0) {
-            t.translate(about.x() * k, about.y() * k);
+    const QTransform device = painter.deviceTransform();
+    const QTransform base = painter.worldTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0) {
+        // A painter turned or mirrored: the pieces drawn as they are, without pictures.
+        auto place = [&](Piece piece, double degrees, QPointF about) {
+            QTransform t = base;
+            t.translate(frame.left(), frame.top());
+            t.scale(k, k);
+            t.translate(about.x(), about.y());
             t.rotate(degrees);
-            t.translate(-about.x() * k, -about.y() * k);
-        }
-        painter.setTransform(t);
-        painter.drawImage(bounds(piece).topLeft() * k, image);
+            t.translate(-about.x(), -about.y());
+            painter.setWorldTransform(t);
+            draw(painter, piece, playing, cover.isNull() ? nullptr : &cover);
+        };
+        place(Piece::deck, 0, {});
+        place(Piece::record, pose.angle, centre);
+        place(Piece::shine, 0, {});
+        place(Piece::arm, pose.arm, pivot);
+        painter.setWorldTransform(base);
+        return;
+    }
+    // Everything below is placed in the device's own pixels: the still pictures are drawn for
+    // their place's fraction of a pixel and copied to whole pixels, only the label and the arm
+    // are turned. The painter's transform is set and put back rather than saved and restored:
+    // a frame then allocates no painter states.
+    const double scale = k * device.m11();
+    const QTransform pixels = device.inverted() * base;
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    auto at = [&](QPointF design) { return device.map(frame.topLeft() + design * k); };
+    auto still = [&](Layer layer, bool flag) {
+        const QPointF p = at(layerBounds(layer).topLeft());
+        const QPointF whole(std::floor(p.x()), std::floor(p.y()));
+        painter.drawImage(whole, picture(layer, scale, p - whole, flag, cover));
     };
-    place(Piece::deck, 0, {});
-    place(Piece::record, pose.angle, centre);
-    place(Piece::shine, 0, {});
-    place(Piece::arm, pose.arm, pivot);
-    painter.setTransform(base);
+    // Qt's raster engine hands a picture drawn turned to its thread pool once it covers 96 rows
+    // or more, and waking and waiting for those threads costs more than the drawing at these
+    // sizes. Drawn in bands of fewer rows (each clipped to its band: the pixels are the same), it
+    // stays on this thread. A painter clipped by its user keeps its clip and gets one draw.
+    constexpr int band = 80;
+    const bool banding = !painter.hasClipping();
+    auto turned = [&](Layer layer, double degrees, QPointF about) {
+        const QImage& image = picture(layer, scale, {}, playing, cover);
+        QTransform t;
+        const QPointF a = at(about);
+        t.translate(a.x(), a.y());
+        t.rotate(degrees);
+        const QPointF corner = (layerBounds(layer).topLeft() - about) * scale;
+        const QRect box = t.mapRect(QRectF(corner, QSizeF(image.size()))).toAlignedRect();
+        const bool banded = banding && box.height() > band;
+        for (int y = box.top();; y += band) {
+            if (banded) painter.setClipRect(QRect(box.left(), y, box.width(), band), Qt::ReplaceClip);
+            painter.setWorldTransform(t * pixels);
+            painter.drawImage(corner, image);
+            painter.setWorldTransform(pixels);
+            if (!banded || y + band > box.bottom()) break;
+        }
+        if (banded) painter.setClipping(false);
+    };
+    painter.setWorldTransform(pixels);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    still(Layer::still, playing);
+    // The rim's dots, each the nearest quarter pixel's copy.
+    const QImage& dots = picture(Layer::dots, scale, {}, playing, cover);
+    const int cell = dots.width() / dotPhases;
+    const double lead = 1 + dotRadius * scale;
+    for (int i = 0; i < rimDots; ++i) {
+        const double t = 2 * M_PI * i / rimDots + pose.angle * M_PI / 180;
+        const QPointF c = at(centre + rimRadius * QPointF(std::cos(t), std::sin(t))) - QPointF(lead, lead);
+        QPoint whole(int(std::floor(c.x())), int(std::floor(c.y())));
+        int qx = int(std::lround((c.x() - whole.x()) * dotPhases)), qy = int(std::lround((c.y() - whole.y()) * dotPhases));
+        if (qx == dotPhases) qx = 0, whole.rx() += 1;
+        if (qy == dotPhases) qy = 0, whole.ry() += 1;
+        painter.drawImage(whole, dots, QRect(qx * cell, qy * cell, cell, cell));
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    turned(Layer::label, pose.angle, centre);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    still(Layer::spindle, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    turned(Layer::arm, pose.arm, pivot);
+    painter.setWorldTransform(base);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 

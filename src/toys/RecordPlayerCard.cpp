@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace tw {
 namespace {
@@ -68,6 +69,28 @@ const QImage& playDisc(double scale) {
     return *it;
 }
 
+// A child widget covering `frame` of its parent (rounded outwards to whole points) that paints
+// all of it with `paint` (in the parent's coordinates) and lets the mouse through to the parent.
+class OpaqueView final : public QWidget {
+public:
+    OpaqueView(QWidget* parent, const QRectF& frame, std::function<void(QPainter&)> paint)
+        : QWidget(parent), paint_(std::move(paint)) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(frame.toAlignedRect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.translate(-pos());
+        paint_(p);
+    }
+
+private:
+    std::function<void(QPainter&)> paint_;
+};
+
 } // namespace
 
 bool TextBlock::set(const QString& text, const QFont& font, double width, int maxLines) {
@@ -112,10 +135,11 @@ RecordPlayerCard::RecordPlayerCard(NowPlaying& np, Published<bool>& visible, Lan
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(int(width), int(height));
     setMouseTracking(true);
+    turntable_ = new OpaqueView(this, deckFrame(), [this](QPainter& p) { paintTurntable(p); });
     statusFont_ = ui::font(10.5, QFont::Bold);
     statusFont_.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     // What a frame repaints, made once: the three rectangles never move.
-    damage_ = QRegion(deckFrame().toAlignedRect());
+    damage_ = QRegion(turntable_->geometry());
     damage_ += barsFrame().toAlignedRect().adjusted(-1, -1, 1, 1);
     damage_ += progressFrame().toAlignedRect().adjusted(-1, -1, 1, 1);
     relayout();
@@ -135,7 +159,7 @@ RecordPlayerCard::RecordPlayerCard(NowPlaying& np, Published<bool>& visible, Lan
     }));
     bag_.push_back(np_.artwork.subscribe([this](const std::optional<QImage>& cover) {
         cover_ = cover;
-        update(deckFrame().toAlignedRect());
+        turntable_->update();
     }));
     bag_.push_back(visible_.subscribe([this](bool on) {
         seen_ = on;
@@ -210,7 +234,9 @@ void RecordPlayerCard::frame() {
     progress_ = progressNow();
     pose_ = motion_.step(Clock::shared().media(), playing_, progress_);
     eqTime_ = Clock::shared().wall() - referenceDate;
-    update(frameDamage());
+    turntable_->update();
+    update(barsFrame().toAlignedRect().adjusted(-1, -1, 1, 1));
+    update(progressFrame().toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 QRegion RecordPlayerCard::frameDamage() const { return damage_; }
@@ -257,8 +283,6 @@ void RecordPlayerCard::paintEvent(QPaintEvent* event) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRegion& region = event->region();
-    if (region.intersects(deckFrame().toAlignedRect()))
-        deck_.paint(p, deckFrame(), pose_, playing_, cover_ ? *cover_ : QImage());
 
     // The three bars: a wave while playing, still otherwise.
     const QRectF bars = barsFrame();
@@ -316,6 +340,12 @@ void RecordPlayerCard::paintEvent(QPaintEvent* event) {
             p.restore();
         }
     }
+}
+
+void RecordPlayerCard::paintTurntable(QPainter& p) {
+    // The card's cream where the plinth's rounded corners leave it showing.
+    p.fillRect(turntable_->geometry(), Brand::cream());
+    deck_.paint(p, deckFrame(), pose_, playing_, cover_ ? *cover_ : QImage());
 }
 
 QRectF RecordPlayerCard::targetRect(Target target) const {

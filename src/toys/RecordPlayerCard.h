@@ -44,7 +44,9 @@ private:
 // what plays, the progress and the transport. It shows `np` as it changes. Its frames run at
 // most 30 times a second through a display link, and only while `visible` holds and the
 // platter moves: while music plays and for the 4 seconds of coasting after it stops. A frame
-// repaints the turntable, the three bars and the progress bar only.
+// repaints the turntable, the three bars and the progress bar only. The turntable is a child
+// widget that paints the whole of its rectangle, the card's cream around the plinth included,
+// so that a frame's repaint of it is one plain rectangle with nothing painted beneath it.
 class RecordPlayerCard : public QWidget {
 public:
     RecordPlayerCard(NowPlaying& np, Published<bool>& visible, Lang& lang, QWidget* parent = nullptr);
@@ -88,6 +90,7 @@ protected:
 
 private:
     enum class Target { none, deck, play, previous, next };
+    void paintTurntable(QPainter& p);
     Target targetAt(QPointF at) const;
     void act(Target target);
     QRectF targetRect(Target target) const;
@@ -114,6 +117,7 @@ private:
     bool settled_ = true;
     unsigned settling_ = 0;
     std::unique_ptr<DisplayLink> link_;
+    QWidget* turntable_ = nullptr;
     TextBlock title_, subtitle_;
     QString status_;
     QString traced_;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 
@@ -18,6 +20,8 @@ struct Ran {
 // Runs the built program with these arguments and no display, the way a user would from a
 // terminal, and collects what it says. `inChild` runs in the child before the program starts
 // (to set its limits); `extra` adds or replaces variables of its environment ("NAME=value").
+// The wait runs this process's event loop, so a server of the test's own (a LocalHttpServer)
+// answers the program meanwhile.
 inline Ran runTindlewick(const QStringList& args, const QString& workDir = QString(), std::function<void()> inChild = {},
                          const QStringList& extra = {}) {
     QProcess p;
@@ -33,8 +37,16 @@ inline Ran runTindlewick(const QStringList& args, const QString& workDir = QStri
     p.setProcessEnvironment(env);
     if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
     if (inChild) p.setChildProcessModifier(inChild);
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     p.start(QStringLiteral(TW_BINARY), args);
-    p.waitForFinished(60000);
+    if (p.state() != QProcess::NotRunning) loop.exec();
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+    }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }

@@ -4,10 +4,10 @@
 #include "platform/Defaults.h"
 #include "platform/dbus/DBusPlayers.h"
 #include "platform/linux/NetworkHttp.h"
+#include "support/FileBytes.h"
 #include "toys/NowPlaying.h"
 #include "toys/PlayerCalls.h"
 
-#include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -16,7 +16,6 @@
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -119,16 +118,6 @@ struct PictureServer {
         });
     }
 };
-
-QByteArray pngBytes(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QString status(const QString& name) {
     QDBusMessage get = QDBusMessage::createMethodCall(name, mprisPath, propsIface, "Get");
@@ -278,12 +267,12 @@ TEST(NowPlayingBus, CoversFromFilesAndLocalWeb) {
     const QString file = dir.filePath("cover.png");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(pngBytes(64, 48));
+    f.write(test::pngBytes(64, 48, Qt::green));
     f.close();
     const QString fifo = dir.filePath("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     PictureServer web;
-    web.body = pngBytes(32, 16);
+    web.body = test::pngBytes(32, 16, Qt::green);
 
     FakePlayer fake("fake-spotify-covers");
     fake.properties = playing(meta("Cover start"));

@@ -1,64 +1,31 @@
 #include "platform/linux/NetworkHttp.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestPlatform.h"
 
 #include <QEventLoop>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tw::test {
 namespace {
 
-// A small HTTP server on 127.0.0.1 whose answers depend on the path.
-class LocalServer {
-public:
-    LocalServer() {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    buffer->append(socket->readAll());
-                    if (!buffer->contains("\r\n\r\n")) return;
-                    requests << *buffer;
-                    const QByteArray path = buffer->split(' ').value(1);
-                    // Headers, then nothing more: a server that stalls in the middle of its body.
-                    if (path == "/stall") {
-                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst");
-                        return;
-                    }
-                    socket->write(answer(path));
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path); }
-    QList<QByteArray> requests;
-
-private:
-    static QByteArray reply(const char* status, const QByteArray& headers, const QByteArray& body) {
-        return QByteArray("HTTP/1.1 ") + status + "\r\nConnection: close\r\nContent-Length: " +
-               QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body;
-    }
-    static QByteArray redirect(const QByteArray& to) { return reply("302 Found", "Location: " + to + "\r\n", {}); }
-    QByteArray answer(const QByteArray& path) {
-        if (path == "/ok") return reply("200 OK", {}, "hello");
-        if (path == "/big") return reply("200 OK", {}, QByteArray(2000, 'x'));
-        if (path == "/missing") return reply("404 Not Found", {}, "no");
-        if (path == "/redirect") return redirect("/missing");
-        if (path == "/tofile") return redirect("file:///etc/hostname");
-        if (path == "/toftp") return redirect("ftp://127.0.0.1/x");
-        if (path == "/loop") return redirect("/loop");
-        if (path == "/hop3") return redirect("/hop2");
-        if (path == "/hop2") return redirect("/hop1");
-        if (path == "/hop1") return redirect("/ok");
-        return reply("500 Error", {}, {});
-    }
-    QTcpServer server_;
-};
+// The local server's answers by path: plain bodies, errors, redirects of every kind, and a
+// server that stalls in the middle of its body.
+LocalHttpServer::Reply answer(const QByteArray& path) {
+    using S = LocalHttpServer;
+    if (path == "/stall") return {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst", true};
+    if (path == "/ok") return S::reply("200 OK", {}, "hello");
+    if (path == "/big") return S::reply("200 OK", {}, QByteArray(2000, 'x'));
+    if (path == "/missing") return S::notFound();
+    if (path == "/redirect") return S::redirect("/missing");
+    if (path == "/tofile") return S::redirect("file:///etc/hostname");
+    if (path == "/toftp") return S::redirect("ftp://127.0.0.1/x");
+    if (path == "/loop") return S::redirect("/loop");
+    if (path == "/hop3") return S::redirect("/hop2");
+    if (path == "/hop2") return S::redirect("/hop1");
+    if (path == "/hop1") return S::redirect("/ok");
+    return S::reply("500 Error", {}, {});
+}
 
 std::optional<QByteArray> fetch(NetworkHttp& http, const QUrl& url, qint64 cap = 1000) {
     std::optional<QByteArray> out;
@@ -81,7 +48,7 @@ std::optional<QByteArray> fetch(NetworkHttp& http, const QUrl& url, qint64 cap =
 
 TEST(NetworkHttp, AnswersFromALocalServer) {
     installSharedPlatform();
-    LocalServer server;
+    LocalHttpServer server(answer);
     NetworkHttp http;
     struct Case {
         const char* path;
@@ -108,7 +75,7 @@ TEST(NetworkHttp, AnswersFromALocalServer) {
 
 TEST(NetworkHttp, AStalledAnswerEndsInNothing) {
     installSharedPlatform();
-    LocalServer server;
+    LocalHttpServer server(answer);
     NetworkHttp http;
     EXPECT_EQ(fetch(http, QUrl(server.url("/stall"))), std::nullopt);
 }

@@ -1,8 +1,8 @@
 #include "toys/NowPlayingRig.h"
+#include "support/FileBytes.h"
 
 #include "toys/CoverArt.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -12,16 +12,6 @@
 
 namespace tw::test {
 namespace {
-
-QByteArray png(int w, int h, QColor colour = Qt::red) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 quint32 crc32(const char* data, int size) {
     quint32 crc = 0xFFFFFFFFu;
@@ -34,7 +24,7 @@ quint32 crc32(const char* data, int size) {
 
 // A small PNG whose header claims another size (the header's checksum made to match).
 QByteArray pngClaiming(quint32 w, quint32 h) {
-    QByteArray bytes = png(4, 4);
+    QByteArray bytes = test::pngBytes(4, 4);
     auto put = [&](int at, quint32 v) {
         for (int i = 0; i < 4; ++i) bytes[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
     };
@@ -51,11 +41,11 @@ TEST(CoverArtDecode, SizeLimits) {
         QSize size; // empty: no picture
     };
     const Case cases[] = {
-        {"small", png(300, 200), {300, 200}},
-        {"large is scaled to 600", png(1200, 600), {600, 300}},
+        {"small", test::pngBytes(300, 200), {300, 200}},
+        {"large is scaled to 600", test::pngBytes(1200, 600), {600, 300}},
         {"header of 20000 × 20000", pngClaiming(20000, 20000), {}},
         {"header of 4097 wide", pngClaiming(4097, 10), {}},
-        {"a real picture 4200 wide", png(4200, 10), {}},
+        {"a real picture 4200 wide", test::pngBytes(4200, 10), {}},
         {"not a picture", QByteArray("hello"), {}},
         {"empty", QByteArray(), {}},
     };
@@ -70,7 +60,7 @@ TEST(CoverArtFiles, OnlySmallRegularFiles) {
     const QString small = dir.filePath("small.png"), big = dir.filePath("big.png"), fifo = dir.filePath("fifo");
     QFile f(small);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(png(10, 10));
+    f.write(test::pngBytes(10, 10));
     f.close();
     QFile b(big);
     ASSERT_TRUE(b.open(QIODevice::WriteOnly));
@@ -150,7 +140,7 @@ TEST(CoverArtAnswers, OembedRequestsByKeyShape) {
 struct Covers : NowPlayingRig {
     void showWithArt(const QString& title, int size = 20) {
         const QString url = "https://img.test/" + title + ".png";
-        http.bodies[url] = png(size, size);
+        http.bodies[url] = test::pngBytes(size, size);
         QVariantMap p = Props{.title = title, .trackid = "/com/spotify/track/" + title, .positionUs = 0}.map();
         QVariantMap meta = p["Metadata"].toMap();
         meta["mpris:artUrl"] = url;
@@ -204,7 +194,7 @@ TEST(CoverArtLookup, WhereCoversComeFrom) {
         QStringList requested;
         bool cover;
     };
-    const QByteArray img = png(100, 100);
+    const QByteArray img = test::pngBytes(100, 100);
     const QByteArray catalogue = R"({"results":[{"artworkUrl100":"https://img.test/x/100x100bb.jpg"}]})";
     const QByteArray oembed = R"({"thumbnail_url":"https://img.test/thumb.jpg"})";
     const QString search = "https://catalogue.test/search?term=Someone%20T&media=music&entity=song&limit=1";
@@ -249,7 +239,7 @@ TEST(CoverArtLookup, PlayerFileCovers) {
     const QString path = dir.filePath("cover.png");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(png(900, 450));
+    f.write(test::pngBytes(900, 450));
     f.close();
     for (const auto& [url, size] : std::vector<std::pair<QString, QSize>>{
              {QUrl::fromLocalFile(path).toString(), {600, 300}}, {"file:///dev/zero", {}}, {"cover.png", {}}}) {

@@ -1,5 +1,6 @@
 #include "toys/Deck.h"
 
+#include "cli/Golden.h"
 #include "support/TestPlatform.h"
 
 #include <QPainter>
@@ -137,13 +138,15 @@ TEST(Deck, TheArmReachesTheRimAtTheStartAndInwardsAtTheEnd) {
 }
 
 TEST(Deck, PicturesAreDrawnOncePerInput) {
+    // The still parts, the label, the rim's dot, the spindle and the arm.
+    const int all = 5;
     Deck deck;
     const QImage cover = square(0x2060D0);
     render(deck, {0, 0}, true, cover, 250, 2);
-    EXPECT_EQ(deck.drawn, 4);
+    EXPECT_EQ(deck.drawn, all);
     // Turning the record and the arm draws nothing anew, whatever the angles.
     for (int i = 0; i < 30; ++i) render(deck, {i * 6.5, 20 + 0.1 * i}, true, cover, 250, 2);
-    EXPECT_EQ(deck.drawn, 4);
+    EXPECT_EQ(deck.drawn, all);
     struct Step {
         const char* name;
         bool playing;
@@ -151,19 +154,113 @@ TEST(Deck, PicturesAreDrawnOncePerInput) {
         double width, ratio;
         int drawn; // pictures drawn anew
     } const steps[] = {
-        {"stopping draws the deck", false, cover, 250, 2, 1},
+        {"stopping draws the still parts", false, cover, 250, 2, 1},
         {"a copy of the same cover is the same cover", false, QImage(cover), 250, 2, 0},
-        {"a new cover draws the record", false, square(0x2060D0), 250, 2, 1},
-        {"no cover draws the record", false, QImage(), 250, 2, 1},
+        {"a new cover draws the label", false, square(0x2060D0), 250, 2, 1},
+        {"no cover draws the label", false, QImage(), 250, 2, 1},
         {"the same inputs again draw nothing", false, QImage(), 250, 2, 0},
-        {"a new scale draws all four", false, QImage(), 250, 1, 4},
-        {"a new size draws all four", false, QImage(), 320, 1, 4},
+        {"a new scale draws all", false, QImage(), 250, 1, all},
+        {"a new size draws all", false, QImage(), 320, 1, all},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         const int before = deck.drawn;
         render(deck, {45, 10}, s.playing, s.cover, s.width, s.ratio);
         EXPECT_EQ(deck.drawn - before, s.drawn);
+    }
+}
+
+// The four pieces drawn straight onto the picture, each turned as the pose says: what the
+// frame's pictures put together must look like.
+// `turn` is applied to the painter first.
+QImage drawnDirectly(DeckMotion::Pose pose, bool playing, const QImage& cover, QPointF origin, double width, double ratio,
+                     const QTransform& turn) {
+    QImage image((QSizeF(origin.x() + width, origin.y() + width * 0.75) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const double k = width / Deck::designWidth;
+    auto place = [&](Deck::Piece piece, double degrees, QPointF about) {
+        p.setTransform(turn);
+        p.translate(origin);
+        p.scale(k, k);
+        p.translate(about);
+        p.rotate(degrees);
+        p.translate(-about);
+        Deck::draw(p, piece, playing, cover.isNull() ? nullptr : &cover);
+    };
+    place(Deck::Piece::deck, 0, {});
+    place(Deck::Piece::record, pose.angle, Deck::centre);
+    place(Deck::Piece::shine, 0, {});
+    place(Deck::Piece::arm, pose.arm, Deck::pivot);
+    return image;
+}
+
+TEST(Deck, AFrameLooksLikeThePiecesDrawnDirectly) {
+    struct Case {
+        const char* name;
+        DeckMotion::Pose pose;
+        bool playing;
+        bool cover;
+        QPointF origin; // where the turntable stands, in points
+        double ratio;
+        bool upsideDown = false; // a painter turned half round
+    } const cases[] = {
+        {"at rest", {0, 0}, false, false, {0, 0}, 1},
+        {"turning, on a fraction of a point", {123.4, 21}, true, false, {16, 16.25}, 1},
+        {"turning at two pixels a point", {307.9, 26.3}, true, false, {16, 16.25}, 2},
+        {"with a cover", {61.7, 19.5}, true, true, {3.5, 7.75}, 2},
+        {"on a painter turned upside down", {200.5, 22}, true, false, {16, 16.25}, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage cover = c.cover ? square(0x30A050) : QImage();
+        const double width = 250;
+        QImage framed((QSizeF(c.origin.x() + width, c.origin.y() + width * 0.75) * c.ratio).toSize(),
+                      QImage::Format_ARGB32_Premultiplied);
+        framed.setDevicePixelRatio(c.ratio);
+        framed.fill(Qt::transparent);
+        const QSizeF points = QSizeF(framed.size()) / c.ratio;
+        const QTransform turn =
+            c.upsideDown ? QTransform().translate(points.width(), points.height()).rotate(180) : QTransform();
+        {
+            Deck deck;
+            QPainter p(&framed);
+            p.setTransform(turn);
+            deck.paint(p, QRectF(c.origin, QSizeF(width, width * 0.75)), c.pose, c.playing, cover);
+        }
+        const QImage direct = drawnDirectly(c.pose, c.playing, cover, c.origin, width, c.ratio, turn);
+        ASSERT_EQ(framed.size(), direct.size());
+        // Edges differ by the resampling of a turned picture, a little across a few pixels; a
+        // piece out of place, or a still picture off by a fraction of a pixel, differs a lot
+        // along its whole outline.
+        int far = 0;
+        for (int y = 0; y < framed.height(); ++y)
+            for (int x = 0; x < framed.width(); ++x) far += test::channelDistance(framed.pixel(x, y), direct.pixel(x, y)) > 64;
+        EXPECT_LE(far, 100) << "pixels far apart";
+    }
+}
+
+TEST(Deck, TheRimsDotsTurnWithTheRecord) {
+    // At two pixels a design point a dot is 3.6 pixels across; the dots stand 6° apart, so one
+    // at the turned angle and none half way to the next.
+    const double ratio = 2;
+    struct Case {
+        double angle;
+    } const cases[] = {{0}, {3}, {123.4}, {359}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        Deck deck;
+        const QImage image = render(deck, {c.angle, 0}, true, {}, 320, ratio);
+        for (double at : {-90.0, 0.0, 48.0, 210.0}) {
+            auto probe = [&](double degrees) {
+                const double t = degrees * M_PI / 180;
+                return image.pixelColor((QPointF(Deck::centre + 99.6 * QPointF(std::cos(t), std::sin(t))) * ratio).toPoint());
+            };
+            // The dot's grey against the platter's near black.
+            EXPECT_GT(probe(at + c.angle).green(), 0x48) << at;
+            EXPECT_LT(probe(at + c.angle + 3).green(), 0x38) << at;
+        }
     }
 }
 

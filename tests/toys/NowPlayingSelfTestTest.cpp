@@ -1,21 +1,11 @@
 #include "toys/NowPlayingRig.h"
+#include "support/FileBytes.h"
 
-#include <QBuffer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace tw::test {
 namespace {
-
-QByteArray png(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The fixture answers of the three services, by path; nothing when `online` is false.
 std::optional<QByteArray> serve(const QUrl& url, bool online) {
@@ -26,8 +16,8 @@ std::optional<QByteArray> serve(const QUrl& url, bool online) {
     if (url.host() == "catalogue.test" && url.path() == "/search" &&
         QUrlQuery(url).queryItemValue("term", QUrl::FullyDecoded) == "Zing! Frost at Eight")
         return QByteArray(R"({"results":[{"artworkUrl100":"https://img.test/music/100x100bb.png"}]})");
-    if (url.toString() == "https://img.test/spotify.png") return png(300, 300);
-    if (url.toString() == "https://img.test/music/600x600bb.png") return png(600, 600);
+    if (url.toString() == "https://img.test/spotify.png") return pngBytes(300, 300, Qt::blue);
+    if (url.toString() == "https://img.test/music/600x600bb.png") return pngBytes(600, 600, Qt::blue);
     return std::nullopt;
 }
 

@@ -108,7 +108,8 @@ TEST_F(RecordPlayerCardTest, TurningRepaintsTheMovingPartsAndRedrawsNoPicture) {
     make();
     paint();
     const int pictures = card->deck().drawn, layouts = card->layouts;
-    EXPECT_EQ(pictures, 4);
+    // The still parts, the label, the rim's dot, the spindle and the arm.
+    EXPECT_EQ(pictures, 5);
     const QRegion damage = card->frameDamage();
     // The frame's damage holds the turntable, the bars and the progress bar, not the texts or
     // the buttons.
@@ -125,7 +126,7 @@ TEST_F(RecordPlayerCardTest, TurningRepaintsTheMovingPartsAndRedrawsNoPicture) {
     EXPECT_NE(card->motion().angle, angle);
     EXPECT_EQ(card->deck().drawn, pictures);
     EXPECT_EQ(card->layouts, layouts);
-    // A pause draws the deck anew (the triangle and the dark lamp), nothing else.
+    // A pause draws the still parts anew (the triangle and the dark lamp), nothing else.
     np.playing = false;
     paint();
     EXPECT_EQ(card->deck().drawn, pictures + 1);

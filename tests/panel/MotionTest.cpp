@@ -43,6 +43,20 @@ void frame() {
     QApplication::processEvents();
 }
 
+// Home on screen with the master switch and the Notes tile on, and the mover's control.
+struct OnHome {
+    PanelRestore restore;
+    std::unique_ptr<ShownPanel> shown;
+    ui::Control* control;
+
+    explicit OnHome(const Mover& m) {
+        Prefs::shared().enabled = true;
+        Prefs::shared().notes = true;
+        shown = std::make_unique<ShownPanel>();
+        control = &m.control(shown->home());
+    }
+};
+
 struct Calm {
     explicit Calm(bool reduced) { sharedPlatform().workspace.reduced = reduced; }
     ~Calm() { sharedPlatform().workspace.reduced = false; }
@@ -53,11 +67,8 @@ struct Calm {
 TEST(Motion, AFlipByTheUserSpringsToExactlyTheStillLookOfTheNewValue) {
     for (const Mover& m : movers) {
         SCOPED_TRACE(m.name);
-        PanelRestore restore;
-        Prefs::shared().enabled = true;
-        Prefs::shared().notes = true;
-        ShownPanel shown;
-        ui::Control& c = m.control(shown.home());
+        OnHome home(m);
+        ui::Control& c = *home.control;
         EXPECT_EQ(m.value(c), 1);
         EXPECT_FALSE(m.moving(c));
         const QImage on = c.grab().toImage();
@@ -94,11 +105,8 @@ TEST(Motion, AFlipByTheUserSpringsToExactlyTheStillLookOfTheNewValue) {
 TEST(Motion, AChangeFromElsewhereShowsAtOnceAndAnUnchangedRefreshLetsAMoveGoOn) {
     for (const Mover& m : movers) {
         SCOPED_TRACE(m.name);
-        PanelRestore restore;
-        Prefs::shared().enabled = true;
-        Prefs::shared().notes = true;
-        ShownPanel shown;
-        ui::Control& c = m.control(shown.home());
+        OnHome home(m);
+        ui::Control& c = *home.control;
         Published<bool>& setting = c.title() == "Notes" ? Prefs::shared().notes : Prefs::shared().enabled;
 
         setting = false; // a cue, the card's own menu
@@ -124,11 +132,8 @@ TEST(Motion, AChangeFromElsewhereShowsAtOnceAndAnUnchangedRefreshLetsAMoveGoOn) 
 TEST(Motion, NothingTicksWhileThePanelIsClosedOrTheDesktopAsksForLessMotion) {
     for (const Mover& m : movers) {
         SCOPED_TRACE(m.name);
-        PanelRestore restore;
-        Prefs::shared().enabled = true;
-        Prefs::shared().notes = true;
-        ShownPanel shown;
-        ui::Control& c = m.control(shown.home());
+        OnHome home(m);
+        ui::Control& c = *home.control;
 
         // Closed in the middle of a move: it ends there, its link with it.
         QTest::mouseClick(&c, Qt::LeftButton);
@@ -136,7 +141,7 @@ TEST(Motion, NothingTicksWhileThePanelIsClosedOrTheDesktopAsksForLessMotion) {
         ASSERT_TRUE(m.moving(c));
         ManualDisplayLink* link = sharedPlatform().links.latest();
         ASSERT_NE(link, nullptr);
-        shown.window->hide();
+        home.shown->window->hide();
         settle();
         EXPECT_FALSE(link->valid());
         EXPECT_FALSE(m.moving(c));
@@ -150,8 +155,8 @@ TEST(Motion, NothingTicksWhileThePanelIsClosedOrTheDesktopAsksForLessMotion) {
         EXPECT_EQ(m.value(c), 1);
 
         // Less motion: the new look at once.
-        shown.panel->opening();
-        shown.window->show();
+        home.shown->panel->opening();
+        home.shown->window->show();
         settle();
         {
             Calm calm(true);

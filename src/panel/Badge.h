@@ -21,6 +21,8 @@ struct Badge {
     double iconSize() const { return size * 0.45; }
     // Paints the badge with its circle's top-left corner at `at`.
     void paint(QPainter& painter, QPointF at, const ui::Colors& colors, const Icon& icon) const;
+    // The same, `lit` of the way from the unlit look (0) to the lit one (1), as while it changes.
+    void paint(QPainter& painter, QPointF at, const ui::Colors& colors, const Icon& icon, double lit) const;
     // An icon that is one of the kit's symbols.
     static Icon symbol(const QString& name);
 };

@@ -77,7 +77,7 @@ DeskTile::Sizes DeskTile::sizes(bool roomy) {
 }
 
 DeskTile::DeskTile(const QString& title, Published<bool>& isOn, bool roomy, Badge::Icon icon, QWidget* parent)
-    : ui::Control(parent), isOn_(isOn), roomy_(roomy), icon_(std::move(icon)) {
+    : ui::Control(parent), isOn_(isOn), roomy_(roomy), icon_(std::move(icon)), lit_(*this, spring, isOn() ? 1 : 0) {
     static const bool factory = [] {
         QAccessible::installFactory(tileAccessible);
         return true;
@@ -89,6 +89,7 @@ DeskTile::DeskTile(const QString& title, Published<bool>& isOn, bool roomy, Badg
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(this, &QAbstractButton::clicked, this, [this] {
         isOn_ = !isOn_();
+        lit_.moveTo(isOn_() ? 1 : 0, true);
         refresh(this->title());
     });
     refresh(title);
@@ -104,6 +105,8 @@ void DeskTile::refresh(const QString& title) {
     setToolTip(localized(on ? QStringLiteral("On your desktop. Click to put it away.")
                             : QStringLiteral("Click to put it on your desktop.")));
     setAccessibleDescription(accessibleValue());
+    // A move the click started goes on; a change from elsewhere shows at once.
+    lit_.moveTo(on ? 1 : 0, false);
     update();
 }
 
@@ -125,22 +128,27 @@ void DeskTile::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const ui::Colors c = colors();
     const Sizes s = sizes(roomy_);
-    const bool on = isOn_();
+    const double lit = lit_.value();
     const QPainterPath shape = continuousRoundedRect(rect(), 14);
-    p.fillPath(shape, c.primaryAt(on ? 0.07 : 0.035));
+    p.fillPath(shape, c.primaryAt(ui::lerp(0.035, 0.07, lit)));
     const ui::FittedText t = ui::fitText(text(), font(), std::max(0.0, width() - 2 * sidePadding), 2, 0.8);
     const double face = s.badge + s.face + t.height();
     double y = (height() - face) / 2;
-    Badge{on, s.badge}.paint(p, QPointF((width() - s.badge) / 2, y), c, icon_);
+    Badge{lit >= 1, s.badge}.paint(p, QPointF((width() - s.badge) / 2, y), c, icon_, lit);
     y += s.badge + s.face;
     p.setFont(t.font);
-    p.setPen(on ? c.primary : c.secondary);
+    p.setPen(ui::mix(c.secondary, c.primary, lit));
     const QFontMetricsF m(t.font);
     for (const QString& line : t.lines) {
         p.drawText(QPointF((width() - m.horizontalAdvance(line)) / 2, y + m.ascent()), line);
         y += t.lineHeight;
     }
-    if (on) ui::Symbols::draw(p, u"checkmark.circle.fill", QRectF(width() - checkInset - s.check, checkInset, s.check, s.check), c.tint);
+    if (lit > 0) {
+        p.save();
+        if (lit < 1) p.setOpacity(lit);
+        ui::Symbols::draw(p, u"checkmark.circle.fill", QRectF(width() - checkInset - s.check, checkInset, s.check, s.check), c.tint);
+        p.restore();
+    }
     paintFocusRing(p, continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 13));
 }
 

@@ -3,6 +3,7 @@
 #include "app/Published.h"
 #include "panel/Badge.h"
 #include "ui/Control.h"
+#include "ui/SpringValue.h"
 
 #include <QPainterPath>
 #include <QWidget>
@@ -18,7 +19,8 @@ void draw(QPainter& painter, const QRectF& frame, const QColor& ink);
 
 // One desk-thing tile: a badge over the title, lit while its setting is on, with a check mark in
 // its top-trailing corner; a click flips the setting. For accessibility it is a checkable button
-// named by its title whose value is "On" or "Off".
+// named by its title whose value is "On" or "Off". A click moves its look to the new value along a
+// spring; a change from elsewhere shows at once.
 class DeskTile : public ui::Control {
     Q_OBJECT
 public:
@@ -30,6 +32,11 @@ public:
     DeskTile(const QString& title, Published<bool>& isOn, bool roomy, Badge::Icon icon, QWidget* parent = nullptr);
 
     bool isOn() const { return isOn_(); }
+    // How lit it is drawn now: 0 off, 1 on.
+    double lit() const { return lit_.value(); }
+    bool moving() const { return lit_.moving(); }
+    // The spring a click moves the look with.
+    static constexpr Spring spring{0.2, 0.85};
     // Shows the setting's value again; `title` arrives translated.
     void refresh(const QString& title);
     // The value given to accessibility: "On" or "Off", translated.
@@ -48,6 +55,7 @@ private:
     Published<bool>& isOn_;
     bool roomy_;
     Badge::Icon icon_;
+    ui::SpringValue lit_;
 };
 
 // The grid of the six desk things, three equal columns; compact on Home, roomy in the welcome

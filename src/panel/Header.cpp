@@ -93,32 +93,36 @@ void Header::refresh() {
         switch_->setChecked(on);
     }
     switch_->setToolTip(localized(on ? QStringLiteral("Switch everything off") : QStringLiteral("Switch everything on")));
-    showStatus();
+    showStatus(true);
 }
 
 QString Header::statusText() const { return status_->text(); }
 
-void Header::showStatus() {
+void Header::showStatus(bool fade) {
     const QString text = line(status(current(), Lang::shared().current()), status_->font(), status_->width());
     if (text == status_->text()) return;
-    status_->setText(text);
+    if (fade)
+        status_->fadeTo(text);
+    else
+        status_->setText(text);
     static const bool trace = qEnvironmentVariableIsSet("TINDLEWICK_PANEL_TRACE");
     if (trace && isVisible()) std::fprintf(stderr, "Tindlewick panel: status %s\n", qPrintable(text));
 }
 
-void Header::tick() {
-    showStatus();
+void Header::tick(bool fade) {
+    showStatus(fade);
     QPointer<Header> self(this);
     const unsigned showing = ticks_;
     MainQueue::shared().after(tickEvery, [self, showing] {
-        if (self && self->ticks_ == showing && self->isVisible()) self->tick();
+        if (self && self->ticks_ == showing && self->isVisible()) self->tick(true);
     });
 }
 
 void Header::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     ++ticks_;
-    tick();
+    // What the status says on opening shows as it is; only later changes cross-fade.
+    tick(false);
 }
 
 void Header::hideEvent(QHideEvent* event) {
@@ -128,7 +132,7 @@ void Header::hideEvent(QHideEvent* event) {
 
 void Header::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    showStatus();
+    showStatus(false);
 }
 
 void Header::paintEvent(QPaintEvent*) {

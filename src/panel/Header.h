@@ -17,7 +17,7 @@ class Switch;
 // The top of Home: the coloured cane and the product's name, a one-line status saying what the
 // decorations do now, and the master switch. The status is read again every half second while
 // the header shows (through the main queue, so tests drive it) and at every refresh; the label
-// repaints only when its text changes.
+// repaints only when its text changes, cross-fading from the old text while the panel is open.
 class Header : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +43,7 @@ public:
 
     ui::Switch& masterSwitch() const { return *switch_; }
     QString statusText() const;
+    ui::Label& statusLabel() const { return *status_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,8 +52,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void tick();
-    void showStatus();
+    void tick(bool fade);
+    // Reads the status again; a new text cross-fades in when `fade` and the header shows.
+    void showStatus(bool fade);
 
     ui::Label* status_;
     ui::Switch* switch_;

@@ -1,11 +1,13 @@
 #include "ui/Label.h"
 
 #include "ui/Colors.h"
+#include "ui/SpringValue.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tw::ui {
@@ -108,13 +110,28 @@ Label::Label(const QString& text, QWidget* parent) : QWidget(parent), text_(text
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
+Label::~Label() = default;
+
 void Label::setText(const QString& text) {
+    if (fade_) fade_->jumpTo(1);
     if (text == text_) return;
     text_ = text;
     setAccessibleName(text);
     updateGeometry();
     update();
 }
+
+void Label::fadeTo(const QString& text) {
+    if (text == text_) return;
+    const QString before = text_;
+    setText(text);
+    before_ = before;
+    if (!fade_) fade_ = std::make_unique<SpringValue>(*this, fade, 1);
+    fade_->jumpTo(0);
+    fade_->moveTo(1, true);
+}
+
+double Label::fading() const { return fade_ ? std::clamp(fade_->value(), 0.0, 1.0) : 1; }
 
 void Label::setTone(Tone tone) {
     tone_ = tone;
@@ -170,10 +187,23 @@ int Label::heightForWidth(int width) const {
 }
 
 void Label::paintEvent(QPaintEvent*) {
-    const FittedText t = fitted();
     QPainter p(this);
     const Colors colors = Colors::of(*this);
-    p.setPen(ink_ ? *ink_ : tone_ == Tone::primary ? colors.primary : colors.secondary);
+    const QColor ink = ink_ ? *ink_ : tone_ == Tone::primary ? colors.primary : colors.secondary;
+    const double f = fading();
+    if (f >= 1) {
+        paintText(p, text_, ink);
+        return;
+    }
+    p.setOpacity(1 - f);
+    paintText(p, before_, ink);
+    p.setOpacity(f);
+    paintText(p, text_, ink);
+}
+
+void Label::paintText(QPainter& p, const QString& text, const QColor& ink) const {
+    const FittedText t = fitText(text, font(), width(), lines_, minimumScale_);
+    p.setPen(ink);
     p.setFont(t.font);
     const QFontMetricsF metrics(t.font);
     // Vertically centred in the widget, line by line.

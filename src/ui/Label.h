@@ -1,12 +1,17 @@
 #pragma once
 
+#include "gfx/Animation.h"
+
 #include <QFont>
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace tw::ui {
+
+class SpringValue;
 
 // Text laid out by the Parts' fitting rules.
 struct FittedText {
@@ -32,9 +37,17 @@ public:
     enum class Tone { primary, secondary };
 
     explicit Label(const QString& text = {}, QWidget* parent = nullptr);
+    ~Label() override;
 
     QString text() const { return text_; }
     void setText(const QString& text);
+    // Changes the text with a cross-fade while the label shows: the old text fades out as the new
+    // one fades in, along `fade`. Hidden, it changes at once.
+    void fadeTo(const QString& text);
+    // How far a cross-fade has come (1 when none runs), and the text it fades out.
+    double fading() const;
+    QString fadingOut() const { return fading() < 1 ? before_ : QString(); }
+    static constexpr Spring fade{0.35, 1};
     void setTone(Tone tone);
     // A colour of its own in place of the tone's (none: the tone's again).
     void setInk(std::optional<QColor> ink);
@@ -55,7 +68,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void paintText(QPainter& painter, const QString& text, const QColor& ink) const;
+
     QString text_;
+    QString before_;                     // the text a cross-fade fades out
+    std::unique_ptr<SpringValue> fade_;  // made at the first cross-fade
     Tone tone_ = Tone::primary;
     std::optional<QColor> ink_;
     Qt::Alignment alignment_ = Qt::AlignLeft;

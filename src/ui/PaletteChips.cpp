@@ -3,46 +3,21 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace tw::ui {
 
-namespace {
-
-// The ring's spring: response 0.25 s, damping fraction 0.85, started at rest. Its step response
-// x(t) = 1 − e^(−ζωt) (cos ω_d t + ζω / ω_d sin ω_d t), with ω = 2π / response and
-// ω_d = ω √(1 − ζ²), overshoots a little and settles once its envelope falls under 0.1 %.
-constexpr double response = 0.25, damping = 0.85;
-const double omega = 2 * std::numbers::pi / response;
-const double decay = damping * omega;
-const double ringing = omega * std::sqrt(1 - damping * damping);
-const double settle = std::log(1000.0) / decay;
-
-qreal springCurve(qreal progress) {
-    if (progress >= 1) return 1;
-    const double t = progress * settle;
-    return 1 - std::exp(-decay * t) * (std::cos(ringing * t) + decay / ringing * std::sin(ringing * t));
-}
-
-} // namespace
-
-double PaletteChips::settleTime() { return settle; }
+double PaletteChips::settleTime() { return Chip::spring.settlingDuration(); }
 
 Chip::Chip(const QList<QColor>& colors, const QString& name, QWidget* parent) : Control(parent), colors_(colors) {
     setCheckable(true);
     setModelChecked(true);
     setName(name);
     setFixedSize(sizeHint());
-    QEasingCurve curve;
-    curve.setCustomType(springCurve);
-    fade_.setEasingCurve(curve);
-    fade_.setDuration(int(std::ceil(settle * 1000)));
-    connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        ring_ = v.toDouble();
-        update();
-    });
 }
+
+double Chip::ringOpacity() const { return std::clamp(ring_.value(), 0.0, 1.0); }
 
 void Chip::setName(const QString& name) {
     setTitle(name);
@@ -51,16 +26,7 @@ void Chip::setName(const QString& name) {
 
 void Chip::setChosen(bool chosen, bool animated) {
     setChecked(chosen);
-    const double target = chosen ? 1 : 0;
-    fade_.stop();
-    if (!animated || ring_ == target) {
-        ring_ = target;
-        update();
-        return;
-    }
-    fade_.setStartValue(ring_);
-    fade_.setEndValue(target);
-    fade_.start();
+    ring_.moveTo(chosen ? 1 : 0, animated);
 }
 
 bool Chip::hitButton(const QPoint& pos) const {
@@ -87,9 +53,9 @@ void Chip::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, int(0.55 * 255)));
     p.drawEllipse(QRectF(label.center() - QPointF(5, 5) - QPointF(2.5, 2.5), QSizeF(5, 5)));
-    if (ring_ > 0) {
+    if (const double opacity = ringOpacity(); opacity > 0) {
         QColor tint = colors().tint;
-        tint.setAlphaF(float(std::clamp(ring_, 0.0, 1.0)));
+        tint.setAlphaF(float(opacity));
         p.setPen(QPen(tint, ring));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(bounds.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));

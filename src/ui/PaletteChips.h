@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ui/Control.h"
+#include "ui/SpringValue.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <vector>
@@ -27,7 +27,9 @@ public:
     // Whether it is the chosen one: the ring fades in or out by the spring (or at once).
     void setChosen(bool chosen, bool animated);
     // The ring's opacity now.
-    double ringOpacity() const { return ring_; }
+    double ringOpacity() const;
+    // The spring the ring fades in and out with.
+    static constexpr Spring spring{0.25, 0.85};
 
     QSize sizeHint() const override { return QSize(int(side), int(side)); }
 
@@ -37,8 +39,7 @@ protected:
 
 private:
     QList<QColor> colors_;
-    double ring_ = 0;
-    QVariantAnimation fade_;
+    SpringValue ring_{*this, spring, 0};
 };
 
 // A row of chips 12 pt apart, one chosen: a click chooses a chip and reports it.

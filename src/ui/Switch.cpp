@@ -19,6 +19,20 @@ Switch::Switch(const QString& title, QWidget* parent) : Control(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void Switch::nextCheckState() {
+    // A click does not always pass through checkStateSet (Qt holds that back inside a click), so
+    // the move is asked for here as well.
+    flipping_ = true;
+    Control::nextCheckState();
+    flipping_ = false;
+    knob_.moveTo(isChecked() ? 1 : 0, true);
+}
+
+void Switch::checkStateSet() {
+    Control::checkStateSet();
+    knob_.moveTo(isChecked() ? 1 : 0, flipping_);
+}
+
 void Switch::setControlSize(Size size) {
     size_ = size;
     updateGeometry();
@@ -38,12 +52,13 @@ void Switch::paintEvent(QPaintEvent*) {
     const QRectF track(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
     const double radius = size.height() / 2;
     const QPainterPath capsule = continuousRoundedRect(track, radius);
-    QColor fill = isChecked() ? c.tint : c.primaryAt(c.dark() ? 0.22 : 0.12);
+    const double on = knob_.value();
+    QColor fill = mix(c.primaryAt(c.dark() ? 0.22 : 0.12), c.tint, on);
     if (isDown()) fill = fill.darker(112);
     p.fillPath(capsule, fill);
     // The knob, with a faint edge so that it shows on a light track too.
     const double knob = size.height() - 4;
-    const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    const double x = lerp(track.left() + 2, track.right() - 2 - knob, on);
     const QRectF knobRect(x, track.top() + 2, knob, knob);
     p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     p.setBrush(Qt::white);

@@ -206,7 +206,8 @@ TEST(DeskTiles, AClickFlipsTheSettingAndTheTileShowsIt) {
     EXPECT_EQ(notes.toolTip(), "Click to put it on your desktop.");
     EXPECT_EQ(accessible(&notes, QAccessible::Value), "Off");
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(&notes)->state().checked);
-    // Dimmer, and the check mark's corner no longer red.
+    // Once its spring has settled: dimmer, and the check mark's corner no longer red.
+    sharedPlatform().clock.advance(DeskTile::spring.settlingDuration());
     const QImage dim = notes.grab().toImage();
     const QPoint check(notes.width() - 12, 8); // on the mark's disc, above its tick
     EXPECT_GT(qRed(lit.pixel(check)) - qGreen(lit.pixel(check)), 80);

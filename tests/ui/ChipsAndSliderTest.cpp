@@ -113,7 +113,7 @@ TEST(Chips, AClickOnTheCircleChoosesAChipAndTheRingSettlesOnItAlone) {
     EXPECT_EQ(chosen.takeFirst().at(0).toInt(), 1);
     EXPECT_EQ(row.chips->current(), 1);
     EXPECT_LT(second->ringOpacity(), 1) << "the ring fades in";
-    QTest::qWait(int(ui::PaletteChips::settleTime() * 1000) + 100);
+    tw::test::sharedPlatform().clock.advance(ui::PaletteChips::settleTime());
 
     const QImage image = paintAt2x(*row.chips);
     for (int i = 0; i < row.chips->count(); ++i) {

@@ -37,8 +37,6 @@ constexpr int windowFrame = 48;
 constexpr int largestIcon = 512;
 // A click on the icon that closed the popup by pressing outside it is no request to open it.
 constexpr qint64 reopenGuard = 300; // ms
-// How long the grab is tried again while the tray host still holds the pointer.
-constexpr int grabFor = 500, grabEvery = 50; // ms
 const bool tracing = qEnvironmentVariableIsSet("TINDLEWICK_PANEL_TRACE");
 
 void trace(const char* format, auto... values) {
@@ -83,6 +81,14 @@ QColor colourAtSides(const QImage& shot) {
     return QColor::fromRgb(middle[0], middle[1], middle[2]);
 }
 
+
+void PopupGrab::shown() { *this = {}; }
+
+PopupGrab::Next PopupGrab::tried(bool took, int elapsed) {
+    if (took) taken_ = true;
+    if (taken_) return Next::taken;
+    return elapsed < span ? Next::retry : Next::giveUp;
+}
 
 QRect placePanel(const PanelPlacement& in) {
     using Screen = PanelPlacement::Screen;
@@ -185,7 +191,7 @@ StatusItem::StatusItem(QString title, Art art, Panel panel)
     connect(&tray_, &QSystemTrayIcon::activated, this, &StatusItem::activated);
     look_.setInterval(lookEvery);
     connect(&look_, &QTimer::timeout, this, &StatusItem::lookBehind);
-    grabRetry_.setInterval(grabEvery);
+    grabRetry_.setInterval(PopupGrab::every);
     connect(&grabRetry_, &QTimer::timeout, this, &StatusItem::grab);
     connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen* gone) {
         if (popup_ && popup_->isVisible() && popup_->screen() == gone) close();
@@ -338,10 +344,10 @@ void StatusItem::openUnder(const QRect& icon, std::optional<QPoint> click) {
     placement_.screens = screensNow();
     if (panel_.opening) panel_.opening();
     painted_ = false;
-    activated_ = false;
     place();
     popup_->show();
-    grabTries_ = 0;
+    grabbing_.shown();
+    shownAt_.start();
     grab();
 }
 
@@ -366,15 +372,21 @@ void StatusItem::grab() {
         return;
     }
     QWindow* handle = popup_->windowHandle();
-    if (handle && handle->setMouseGrabEnabled(true) && handle->setKeyboardGrabEnabled(true)) {
+    const bool took = handle && handle->setMouseGrabEnabled(true) && handle->setKeyboardGrabEnabled(true);
+    const int elapsed = int(shownAt_.elapsed());
+    switch (grabbing_.tried(took, elapsed)) {
+    case PopupGrab::Next::taken:
         grabRetry_.stop();
-        return;
-    }
-    if (grabTries_++ * grabEvery >= grabFor) {
+        trace("grab taken after %d ms", elapsed);
+        break;
+    case PopupGrab::Next::giveUp:
         grabRetry_.stop();
-        return;
+        trace("grab given up after %d ms", elapsed);
+        break;
+    case PopupGrab::Next::retry:
+        if (!grabRetry_.isActive()) grabRetry_.start();
+        break;
     }
-    if (!grabRetry_.isActive()) grabRetry_.start();
 }
 
 bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
@@ -390,12 +402,13 @@ bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
     if (watched == popup_) {
         switch (event->type()) {
         case QEvent::WindowActivate:
-            activated_ = true;
+            grabbing_.activated();
             break;
         case QEvent::WindowDeactivate:
-            // Another client took the keyboard (a screen locker, a window that focuses itself); until
-            // the grab took, the tray host that still held the pointer may have taken it too.
-            if (activated_ || grabRetry_.isActive()) QTimer::singleShot(0, this, &StatusItem::close);
+            // Another client took the keyboard (a screen locker, a window that focuses itself), or,
+            // before the grab took, whoever held the pointer or the keyboard.
+            trace("lost the focus");
+            if (grabbing_.closesOnDeactivation()) QTimer::singleShot(0, this, &StatusItem::close);
             break;
         case QEvent::Hide:
             if (QGuiApplication::mouseButtons() != Qt::NoButton) closedAt_.start();

@@ -44,6 +44,32 @@ struct PanelPlacement {
 // on no screen) falls back to the next anchor, in the end the primary screen.
 QRect placePanel(const PanelPlacement& input);
 
+// The popup's hold on the pointer and the keyboard, for the decisions about closing it. A tray
+// host that activates on the press may still hold the pointer when the popup shows, and another
+// client (a screen locker, a game) may hold the keyboard: the grab is tried at once and again
+// every `every` ms until it takes or `span` ms have passed. Until it takes, nothing keeps the
+// focus in the popup, so losing it closes the popup even if it never had it; once it took, only
+// a popup that had the keyboard closes when another client takes it.
+class PopupGrab {
+public:
+    static constexpr int every = 50, span = 500; // ms
+    enum class Next { taken, retry, giveUp };
+
+    // The popup shows: nothing is taken yet.
+    void shown();
+    // A try at `elapsed` ms after the popup showed, and whether it took: what to do next.
+    Next tried(bool took, int elapsed);
+    // The popup got the keyboard's focus.
+    void activated() { activated_ = true; }
+    // Whether losing the focus to another client closes the popup.
+    bool closesOnDeactivation() const { return activated_ || !taken_; }
+    bool taken() const { return taken_; }
+
+private:
+    bool taken_ = false;
+    bool activated_ = false;
+};
+
 // The program's item in the system tray: an icon, and one panel that drops under it when clicked,
 // kept between openings. Where no tray host runs at launch, the panel opens as an ordinary window
 // instead; the icon still appears once a tray host does.
@@ -104,8 +130,8 @@ private:
     QElapsedTimer opened_;     // since the activation that opened the panel
     bool painted_ = true;      // the opening's first paint was traced
     QElapsedTimer closedAt_;   // since the popup last closed by an outside press
-    bool activated_ = false;   // the popup had the keyboard since it showed
-    int grabTries_ = 0;
+    PopupGrab grabbing_;
+    QElapsedTimer shownAt_;    // since the popup last showed
     QTimer grabRetry_;
 };
 

@@ -42,6 +42,9 @@
 //                                      FILE's
 //   tw_desktop_probe rootpixmap ID     points _XROOTPMAP_ID at pixmap ID, whatever it is
 //   tw_desktop_probe pixmap ID         prints "alive" while the pixmap exists, else "gone"
+//   tw_desktop_probe holdkeys [MS]     grabs the keyboard, as a screen locker does, and prints
+//                                      "holding"; lets it go after MS milliseconds (never without
+//                                      MS) and prints "released"
 //
 // The window modes print "shown" once the window is on screen and run until they are stopped.
 #include "platform/x11/Compositor.h"
@@ -60,6 +63,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -400,6 +404,28 @@ int main(int argc, char** argv) {
         std::free(r);
         std::free(error);
         return 0;
+    }
+    if (mode == QLatin1String("holdkeys")) {
+        xcb_connection_t* c = tw::x11::connection();
+        // Another client may hold it for a moment (a click's implicit grab is the pointer's only).
+        for (int i = 0;; ++i) {
+            xcb_grab_keyboard_reply_t* r = xcb_grab_keyboard_reply(
+                c, xcb_grab_keyboard(c, 0, tw::x11::root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                nullptr);
+            const bool held = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+            std::free(r);
+            if (held) break;
+            if (i == 100) return 1;
+            QThread::msleep(20);
+        }
+        say(QStringLiteral("holding"));
+        if (a.size() < 3) return app.exec();
+        QTimer::singleShot(a.value(2).toInt(), [c] {
+            xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+            xcb_flush(c);
+            say(QStringLiteral("released"));
+        });
+        return app.exec();
     }
     std::fprintf(stderr, "usage: tw_desktop_probe overlay|desk|desktop|pixel|grab|colourful|changed|contrast|compositor ...\n");
     return 2;

@@ -4,7 +4,9 @@
 # the panel drops from the tray icon on the Lights page, the pointer holds the slider and sweeps it
 # from end to end and back, once a second, for a span of seconds (5 by default), moving sixty times
 # a second. For comparison the same span is measured first with the panel open and the pointer
-# still.
+# still; and the drag once more while another program keeps the disk busy (64 MB files written and
+# synced over and over), as a build or a backup would: then each sync of the settings file waits
+# its turn at the disk.
 #
 # Prints, per span: the engine's frames a second; the work of a frame (wall time, and the processor
 # time of the main thread), median, 95th percentile and longest, from the engine's trace; the
@@ -87,11 +89,16 @@ sweep() {
   xdotool "${args[@]}"
 }
 
-# One span: `still` or `drag`. Prints a row of the table.
+# One span: `still`, `drag` or `busy` (a drag with the disk busy). Prints a row of the table.
 span() {
-  local what=$1 from to a0 x0 c0 a1 x1 c1 t0 t1 writes before
+  local what=$1 loader= from to a0 x0 c0 a1 x1 c1 t0 t1 writes before
   before=$(stored_glow)
-  if [ "$what" = drag ]; then
+  if [ "$what" = busy ]; then
+    harness_spawn sh -c 'while :; do dd if=/dev/zero of="$0" bs=1M count=64 conv=fsync status=none; done' "$HARNESS_DIR/load"
+    loader=$HARNESS_LAST_PID
+    sleep 1
+  fi
+  if [ "$what" != still ]; then
     press
     sleep 0.5 # the engine woken by the press
   fi
@@ -101,16 +108,20 @@ span() {
   sleep 0.3 # the watch in place
   from=$(wc -l <"$trace")
   a0=$(ticks "$running") x0=$(ticks "$xserver") c0=$(ticks "$compositor") t0=$(date +%s.%N)
-  if [ "$what" = drag ]; then sweep; else sleep "$seconds"; fi
+  if [ "$what" = still ]; then sleep "$seconds"; else sweep; fi
   a1=$(ticks "$running") x1=$(ticks "$xserver") c1=$(ticks "$compositor") t1=$(date +%s.%N)
   to=$(wc -l <"$trace")
-  [ "$what" = drag ] && xdotool mouseup 1
+  [ "$what" = still ] || xdotool mouseup 1
   sleep 0.3 # the write that follows the last move
+  if [ -n "$loader" ]; then
+    kill "$loader"
+    rm -f "$HARNESS_DIR/load"
+  fi
   kill "$watcher"
   wait "$watcher" 2>/dev/null
   writes=$(grep -c "^$(basename "$settings")\$" "$HARNESS_DIR/writes")
-  if [ "$what" = drag ] && [ "$(stored_glow)" = "$before" ]; then
-    echo "glow_drag.sh: the drag changed no Glow (still $before)" >&2
+  if [ "$what" != still ] && [ "$writes" -eq 0 ]; then
+    echo "glow_drag.sh: the drag wrote no settings (Glow still $before)" >&2
   fi
   # Each frame as "gap wall cpu" in milliseconds, from the trace lines written during the span.
   sed -n "$((from + 1)),${to}p" "$trace" | grep -a '^Tindlewick engine:' | sed -n 's/.* frames \[\([^]]*\)\].*/\1/p' |
@@ -135,6 +146,7 @@ echo "| span  | frames/s | frame wall ms: median / 95th / max | frame CPU ms: me
 echo "|---|---|---|---|---|---|---|---|---|"
 span still
 span drag
+span busy
 echo "load after: $(uptime)"
 echo "Glow stored after the drag: $(stored_glow)"
 stop_tindlewick

@@ -51,6 +51,8 @@ public:
     explicit ManualQueue(const Clock& clock) : clock_(clock) {}
     void async(Job job) override;
     void after(double seconds, Job job) override;
+    // Both parts run on the thread that pumps the queue, as one job at the next `runPending`.
+    void background(Job work, Job done) override;
     // Runs every job that is due now, including jobs those jobs queue; returns how many ran.
     int runPending();
     std::size_t waiting() const;

@@ -41,12 +41,6 @@ done
 windows_are() { [ "$(xprop -root _NET_CLIENT_LIST_STACKING | tr "," "\n" | grep -c 0x)" -ge "$1" ]; }
 harness_wait_for windows_are 4 || harness_fail "the xterms did not show"
 
-icon_window() {
-  local panel
-  panel=$(xdotool search --classname '^panel$' | head -n 1)
-  [ -n "$panel" ] && xwininfo -tree -id "$panel" | grep '("tindlewick" "Tindlewick")' | awk '{print $1}' | head -n 1
-}
-has_icon() { [ -n "$(icon_window)" ]; }
 shown() { xdotool search --onlyvisible --name '^Tindlewick$' | grep -q .; }
 open_panel() {
   harness_wait_for has_icon || harness_fail "no icon in the tray"

@@ -112,7 +112,7 @@ private:
         std::mutex mutex;
         std::uint64_t replaced = 0; // the latest write that replaced the file (under the mutex)
         std::uint64_t given = 0;    // the latest write begun (main thread only)
-        std::uint64_t ended = 0;    // the latest background write ended, whatever its outcome (main thread only)
+        std::uint64_t ended = 0;    // the latest write known to have ended, whatever its outcome (main thread only)
     };
     std::shared_ptr<Order> order_ = std::make_shared<Order>();
     static std::optional<QString> writeInOrder(Order& order, std::uint64_t number, const QString& file,

@@ -28,6 +28,8 @@ packages=(
   mpv mpv-mpris python3-gi gir1.2-glib-2.0
   # Xfce's configuration daemon, for the desktop picture test on Xfce
   xfconf
+  # bench/glow_drag.sh counts the settings file's writes with inotifywait
+  inotify-tools
 )
 # `install-deps.sh fuzz`: also the compiler and runtime of the fuzz targets.
 if [ "${1:-}" = fuzz ]; then

@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -243,10 +244,18 @@ private:
     std::vector<std::uint32_t> used_, live_;
     std::vector<QRectF> holes_, pieces_;
 
-    // A line on standard error four times a second about what the frame does, for the desktop tests;
-    // only when TINDLEWICK_ENGINE_TRACE is set.
+    // A line on standard error four times a second about what the frame does, for the desktop tests
+    // and the desktop benchmarks; only when TINDLEWICK_ENGINE_TRACE is set.
+    void traceLine(const DisplayLink& link, double now);
     bool trace_ = false;
     double tracedAt_ = 0;
+    // What each frame since the last line cost, in milliseconds. A full list writes the line early,
+    // so no frame goes unreported, whatever the rate.
+    struct FrameCost {
+        float gap, wall, cpu;
+    };
+    std::array<FrameCost, 64> frameCosts_{};
+    std::size_t frameCostCount_ = 0;
 };
 
 } // namespace tw

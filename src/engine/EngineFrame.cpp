@@ -63,9 +63,11 @@ void Engine::takeSnapshot(double now) {
 
 void Engine::tick(DisplayLink& displayLink) {
     const double now = Clock::shared().media();
+    const double cpuAtStart = trace_ ? Clock::shared().cpu() : 0;
 
     // The frame's time; the first frame has no previous one to measure from.
-    double dt = lastTime == 0 ? firstFrame : now - lastTime;
+    const double gap = lastTime == 0 ? 0 : now - lastTime;
+    double dt = lastTime == 0 ? firstFrame : gap;
     lastTime = now;
 
     // What is on.
@@ -233,38 +235,54 @@ void Engine::tick(DisplayLink& displayLink) {
         displayLink.setPreferredFrameRateRange({std::min(30.0, rate), rate, rate});
     }
 
-    if (trace_ && now - tracedAt_ >= 0.25) {
-        tracedAt_ = now;
-        QStringList chains, drawnLayers;
-        for (const auto& [id, c] : lumvines) chains << QString::number(id) + (c.dying ? QStringLiteral("-") : QString());
-        for (const auto& [id, l] : layers) drawnLayers << QString::number(id);
-        // The Dock chain by its edge, "-" after it while fading out; "none" without one.
-        QString dockChain = QStringLiteral("none");
-        if (dockLumvine)
-            dockChain = rawValue(dockLumvine->kind.edge()) + (dockLumvine->dying ? QStringLiteral("-") : QString());
-        // The snow: what is in the air, and each pile's surface number with the snow lying on it
-        // (square points) and how full it is.
-        const Snow::Census census = snow.census();
-        QStringList piles;
-        for (const auto& [id, pile] : snow.piles) {
-            double room = 0;
-            for (std::size_t i = 0; i < pile.count(); ++i) room += double(pile.capacity(i)) * SnowPile::columnWidth;
-            const double lying = census.piles.at(id);
-            piles << QStringLiteral("%1:%2/%3").arg(id).arg(lying, 0, 'f', 0).arg(room > 0 ? lying / room : 0, 0, 'f', 2);
-        }
-        std::fprintf(stderr,
-                     "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s"
-                     " flakes %d lumps %d piles [%s] calm %.2f flying %d resting %d carrying %.0f snowmen %d"
-                     " presents %d motes %d plough %d santa %s flights %lld\n",
-                     displayLink.preferredFrameRateRange().preferred, qPrintable(chains.join(u',')),
-                     qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence,
-                     qPrintable(dockChain), census.flakes, census.chunks, qPrintable(piles.join(u',')), snow.calm(),
-                     census.flying, census.resting, census.carrying, census.snowmen, census.gifts, census.motes,
-                     census.ploughing ? 1 : 0,
-                     santa.ride ? qPrintable(QString::number(santa.ride->screen().id)) : "none",
-                     static_cast<long long>(santa.flights));
-        std::fflush(stderr);
+    if (trace_) {
+        // What this frame cost, without the trace line's own cost.
+        const Clock& clock = Clock::shared();
+        frameCosts_[frameCostCount_++] = {float(gap * 1000), float((clock.media() - now) * 1000),
+                                          float((clock.cpu() - cpuAtStart) * 1000)};
+        if (now - tracedAt_ >= 0.25 || frameCostCount_ == frameCosts_.size()) traceLine(displayLink, now);
     }
+}
+
+void Engine::traceLine(const DisplayLink& displayLink, double now) {
+    tracedAt_ = now;
+    QStringList chains, drawnLayers;
+    for (const auto& [id, c] : lumvines) chains << QString::number(id) + (c.dying ? QStringLiteral("-") : QString());
+    for (const auto& [id, l] : layers) drawnLayers << QString::number(id);
+    // The Dock chain by its edge, "-" after it while fading out; "none" without one.
+    QString dockChain = QStringLiteral("none");
+    if (dockLumvine)
+        dockChain = rawValue(dockLumvine->kind.edge()) + (dockLumvine->dying ? QStringLiteral("-") : QString());
+    // The snow: what is in the air, and each pile's surface number with the snow lying on it
+    // (square points) and how full it is.
+    const Snow::Census census = snow.census();
+    QStringList piles;
+    for (const auto& [id, pile] : snow.piles) {
+        double room = 0;
+        for (std::size_t i = 0; i < pile.count(); ++i) room += double(pile.capacity(i)) * SnowPile::columnWidth;
+        const double lying = census.piles.at(id);
+        piles << QStringLiteral("%1:%2/%3").arg(id).arg(lying, 0, 'f', 0).arg(room > 0 ? lying / room : 0, 0, 'f', 2);
+    }
+    // Every frame since the last line, as "gap/wall/cpu" in milliseconds: the time since the frame
+    // before it began, and how long the frame's work took and how much processor time it used.
+    QStringList frames;
+    for (std::size_t i = 0; i < frameCostCount_; ++i) {
+        const FrameCost& f = frameCosts_[i];
+        frames << QStringLiteral("%1/%2/%3").arg(f.gap, 0, 'f', 2).arg(f.wall, 0, 'f', 3).arg(f.cpu, 0, 'f', 3);
+    }
+    frameCostCount_ = 0;
+    std::fprintf(stderr,
+                 "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s"
+                 " flakes %d lumps %d piles [%s] calm %.2f flying %d resting %d carrying %.0f snowmen %d"
+                 " presents %d motes %d plough %d santa %s flights %lld frames [%s]\n",
+                 displayLink.preferredFrameRateRange().preferred, qPrintable(chains.join(u',')),
+                 qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence,
+                 qPrintable(dockChain), census.flakes, census.chunks, qPrintable(piles.join(u',')), snow.calm(),
+                 census.flying, census.resting, census.carrying, census.snowmen, census.gifts, census.motes,
+                 census.ploughing ? 1 : 0,
+                 santa.ride ? qPrintable(QString::number(santa.ride->screen().id)) : "none",
+                 static_cast<long long>(santa.flights), qPrintable(frames.join(u',')));
+    std::fflush(stderr);
 }
 
 } // namespace tw

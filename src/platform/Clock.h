@@ -9,6 +9,9 @@ public:
     virtual ~Clock() = default;
     virtual double media() const = 0;
     virtual double wall() const = 0;
+    // The processor time the calling thread has used (seconds, arbitrary origin): what a piece of
+    // work cost, as against how long it took.
+    virtual double cpu() const = 0;
 
     // The clock the program runs on; the system clock unless one was installed.
     static Clock& shared();
@@ -20,6 +23,7 @@ class SystemClock final : public Clock {
 public:
     double media() const override;
     double wall() const override;
+    double cpu() const override;
 };
 
 } // namespace tw

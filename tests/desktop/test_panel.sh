@@ -34,13 +34,6 @@ bare=$(colourful $band)
 lights() { echo $(($(colourful $band) - bare)); }
 lit() { [ "$(lights)" -gt 150 ]; }
 
-# The icon, found inside trayer's panel (the desk cards share its class).
-icon_window() {
-  local panel
-  panel=$(xdotool search --classname '^panel$' | head -n 1)
-  [ -n "$panel" ] && xwininfo -tree -id "$panel" | grep '("tindlewick" "Tindlewick")' | awk '{print $1}' | head -n 1
-}
-has_icon() { [ -n "$(icon_window)" ]; }
 panel_window() { xdotool search --onlyvisible --name '^Tindlewick$' | head -n 1; }
 shown() { [ -n "$(panel_window)" ]; }
 openings() { grep -c "^Tindlewick panel: opened in" "$trace"; }

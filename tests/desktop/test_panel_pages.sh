@@ -21,12 +21,6 @@ harness_start_pulse || harness_fail "no sound server"
 harness_start_tray || harness_fail "trayer did not start"
 sox -n -r 48000 -c 2 -b 16 "$HARNESS_DIR/tone.wav" synth 4 sine 80 vol 0.5 || harness_fail "sox could not make the tone"
 
-icon_window() {
-  local panel
-  panel=$(xdotool search --classname '^panel$' | head -n 1)
-  [ -n "$panel" ] && xwininfo -tree -id "$panel" | grep '("tindlewick" "Tindlewick")' | awk '{print $1}' | head -n 1
-}
-has_icon() { [ -n "$(icon_window)" ]; }
 shown() { xdotool search --onlyvisible --name '^Tindlewick$' | grep -q .; }
 hidden() { ! shown; }
 lines() { wc -l <"$trace"; }

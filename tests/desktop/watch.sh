@@ -51,6 +51,15 @@ stop_tindlewick() {
   harness_fail "Tindlewick did not end"
 }
 
+# Tindlewick's tray icon, found inside trayer's panel (the desk cards share its class), and
+# whether it is there.
+icon_window() {
+  local panel
+  panel=$(xdotool search --classname '^panel$' | head -n 1)
+  [ -n "$panel" ] && xwininfo -tree -id "$panel" | grep '("tindlewick" "Tindlewick")' | awk '{print $1}' | head -n 1
+}
+has_icon() { [ -n "$(icon_window)" ]; }
+
 # Where Tindlewick's tray icon is embedded in the tray window $1, as "X Y W H" on the screen;
 # nothing while it is not embedded there.
 tray_icon_place() {

@@ -3,6 +3,8 @@
 #include "app/OverlayHost.h"
 #include "platform/x11/Overlay.h"
 
+#include <QRegularExpression>
+
 using namespace tw;
 using namespace tw::test;
 
@@ -331,4 +333,60 @@ TEST_F(EngineTest, OnlyTheOverlaysOfDisplaysThatCarrySomethingAreShown) {
     EXPECT_TRUE(engine->lumvines.empty());
     EXPECT_FALSE(engine->overlays.at(2).host->overlay().isVisible());
     EXPECT_TRUE(engine->lightsUsed.empty());
+}
+
+// The trace lists every frame once, in order, as "gap/wall/cpu" in milliseconds, however many
+// frames come between two of its lines; without the variable the engine writes nothing.
+TEST_F(EngineTest, TheTraceReportsEveryFramesGapAndWork) {
+    struct Case {
+        const char* name;
+        double dt;
+        int count;
+    } cases[] = {
+        {"sixty a second", 1.0 / 60, 90},
+        // More frames than a line's list holds come between two lines four times a second.
+        {"a thousand a second", 1.0 / 1000, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("TINDLEWICK_ENGINE_TRACE", "1");
+        start();
+        qunsetenv("TINDLEWICK_ENGINE_TRACE");
+        // Each frame's work takes 1 ms, and half of that of the processor.
+        engine->neighbours.tourActive = [this] {
+            clock.advance(0.001);
+            clock.spend(0.0005);
+            return false;
+        };
+        testing::internal::CaptureStderr();
+        frames(c.count, c.dt);
+        engine.reset(); // no line is written at the end: the frames still waiting are not checked
+        const QString out = QString::fromStdString(testing::internal::GetCapturedStderr());
+
+        QStringList listed;
+        static const QRegularExpression field(QStringLiteral(" frames \\[([^]]*)\\]"));
+        for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = field.match(line);
+            ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+            listed += m.captured(1).split(u',', Qt::SkipEmptyParts);
+        }
+        // At most a quarter of a second's frames (or one list's) wait for a line to come.
+        ASSERT_GE(listed.size(), c.count - std::max(int(0.25 / c.dt), 64));
+        ASSERT_LE(listed.size(), c.count);
+        for (int i = 0; i < listed.size(); ++i) {
+            const QStringList parts = listed[i].split(u'/');
+            ASSERT_EQ(parts.size(), 3) << listed[i].toStdString();
+            // The first frame has none before it; each later one began the frame time plus the
+            // work of the frame before after it.
+            const double gap = i == 0 ? 0 : (c.dt + 0.001) * 1000;
+            EXPECT_NEAR(parts[0].toDouble(), gap, 0.01) << "frame " << i;
+            EXPECT_NEAR(parts[1].toDouble(), 1, 0.001) << "frame " << i;
+            EXPECT_NEAR(parts[2].toDouble(), 0.5, 0.001) << "frame " << i;
+        }
+    }
+
+    start();
+    testing::internal::CaptureStderr();
+    frames(30);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 using namespace tw;
 using test::readAll;
 using test::writeFile;
@@ -135,4 +139,87 @@ TEST(StoreJson, ParsingKeepsTheDocumentAndSaysWhereABrokenOneBreaks) {
     EXPECT_TRUE(error.endsWith(" at byte 18")) << error.toStdString();
     EXPECT_TRUE(StoreJson::parse("[01]", &error).isNull());
     EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+
+// A manual queue whose background jobs wait until the test runs them, as a worker held up by a
+// slow disk would.
+struct HeldQueue final : MainQueue {
+    ManualClock clock;
+    ManualQueue queue{clock};
+    std::vector<std::pair<Job, Job>> held;
+    void async(Job job) override { queue.async(std::move(job)); }
+    void after(double seconds, Job job) override { queue.after(seconds, std::move(job)); }
+    void background(Job work, Job done) override { held.emplace_back(std::move(work), std::move(done)); }
+    void pass(double seconds) {
+        clock.advance(seconds);
+        queue.runPending();
+    }
+    // Ends the held job `i` on the worker, then hands its answer back.
+    void finish(std::size_t i) {
+        held.at(i).first();
+        held.at(i).first = nullptr;
+        async(std::move(held.at(i).second));
+        queue.runPending();
+    }
+};
+
+} // namespace
+
+// A scheduled save is synced on the worker, never on the main thread, and a file never goes back
+// to older contents, whichever write ends last; what a write on its way holds is written again at
+// a flush (quit), since the worker may not end before the program does.
+TEST(StoreFile, ScheduledSavesAreWrittenOffTheMainThreadAndNeverReplaceALaterWrite) {
+    struct Case {
+        const char* name;
+        std::function<void(StoreFile&, HeldQueue&, QByteArray&)> steps;
+        QByteArray expected;
+    } cases[] = {
+        {"the worker ends", [](StoreFile&, HeldQueue& q, QByteArray&) { q.finish(0); }, "one"},
+        {"a flush while the write is on its way",
+         [](StoreFile& f, HeldQueue&, QByteArray&) { f.flush(); }, "one"},
+        {"a flush of newer contents, then the older write ends",
+         [](StoreFile& f, HeldQueue& q, QByteArray& contents) {
+             contents = "two";
+             f.save();
+             f.flush();
+             q.finish(0);
+         },
+         "two"},
+        {"two writes on their way, the later one ending first",
+         [](StoreFile& f, HeldQueue& q, QByteArray& contents) {
+             contents = "two";
+             f.save();
+             q.pass(StoreFile::saveDelay);
+             ASSERT_EQ(q.held.size(), 2u);
+             q.finish(1);
+             q.finish(0);
+         },
+         "two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/store";
+        HeldQueue q;
+        QByteArray contents = "one";
+        {
+            StoreFile file(path, "store", q);
+            file.setContents([&] { return contents; });
+            file.save();
+            q.pass(StoreFile::saveDelay);
+            ASSERT_EQ(q.held.size(), 1u) << "the save went to the worker";
+            EXPECT_FALSE(QFile::exists(path)) << "written on the main thread";
+            c.steps(file, q, contents);
+            EXPECT_EQ(readAll(path), c.expected);
+            EXPECT_FALSE(file.saving());
+        }
+        // Destroyed with nothing on its way: the file stays as it is, and held jobs that end
+        // after the store still leave the later contents.
+        for (std::size_t i = 0; i < q.held.size(); ++i)
+            if (q.held[i].first) q.finish(i);
+        EXPECT_EQ(readAll(path), c.expected);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"store"}) << "no temporary left";
+    }
 }

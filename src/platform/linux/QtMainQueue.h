@@ -9,6 +9,8 @@ class QtMainQueue final : public MainQueue {
 public:
     void async(Job job) override;
     void after(double seconds, Job job) override;
+    // On one worker thread of the application's own, which ends with the application.
+    void background(Job work, Job done) override;
 };
 
 } // namespace tw

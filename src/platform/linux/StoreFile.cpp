@@ -218,7 +218,18 @@ QString StoreFile::target() const {
 
 std::optional<QString> StoreFile::write(const QByteArray& bytes) {
     if (!writable_) return QStringLiteral("held back, to keep the unreadable file ") + path_;
-    const QString file = target();
+    const std::uint64_t number = ++order_->given;
+    auto error = writeInOrder(*order_, number, target(), bytes);
+    order_->ended = std::max(order_->ended, number);
+    return error;
+}
+
+std::optional<QString> StoreFile::writeInOrder(Order& order, std::uint64_t number, const QString& file,
+                                               const QByteArray& bytes) {
+    {
+        const std::lock_guard lock(order.mutex);
+        if (order.replaced > number) return std::nullopt; // a later write came first
+    }
     if (auto error = makeFolder(QFileInfo(file).absolutePath())) return error;
 
     QByteArray temporary;
@@ -236,17 +247,30 @@ std::optional<QString> StoreFile::write(const QByteArray& bytes) {
         ::fchmod(fd, old.st_mode & 07777);
 
     const char* step = nullptr;
-    if (!writeAll(fd, bytes))
+    int error = 0;
+    bool dropped = false;
+    if (!writeAll(fd, bytes)) {
         step = "writing";
-    else if (::fsync(fd) != 0)
+        error = errno;
+    } else if (::fsync(fd) != 0) {
         step = "syncing";
-    else if (::rename(temporary.constData(), QFile::encodeName(file).constData()) != 0)
-        step = "replacing";
-    const int error = errno;
-    if (step) ::unlink(temporary.constData());
+        error = errno;
+    } else {
+        // Checked and renamed in one step: a later write may be ending on the other thread.
+        const std::lock_guard lock(order.mutex);
+        if (order.replaced > number) {
+            dropped = true;
+        } else if (::rename(temporary.constData(), QFile::encodeName(file).constData()) != 0) {
+            step = "replacing";
+            error = errno;
+        } else {
+            order.replaced = number;
+        }
+    }
+    if (step || dropped) ::unlink(temporary.constData());
     const bool closed = ::close(fd) == 0;
     if (step) return failure(error, step, file);
-    if (!closed) return failure(errno, "closing", file);
+    if (!closed && !dropped) return failure(errno, "closing", file);
     return std::nullopt;
 }
 
@@ -254,12 +278,18 @@ void StoreFile::save() {
     if (pending_ || !writable_) return;
     pending_ = true;
     queue_.after(delay_, [self = std::weak_ptr<StoreFile*>(self_), generation = generation_] {
-        if (auto store = self.lock(); store && (*store)->generation_ == generation) (*store)->flush();
+        auto store = self.lock();
+        if (!store || (*store)->generation_ != generation || !(*store)->pending_) return;
+        (*store)->pending_ = false;
+        ++(*store)->generation_;
+        (*store)->writeInBackground();
     });
 }
 
 void StoreFile::flush() {
-    if (!pending_) return;
+    // A write still on its way may end after the program does, or not at all: what it holds is
+    // written again now.
+    if (!pending_ && order_->ended >= order_->given) return;
     pending_ = false;
     ++generation_;
     writeContents();
@@ -267,7 +297,27 @@ void StoreFile::flush() {
 
 void StoreFile::writeContents() {
     if (!contents_) return;
-    const auto error = write(contents_());
+    report(write(contents_()));
+}
+
+void StoreFile::writeInBackground() {
+    if (!contents_) return;
+    const std::uint64_t number = ++order_->given;
+    auto error = std::make_shared<std::optional<QString>>();
+    queue_.background(
+        [order = order_, number, file = target(), bytes = contents_(), error] {
+            *error = writeInOrder(*order, number, file, bytes);
+        },
+        [self = std::weak_ptr<StoreFile*>(self_), number, error] {
+            auto store = self.lock();
+            if (!store) return;
+            Order& order = *(*store)->order_;
+            order.ended = std::max(order.ended, number);
+            (*store)->report(*error);
+        });
+}
+
+void StoreFile::report(const std::optional<QString>& error) {
     // One line when saving starts to fail, not one per save.
     if (error && !failing_) logLine(QStringLiteral("couldn't save the %1: %2").arg(what_, *error));
     failing_ = error.has_value();

@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QMetaObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace tw {
@@ -19,8 +21,11 @@ namespace tw {
 // - a write goes to a temporary file next to the store that is synced and renamed over the old
 //   one, so the store is always whole; a failure says why, in the system's own words;
 // - saves may be coalesced: the first `save()` schedules one write a delay later (100 ms unless
-//   the store asks for another), changes in that window ride along, and `flush()` (at quit, on a terminating signal, at destruction) writes
-//   at once whatever is waiting.
+//   the store asks for another), changes in that window ride along, and `flush()` (at quit, on a
+//   terminating signal, at destruction) writes at once whatever is waiting or still on its way;
+// - a scheduled write is made off the main thread (MainQueue::background): syncing a file can
+//   wait long on a busy disk, and a slider's drag saves ten times a second while the frames run.
+//   A write replaces the file only when no later write of the store has replaced it already.
 // Temporaries are named "<store>.saving-XXXXXX"; the ones a killed process left behind are
 // removed when a store is opened, and nothing else in the folder is touched.
 // Main thread only.
@@ -69,7 +74,8 @@ public:
     void setContents(std::function<QByteArray()> contents) { contents_ = std::move(contents); }
     // Schedules a write of the contents (at most one per delay).
     void save();
-    // Writes a scheduled save now; nothing when none is waiting.
+    // Writes a scheduled save now, and again what a write still on its way holds; nothing when
+    // neither is waiting.
     void flush();
     bool saving() const { return pending_; }
 
@@ -83,6 +89,9 @@ private:
     // The file a write replaces: the path, or what it links to when it links to a regular file.
     QString target() const;
     void writeContents();
+    // Writes the contents on the queue's background worker.
+    void writeInBackground();
+    void report(const std::optional<QString>& error);
 
     QString path_;
     QString what_;
@@ -97,6 +106,17 @@ private:
     unsigned long long generation_ = 0;
     std::function<QByteArray()> contents_;
     std::shared_ptr<StoreFile*> self_;
+    // The order of this store's writes, shared with the writes on their way: each write has a
+    // number, and one whose file would replace a later one's is dropped.
+    struct Order {
+        std::mutex mutex;
+        std::uint64_t replaced = 0; // the latest write that replaced the file (under the mutex)
+        std::uint64_t given = 0;    // the latest write begun (main thread only)
+        std::uint64_t ended = 0;    // the latest write known to have ended, whatever its outcome (main thread only)
+    };
+    std::shared_ptr<Order> order_ = std::make_shared<Order>();
+    static std::optional<QString> writeInOrder(Order& order, std::uint64_t number, const QString& file,
+                                               const QByteArray& bytes);
     QMetaObject::Connection quitting_;
 };
 

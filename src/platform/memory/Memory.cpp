@@ -14,6 +14,13 @@ void ManualQueue::after(double seconds, Job job) {
     jobs_.push_back({clock_.media() + std::max(seconds, 0.0), next_++, std::move(job)});
 }
 
+void ManualQueue::background(Job work, Job done) {
+    async([work = std::move(work), done = std::move(done)] {
+        work();
+        done();
+    });
+}
+
 std::size_t ManualQueue::waiting() const {
     const std::lock_guard lock(mutex_);
     return jobs_.size();

@@ -28,6 +28,9 @@ class ManualClock final : public Clock {
 public:
     double media() const override { return media_; }
     double wall() const override { return wall_; }
+    // Moves only when a test spends it.
+    double cpu() const override { return cpu_; }
+    void spend(double seconds) { cpu_ += seconds; }
     void advance(double seconds) {
         media_ += seconds;
         wall_ += seconds;
@@ -38,6 +41,7 @@ public:
 private:
     double media_ = 1000.0;
     double wall_ = 1'796'000'000.0; // a December evening
+    double cpu_ = 0;
 };
 
 // A queue pumped by hand: `async` jobs run at the next `runPending`, delayed ones when the given
@@ -47,6 +51,8 @@ public:
     explicit ManualQueue(const Clock& clock) : clock_(clock) {}
     void async(Job job) override;
     void after(double seconds, Job job) override;
+    // Both parts run on the thread that pumps the queue, as one job at the next `runPending`.
+    void background(Job work, Job done) override;
     // Runs every job that is due now, including jobs those jobs queue; returns how many ran.
     int runPending();
     std::size_t waiting() const;

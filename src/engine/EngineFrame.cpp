@@ -1,6 +1,7 @@
 // One frame of the decoration engine. Most of its shape is about doing little when little
 // happens: windows are read only as often as something may have moved, idle chains are stepped
-// every other frame, and the frame rate drops to 30 when all is calm and to 8 when nothing shows.
+// every other frame, and the frame rate drops to 30 when all is calm, to one frame a beat of the
+// slow pace when steadily glowing chains are all that changes, and to 8 when nothing shows.
 #include "engine/Engine.h"
 
 #include "app/OverlayHost.h"
@@ -39,6 +40,13 @@ constexpr double longestSnap = 0.25;
 // Idle chains at the fast rate are stepped once this much frame time has gathered: every other
 // frame at 60 frames a second.
 constexpr double lightsStep = 1.0 / 31;
+// The beat pace: a calm desktop whose chains glow steadily changes on screen only at the beats
+// of the slow pace (gfx/Layer.h, SlowPace): a sway by fractions of a pixel and a glow by a few
+// levels wait for them, and a frame between two beats would find nothing to draw. So the frame
+// comes once a beat instead of three times.
+constexpr double beatRate = SlowPace::slowBeats;
+// At the beat pace a frame spans a beat, and may advance by this much after a late one.
+constexpr double longestBeatFrame = 0.15;
 constexpr int decoratedLimit = 8;
 
 void join(std::vector<std::uint32_t>& set, std::uint32_t id) {
@@ -80,7 +88,8 @@ void Engine::tick(DisplayLink& displayLink) {
     // The clamped frame time; the light show follows the rhythm in force.
     dt = std::max(dt, shortestFrame);
     show.rhythm = p.rhythm();
-    dt = std::min(dt, longestFrame);
+    const bool paced = displayLink.preferredFrameRateRange().preferred == beatRate;
+    dt = std::min(dt, paced ? longestBeatFrame : longestFrame);
 
     // The listener runs only while lights dance to music. setListening acts only on a change
     // of the wish, so a listener that failed to start is not retried every frame.
@@ -225,10 +234,16 @@ void Engine::tick(DisplayLink& displayLink) {
     const bool lively = busy(now) || snow.lively();
     const bool calm = !lively && !santa.ride;
     const bool wanted = windowsNeeded || dockWanted || dockLumvine || !used_.empty() || santaOn;
-    const double rate = !wanted ? 8 : calm ? 30 : 60;
+    // The beat pace while steadily glowing chains are all that changes, and no button is down
+    // (a drag may start any moment) nor the pointer near the bough (it may flick a bulb).
+    if (pointerState) buttonsDown_ = pointerState->buttons != 0;
+    const bool nearBough = bough && dockLumvine && snowPointer && brushRegion(*dockLumvine).contains(snowPointer->at);
+    const bool slowOnly = show.rhythm == Rhythm::steady && (!lumvines.empty() || dockLumvine) && !falling &&
+                          snow.piles.empty() && !tour && !neighbours.elfOutdoors() && !buttonsDown_ && !nearBough;
+    const double rate = !wanted ? 8 : !calm ? 60 : slowOnly ? beatRate : 30;
     // A change from 8 to 30 leaves the link at 8: both are the slow path, and the link goes
-    // fast again as soon as 60 is chosen.
-    if (rate == 8 || (rate == 60) != fast) {
+    // fast again as soon as 60 is chosen. The beat pace is left for 30 or 60 at once.
+    if (rate == 8 || (rate == 60) != fast || (rate == beatRate) != paced) {
         fast = rate == 60;
         displayLink.setPreferredFrameRateRange({std::min(30.0, rate), rate, rate});
     }
@@ -252,17 +267,28 @@ void Engine::tick(DisplayLink& displayLink) {
             const double lying = census.piles.at(id);
             piles << QStringLiteral("%1:%2/%3").arg(id).arg(lying, 0, 'f', 0).arg(room > 0 ? lying / room : 0, 0, 'f', 2);
         }
+        // What the overlays have repainted so far, the Dock's included: frames and device pixels.
+        int repaints = 0;
+        long long painted = 0;
+        for (const auto& [id, o] : overlays) {
+            repaints += o.host->repaints();
+            painted += o.host->paintedPixels();
+        }
+        if (dockOverlay) {
+            repaints += dockOverlay->host->repaints();
+            painted += dockOverlay->host->paintedPixels();
+        }
         std::fprintf(stderr,
                      "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s"
                      " flakes %d lumps %d piles [%s] calm %.2f flying %d resting %d carrying %.0f snowmen %d"
-                     " presents %d motes %d plough %d santa %s flights %lld\n",
+                     " presents %d motes %d plough %d santa %s flights %lld repaints %d painted %lld at %.3f\n",
                      displayLink.preferredFrameRateRange().preferred, qPrintable(chains.join(u',')),
                      qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence,
                      qPrintable(dockChain), census.flakes, census.chunks, qPrintable(piles.join(u',')), snow.calm(),
                      census.flying, census.resting, census.carrying, census.snowmen, census.gifts, census.motes,
                      census.ploughing ? 1 : 0,
                      santa.ride ? qPrintable(QString::number(santa.ride->screen().id)) : "none",
-                     static_cast<long long>(santa.flights));
+                     static_cast<long long>(santa.flights), repaints, painted, now);
         std::fflush(stderr);
     }
 }

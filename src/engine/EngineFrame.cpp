@@ -188,7 +188,14 @@ void Engine::tick(DisplayLink& displayLink) {
     // The window chains: every frame while busy or slow, else once enough time gathered.
     lightsDebt += dt;
     const bool drawn = busy(now) || !fast || lightsDebt >= lightsStep;
-    if (drawn) updateWindows(*snap, windowLights, now, lightsDebt, lightsUsed);
+    // At the beat pace the chains are stepped in whole thirtieths of a second and the rest is
+    // carried to the next frame: a rope's rest shape depends on the length of its steps (gravity
+    // against the links' pull, once a step), so steps that came with the timer's jitter kept a
+    // resting rope breathing by an eighth of a pixel and more, and it was drawn again at every
+    // beat. Their time ends the carried rest before now.
+    const double chainTime = paced ? std::round(lightsDebt * 30) / 30 : lightsDebt;
+    chainLag_ = lightsDebt - chainTime;
+    if (drawn) updateWindows(*snap, windowLights, now, chainTime, lightsUsed);
 
     // Snow; the displays it draws on join those the chains drew on.
     used_.assign(lightsUsed.begin(), lightsUsed.end());
@@ -223,8 +230,8 @@ void Engine::tick(DisplayLink& displayLink) {
     // The Dock chain keeps the window chains' pace and shares their time debt.
     if (drawn) {
         drawDock(layout, dockLights, snowPointer ? std::optional<QPointF>(snowPointer->at) : std::nullopt, now,
-                 lightsDebt);
-        lightsDebt = 0;
+                 chainTime);
+        lightsDebt -= chainTime;
     }
 
     // The desk snowman's hat wears the snow.

@@ -136,8 +136,12 @@ bool Engine::maskFor(const Lumvine& chain, const ScreenInfo& screen, const Windo
 namespace {
 
 // The parts of a frame of `dt` seconds: one, unless the frame is longer than a stall of the busy
-// pace lets a frame be (so only at the beat pace), then one per thirtieth of a second.
-int parts(double dt) { return dt > 0.05 ? std::max(1, int(std::lround(dt * 30))) : 1; }
+// pace lets a frame be (so only at the beat pace), then one per thirtieth of a second; none
+// when the beat pace carried all of a short frame's time to the next.
+int parts(double dt) {
+    if (!(dt > 0)) return 0;
+    return dt > 0.05 ? std::max(1, int(std::lround(dt * 30))) : 1;
+}
 
 } // namespace
 
@@ -145,16 +149,18 @@ void Engine::stepChain(Lumvine& chain, QPointF to, double dt, double now) {
     const Prefs& p = prefs_;
     const int n = parts(dt);
     const QPointF from = chain.origin;
+    const double end = now - chainLag_;
     for (int k = 1; k <= n; ++k) {
         // A move is first seen by this frame, so it lands in the last part, as it would have in
         // the frame at 30 that first saw it.
-        chain.step(k == n ? to : from, dt / n, now - dt * (1 - double(k) / n), p.swing(), p.breeze());
+        chain.step(k == n ? to : from, dt / n, end - dt * (1 - double(k) / n), p.swing(), p.breeze());
     }
 }
 
 void Engine::lightChain(Lumvine& chain, double now, double dt) {
     const int n = parts(dt);
-    for (int k = 1; k <= n; ++k) light(chain, now - dt * (1 - double(k) / n), dt / n);
+    const double end = now - chainLag_;
+    for (int k = 1; k <= n; ++k) light(chain, end - dt * (1 - double(k) / n), dt / n);
 }
 
 void Engine::light(Lumvine& chain, double now, double dt) {

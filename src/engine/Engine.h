@@ -254,8 +254,8 @@ private:
 
     // Whether a mouse button was down when the pointer was last read.
     bool buttonsDown_ = false;
-    // How long before now the chains' steps of this frame end: the time the beat pace carries
-    // to the next frame (EngineFrame.cpp).
+    // How long before now the chains' steps of this frame end: the time a calm pace carries to
+    // the next frame (EngineFrame.cpp).
     double chainLag_ = 0;
 
     // A line on standard error four times a second about what the frame does, for the desktop tests;

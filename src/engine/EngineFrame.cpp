@@ -188,12 +188,12 @@ void Engine::tick(DisplayLink& displayLink) {
     // The window chains: every frame while busy or slow, else once enough time gathered.
     lightsDebt += dt;
     const bool drawn = busy(now) || !fast || lightsDebt >= lightsStep;
-    // At the beat pace the chains are stepped in whole thirtieths of a second and the rest is
-    // carried to the next frame: a rope's rest shape depends on the length of its steps (gravity
-    // against the links' pull, once a step), so steps that came with the timer's jitter kept a
-    // resting rope breathing by an eighth of a pixel and more, and it was drawn again at every
-    // beat. Their time ends the carried rest before now.
-    const double chainTime = paced ? std::round(lightsDebt * 30) / 30 : lightsDebt;
+    // At the calm paces (30 and the beat pace) the chains are stepped in whole thirtieths of a
+    // second and the rest is carried to the next frame: a rope's rest shape depends on the length
+    // of its steps (gravity against the links' pull, once a step), so steps that came with the
+    // timer's jitter kept a resting rope breathing by an eighth of a pixel and more, and its wire
+    // and bulbs were drawn again at every beat. Their time ends the carried rest before now.
+    const double chainTime = !fast ? std::round(lightsDebt * 30) / 30 : lightsDebt;
     chainLag_ = lightsDebt - chainTime;
     if (drawn) updateWindows(*snap, windowLights, now, chainTime, lightsUsed);
 

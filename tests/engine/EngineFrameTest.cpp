@@ -407,25 +407,34 @@ TEST_F(EngineTest, OnlyTheOverlaysOfDisplaysThatCarrySomethingAreShown) {
     EXPECT_TRUE(engine->lightsUsed.empty());
 }
 
-TEST_F(EngineTest, AtTheBeatPaceARopeAtRestStaysAtRestWhateverTheTimersJitter) {
-    // A settled chain without the breeze, its frames a tenth of a second apart give or take a
-    // few milliseconds as a real timer's are: its wire and bulbs stay where they were drawn, and
-    // the overlay paints only at the glow's beats (five a second), never more.
-    windows.records = {window(10, QRectF(760, 450, 610, 420))};
-    start();
-    run(4);
-    ASSERT_EQ(rate(), 10);
-    for (int f = 0; f < 10; ++f) frame(0.1 + 0.004 * std::sin(1.7 * f));
-    OverlayHost& host = *engine->overlays.at(1).host;
-    const LumvineLayer& layer = *engine->layers.at(10).layer;
-    const QPainterPath cord = layer.cord->path();
-    std::vector<QPointF> at;
-    for (const LayerPtr& h : layer.holders) at.push_back(h->position());
-    const int before = host.repaints();
-    const double from = clock.media();
-    for (int f = 0; f < 80; ++f) frame(0.1 + 0.004 * std::sin(1.7 * f));
-    EXPECT_TRUE(layer.cord->path() == cord) << "the wire was laid again";
-    for (std::size_t i = 0; i < at.size(); ++i) EXPECT_EQ(layer.holders[i]->position(), at[i]) << "bulb " << i;
-    EXPECT_LE(host.repaints() - before, int(std::ceil((clock.media() - from) * SlowPace::glowBeats)) + 1);
-    EXPECT_GT(host.repaints() - before, 0) << "the glow still shows";
+TEST_F(EngineTest, AtTheCalmPacesARopeAtRestStaysAtRestWhateverTheTimersJitter) {
+    // A settled chain without the breeze, its frames at the calm pace of its rhythm (a tenth of
+    // a second for the steady glow, a thirtieth for the twinkle) give or take a few milliseconds
+    // as a real timer's are: its wire and bulbs stay where they were drawn. The steady glow's
+    // overlay then paints only at the glow's beats (five a second), never more.
+    for (const auto& [rhythm, length] : {std::pair{Rhythm::steady, 0.1}, std::pair{Rhythm::twinkle, 1.0 / 30}}) {
+        SCOPED_TRACE(rawValue(rhythm).toStdString());
+        prefs->rhythm = rhythm;
+        windows.records = {window(10, QRectF(760, 450, 610, 420))};
+        start();
+        run(4);
+        ASSERT_EQ(rate(), rhythm == Rhythm::steady ? 10 : 30);
+        auto jittered = [&, length = length](int f) { frame(length * (1 + 0.04 * std::sin(1.7 * f))); };
+        for (int f = 0; f < 30; ++f) jittered(f);
+        OverlayHost& host = *engine->overlays.at(1).host;
+        const LumvineLayer& layer = *engine->layers.at(10).layer;
+        const QPainterPath cord = layer.cord->path();
+        std::vector<QPointF> at;
+        for (const LayerPtr& h : layer.holders) at.push_back(h->position());
+        const int before = host.repaints();
+        const double from = clock.media();
+        while (clock.media() < from + 8) jittered(int(clock.media() * 1000));
+        EXPECT_TRUE(layer.cord->path() == cord) << "the wire was laid again";
+        for (std::size_t i = 0; i < at.size(); ++i) EXPECT_EQ(layer.holders[i]->position(), at[i]) << "bulb " << i;
+        if (rhythm == Rhythm::steady) {
+            EXPECT_LE(host.repaints() - before, int(std::ceil((clock.media() - from) * SlowPace::glowBeats)) + 1);
+            EXPECT_GT(host.repaints() - before, 0) << "the glow still shows";
+        }
+        engine.reset();
+    }
 }

@@ -62,6 +62,7 @@ void OverlayHost::frame() {
     const QRegion damage = renderer_.damage(Clock::shared().media());
     if (damage.isEmpty()) return;
     ++repaints_;
+    for (const QRect& r : damage) paintedPixels_ += (long long)r.width() * r.height();
     {
         // A picture of our own, not the window's backing store: the renderer's pixel loops draw
         // only into images.

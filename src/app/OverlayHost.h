@@ -49,6 +49,8 @@ public:
     void frame();
     // Pictures painted so far (each repaints only what changed).
     int repaints() const { return repaints_; }
+    // Device pixels repainted and sent so far, over all repaints.
+    long long paintedPixels() const { return paintedPixels_; }
 
 private:
     // The picture's pixels inside `pixels` as a cut window shows them: those its shapes show
@@ -67,6 +69,7 @@ private:
     std::vector<QRect> runs_;  // reshape's, kept for its buffer
     QImage shown_;             // whole()'s
     int repaints_ = 0;
+    long long paintedPixels_ = 0;
 };
 
 } // namespace tw

@@ -166,6 +166,15 @@ public:
     void screensChanged();
     // Eases every bulb of `chain` toward the light show's level for it.
     void light(Lumvine& chain, double now, double dt);
+    // A frame's `dt` seconds ending at `now` for `chain`: its step toward the origin `to` (the
+    // physics) or its light, in as many parts as frames at 30 a second would have taken when
+    // the frame is longer than a frame of the busy pace (at the beat pace), so that a chain
+    // swings, sways and glows the same whatever the frame rate.
+    void stepChain(Lumvine& chain, QPointF to, double dt, double now);
+    void lightChain(Lumvine& chain, double now, double dt);
+    // Where the pointer may flick the bulbs of the Dock's bough: the bulbs swing far beyond the
+    // Dock's own rectangle.
+    static QRectF brushRegion(const Lumvine& chain);
 
     // One description per display, compared to tell whether the arrangement changed.
     static std::vector<QString> shape(const std::vector<ScreenInfo>& screens);
@@ -243,6 +252,12 @@ private:
     std::map<std::uint32_t, LayerPtr> roots_;
     std::vector<std::uint32_t> used_, live_;
     std::vector<QRectF> holes_, pieces_;
+
+    // Whether a mouse button was down when the pointer was last read.
+    bool buttonsDown_ = false;
+    // How long before now the chains' steps of this frame end: the time a calm pace carries to
+    // the next frame (EngineFrame.cpp).
+    double chainLag_ = 0;
 
     // A line on standard error four times a second about what the frame does, for the desktop tests
     // and the desktop benchmarks; only when TINDLEWICK_ENGINE_TRACE is set.

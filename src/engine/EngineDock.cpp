@@ -120,15 +120,14 @@ void Engine::drawDock(const std::optional<DockLayout>& layout, bool lights, std:
 
         // Only the bough's bulbs stand free enough for the pointer to flick them.
         if (c.kind.type() == LumvineKind::Case::bough && previous && pointer) {
-            const QRectF region =
-                QRectF(c.origin, c.size).adjusted(-brushSide, -brushAbove, brushSide, brushAbove);
+            const QRectF region = brushRegion(c);
             if ((region.contains(*pointer) || region.contains(*previous)) &&
                 c.brush(*previous, *pointer, dt, p.swing()))
                 lastActive = now;
         }
 
-        c.step(rect.topLeft(), dt, now, p.swing(), p.breeze());
-        light(c, now, dt);
+        stepChain(c, rect.topLeft(), dt, now);
+        lightChain(c, now, dt);
 
         Layer& root = *layout->overlay->root();
         if (!dockLayer) {
@@ -149,12 +148,16 @@ void Engine::drawDock(const std::optional<DockLayout>& layout, bool lights, std:
         window.hide();
 }
 
+QRectF Engine::brushRegion(const Lumvine& chain) {
+    return QRectF(chain.origin, chain.size).adjusted(-brushSide, -brushAbove, brushSide, brushAbove);
+}
+
 void Engine::retireDockLumvine(double now, double dt) {
     if (!dockLumvine) return;
     Lumvine& c = *dockLumvine;
     if (!c.dying) c.dying = now;
     // Dimmed toward dark; a fading chain is neither stepped nor brushed.
-    light(c, now, dt);
+    lightChain(c, now, dt);
 
     if (!screens.empty() && dockLayer && dockOverlay) {
         auto on = std::find_if(screens.begin(), screens.end(), [&](const ScreenInfo& s) { return s.id == c.screen; });

@@ -1,6 +1,7 @@
 // One frame of the decoration engine. Most of its shape is about doing little when little
 // happens: windows are read only as often as something may have moved, idle chains are stepped
-// every other frame, and the frame rate drops to 30 when all is calm and to 8 when nothing shows.
+// every other frame, and the frame rate drops to 30 when all is calm, to one frame a beat of the
+// slow pace when steadily glowing chains are all that changes, and to 8 when nothing shows.
 #include "engine/Engine.h"
 
 #include "app/OverlayHost.h"
@@ -39,6 +40,13 @@ constexpr double longestSnap = 0.25;
 // Idle chains at the fast rate are stepped once this much frame time has gathered: every other
 // frame at 60 frames a second.
 constexpr double lightsStep = 1.0 / 31;
+// The beat pace: a calm desktop whose chains glow steadily changes on screen only at the beats
+// of the slow pace (gfx/Layer.h, SlowPace): a sway by fractions of a pixel and a glow by a few
+// levels wait for them, and a frame between two beats would find nothing to draw. So the frame
+// comes once a beat instead of three times.
+constexpr double beatRate = SlowPace::slowBeats;
+// At the beat pace a frame spans a beat, and may advance by this much after a late one.
+constexpr double longestBeatFrame = 0.15;
 constexpr int decoratedLimit = 8;
 
 void join(std::vector<std::uint32_t>& set, std::uint32_t id) {
@@ -82,7 +90,8 @@ void Engine::tick(DisplayLink& displayLink) {
     // The clamped frame time; the light show follows the rhythm in force.
     dt = std::max(dt, shortestFrame);
     show.rhythm = p.rhythm();
-    dt = std::min(dt, longestFrame);
+    const bool paced = displayLink.preferredFrameRateRange().preferred == beatRate;
+    dt = std::min(dt, paced ? longestBeatFrame : longestFrame);
 
     // The listener runs only while lights dance to music. setListening acts only on a change
     // of the wish, so a listener that failed to start is not retried every frame.
@@ -181,7 +190,14 @@ void Engine::tick(DisplayLink& displayLink) {
     // The window chains: every frame while busy or slow, else once enough time gathered.
     lightsDebt += dt;
     const bool drawn = busy(now) || !fast || lightsDebt >= lightsStep;
-    if (drawn) updateWindows(*snap, windowLights, now, lightsDebt, lightsUsed);
+    // At the calm paces (30 and the beat pace) the chains are stepped in whole thirtieths of a
+    // second and the rest is carried to the next frame: a rope's rest shape depends on the length
+    // of its steps (gravity against the links' pull, once a step), so steps that came with the
+    // timer's jitter kept a resting rope breathing by an eighth of a pixel and more, and its wire
+    // and bulbs were drawn again at every beat. Their time ends the carried rest before now.
+    const double chainTime = !fast ? std::round(lightsDebt * 30) / 30 : lightsDebt;
+    chainLag_ = lightsDebt - chainTime;
+    if (drawn) updateWindows(*snap, windowLights, now, chainTime, lightsUsed);
 
     // Snow; the displays it draws on join those the chains drew on.
     used_.assign(lightsUsed.begin(), lightsUsed.end());
@@ -216,8 +232,8 @@ void Engine::tick(DisplayLink& displayLink) {
     // The Dock chain keeps the window chains' pace and shares their time debt.
     if (drawn) {
         drawDock(layout, dockLights, snowPointer ? std::optional<QPointF>(snowPointer->at) : std::nullopt, now,
-                 lightsDebt);
-        lightsDebt = 0;
+                 chainTime);
+        lightsDebt -= chainTime;
     }
 
     // The desk snowman's hat wears the snow.
@@ -227,10 +243,16 @@ void Engine::tick(DisplayLink& displayLink) {
     const bool lively = busy(now) || snow.lively();
     const bool calm = !lively && !santa.ride;
     const bool wanted = windowsNeeded || dockWanted || dockLumvine || !used_.empty() || santaOn;
-    const double rate = !wanted ? 8 : calm ? 30 : 60;
+    // The beat pace while steadily glowing chains are all that changes, and no button is down
+    // (a drag may start any moment) nor the pointer near the bough (it may flick a bulb).
+    if (pointerState) buttonsDown_ = pointerState->buttons != 0;
+    const bool nearBough = bough && dockLumvine && snowPointer && brushRegion(*dockLumvine).contains(snowPointer->at);
+    const bool slowOnly = show.rhythm == Rhythm::steady && (!lumvines.empty() || dockLumvine) && !falling &&
+                          snow.piles.empty() && !tour && !neighbours.elfOutdoors() && !buttonsDown_ && !nearBough;
+    const double rate = !wanted ? 8 : !calm ? 60 : slowOnly ? beatRate : 30;
     // A change from 8 to 30 leaves the link at 8: both are the slow path, and the link goes
-    // fast again as soon as 60 is chosen.
-    if (rate == 8 || (rate == 60) != fast) {
+    // fast again as soon as 60 is chosen. The beat pace is left for 30 or 60 at once.
+    if (rate == 8 || (rate == 60) != fast || (rate == beatRate) != paced) {
         fast = rate == 60;
         displayLink.setPreferredFrameRateRange({std::min(30.0, rate), rate, rate});
     }
@@ -271,17 +293,28 @@ void Engine::traceLine(const DisplayLink& displayLink, double now) {
         frames << QStringLiteral("%1/%2/%3").arg(f.gap, 0, 'f', 2).arg(f.wall, 0, 'f', 3).arg(f.cpu, 0, 'f', 3);
     }
     frameCostCount_ = 0;
+    // What the overlays have repainted so far, the Dock's included: frames and device pixels.
+    int repaints = 0;
+    long long painted = 0;
+    for (const auto& [id, o] : overlays) {
+        repaints += o.host->repaints();
+        painted += o.host->paintedPixels();
+    }
+    if (dockOverlay) {
+        repaints += dockOverlay->host->repaints();
+        painted += dockOverlay->host->paintedPixels();
+    }
     std::fprintf(stderr,
                  "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s"
                  " flakes %d lumps %d piles [%s] calm %.2f flying %d resting %d carrying %.0f snowmen %d"
-                 " presents %d motes %d plough %d santa %s flights %lld frames [%s]\n",
+                 " presents %d motes %d plough %d santa %s flights %lld repaints %d painted %lld at %.3f frames [%s]\n",
                  displayLink.preferredFrameRateRange().preferred, qPrintable(chains.join(u',')),
                  qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence,
                  qPrintable(dockChain), census.flakes, census.chunks, qPrintable(piles.join(u',')), snow.calm(),
                  census.flying, census.resting, census.carrying, census.snowmen, census.gifts, census.motes,
                  census.ploughing ? 1 : 0,
                  santa.ride ? qPrintable(QString::number(santa.ride->screen().id)) : "none",
-                 static_cast<long long>(santa.flights), qPrintable(frames.join(u',')));
+                 static_cast<long long>(santa.flights), repaints, painted, now, qPrintable(frames.join(u',')));
     std::fflush(stderr);
 }
 

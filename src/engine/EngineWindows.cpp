@@ -49,7 +49,7 @@ void Engine::updateWindows(const WindowSnapshot& snap, bool on, double now, doub
                 }
                 c.z = w.z;
                 c.screen = w.screen;
-                c.step(w.frame.topLeft(), dt, now, p.swing(), p.breeze());
+                stepChain(c, w.frame.topLeft(), dt, now);
             } else {
                 // Seeded by the window's number, a window always gets the same chain. It is first
                 // stepped in the next update.
@@ -93,7 +93,7 @@ void Engine::updateWindows(const WindowSnapshot& snap, bool on, double now, doub
         if (o == overlays.end()) continue;
 
         if (std::find(drawn.begin(), drawn.end(), s->id) == drawn.end()) drawn.push_back(s->id);
-        light(c, now, dt);
+        lightChain(c, now, dt);
 
         // The layer is made in the display's overlay; one made for another display goes.
         auto entry = layers.find(id);
@@ -131,6 +131,36 @@ bool Engine::maskFor(const Lumvine& chain, const ScreenInfo& screen, const Windo
     const QRectF& q = screen.quartz;
     for (QRectF& r : pieces_) r = QRectF(r.left() - q.left(), q.height() - (r.bottom() - q.top()), r.width(), r.height());
     return true;
+}
+
+namespace {
+
+// The parts of a frame of `dt` seconds: one, unless the frame is longer than a stall of the busy
+// pace lets a frame be (so only at the beat pace), then one per thirtieth of a second; none
+// when the beat pace carried all of a short frame's time to the next.
+int parts(double dt) {
+    if (!(dt > 0)) return 0;
+    return dt > 0.05 ? std::max(1, int(std::lround(dt * 30))) : 1;
+}
+
+} // namespace
+
+void Engine::stepChain(Lumvine& chain, QPointF to, double dt, double now) {
+    const Prefs& p = prefs_;
+    const int n = parts(dt);
+    const QPointF from = chain.origin;
+    const double end = now - chainLag_;
+    for (int k = 1; k <= n; ++k) {
+        // A move is first seen by this frame, so it lands in the last part, as it would have in
+        // the frame at 30 that first saw it.
+        chain.step(k == n ? to : from, dt / n, end - dt * (1 - double(k) / n), p.swing(), p.breeze());
+    }
+}
+
+void Engine::lightChain(Lumvine& chain, double now, double dt) {
+    const int n = parts(dt);
+    const double end = now - chainLag_;
+    for (int k = 1; k <= n; ++k) light(chain, end - dt * (1 - double(k) / n), dt / n);
 }
 
 void Engine::light(Lumvine& chain, double now, double dt) {

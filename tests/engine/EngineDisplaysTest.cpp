@@ -111,14 +111,20 @@ TEST_F(DisplaysTest, WhatCountsAsANewArrangement) {
     }
 }
 
-TEST_F(DisplaysTest, AfterADisplayChangeACalmDesktopGoesBackToThirty) {
-    start();
-    run(3);
-    ASSERT_EQ(rate(), 30);
-    screens.changed();
-    EXPECT_EQ(rate(), 60) << "a new link starts fast";
-    frame();
-    EXPECT_EQ(rate(), 30);
+TEST_F(DisplaysTest, AfterADisplayChangeACalmDesktopGoesBackToItsCalmPace) {
+    // Thirty with twinkling chains, a frame a beat with steadily glowing ones.
+    for (const auto& [rhythm, calm] : {std::pair{Rhythm::twinkle, 30.0}, std::pair{Rhythm::steady, 10.0}}) {
+        SCOPED_TRACE(rawValue(rhythm).toStdString());
+        prefs->rhythm = rhythm;
+        start();
+        run(3);
+        ASSERT_EQ(rate(), calm);
+        screens.changed();
+        EXPECT_EQ(rate(), 60) << "a new link starts fast";
+        frame();
+        EXPECT_EQ(rate(), calm);
+        engine.reset();
+    }
 }
 
 TEST_F(DisplaysTest, WithNoDisplayNoFrameRunsUntilOneComesBack) {

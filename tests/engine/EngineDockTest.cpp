@@ -489,6 +489,24 @@ TEST_F(DockTest, ThePointerBrushesTheBoughsBulbsButNotAStrands) {
     }
 }
 
+TEST_F(DockTest, TheCalmBoughWaitsForTheBeatsUnlessThePointerIsNearEnoughToFlickIt) {
+    // A calm bough glowing steadily is drawn a frame a beat; a pointer resting near it may
+    // flick a bulb any moment, so the frame comes at the calm 30 while it is there.
+    panelOn(DockEdge::bottom, 1100);
+    pointer.state.position = QPointF(100, 100);
+    startAndSettle();
+    ASSERT_TRUE(engine->dockLumvine);
+    EXPECT_EQ(rate(), 10);
+    const Lumvine& c = chain();
+    const QPointF near(c.x[std::size_t(c.bulbs[0].p)], c.y[std::size_t(c.bulbs[0].p)] - 60);
+    for (const auto& [at, expected] : {std::pair{near, 30.0}, std::pair{QPointF(100, 100), 10.0}}) {
+        pointer.state.position = at;
+        frame(step);
+        frame(step);
+        EXPECT_EQ(rate(), expected) << at.x() << ", " << at.y();
+    }
+}
+
 TEST_F(DockTest, ADockOnASecondDisplayIsDrawnWhereItIs) {
     // A smaller display to the right, its bottom 360 pt above the first one's: its bottom-left
     // origin is far from the first display's, which the Dock layer's offset must account for.

@@ -2,6 +2,7 @@
 
 #include "app/OverlayHost.h"
 #include "platform/x11/Overlay.h"
+#include "lights/LumvineLayer.h"
 
 #include <QRegularExpression>
 
@@ -45,7 +46,7 @@ TEST_F(EngineTest, RateIsEightWhenNothingIsWantedAndTheRangeIsSetEveryFrame) {
     EXPECT_FALSE(engine->fast);
 }
 
-TEST_F(EngineTest, RateIsSixtyWhileWindowsAreBusyAndThirtyOnceAllIsCalm) {
+TEST_F(EngineTest, RateIsSixtyWhileWindowsAreBusyAndTheBeatPaceOnceAllIsCalm) {
     windows.records = {window(10, frontFrame)};
     start();
     // The first frame has too little lights debt for an idle chain update, and drops to 30;
@@ -60,11 +61,12 @@ TEST_F(EngineTest, RateIsSixtyWhileWindowsAreBusyAndThirtyOnceAllIsCalm) {
     run(2.4);
     EXPECT_EQ(rate(), 60);
     run(0.2);
-    EXPECT_EQ(link().preferredFrameRateRange(), (FrameRateRange{30, 30, 30}));
+    // Calm, and a steady glow is all that changes: a frame at each beat of the slow pace.
+    EXPECT_EQ(link().preferredFrameRateRange(), (FrameRateRange{10, 10, 10}));
     EXPECT_FALSE(engine->fast);
     const int changes = link().rangeChanges;
     frames(10);
-    EXPECT_EQ(link().rangeChanges, changes) << "a steady 30 leaves the link alone";
+    EXPECT_EQ(link().rangeChanges, changes) << "a steady pace leaves the link alone";
 
     // A settings change wakes the engine through the main queue: busy for 2.5 s.
     prefs->brightness = 0.9;
@@ -74,7 +76,79 @@ TEST_F(EngineTest, RateIsSixtyWhileWindowsAreBusyAndThirtyOnceAllIsCalm) {
     run(2.45);
     EXPECT_EQ(rate(), 60);
     run(0.1);
-    EXPECT_EQ(rate(), 30);
+    EXPECT_EQ(rate(), 10);
+}
+
+TEST_F(EngineTest, TheBeatPaceHoldsOnlyWhileSteadyChainsAreAllThatChanges) {
+    // A calm chain on a window; then what a frame finds decides between a frame a beat (10 a
+    // second) and the calm 30.
+    struct Case {
+        const char* what;
+        std::function<void(EngineTest&)> set;
+        double rate;
+    };
+    const std::vector<Case> cases = {
+        {"a steady glow", [](EngineTest&) {}, 10},
+        {"the twinkle, whose fades show more than a level a frame",
+         [](EngineTest& t) { t.prefs->rhythm = Rhythm::twinkle; }, 30},
+        {"a button held down: a drag may start any moment",
+         [](EngineTest& t) { t.pointer.state.buttons = Pointer::left; }, 30},
+        {"the tour's preview", [](EngineTest& t) { t.engine->neighbours.tourActive = [] { return true; }; }, 30},
+        {"the elf out of his cabin", [](EngineTest& t) { t.engine->neighbours.elfOutdoors = [] { return true; }; }, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        windows.records = {window(10, frontFrame)};
+        start();
+        run(3);
+        ASSERT_EQ(rate(), 10);
+        c.set(*this);
+        // Past the snapshot's pace, so the buttons are read.
+        run(0.3);
+        EXPECT_EQ(rate(), c.rate);
+        pointer.state.buttons = 0;
+        prefs->rhythm = Rhythm::steady;
+        engine.reset();
+    }
+}
+
+TEST_F(EngineTest, AFrameAtTheBeatPaceStepsAndLightsAChainAsThreeFramesAtThirtyWould) {
+    // With the breeze on, a chain sways and glows over ten seconds of frames a tenth of a
+    // second apart exactly as a copy of it stepped and lit three times a frame, a thirtieth of
+    // a second each, ending where the frames end: the beat pace changes how often the chain is
+    // drawn, not how it moves.
+    prefs->breeze = true;
+    windows.records = {window(10, frontFrame)};
+    start();
+    run(3);
+    ASSERT_EQ(rate(), 10);
+    ASSERT_EQ(engine->lumvines.size(), 1u);
+    Lumvine copy = engine->lumvines.at(10);
+    const Lumvine settled = copy;
+    double wide = 0; // the farthest a bulb swung, so the comparison is of a moving chain
+    for (int f = 0; f < 100; ++f) {
+        const double before = clock.media();
+        frame(0.1);
+        const double now = clock.media(), dt = now - before;
+        for (int k = 1; k <= 3; ++k) {
+            const double at = now - dt * (1 - k / 3.0);
+            copy.step(copy.origin, dt / 3, at, prefs->swing(), true);
+            engine->light(copy, at, dt / 3);
+        }
+        const Lumvine& chain = engine->lumvines.at(10);
+        ASSERT_EQ(chain.bulbs.size(), copy.bulbs.size());
+        for (std::size_t i = 0; i < copy.x.size(); ++i) {
+            ASSERT_NEAR(chain.x[i], copy.x[i], 1e-6) << "frame " << f << " point " << i;
+            ASSERT_NEAR(chain.y[i], copy.y[i], 1e-6) << "frame " << f << " point " << i;
+        }
+        for (std::size_t i = 0; i < copy.bulbs.size(); ++i) {
+            ASSERT_NEAR(chain.bulbs[i].angle, copy.bulbs[i].angle, 1e-6) << "frame " << f << " bulb " << i;
+            ASSERT_NEAR(chain.bulbs[i].bright, copy.bulbs[i].bright, 1e-6) << "frame " << f << " bulb " << i;
+            wide = std::max(wide, std::abs(chain.bulbs[i].angle - settled.bulbs[i].angle));
+        }
+    }
+    EXPECT_EQ(rate(), 10);
+    EXPECT_GT(wide, 0.001) << "the breeze swings the bulbs";
 }
 
 TEST_F(EngineTest, SettingsChangeSetsLastActiveWhenTheQueuedWakeRuns) {
@@ -389,4 +463,36 @@ TEST_F(EngineTest, TheTraceReportsEveryFramesGapAndWork) {
     testing::internal::CaptureStderr();
     frames(30);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(EngineTest, AtTheCalmPacesARopeAtRestStaysAtRestWhateverTheTimersJitter) {
+    // A settled chain without the breeze, its frames at the calm pace of its rhythm (a tenth of
+    // a second for the steady glow, a thirtieth for the twinkle) give or take a few milliseconds
+    // as a real timer's are: its wire and bulbs stay where they were drawn. The steady glow's
+    // overlay then paints only at the glow's beats (five a second), never more.
+    for (const auto& [rhythm, length] : {std::pair{Rhythm::steady, 0.1}, std::pair{Rhythm::twinkle, 1.0 / 30}}) {
+        SCOPED_TRACE(rawValue(rhythm).toStdString());
+        prefs->rhythm = rhythm;
+        windows.records = {window(10, QRectF(760, 450, 610, 420))};
+        start();
+        run(4);
+        ASSERT_EQ(rate(), rhythm == Rhythm::steady ? 10 : 30);
+        auto jittered = [&, length = length](int f) { frame(length * (1 + 0.04 * std::sin(1.7 * f))); };
+        for (int f = 0; f < 30; ++f) jittered(f);
+        OverlayHost& host = *engine->overlays.at(1).host;
+        const LumvineLayer& layer = *engine->layers.at(10).layer;
+        const QPainterPath cord = layer.cord->path();
+        std::vector<QPointF> at;
+        for (const LayerPtr& h : layer.holders) at.push_back(h->position());
+        const int before = host.repaints();
+        const double from = clock.media();
+        while (clock.media() < from + 8) jittered(int(clock.media() * 1000));
+        EXPECT_TRUE(layer.cord->path() == cord) << "the wire was laid again";
+        for (std::size_t i = 0; i < at.size(); ++i) EXPECT_EQ(layer.holders[i]->position(), at[i]) << "bulb " << i;
+        if (rhythm == Rhythm::steady) {
+            EXPECT_LE(host.repaints() - before, int(std::ceil((clock.media() - from) * SlowPace::glowBeats)) + 1);
+            EXPECT_GT(host.repaints() - before, 0) << "the glow still shows";
+        }
+        engine.reset();
+    }
 }

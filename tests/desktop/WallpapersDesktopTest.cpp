@@ -60,6 +60,14 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
     });
     tick.start(1);
     since.start();
+    // The wait ends inside the callback that says the step is done, before the timer fires
+    // again: the time since its last tick counts too, or a pause in that callback goes unseen.
+    const auto waitAndCount = [&](const std::function<bool()>& done) {
+        const bool ended = waitFor(done);
+        longest = std::max(longest, since.nsecsElapsed());
+        afterCall = std::max(afterCall, since.nsecsElapsed());
+        return ended;
+    };
     if (step == "nothing") {
         // What the store holds is no picture of ours.
         m.refresh();
@@ -76,7 +84,7 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
             }
             return true;
         };
-        ASSERT_TRUE(waitFor(fits));
+        ASSERT_TRUE(waitAndCount(fits));
     } else if (step == "workspace") {
         m.watch();
         m.refresh();
@@ -93,7 +101,7 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
             }
             return m.current() == id;
         };
-        ASSERT_TRUE(waitFor(follows));
+        ASSERT_TRUE(waitAndCount(follows));
     } else if (step == "apply") {
         m.apply(qEnvironmentVariable("TW_WALLPAPER_ID"));
         longest = std::max(longest, since.nsecsElapsed());
@@ -102,7 +110,7 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
         // apply() returned at once; the preparation runs on the worker and its answer comes back
         // through the main loop.
         EXPECT_EQ(m.working(), qEnvironmentVariable("TW_WALLPAPER_ID"));
-        ASSERT_TRUE(waitFor([&] { return !m.working().has_value(); }));
+        ASSERT_TRUE(waitAndCount([&] { return !m.working().has_value(); }));
         // Shown unless the script made the desktop refuse it.
         if (qEnvironmentVariable("TW_WALLPAPER_SHOWN") == QLatin1String("no")) EXPECT_EQ(m.current(), std::nullopt);
         else EXPECT_EQ(m.current(), qEnvironmentVariable("TW_WALLPAPER_ID"));
@@ -115,7 +123,7 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
         EXPECT_TRUE(m.canRestore());
         m.restore();
         // Some stores put the pictures back at once, others after a round trip.
-        ASSERT_TRUE(waitFor([&] { return !m.canRestore(); }));
+        ASSERT_TRUE(waitAndCount([&] { return !m.canRestore(); }));
         EXPECT_EQ(m.current(), std::nullopt);
         EXPECT_FALSE(Defaults::shared().has("originalWallpapers"));
     }

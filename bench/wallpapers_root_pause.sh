@@ -12,7 +12,8 @@ harness_start_x "${size}x24" || exit 1
 ids=(cabin snowday village treefarm sweater fireside aurora candy sleigh nook cookies ornaments)
 apply() {
   TW_WALLPAPER_STEP=apply TW_WALLPAPER_ID=$1 "$tests" --gtest_filter='WallpapersOnTheDesktop.*' 2>&1 |
-    sed -n 's/^longest main-thread timer gap after the call returned: \(.*\)/\1/p'
+    sed -n -e 's/^longest main-thread timer gap after the call returned: \(.*\)/gap \1/p' \
+      -e 's/^longest main-thread sleep between ticks after the call returned: \(.*\)/, asleep \1/p' | tr -d '\n'
 }
 n=0
 for compositor in none picom; do

@@ -66,6 +66,11 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
     const QString step = qEnvironmentVariable("TW_WALLPAPER_STEP");
     if (step.isEmpty()) GTEST_SKIP() << "run by test_wallpapers_gnome.sh and test_wallpapers_root.sh";
     Wallpapers m;
+    // The running program opened its connection to the X server and chose its desktop's store
+    // long before a choice: their first use here, which connects and asks the server a dozen
+    // questions, is not what is measured.
+    Screens::shared().displays();
+    DesktopPicture::shared().store();
     // The longest wait of a 1 ms timer on the main thread while the step runs, and the longest
     // time between two ticks that the thread spent asleep: neither running nor waiting for a
     // processor. Other work on the machine lengthens the gaps; only waiting (for the X server, a

@@ -47,17 +47,18 @@ const char* const recordAtom = "_TINDLEWICK_WALLPAPERS";
 // thread's and the upload thread's are to one server): each name is asked for once, so reading
 // the root's properties takes no round trip more than the reads themselves.
 std::uint32_t atom(xcb_connection_t* c, const char* name) {
-    static std::mutex mutex;
-    static std::map<std::string, std::uint32_t, std::less<>> known;
+    // Never destroyed: the upload thread may still ask while the program's statics go.
+    static auto* mutex = new std::mutex;
+    static auto* known = new std::map<std::string, std::uint32_t, std::less<>>;
     {
-        const std::lock_guard lock(mutex);
-        if (const auto it = known.find(std::string_view(name)); it != known.end()) return it->second;
+        const std::lock_guard lock(*mutex);
+        if (const auto it = known->find(std::string_view(name)); it != known->end()) return it->second;
     }
     xcb_generic_error_t* error = nullptr;
     auto r = x11::take(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), &error), error);
     if (!r || r->atom == XCB_ATOM_NONE) return XCB_ATOM_NONE;
-    const std::lock_guard lock(mutex);
-    known.emplace(name, r->atom);
+    const std::lock_guard lock(*mutex);
+    known->emplace(name, r->atom);
     return r->atom;
 }
 

@@ -151,16 +151,17 @@ bool sync(xcb_connection_t* c) {
     return !failed;
 }
 
-// Returns once the server has answered at once for a while, or after at most 300 ms. A
+// Returns once the server has answered at once for about 40 ms, or after at most 300 ms. A
 // compositor repaints the whole screen from a new root picture, starting a few milliseconds
-// after the properties change and taking requests of several milliseconds each at 4K; a round
-// trip the main thread makes meanwhile waits for the request under way.
+// after the properties change (later on a busy machine) and taking requests of several
+// milliseconds each at 4K; a round trip the main thread makes meanwhile waits for the request
+// under way.
 void awaitQuiet(xcb_connection_t* c) {
     using namespace std::chrono_literals;
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + 300ms;
     int quiet = 0;
-    while (quiet < 10 && Clock::now() < until) {
+    while (quiet < 20 && Clock::now() < until) {
         std::this_thread::sleep_for(2ms);
         const auto asked = Clock::now();
         sync(c);

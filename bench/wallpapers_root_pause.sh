@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The longest wait of a 1 ms timer on the main thread while a painting is prepared and set as the
-# root window's picture of one large display (openbox, no desktop window), with and without picom.
+# root window's picture of one large display (openbox, no desktop window), with and without picom,
+# and the longest of those waits the thread spent asleep (not running, not queued for a
+# processor): on a busy machine the gaps grow with the queueing, the sleep only with real waits.
 # Usage: bench/wallpapers_root_pause.sh [tw_desktop_tests] [WxH] [runs]
 here=$(cd "$(dirname "$0")" && pwd)
 tests=${1:-$here/../build/tests/tw_desktop_tests}

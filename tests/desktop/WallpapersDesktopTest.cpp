@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <cstdio>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -42,24 +44,61 @@ bool waitFor(const std::function<bool()>& done) {
     return true;
 }
 
+// The calling thread's time on a processor (exact up to now) and in the run queue waiting for
+// one (the kernel's scheduler statistics, final once the thread runs), in nanoseconds; nothing
+// where the kernel keeps no such statistics.
+struct ThreadTimes {
+    qint64 ran = 0, queued = 0;
+};
+std::optional<ThreadTimes> threadTimes() {
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    timespec cpu{};
+    if (!file.open(QIODevice::ReadOnly) || clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) != 0) return std::nullopt;
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    bool read = false;
+    ThreadTimes t{qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec, fields.size() >= 2 ? fields[1].toLongLong(&read) : 0};
+    return read ? std::optional(t) : std::nullopt;
+}
+
 } // namespace
 
 TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
     const QString step = qEnvironmentVariable("TW_WALLPAPER_STEP");
     if (step.isEmpty()) GTEST_SKIP() << "run by test_wallpapers_gnome.sh and test_wallpapers_root.sh";
     Wallpapers m;
-    // The longest wait of a 1 ms timer on the main thread while the step runs.
+    // The running program opened its connection to the X server and chose its desktop's store
+    // long before a choice: their first use here, which connects and asks the server a dozen
+    // questions, is not what is measured.
+    Screens::shared().displays();
+    DesktopPicture::shared().store();
+    // The longest wait of a 1 ms timer on the main thread while the step runs, and the longest
+    // time between two ticks that the thread spent asleep: neither running nor waiting for a
+    // processor. Other work on the machine lengthens the gaps; only waiting (for the X server, a
+    // lock, the disk) lengthens the sleep beyond the timer's own millisecond.
     QElapsedTimer since;
-    qint64 longest = 0, afterCall = 0;
+    qint64 longest = 0, afterCall = 0, asleepAfterCall = 0;
+    std::optional<ThreadTimes> times = threadTimes();
+    const auto count = [&] {
+        const qint64 gap = since.nsecsElapsed();
+        longest = std::max(longest, gap);
+        afterCall = std::max(afterCall, gap);
+        const std::optional<ThreadTimes> now = threadTimes();
+        if (times && now) asleepAfterCall = std::max(asleepAfterCall, gap - (now->ran - times->ran) - (now->queued - times->queued));
+        times = now;
+        since.restart();
+    };
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, since.nsecsElapsed());
-        afterCall = std::max(afterCall, since.nsecsElapsed());
-        since.restart();
-    });
+    QObject::connect(&tick, &QTimer::timeout, count);
     tick.start(1);
     since.start();
+    // The wait ends inside the callback that says the step is done, before the timer fires
+    // again: the time since its last tick counts too, or a pause in that callback goes unseen.
+    const auto waitAndCount = [&](const std::function<bool()>& done) {
+        const bool ended = waitFor(done);
+        count();
+        return ended;
+    };
     if (step == "nothing") {
         // What the store holds is no picture of ours.
         m.refresh();
@@ -76,7 +115,7 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
             }
             return true;
         };
-        ASSERT_TRUE(waitFor(fits));
+        ASSERT_TRUE(waitAndCount(fits));
     } else if (step == "workspace") {
         m.watch();
         m.refresh();
@@ -93,16 +132,15 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
             }
             return m.current() == id;
         };
-        ASSERT_TRUE(waitFor(follows));
+        ASSERT_TRUE(waitAndCount(follows));
     } else if (step == "apply") {
         m.apply(qEnvironmentVariable("TW_WALLPAPER_ID"));
-        longest = std::max(longest, since.nsecsElapsed());
-        since.restart();
-        afterCall = 0;
+        count();
+        afterCall = asleepAfterCall = 0;
         // apply() returned at once; the preparation runs on the worker and its answer comes back
         // through the main loop.
         EXPECT_EQ(m.working(), qEnvironmentVariable("TW_WALLPAPER_ID"));
-        ASSERT_TRUE(waitFor([&] { return !m.working().has_value(); }));
+        ASSERT_TRUE(waitAndCount([&] { return !m.working().has_value(); }));
         // Shown unless the script made the desktop refuse it.
         if (qEnvironmentVariable("TW_WALLPAPER_SHOWN") == QLatin1String("no")) EXPECT_EQ(m.current(), std::nullopt);
         else EXPECT_EQ(m.current(), qEnvironmentVariable("TW_WALLPAPER_ID"));
@@ -115,10 +153,11 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
         EXPECT_TRUE(m.canRestore());
         m.restore();
         // Some stores put the pictures back at once, others after a round trip.
-        ASSERT_TRUE(waitFor([&] { return !m.canRestore(); }));
+        ASSERT_TRUE(waitAndCount([&] { return !m.canRestore(); }));
         EXPECT_EQ(m.current(), std::nullopt);
         EXPECT_FALSE(Defaults::shared().has("originalWallpapers"));
     }
     std::printf("longest main-thread timer gap: %.1f ms\n", longest / 1e6);
     std::printf("longest main-thread timer gap after the call returned: %.1f ms\n", afterCall / 1e6);
+    if (times) std::printf("longest main-thread sleep between ticks after the call returned: %.1f ms\n", asleepAfterCall / 1e6);
 }

@@ -18,9 +18,14 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
 
 namespace tw {
 
@@ -38,10 +43,23 @@ constexpr int readLimitMB = 512;
 
 const char* const recordAtom = "_TINDLEWICK_WALLPAPERS";
 
+// An atom is the server's for its whole life and the same on every connection to it (the main
+// thread's and the upload thread's are to one server): each name is asked for once, so reading
+// the root's properties takes no round trip more than the reads themselves.
 std::uint32_t atom(xcb_connection_t* c, const char* name) {
+    // Never destroyed: the upload thread may still ask while the program's statics go.
+    static auto* mutex = new std::mutex;
+    static auto* known = new std::map<std::string, std::uint32_t, std::less<>>;
+    {
+        const std::lock_guard lock(*mutex);
+        if (const auto it = known->find(std::string_view(name)); it != known->end()) return it->second;
+    }
     xcb_generic_error_t* error = nullptr;
     auto r = x11::take(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), &error), error);
-    return r ? r->atom : std::uint32_t(XCB_ATOM_NONE);
+    if (!r || r->atom == XCB_ATOM_NONE) return XCB_ATOM_NONE;
+    const std::lock_guard lock(*mutex);
+    known->emplace(name, r->atom);
+    return r->atom;
 }
 
 // The pixmap a root property names, or 0 when it is absent, of another type or not one item.
@@ -112,15 +130,48 @@ struct Made {
     QString error;
 };
 
-// On a worker thread: the screen's picture composed from the files and uploaded to a pixmap of a
-// new connection's own, which outlives the connection.
+// What the upload thread composes: each display's file in its rectangle of the screen.
 struct Part {
     QRect rect;
     QString file;
     bool asked; // asked for: a file that cannot be read fails the set; others are left black
 };
 
-Made makePixmap(QSize screen, std::uint8_t depth, const std::vector<Part>& parts) {
+// Whether every request sent so far was carried out without an error. The answer comes once the
+// server has done all of them, so it also waits for the work they asked of it.
+bool sync(xcb_connection_t* c) {
+    xcb_generic_error_t* error = nullptr;
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), &error));
+    bool failed = error != nullptr || xcb_connection_has_error(c);
+    std::free(error);
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+        if (e->response_type == 0) failed = true;
+        std::free(e);
+    }
+    return !failed;
+}
+
+// Returns once the server has answered at once for about 40 ms, or after at most 300 ms. A
+// compositor repaints the whole screen from a new root picture, starting a few milliseconds
+// after the properties change (later on a busy machine) and taking requests of several
+// milliseconds each at 4K; a round trip the main thread makes meanwhile waits for the request
+// under way.
+void awaitQuiet(xcb_connection_t* c) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + 300ms;
+    int quiet = 0;
+    while (quiet < 20 && Clock::now() < until) {
+        std::this_thread::sleep_for(2ms);
+        const auto asked = Clock::now();
+        sync(c);
+        if (xcb_connection_has_error(c)) return;
+        quiet = Clock::now() - asked < 1ms ? quiet + 1 : 0;
+    }
+}
+
+// The screen's picture composed from the files and uploaded to a pixmap of the connection's own.
+Made uploadPixmap(xcb_connection_t* c, xcb_window_t root, QSize screen, std::uint8_t depth, const std::vector<Part>& parts) {
     QImage picture(screen, QImage::Format_RGB32);
     picture.fill(Qt::black);
     {
@@ -134,18 +185,11 @@ Made makePixmap(QSize screen, std::uint8_t depth, const std::vector<Part>& parts
             if (!image.isNull()) fill(p, part.rect, image);
         }
     }
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return {0, QStringLiteral("no connection to the X server")};
-    }
-    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_create_pixmap_checked(c, depth, pixmap, s->root, screen.width(), screen.height()));
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_create_pixmap_checked(c, depth, pixmap, root, screen.width(), screen.height()));
     if (error) {
         std::free(error);
-        xcb_disconnect(c);
         return {0, QStringLiteral("the X server made no pixmap of %1 by %2").arg(screen.width()).arg(screen.height())};
     }
     xcb_create_gc(c, gc, pixmap, 0, nullptr);
@@ -158,19 +202,47 @@ Made makePixmap(QSize screen, std::uint8_t depth, const std::vector<Part>& parts
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, screen.width(), n, 0, y, 0, depth, stride * n, picture.constScanLine(y));
     }
     xcb_free_gc(c, gc);
-    xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
-    xcb_generic_error_t* syncError = nullptr;
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), &syncError));
-    bool failed = syncError != nullptr || xcb_connection_has_error(c);
-    std::free(syncError);
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-        if (e->response_type == 0) failed = true;
-        std::free(e);
+    if (!sync(c)) {
+        xcb_free_pixmap(c, pixmap);
+        return {0, QStringLiteral("the X server refused the picture's upload")};
     }
-    if (failed) xcb_free_pixmap(c, pixmap);
-    xcb_disconnect(c);
-    if (failed) return {0, QStringLiteral("the X server refused the picture's upload")};
     return {pixmap, {}};
+}
+
+// On the upload thread, on a connection of its own: the picture made, kept after the connection
+// closes, and named as the root's picture. The whole set is done here and waited for, so the
+// main thread meets no server still busy with the upload or with repainting the root: its next
+// round trip would wait for both (tens of milliseconds at 4K).
+Made showPixmap(xcb_window_t root, QSize screen, std::uint8_t depth, const std::vector<Part>& parts, RootRecord record) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return {0, QStringLiteral("no connection to the X server")};
+    }
+    const Made made = uploadPixmap(c, root, screen, depth, parts);
+    if (!made.pixmap) {
+        xcb_disconnect(c);
+        return made;
+    }
+    xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    // The old picture is freed only when its setter said it may be: otherwise its client may be
+    // alive, and killing its resources would end it.
+    const std::uint32_t old = rootPixmap(c, root, "_XROOTPMAP_ID");
+    if (old && old != made.pixmap && old == rootPixmap(c, root, "ESETROOT_PMAP_ID")) xcb_kill_client(c, old);
+    xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &made.pixmap);
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom(c, name), XCB_ATOM_PIXMAP, 32, 1, &made.pixmap);
+    record.pixmap = made.pixmap;
+    const QByteArray bytes = encodeRootRecord(record);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom(c, recordAtom), atom(c, "UTF8_STRING"), 8, bytes.size(), bytes.constData());
+    xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+    // Answered once the server has repainted the root. Freeing the old pixmap may fail harmlessly
+    // (another client freed it first), so errors here change nothing.
+    sync(c);
+    awaitQuiet(c);
+    awaitQuiet(c);
+    xcb_disconnect(c);
+    return made;
 }
 
 QThreadPool& uploads() {
@@ -379,29 +451,14 @@ void RootWindowPicture::upload() {
     }
     const QSize screen(s->width_in_pixels, s->height_in_pixels);
     const std::uint8_t depth = s->root_depth;
-    uploads().start([this, batch, record, parts, screen, depth]() mutable {
-        const Made made = makePixmap(screen, depth, parts);
-        MainQueue::shared().async([this, batch, record, made]() mutable {
+    const xcb_window_t root = x->root();
+    uploads().start([this, batch, record, parts, root, screen, depth] {
+        const Made made = showPixmap(root, screen, depth, parts, record);
+        MainQueue::shared().async([this, batch, made] {
             if (!made.pixmap) {
                 for (Wanted& w : *batch) w.done(made.error);
                 return;
             }
-            X11Connection* x = X11Connection::shared();
-            xcb_connection_t* c = x->connection();
-            const xcb_window_t root = x->root();
-            // The old picture is freed only when its setter said it may be: otherwise its
-            // client may be alive, and killing its resources would end it.
-            const std::uint32_t old = rootPixmap(c, root, "_XROOTPMAP_ID");
-            if (old && old != made.pixmap && old == rootPixmap(c, root, "ESETROOT_PMAP_ID")) xcb_kill_client(c, old);
-            xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &made.pixmap);
-            for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom(c, name), XCB_ATOM_PIXMAP, 32, 1, &made.pixmap);
-            record.pixmap = made.pixmap;
-            const QByteArray bytes = encodeRootRecord(record);
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom(c, recordAtom), atom(c, "UTF8_STRING"), 8, bytes.size(), bytes.constData());
-            xcb_clear_area(c, 0, root, 0, 0, 0, 0);
-            // No round trip: the server repaints the whole root before it would answer.
-            xcb_flush(c);
             for (Wanted& w : *batch) {
                 // The user's picture shows again from our pixmap: its copy has done its work.
                 if (w.copy) {

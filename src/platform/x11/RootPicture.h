@@ -34,9 +34,11 @@ QRect rootPixels(const DisplayRecord& display);
 
 // The root window's picture, for X11 desktops that keep none of their own: one pixmap the size
 // of the screen, each display's rectangle filled with its file, black between, made on a
-// connection of its own off the main thread and kept after that connection closes; the root's
-// background and the properties other programs read (`_XROOTPMAP_ID`, `ESETROOT_PMAP_ID`) are
-// set on the main thread. The user's own picture has no file: `shown` names the PNG in `copies`
+// connection of its own off the main thread and kept after that connection closes. That thread
+// also sets the root's background and the properties other programs read (`_XROOTPMAP_ID`,
+// `ESETROOT_PMAP_ID`) and waits for the server to repaint, so a set is done before its callback
+// runs and the main thread never waits behind the upload or the repaints it causes. The user's
+// own picture has no file: `shown` names the PNG in `copies`
 // that `keep` copies each display's part of it to before our first set; the copy goes once it
 // is put back or forgotten.
 class RootWindowPicture final : public DesktopPicture {

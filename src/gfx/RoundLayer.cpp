@@ -108,7 +108,7 @@ QRect changedPixels(const Sprite& sprite, int from, int to) {
     if (from == to || w == 0 || h == 0) return {};
     if (!sprite.byValue) {
         std::array<Sprite::ValueBox, 256> boxes;
-        for (int v = 0; v < 256; ++v) boxes[std::size_t(v)] = {v, w, h, -1, -1};
+        for (int v = 0; v < 256; ++v) boxes[std::size_t(v)] = {v, w, h, -1, -1, w, h, -1, -1};
         for (int y = 0; y < h; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(sprite.image.constScanLine(y));
             for (int x = 0; x < w; ++x)
@@ -123,17 +123,25 @@ QRect changedPixels(const Sprite& sprite, int from, int to) {
             if (boxes[std::size_t(v)].right >= 0) list->push_back(boxes[std::size_t(v)]);
         auto area = [](const Sprite::ValueBox& b) { return (b.right - b.left + 1) * (b.bottom - b.top + 1); };
         std::stable_sort(list->begin(), list->end(), [&](const auto& a, const auto& b) { return area(a) > area(b); });
+        for (std::size_t i = list->size(); i-- > 0;) {
+            Sprite::ValueBox& b = (*list)[i];
+            const Sprite::ValueBox* next = i + 1 < list->size() ? &(*list)[i + 1] : nullptr;
+            b.restLeft = next ? std::min(b.left, next->restLeft) : b.left;
+            b.restTop = next ? std::min(b.top, next->restTop) : b.top;
+            b.restRight = next ? std::max(b.right, next->restRight) : b.right;
+            b.restBottom = next ? std::max(b.bottom, next->restBottom) : b.bottom;
+        }
         cache().bytes += list->size() * sizeof(Sprite::ValueBox);
         sprite.byValue = std::move(list);
     }
     // As blit::image copies a channel c at alpha a: c × a >> 8 (a whole copy at 256). Widest
-    // boxes first: once the box is the whole sprite no value can widen it.
+    // boxes first: once the box holds all the later values' pixels, none of them can widen it.
     int left = w, top = h, right = -1, bottom = -1;
     for (const Sprite::ValueBox& b : *sprite.byValue) {
+        if (left <= b.restLeft && top <= b.restTop && right >= b.restRight && bottom >= b.restBottom) break;
         if (((b.value * from) >> 8) == ((b.value * to) >> 8)) continue;
         left = std::min(left, b.left), right = std::max(right, b.right);
         top = std::min(top, b.top), bottom = std::max(bottom, b.bottom);
-        if (left == 0 && top == 0 && right == w - 1 && bottom == h - 1) break;
     }
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }

@@ -97,11 +97,12 @@ struct Sprite {
     QImage image;  // premultiplied, trimmed to its visible pixels
     QPoint offset; // of its first pixel from the placement's pixel
     // The channel values the image holds, each with the box of the pixels that have a channel
-    // of that value (left, top, right, bottom, inclusive), widest boxes first; made by the first
-    // changedPixels() of the sprite.
+    // of that value (left, top, right, bottom, inclusive), widest boxes first, and the box of
+    // its own and all later values' pixels; made by the first changedPixels() of the sprite.
     struct ValueBox {
         int value;
         int left, top, right, bottom;
+        int restLeft, restTop, restRight, restBottom;
     };
     mutable std::unique_ptr<std::vector<ValueBox>> byValue;
 };

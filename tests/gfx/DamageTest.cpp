@@ -15,25 +15,7 @@ namespace {
 
 using test::box;
 using test::rootOf;
-
-// A window stand-in: a renderer over a tree and the image it keeps painting into, only ever
-// repainting what the renderer reports.
-struct Target {
-    LayerPtr root;
-    Renderer renderer;
-    QImage image;
-
-    Target(LayerPtr r, double scale) : root(std::move(r)), renderer(root, scale) {
-        image = QImage(renderer.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-    }
-    QRegion frame(double now) {
-        const QRegion d = renderer.damage(now);
-        QPainter p(&image);
-        renderer.paint(p);
-        return d;
-    }
-};
+using test::Target;
 
 long areaOf(const QRegion& r) {
     long area = 0;

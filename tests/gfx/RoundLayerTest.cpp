@@ -209,15 +209,9 @@ TEST(RoundLayer, ANewLightRepaintsOnlyThePixelsItChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene s = scene(true, glow(64, QColor(255, 90, 60)), QPointF(60.3, 58.9), 0.4, 1.18, c.opacity);
-        Renderer renderer(s.root, c.scale);
-        QImage shown(renderer.size(), QImage::Format_ARGB32_Premultiplied);
-        shown.fill(Qt::transparent);
-        auto frame = [&](double t) {
-            const QRegion damage = renderer.damage(t);
-            QPainter p(&shown);
-            renderer.paint(p);
-            return damage;
-        };
+        test::Target window(s.root, c.scale);
+        Renderer& renderer = window.renderer;
+        const QImage& shown = window.image;
         // The halo's box: every pixel it draws.
         auto boxOf = [](const QImage& image) {
             QRect box;
@@ -226,12 +220,12 @@ TEST(RoundLayer, ANewLightRepaintsOnlyThePixelsItChanges) {
                     if (qAlpha(image.pixel(x, y)) > 0) box |= QRect(x, y, 1, 1);
             return box;
         };
-        frame(0);
+        window.frame(0);
         ASSERT_FALSE(boxOf(shown).isEmpty());
         for (int k = 1; k <= 3; ++k) {
             const double t = 0.2 * k;
             c.change(s, t);
-            const QRegion damage = frame(t);
+            const QRegion damage = window.frame(t);
             // The whole target repainted as this frame shows it.
             QImage whole(renderer.size(), QImage::Format_ARGB32_Premultiplied);
             whole.fill(Qt::transparent);

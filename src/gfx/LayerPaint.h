@@ -84,6 +84,8 @@ struct Walker {
     std::vector<QRectF>& damage;  // root coordinates: changed rectangles, exact
     std::vector<QRectF>& parts;   // scratch: one layer's boxes from damageByParts
     TileGrid& tiles;
+    QTransform device;      // root points to target pixels
+    QTransform fromDevice;  // its inverse
 
     // covered: an ancestor damages its whole extent this frame; shown: every ancestor shows.
     QRectF visit(Layer& layer, const QTransform& toRoot, bool covered, bool shown, bool isRoot);

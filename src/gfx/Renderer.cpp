@@ -5,6 +5,7 @@
 #include "gfx/Canvas.h"
 #include "gfx/LayerPaint.h"
 #include "gfx/Raster.h"
+#include "gfx/RoundLayer.h"
 #include "gfx/ShapeLayer.h"
 
 #include <QPainter>
@@ -209,7 +210,19 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
     const bool byParts = l.damageByParts(m, pixel, shown && shownAbove, parts);
     if (!parts.empty() || !l.partTiles_.bits.empty()) tiles.take(l.partTiles_, parts, byParts);
     const bool whole = self && !covered && !byParts;
-    if (whole && l.painted_ && !l.extent_.isEmpty()) damage.push_back(l.extent_);
+    // A round picture (a halo) whose only change is its light damages only the pixels the new
+    // light draws differently, not the whole picture (RoundLayer::relight).
+    bool relit = false;
+    QRect relitPixels;
+    if (self && typeid(l) == typeid(RoundLayer)) {
+        const double opacity = std::isnan(l.heldOpacity_) ? l.presentedOpacity(now) : l.heldOpacity_;
+        relit = static_cast<RoundLayer&>(l).relight(m * device, opacity, whole && shown && l.painted_, relitPixels);
+        // (A hair inside the pixels' edges, so that the damage maps back to just those pixels.)
+        constexpr double hair = 1.0 / 64;
+        if (relit && !relitPixels.isEmpty())
+            damage.push_back(fromDevice.mapRect(QRectF(relitPixels).adjusted(hair, hair, -hair, -hair)));
+    }
+    if (whole && !relit && l.painted_ && !l.extent_.isEmpty()) damage.push_back(l.extent_);
 
     QRectF e;
     if (shown) {
@@ -232,7 +245,7 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
     l.dirty_ = false;
     l.subtreeDirty_ = false;
     l.subtreeLive_ = l.hasAnimations() || l.isLive() || liveBelow;
-    if (whole && !e.isEmpty()) damage.push_back(e);
+    if (whole && !relit && !e.isEmpty()) damage.push_back(e);
     return e;
 }
 
@@ -812,6 +825,38 @@ QRegion unionOf(std::vector<QRect>& rects) {
 
 } // namespace
 
+namespace {
+
+// Joins each rectangle to the one before it (as the walk found them: a chain's bulbs one after
+// another along it) while the box of the joined ones stays within an eighth more than they
+// cover. Every rectangle is one more piece of the region: one more put to the window and one
+// more composite for the compositor and the server, each costing more than a few pixels more.
+void coalesce(std::vector<QRect>& rects) {
+    auto area = [](const QRect& r) { return std::int64_t(r.width()) * r.height(); };
+    // Per box so far, at most the area its rectangles cover (all of a rectangle's overlap with
+    // the box counts as covered already): the box is never more than an eighth larger.
+    static thread_local std::vector<std::int64_t> covered;
+    covered.clear();
+    std::size_t n = 0;
+    for (const QRect& r : rects) {
+        if (n > 0) {
+            QRect& last = rects[n - 1];
+            const QRect box = last | r;
+            const std::int64_t both = covered.back() + area(r) - area(last & r);
+            if (area(box) * 8 <= both * 9) {
+                last = box;
+                covered.back() = both;
+                continue;
+            }
+        }
+        rects[n++] = r;
+        covered.push_back(area(r));
+    }
+    rects.resize(n);
+}
+
+} // namespace
+
 QRegion Renderer::damage(double now) {
     const double previous = now_;
     now_ = now;
@@ -828,7 +873,7 @@ QRegion Renderer::damage(double now) {
     // The parts' tiles are kept on every frame, a full one too: the next frame repaints where
     // they are now.
     tiles_->begin(flip, all);
-    detail::Walker walker{now, SlowPace::beat(previous, now), 1 / scale_, damage_, parts_, *tiles_};
+    detail::Walker walker{now, SlowPace::beat(previous, now), 1 / scale_, damage_, parts_, *tiles_, flip, flip.inverted()};
     for (const QRectF& r : root.lost_) damage_.push_back(r);
     root.lost_.clear();
     walker.visit(root, QTransform(), false, true, true);
@@ -843,6 +888,7 @@ QRegion Renderer::damage(double now) {
         const QRect t = blit::alignedRect(flip.mapRect(r)).intersected(all);
         if (!t.isEmpty()) rects.push_back(t);
     }
+    coalesce(rects);
     // The tile runs join the rectangles: one region made in one go, not two then their union.
     tiles_->addRuns(rects);
     if (!rects.empty()) pending_ += unionOf(rects);

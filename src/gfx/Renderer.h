@@ -39,7 +39,9 @@ namespace tw {
 // sublayers; whatever else is far off is cut to the target before it becomes a pixel number.
 //
 // Damage is gathered as rectangles (a layer's old and new extents; the pieces of particle layers
-// and of bare strokes, see Layer::damageByParts) and merged into one region per frame.
+// and of bare strokes, see Layer::damageByParts) and merged into one region per frame. Rectangles
+// found one after another are joined into their box where it adds at most an eighth to what they
+// cover: fewer, larger pieces, each of which costs a put and a composite on the screen's side.
 class Renderer {
 public:
     explicit Renderer(LayerPtr root, double scale = 1);

@@ -15,25 +15,13 @@ namespace {
 
 using test::box;
 using test::rootOf;
+using test::Target;
 
-// A window stand-in: a renderer over a tree and the image it keeps painting into, only ever
-// repainting what the renderer reports.
-struct Target {
-    LayerPtr root;
-    Renderer renderer;
-    QImage image;
-
-    Target(LayerPtr r, double scale) : root(std::move(r)), renderer(root, scale) {
-        image = QImage(renderer.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-    }
-    QRegion frame(double now) {
-        const QRegion d = renderer.damage(now);
-        QPainter p(&image);
-        renderer.paint(p);
-        return d;
-    }
-};
+long areaOf(const QRegion& r) {
+    long area = 0;
+    for (const QRect& rect : r) area += long(rect.width()) * rect.height();
+    return area;
+}
 
 TEST(Damage, FirstFrameIsWholeThenNothingChangedIsNothing) {
     auto root = rootOf(200, 100);
@@ -78,9 +66,10 @@ TEST(Damage, MovedLayerDamagesExactlyItsOldAndNewRectangles) {
     }
 }
 
-TEST(Damage, ManyMovingLayersDamageTheUnionOfTheirRectangles) {
-    // Overlapping boxes in a cluster, all moving a little (as lights sway): the damage is exactly
-    // the union of their old and new rectangles, the same region as adding them one by one.
+TEST(Damage, ManyMovingLayersDamageTheUnionOfTheirRectanglesInFewerPieces) {
+    // Overlapping boxes in a cluster, all moving a little (as lights sway): the damage covers the
+    // union of their old and new rectangles and at most an eighth more, in fewer pieces than the
+    // union itself has (a layer's old and new rectangles go as their box).
     auto root = rootOf(300, 200);
     std::vector<LayerPtr> boxes;
     for (int i = 0; i < 60; ++i) {
@@ -102,8 +91,9 @@ TEST(Damage, ManyMovingLayersDamageTheUnionOfTheirRectangles) {
             expected += after;
         }
         const QRegion d = t.frame(frame);
-        EXPECT_EQ(d, expected) << frame;
-        EXPECT_EQ(d.rectCount(), expected.rectCount()) << frame;
+        EXPECT_TRUE((expected - d).isEmpty()) << frame;
+        EXPECT_LE(areaOf(d) * 8, areaOf(expected) * 9) << frame;
+        EXPECT_LT(d.rectCount(), expected.rectCount()) << frame;
         EXPECT_EQ(t.image, renderImage(*root, 1, frame)) << frame;
     }
 }
@@ -293,11 +283,6 @@ TEST(Damage, ShadowAndStrokeReachBeyondTheBounds) {
     EXPECT_EQ(t.image, renderImage(*root, 1, 1));
 }
 
-long areaOf(const QRegion& r) {
-    long area = 0;
-    for (const QRect& rect : r) area += long(rect.width()) * rect.height();
-    return area;
-}
 
 TEST(Damage, SwayingWireDamagesAroundItselfOnly) {
     // A stroke along a long sagging path (a wire between hooks), redrawn each frame a little

@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 
 namespace tw::test {
 
@@ -16,6 +18,25 @@ inline LayerPtr box(const QRectF& frame, const QColor& colour) {
     l->setBackgroundColor(colour);
     return l;
 }
+
+// A window stand-in: a renderer over a tree and the image it keeps painting into, only ever
+// repainting what the renderer reports.
+struct Target {
+    LayerPtr root;
+    Renderer renderer;
+    QImage image;
+
+    Target(LayerPtr r, double scale) : root(std::move(r)), renderer(root, scale) {
+        image = QImage(renderer.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    }
+    QRegion frame(double now) {
+        const QRegion d = renderer.damage(now);
+        QPainter p(&image);
+        renderer.paint(p);
+        return d;
+    }
+};
 
 inline LayerPtr rootOf(double w, double h) {
     auto root = Layer::make();

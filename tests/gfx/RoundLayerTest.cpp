@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace tw {
@@ -147,6 +148,129 @@ TEST(RoundLayer, ARepaintInPiecesDrawsTheSamePixelsAsOneWhole) {
                 if (!band.contains(x, y)) ASSERT_EQ(pieces.pixel(x, y), marked.pixel(x, y)) << x << "," << y;
     }
     EXPECT_EQ(pieces, whole);
+}
+
+// A halo whose light changes repaints only where the new light draws differently, and the window's
+// picture stays what a whole repaint of the same frame draws, byte for byte; where anything else
+// changed with the light, or something over the layer fades it too, the whole halo repaints.
+TEST(RoundLayer, ANewLightRepaintsOnlyThePixelsItChanges) {
+    struct Case {
+        const char* what;
+        double scale, opacity;
+        // One frame's change after the first frame, given the time; applied three times.
+        std::function<void(Scene&, double)> change;
+        bool onlyChanged;  // repaints less than the halo's whole box each time
+    };
+    auto light = [](double step) { return [step](Scene& s, double) { s.glowLayer->setOpacity(s.glowLayer->opacity() - step); }; };
+    // The lights stay within 171 ... 255 of 256, where a channel of 1, 2 or 3 always comes out as
+    // 0, 1 or 2: the glow's faintest rim does not change.
+    const Case cases[] = {
+        {"a step of a few levels", 1, 0.9, light(0.02), true},
+        {"a larger step, at two pixels a point", 2, 0.96, light(0.08), true},
+        {"a step up", 1.5, 0.7, light(-0.05), true},
+        {"the light fading over the frames as an animation", 1, 0.9,
+         [](Scene& s, double t) {
+             if (s.glowLayer->hasAnimations()) return;
+             Animation fade;
+             fade.key = Animation::Key::opacity;
+             fade.duration = 1;
+             fade.from = 0.9;
+             fade.to = 0.75;
+             fade.beginTime = t - 0.1;
+             s.glowLayer->addAnimation(fade, QStringLiteral("fade"));
+         },
+         true},
+        {"under a holder that fades it too", 1, 0.9,
+         [](Scene& s, double t) {
+             s.holder->setOpacity(1 - t / 2);
+             s.glowLayer->setOpacity(s.glowLayer->opacity() - 0.03);
+         },
+         false},
+        {"moved a little as it changes", 1, 0.9,
+         [](Scene& s, double) {
+             s.holder->setPosition(s.holder->position() + QPointF(0.4, 0));
+             s.glowLayer->setOpacity(s.glowLayer->opacity() - 0.03);
+         },
+         false},
+        {"given another picture as it changes", 1, 0.9,
+         [](Scene& s, double t) {
+             static_cast<RoundLayer&>(*s.glowLayer).setPicture(glow(64, QColor(40, int(100 + 100 * t) % 255, 255)));
+             s.glowLayer->setOpacity(s.glowLayer->opacity() - 0.03);
+         },
+         false},
+        {"shown again after hiding, in another light", 1, 0.9,
+         [](Scene& s, double) {
+             const bool hide = !s.glowLayer->isHidden();
+             s.glowLayer->setHidden(hide);
+             if (!hide) s.glowLayer->setOpacity(s.glowLayer->opacity() - 0.05);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s = scene(true, glow(64, QColor(255, 90, 60)), QPointF(60.3, 58.9), 0.4, 1.18, c.opacity);
+        test::Target window(s.root, c.scale);
+        Renderer& renderer = window.renderer;
+        const QImage& shown = window.image;
+        // The halo's box: every pixel it draws.
+        auto boxOf = [](const QImage& image) {
+            QRect box;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 0) box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        window.frame(0);
+        ASSERT_FALSE(boxOf(shown).isEmpty());
+        for (int k = 1; k <= 3; ++k) {
+            const double t = 0.2 * k;
+            c.change(s, t);
+            const QRegion damage = window.frame(t);
+            // The whole target repainted as this frame shows it.
+            QImage whole(renderer.size(), QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::transparent);
+            {
+                QPainter p(&whole);
+                renderer.paint(p, QRegion(whole.rect()));
+            }
+            ASSERT_EQ(shown, whole) << "frame " << k;
+            if (s.glowLayer->isHidden()) continue;
+            const QRect box = boxOf(shown);
+            const QRect repainted = damage.boundingRect() & box;
+            ASSERT_FALSE(repainted.isEmpty()) << "frame " << k;
+            const double share = double(repainted.width()) * repainted.height() / (double(box.width()) * box.height());
+            if (c.onlyChanged) EXPECT_LT(share, 0.97) << "frame " << k;
+            else EXPECT_EQ(repainted, box) << "frame " << k;
+        }
+    }
+}
+
+// Which of a sprite's pixels a new alpha changes: exactly those where some channel c gives
+// another c × alpha >> 8, boxed.
+TEST(RoundLayer, TheChangedPixelsOfASpriteAreThoseWhoseCopyDiffers) {
+    const QImage picture = glow(40, QColor(200, 60, 250));
+    QPoint at;
+    const RoundSprites::Sprite* s = RoundSprites::upright(picture, 47.2, 47.2, 3.25, 5.5, at);
+    ASSERT_NE(s, nullptr);
+    const QImage& image = s->image;
+    struct Step {
+        int from, to;
+    };
+    for (const Step& step : {Step{200, 205}, Step{205, 200}, Step{100, 101}, Step{256, 230}, Step{0, 40}, Step{120, 120}}) {
+        QRect expected;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int c = int((p >> shift) & 0xff);
+                    if (((c * step.from) >> 8) != ((c * step.to) >> 8)) expected |= QRect(x, y, 1, 1);
+                }
+            }
+        EXPECT_EQ(RoundSprites::changedPixels(*s, step.from, step.to), expected) << step.from << " to " << step.to;
+    }
+    // A step of a few levels leaves the faint rim as it was.
+    const QRect few = RoundSprites::changedPixels(*s, 200, 205);
+    EXPECT_LT(few.width() * few.height(), image.width() * image.height());
 }
 
 TEST(RoundLayer, AMirroredOrStretchedMapDrawsTheGeneralWay) {

@@ -1,5 +1,6 @@
 #include "LumvineTesting.h"
 
+#include "gfx/GfxTestUtil.h"
 #include "gfx/Renderer.h"
 #include "lights/BulbArt.h"
 #include "lights/DockBough.h"
@@ -47,21 +48,9 @@ QPointF onScreen(const Layer& holder, QPointF local, const ScreenInfo& s, QPoint
     return QPointF(p.x() + s.quartz.left() + offset.x(), s.quartz.height() - (p.y() + offset.y()) + s.quartz.top());
 }
 
-// A window stand-in: a renderer over the tree and the image it keeps repainting, only ever
-// where the renderer reports damage.
-struct Window {
-    Renderer renderer;
-    QImage image;
-    explicit Window(LayerPtr root) : renderer(std::move(root), 1) {
-        image = QImage(renderer.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-    }
-    QRegion frame(double now) {
-        const QRegion damage = renderer.damage(now);
-        QPainter p(&image);
-        renderer.paint(p);
-        return damage;
-    }
+// A window stand-in at scale 1, only ever repainted where the renderer reports damage.
+struct Window : test::Target {
+    explicit Window(LayerPtr root) : Target(std::move(root), 1) {}
 };
 
 int litPixels(const QImage& image) {

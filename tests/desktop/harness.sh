@@ -53,6 +53,14 @@ harness_wait_for() {
   return 1
 }
 
+# Splits the X server's 1080-pixel-high screen into two monitors side by side, "L" (the primary)
+# and "R", each WIDTH pixels wide (1920 unless given) at 96 dpi.
+harness_two_monitors() {
+  local w=${1:-1920}
+  xrandr --setmonitor L "$w/$((w * 254 / 960))x1080/286+0+0" screen >/dev/null || harness_fail "no left monitor"
+  xrandr --setmonitor R "$w/$((w * 254 / 960))x1080/286+$w+0" none >/dev/null || harness_fail "no right monitor"
+}
+
 harness_start_x() {
   local geometry=${1:-1920x1080x24} n
   shift $(( $# > 0 ? 1 : 0 ))

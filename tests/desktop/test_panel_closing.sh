@@ -11,8 +11,7 @@ export TINDLEWICK_PANEL_TRACE=1
 
 # Two monitors; the tray stands at the top right of the first, the left one.
 harness_start_x 3840x1080x24 || harness_fail "no X server"
-xrandr --setmonitor L 1920/508x1080/286+0+0 screen >/dev/null || harness_fail "no left monitor"
-xrandr --setmonitor R 1920/508x1080/286+1920+0 none >/dev/null || harness_fail "no right monitor"
+harness_two_monitors
 harness_start_dbus || harness_fail "no session bus"
 harness_start_pulse || harness_fail "no sound server"
 harness_start_tray || harness_fail "trayer did not start"

@@ -70,8 +70,7 @@ remember
 strandtest 33
 unchanged "after --strandtest over an unreadable file"
 
-xrandr --setmonitor L 960/254x1080/286+0+0 screen >/dev/null || harness_fail "no left monitor"
-xrandr --setmonitor R 960/254x1080/286+960+0 none >/dev/null || harness_fail "no right monitor"
+harness_two_monitors 960
 strandtest 34
 xrandr --delmonitor R >/dev/null && xrandr --delmonitor L >/dev/null || harness_fail "could not take the monitors away"
 unchanged "after --strandtest on two displays"

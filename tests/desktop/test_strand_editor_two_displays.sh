@@ -10,8 +10,7 @@ export TINDLEWICK_PANEL_TRACE=1
 strands=$XDG_CONFIG_HOME/Tindlewick/strands.json
 
 harness_start_x 3840x1080x24 || harness_fail "no X server"
-xrandr --setmonitor L 1920/508x1080/286+0+0 screen >/dev/null || harness_fail "no left monitor"
-xrandr --setmonitor R 1920/508x1080/286+1920+0 none >/dev/null || harness_fail "no right monitor"
+harness_two_monitors
 harness_start_compositor || harness_fail "picom did not start"
 harness_start_dbus || harness_fail "no session bus"
 mkdir -p "$(dirname "$settings")"

@@ -6,8 +6,7 @@ source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 
 harness_start_x 3840x1080x24 || harness_fail "no X server"
-xrandr --setmonitor L 1920/508x1080/286+0+0 screen >/dev/null || harness_fail "no left monitor"
-xrandr --setmonitor R 1920/508x1080/286+1920+0 none >/dev/null || harness_fail "no right monitor"
+harness_two_monitors
 harness_start_compositor || harness_fail "picom did not start"
 harness_start_dbus || harness_fail "no session bus"
 harness_start_tray || harness_fail "trayer did not start"

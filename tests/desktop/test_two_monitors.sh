@@ -9,8 +9,7 @@ source "$(dirname "$0")/watch.sh"
 tests=${TW_DESKTOP_TESTS:-$(dirname "$1")/tests/tw_desktop_tests}
 
 harness_start_x 3840x1080x24 || harness_fail "no X server"
-xrandr --setmonitor L 1920/508x1080/286+0+0 screen >/dev/null || harness_fail "no left monitor"
-xrandr --setmonitor R 1920/508x1080/286+1920+0 none >/dev/null || harness_fail "no right monitor"
+harness_two_monitors
 xrandr --listmonitors | grep -q '^Monitors: 2$' || harness_fail "not two monitors: $(xrandr --listmonitors)"
 
 export TW_PANEL_CONFIGS=$HARNESS_DIR/panels

@@ -36,6 +36,21 @@ void stepEightWindowChains(benchmark::State& state) {
 }
 BENCHMARK(stepEightWindowChains);
 
+// The bough of a 1920-point bottom panel 40 points deep, with the breeze on and nothing moving it:
+// what its chain costs each frame of a calm desktop.
+void stepPanelBough(benchmark::State& state) {
+    Lumvine c(3340, LumvineKind::bough(DockEdge::bottom), BulbStyle::classic, QSizeF(1935, 55), QPointF(-7.5, 1032.5), 5, 0);
+    double now = 0;
+    for (auto _ : state) {
+        now += 1.0 / 60;
+        c.step(c.origin, 1.0 / 60, now, 0.4, true);
+        benchmark::DoNotOptimize(c.bulbs.data());
+    }
+    state.counters["points"] = double(c.x.size());
+    state.counters["bulbs"] = double(c.bulbs.size());
+}
+BENCHMARK(stepPanelBough);
+
 // Laying and settling one such chain: what a window costs when it appears or is resized.
 void buildWindowChain(benchmark::State& state) {
     for (auto _ : state) {

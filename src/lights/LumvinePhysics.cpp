@@ -51,6 +51,9 @@ void Lumvine::step(QPointF to, double dt, double now, double swing, bool breeze)
         wind = std::sin(a + 0.37 * now) * 24 * (0.55 + 0.45 * std::sin(b + 0.13 * now));
     }
 
+    // A rope pinned at every point (the bough's wire) gives the physics nothing to move: its pins
+    // are placed and its bulbs swing, and the links, all between pins, are not walked.
+    const bool loose = std::find(pinned.begin(), pinned.end(), std::uint8_t(0)) != pinned.end();
     // Two half-steps, the pins moving half the way in each.
     for (double t : {0.5, 1.0}) {
         const double px = origin.x() + t * dx, py = origin.y() + t * dy;
@@ -59,7 +62,7 @@ void Lumvine::step(QPointF to, double dt, double now, double swing, bool breeze)
             x[i] = ox[i] = px + pdx[i];
             y[i] = oy[i] = py + pdy[i];
         }
-        integrate(dt / 2, 0.984, wind, now);
+        if (loose) integrate(dt / 2, 0.984, wind, now);
     }
     origin = to;
     swingBulbs(dt, dt / 2, now, swing, breeze);

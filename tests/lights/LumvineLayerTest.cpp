@@ -682,3 +682,57 @@ TEST(LumvineLayer, ABoughChainThatBecomesAPlainDockChainLosesBothBoughLayers) {
     EXPECT_EQ(layer.container->sublayers()[0], layer.boughBack);
     EXPECT_EQ(layer.container->sublayers()[2], layer.boughFront);
 }
+
+TEST(LumvineLayer, ACalmBoughRepaintsOnlyThePixelsItsGlowChanges) {
+    // The bough of a panel across a 1920 x 1080 display, stepped as the engine steps it and
+    // glowing as the steady rhythm does, drawn 60 times a second for four seconds: its halos, like
+    // a window chain's, repaint on a glow beat only the pixels their new light changes, never
+    // their whole pictures (a step of a level or two leaves a halo's faint rim as it was), and
+    // the picture stays the one a whole repaint gives.
+    const ScreenInfo s = display(QRectF(0, 0, 1920, 1080), 1);
+    auto root = overlayRoot(s);
+    LumvineLayer layer(*root);
+    Lumvine chain = boughChain(DockEdge::bottom, QSizeF(1935, 55), QPointF(-7.5, 1032.5));
+    Window window(root);
+    double now = 5;
+    auto draw = [&] {
+        chain.step(chain.origin, 1.0 / 60, now, 0.4, false);
+        for (Bulb& b : chain.bulbs) b.bright = 0.95 + 0.04 * std::sin(1.3 * now + b.phase);
+        Transaction t;
+        layer.render(chain, s, Palette::classic, 1, now);
+    };
+    // A second for the bulbs to come to rest from the angles they were laid at.
+    for (int frame = 0; frame < 60; ++frame, now += 1.0 / 60) draw();
+    window.frame(now);
+
+    // Every halo's whole picture on the display.
+    QRegion halos;
+    for (std::size_t i = 0; i < layer.halos.size(); ++i) {
+        const QTransform toRoot = layer.halos[i]->toSuperlayer() * layer.holders[i]->toSuperlayer();
+        const QRectF b = toRoot.mapRect(layer.halos[i]->bounds());
+        halos += QRectF(b.x(), s.quartz.height() - b.bottom(), b.width(), b.height()).toAlignedRect();
+    }
+    auto area = [](const QRegion& r) {
+        long a = 0;
+        for (const QRect& q : r) a += long(q.width()) * q.height();
+        return a;
+    };
+    const long whole = area(halos);
+    ASSERT_GT(whole, 0);
+
+    int painted = 0;
+    long damaged = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        now += 1.0 / 60;
+        draw();
+        const QRegion d = window.frame(now);
+        painted += !d.isEmpty();
+        damaged += area(d);
+    }
+    ASSERT_GT(painted, 0);
+    EXPECT_LE(painted, 4 * 5 + 1);
+    // About three fifths of the halos' area with this glow (their glass, repainted whole, lies
+    // inside it); all of it and more when the halos are repainted whole.
+    EXPECT_LT(damaged / painted, whole * 3 / 4);
+    EXPECT_EQ(window.image, renderImage(*root, 1, now));
+}

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "platform/x11/X11.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Reply.h"
 
@@ -22,9 +23,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <string_view>
 #include <thread>
 
 namespace tw {
@@ -43,24 +41,7 @@ constexpr int readLimitMB = 512;
 
 const char* const recordAtom = "_TINDLEWICK_WALLPAPERS";
 
-// An atom is the server's for its whole life and the same on every connection to it (the main
-// thread's and the upload thread's are to one server): each name is asked for once, so reading
-// the root's properties takes no round trip more than the reads themselves.
-std::uint32_t atom(xcb_connection_t* c, const char* name) {
-    // Never destroyed: the upload thread may still ask while the program's statics go.
-    static auto* mutex = new std::mutex;
-    static auto* known = new std::map<std::string, std::uint32_t, std::less<>>;
-    {
-        const std::lock_guard lock(*mutex);
-        if (const auto it = known->find(std::string_view(name)); it != known->end()) return it->second;
-    }
-    xcb_generic_error_t* error = nullptr;
-    auto r = x11::take(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), &error), error);
-    if (!r || r->atom == XCB_ATOM_NONE) return XCB_ATOM_NONE;
-    const std::lock_guard lock(*mutex);
-    known->emplace(name, r->atom);
-    return r->atom;
-}
+using x11::atom;
 
 // The pixmap a root property names, or 0 when it is absent, of another type or not one item.
 std::uint32_t rootPixmap(xcb_connection_t* c, xcb_window_t root, const char* name) {

@@ -2,11 +2,15 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
-#include <QHash>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
 
 namespace tw::x11 {
 
@@ -34,16 +38,27 @@ std::uint32_t root() {
 }
 
 std::uint32_t atom(const char* name) {
-    static QHash<QByteArray, std::uint32_t> known;
-    const QByteArray key(name);
-    if (auto it = known.constFind(key); it != known.constEnd()) return *it;
     xcb_connection_t* c = connection();
-    if (!c) return XCB_NONE;
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(key.size()), key.constData());
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
+    return c ? atom(c, name) : std::uint32_t(XCB_NONE);
+}
+
+std::uint32_t atom(xcb_connection_t* c, const char* name) {
+    // Never destroyed: the upload thread may still ask while the program's statics go.
+    static auto* mutex = new std::mutex;
+    static auto* known = new std::map<std::string, std::uint32_t, std::less<>>;
+    {
+        const std::lock_guard lock(*mutex);
+        if (const auto it = known->find(std::string_view(name)); it != known->end()) return it->second;
+    }
+    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_generic_error_t* error = nullptr;
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, &error),
                                                                           &std::free);
+    std::free(error);
     const std::uint32_t a = reply ? reply->atom : XCB_NONE;
-    if (a != XCB_NONE) known.insert(key, a);
+    if (a == XCB_NONE) return a;
+    const std::lock_guard lock(*mutex);
+    known->emplace(name, a);
     return a;
 }
 

@@ -13,7 +13,11 @@ xcb_connection_t* connection();
 std::uint32_t root();
 // The screen's number within the display, as DISPLAY names it (":0.1" is screen 1).
 int screenNumber();
-// The atom of a name, interned once and remembered.
+// The atom of a name, interned once and remembered. An atom is the server's for its whole life
+// and the same on every connection to it, so one memory serves Qt's connection and the program's
+// own (the wallpapers' upload thread asks too: it is safe from any thread).
 std::uint32_t atom(const char* name);
+// The same through connection `c` to the program's X server.
+std::uint32_t atom(xcb_connection_t* c, const char* name);
 
 } // namespace tw::x11

@@ -116,7 +116,9 @@ for _ in 1 2; do
   done
 done
 tail -n +"$hidden_at" "$monitor" | grep -q "member=PropertiesChanged" || harness_fail "mpv announced nothing while the record player was hidden"
-others=$(ours "$hidden_at" | grep '^[a-z]' | grep -v 'member=RemoveMatch')
+# (Counted from its first RemoveMatch: until the menu's choice lands the card is still shown and
+# may still poll mpv for the changes it announces.)
+others=$(ours "$hidden_at" | grep '^[a-z]' | sed -n '/member=RemoveMatch/,$p' | grep -v 'member=RemoveMatch')
 [ -z "$others" ] || harness_fail "Tindlewick went on calling on the bus after the hide: $others"
 kill -0 "$mpv_pid" || harness_fail "mpv ended early"
 stop_tindlewick

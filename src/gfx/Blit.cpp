@@ -407,6 +407,8 @@ TW_AVX2 void clearRowsAvx2(uchar* row, qsizetype bpl, std::size_t bytes, int row
 } // namespace
 #endif
 
+void overRun(const uint* src, uint* dst, int n) { overRow(src, dst, n, 256); }
+
 void clear(QImage& dst, const QRegion& region) {
     if (!usable(dst)) return;
     uchar* bits = dst.bits();

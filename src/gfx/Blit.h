@@ -164,6 +164,10 @@ struct Target {
 // the row's end within the target's row with their own values).
 void pixels(const Target& dst, const RegionRows& clip, const uint* src, int stride, int width, int height, int x, int y, int alpha);
 
+// Composites n premultiplied pixels over n target pixels, source-over: the arithmetic of
+// pixels() at full alpha, four pixels at a time where the processor has SSE2.
+void overRun(const uint* src, uint* dst, int n);
+
 // Sets every pixel of the region to transparent.
 void clear(QImage& dst, const QRegion& region);
 

@@ -123,59 +123,105 @@ QPen ShapeLayer::pen() const {
 }
 
 void ShapeLayer::drawStroke(const DrawContext::Pixels& pixels) const {
-    // A stroke that stays as it is (a still chain's cord under twinkling bulbs) is filled once
-    // into a picture of its own, which is composited wherever a repaint meets it until the
-    // stroke or its place on the target changes. raster::fill composites each pixel it colours
-    // source-over, as done here, and works its coverage out from the stroke's window whatever the
-    // target (when that window lies inside the target): the same bytes as filling the outline
-    // into the target each time. The first repaint after a change fills the target straight
-    // away: a stroke that changes at every repaint (a swaying cord) is never filled whole.
+    // A stroke that stays as it is (a still chain's cord under twinkling bulbs, a strand's cord)
+    // is filled once into a picture of its own, which is composited wherever a repaint meets it
+    // until the stroke, or its place on the target by other than whole pixels, changes.
+    //
+    // raster::fill composites each pixel it colours source-over, as done here, and works its
+    // coverage out in the stroke's window (its box, grown by a pixel, cut to the target) from
+    // the map of the layer's space to that window, whatever the clip: filled through the same
+    // map into a picture whose rectangle is that window, the pixels come out the same. So the
+    // picture is keyed by that map, not by where the window lies: moved by whole pixels, the
+    // stroke keeps its picture; moved by a fraction, it is filled again.
+    //
+    // The first repaint after a change fills the target straight away: a stroke that changes
+    // at every repaint (a swaying cord) is never filled whole.
     const QPainterPath& outline = strokeOutline();
     const QTransform& m = pixels.layerToDevice;
     QImage& target = pixels.target;
-    const QRect window = blit::alignedRect(m.mapRect(outline.controlPointRect())).adjusted(-1, -1, 1, 1);
+    const QRectF box = outline.controlPointRect();
+    const QRect cut = blit::alignedRect(m.mapRect(box)).adjusted(-1, -1, 1, 1).intersected(target.rect());
+    if (cut.isEmpty()) return;
+    const QTransform toPicture = m * QTransform::fromTranslate(-cut.x(), -cut.y());
     StrokePicture& kept = strokePicture_;
-    const StrokePicture::Key key{{m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}, *stroke_, pixels.opacity};
+    const StrokePicture::Key key{{toPicture.m11(), toPicture.m12(), toPicture.m21(), toPicture.m22(), toPicture.dx(), toPicture.dy()},
+                                 cut.size(),
+                                 *stroke_,
+                                 pixels.opacity};
     const bool same = kept.keyed && kept.key == key;
     if (!same) {
         kept.key = key;
         kept.keyed = true;
         kept.filled = false;
     }
-    if (!same || !target.rect().contains(window) || target.format() != QImage::Format_ARGB32_Premultiplied) {
+    if (!same || target.format() != QImage::Format_ARGB32_Premultiplied || qint64(cut.width()) * cut.height() > largestPicture ||
+        !(kept.filled || fillPicture(toPicture, box, cut.size()))) {
         raster::fill(target, pixels.clip, outline, m, Qt::WindingFill, *stroke_, pixels.opacity);
         return;
     }
-    if (!kept.filled) {
-        // Only ever grown, so that a cord that moves now and then allocates nothing once warm.
-        if (kept.image.width() < window.width() || kept.image.height() < window.height()) {
-            kept.image = QImage(std::max(kept.image.width(), window.width()), std::max(kept.image.height(), window.height()),
-                                QImage::Format_ARGB32_Premultiplied);
-            kept.all = QRegion(kept.image.rect());
-        }
-        kept.image.fill(Qt::transparent);
-        raster::fill(kept.image, kept.all, outline, m * QTransform::fromTranslate(-window.x(), -window.y()), Qt::WindingFill,
-                     *stroke_, pixels.opacity);
-        kept.at = window.topLeft();
-        kept.filled = true;
-    }
+    kept.at = cut.topLeft();
     const QImage& picture = kept.image;
     const qsizetype sstride = picture.bytesPerLine() / 4, dstride = target.bytesPerLine() / 4;
     const uint* const sbits = reinterpret_cast<const uint*>(picture.constBits());
     uint* const dbits = reinterpret_cast<uint*>(target.bits());
     const QPoint at = kept.at;
-    blit::forEachIn(pixels.clip, QRect(at, window.size()), [&](const QRect& r) {
+    const StrokePicture::Run* const runs = kept.runs.data();
+    const int* const rowRuns = kept.rowRuns.data();
+    blit::forEachIn(pixels.clip, QRect(at, cut.size()), [&](const QRect& r) {
+        const int left = r.left() - at.x(), right = r.right() + 1 - at.x();
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            const uint* sp = sbits + (y - at.y()) * sstride + (r.left() - at.x());
-            uint* dp = dbits + y * dstride + r.left();
-            for (int x = 0; x < r.width(); ++x) {
-                const uint p = sp[x];
-                if (!p) continue;
-                const uint sa = p >> 24;
-                dp[x] = sa == 255 ? p : p + blit::scale255(dp[x], 255 - sa);
+            const int py = y - at.y();
+            const uint* const sp = sbits + py * sstride;
+            uint* const dp = dbits + y * dstride + at.x();
+            for (int k = rowRuns[py], end = rowRuns[py + 1]; k < end; ++k) {
+                const int x0 = std::max(runs[k].x0, left), x1 = std::min(runs[k].x1, right);
+                if (x0 < x1) blit::overRun(sp + x0, dp + x0, x1 - x0);
+                else if (runs[k].x0 >= right) break;
             }
         }
     });
+}
+
+bool ShapeLayer::fillPicture(const QTransform& toPicture, const QRectF& box, QSize size) const {
+    StrokePicture& kept = strokePicture_;
+    // The fill works its window out as it does on the target: grown by a pixel and cut to the
+    // bitmap. That must be the picture's rectangle, which the target's is when the window goes
+    // past the target's right or bottom edge only if the bitmap is no larger than the picture.
+    const QRect window = blit::alignedRect(toPicture.mapRect(box)).adjusted(-1, -1, 1, 1);
+    if (window.left() > 0 || window.top() > 0 || window.right() < size.width() - 1 || window.bottom() < size.height() - 1) return false;
+    const bool exactWidth = window.right() > size.width() - 1, exactHeight = window.bottom() > size.height() - 1;
+    QSize want(exactWidth ? size.width() : std::max(kept.image.width(), size.width()),
+               exactHeight ? size.height() : std::max(kept.image.height(), size.height()));
+    if (kept.image.size() != want) {
+        // Only grown, but where the picture must be exact, so that a cord that moves now and
+        // then allocates nothing once warm.
+        kept.image = QImage(want, QImage::Format_ARGB32_Premultiplied);
+        if (kept.image.isNull()) return false;
+        kept.all = QRegion(kept.image.rect());
+    }
+    kept.image.fill(Qt::transparent);
+    raster::fill(kept.image, kept.all, strokeOutline(), toPicture, Qt::WindingFill, *stroke_, kept.key.opacity);
+    // Where it shows, row by row: a cord crosses most rows of its box in a few pixels.
+    kept.runs.clear();
+    kept.rowRuns.clear();
+    const qsizetype stride = kept.image.bytesPerLine() / 4;
+    const uint* const bits = reinterpret_cast<const uint*>(kept.image.constBits());
+    for (int y = 0; y < size.height(); ++y) {
+        kept.rowRuns.push_back(int(kept.runs.size()));
+        const uint* const row = bits + y * stride;
+        for (int x = 0; x < size.width();) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int x0 = x;
+            while (x < size.width() && row[x]) ++x;
+            kept.runs.push_back({x0, x});
+        }
+    }
+    kept.rowRuns.push_back(int(kept.runs.size()));
+    kept.filled = true;
+    return true;
 }
 
 const QPainterPath& ShapeLayer::strokeOutline() const {

@@ -58,6 +58,9 @@ private:
     const QPainterPath& strokeOutline() const;
     // Draws the stroke straight into a bitmap, from strokePicture_.
     void drawStroke(const DrawContext::Pixels& pixels) const;
+    // Fills strokePicture_ (keyed already) through toPicture, the stroke's box (layer space)
+    // mapped onto a picture of `size`; false when the fill's window would not be the picture's.
+    bool fillPicture(const QTransform& toPicture, const QRectF& box, QSize size) const;
     // How far the stroke reaches from the path: half the width, more at miters and square caps.
     double strokeReach() const;
 
@@ -75,22 +78,35 @@ private:
     mutable bool trimmedValid_ = false;
     mutable QPainterPath outline_;
     mutable bool outlineValid_ = false;
-    // The stroke as last drawn into a bitmap (`key`: through which map of the layer's space, in
-    // which colour and opacity) and, once it was drawn so twice running, its pixels: `image`'s
-    // top-left part as large as the stroke's window, which lies at `at` (target pixels).
+    // The stroke as last drawn into a bitmap and, once it was drawn so twice running, its pixels
+    // (premultiplied, the colour and opacity in them). `key` says what the pixels depend on:
+    // the map of the layer's space to the stroke's window on the target (the window's part on
+    // the target, whose top-left pixel is the picture's), the window's size there, colour and
+    // opacity. Where the window lies on the target is not part of it: a stroke moved by whole
+    // pixels shows the same picture at `at`.
     struct StrokePicture {
         struct Key {
-            std::array<double, 6> map{};
+            std::array<double, 6> map{};  // layer space to the picture's pixels
+            QSize size;
             QColor colour;
             double opacity = 0;
             bool operator==(const Key&) const = default;
         };
+        // The pixels that show, row by row: runs [x0, x1) of picture columns.
+        struct Run {
+            int x0, x1;
+        };
         Key key;
         bool keyed = false, filled = false;
-        QImage image;
-        QRegion all;  // image's rectangle
-        QPoint at;
+        QImage image;       // its top-left part (key.size) is the picture; grown only
+        QRegion all;        // image's rectangle
+        QPoint at;          // the picture's top-left pixel on the target
+        std::vector<Run> runs;
+        std::vector<int> rowRuns;  // row y's runs are runs[rowRuns[y]] ... runs[rowRuns[y + 1]]
     };
+    // The most pixels a stroke's picture may take (16 MiB); a larger stroke is filled where it
+    // is repainted, as it is before it has a picture.
+    static constexpr qint64 largestPicture = qint64(1) << 22;
     mutable StrokePicture strokePicture_;
     // Whether damageByParts reported the stroke's boxes at the last frame.
     bool boxesValid_ = false;

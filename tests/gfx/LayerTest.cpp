@@ -403,6 +403,88 @@ TEST(ShapeLayer, AStrokeRedrawnAfterAChangeOfItsPathPenOrPlaceIsTheNewStroke) {
     }
 }
 
+TEST(ShapeLayer, AStillStrokeRepaintedFromItsPictureIsTheStrokeFilledAfresh) {
+    // A sagging cord with a bent end, shown in a window that keeps its picture; after one change
+    // the window repaints what changed, then a part of itself twice more (the repaints a still
+    // cord gets under twinkling bulbs, the second from the cord's kept picture). Every pixel must
+    // be what a cord made with the change from the start draws when filled straight away.
+    QPainterPath sag;
+    sag.moveTo(12.3, 50);
+    sag.quadTo(60, 4, 108.6, 46);
+    sag.lineTo(96, 60);
+    QPainterPath other;
+    other.moveTo(14, 30);
+    other.cubicTo(40, 60, 70, 0, 104, 32);
+    struct Case {
+        const char* name;
+        double scale;
+        std::function<void(ShapeLayer&)> change;
+        QRect part;  // target pixels at scale 1, doubled at 2; empty: the whole target
+    };
+    // Moves are in pixels: a point is two of them at scale 2.
+    auto move = [](double x, double y, double scale) {
+        return [=](ShapeLayer& l) { l.setPosition(l.position() + QPointF(x, y) / scale); };
+    };
+    std::vector<Case> cases;
+    for (const double scale : {1.0, 2.0}) {
+        const std::vector<std::pair<const char*, std::function<void(ShapeLayer&)>>> changes = {
+            {"nothing", [](ShapeLayer&) {}},
+            {"a move by whole pixels", move(3, -2, scale)},
+            {"a move by a fraction of a pixel", move(0.3, 0, scale)},
+            {"a move by whole pixels and a fraction", move(-4, 1.5, scale)},
+            {"a move partly off the left edge", move(-20, 0, scale)},
+            {"a move partly off the right and bottom edges", move(25, -30, scale)},
+            {"a new path", [&](ShapeLayer& l) { l.setPath(other); }},
+            {"a new width", [](ShapeLayer& l) { l.setLineWidth(7); }},
+            {"a new join", [](ShapeLayer& l) { l.setLineJoin(Qt::MiterJoin); }},
+            {"a new colour", [](ShapeLayer& l) { l.setStrokeColor(QColor(30, 140, 60)); }},
+            {"a see-through colour", [](ShapeLayer& l) { l.setStrokeColor(QColor(30, 140, 60, 120)); }},
+            {"an opacity", [](ShapeLayer& l) { l.setOpacity(0.45); }},
+            {"a turn", [](ShapeLayer& l) { l.setTransform(QTransform().rotate(4)); }},
+            {"a stretch", [](ShapeLayer& l) { l.setTransform(QTransform::fromScale(1.25, 1)); }},
+        };
+        for (const auto& [name, change] : changes) {
+            cases.push_back({name, scale, change, QRect()});
+            cases.push_back({name, scale, change, QRect(30, 8, 37, 29)});
+        }
+    }
+    auto wire = [&](const std::function<void(ShapeLayer&)>& change) {
+        auto root = rootOf(120, 70);
+        auto l = ShapeLayer::make();
+        l->setFrame(QRectF(0.25, 0, 120, 70));
+        l->setPath(sag);
+        l->setFillColor(std::nullopt);
+        l->setStrokeColor(QColor(200, 40, 30));
+        l->setLineWidth(2.5);
+        l->setLineCap(Qt::RoundCap);
+        l->setLineJoin(Qt::RoundJoin);
+        if (change) change(*l);
+        root->addSublayer(l);
+        return std::pair(root, l);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " at scale " << c.scale << (c.part.isEmpty() ? ", whole" : ", in part"));
+        auto [root, l] = wire(nullptr);
+        test::Target window(root, c.scale);
+        const QRegion all(window.image.rect());
+        const QRegion part = c.part.isEmpty() ? all : QRegion(QRect(c.part.topLeft() * int(c.scale), c.part.size() * int(c.scale)));
+        auto repaint = [&](const QRegion& region) {
+            window.renderer.damage(0);
+            QPainter p(&window.image);
+            window.renderer.paint(p, region);
+        };
+        window.frame(0);
+        repaint(part);
+        repaint(part);
+        c.change(*l);
+        window.frame(0);
+        repaint(part);
+        repaint(part);
+        const QImage fresh = renderImage(*wire(c.change).first, c.scale, 0);
+        EXPECT_EQ(window.image, fresh);
+    }
+}
+
 TEST(Transaction, ChangeHandlerFiresOnceWhenTheOutermostScopeEnds) {
     auto root = rootOf(10, 10);
     auto a = Layer::make(), b = Layer::make();

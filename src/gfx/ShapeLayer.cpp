@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tw {
 
 void ShapeLayer::setPath(const QPainterPath& p) {
@@ -82,6 +86,20 @@ void ShapeLayer::setStrokeEnd(double e) {
 
 namespace {
 bool visible(const std::optional<QColor>& c) { return c && c->isValid() && c->alpha() > 0; }
+
+// The first of pixels x ... n - 1 of a row that is not transparent (n if none): most of a cord's
+// box is clear, passed over four pixels at a time where the processor has SSE2.
+int nextShown(const uint* row, int x, int n) {
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0xffff) break;
+    }
+#endif
+    while (x < n && !row[x]) ++x;
+    return x;
+}
 } // namespace
 
 bool ShapeLayer::isPlainFill() const {
@@ -210,10 +228,8 @@ bool ShapeLayer::fillPicture(const QTransform& toPicture, const QRectF& box, QSi
         kept.rowRuns.push_back(int(kept.runs.size()));
         const uint* const row = bits + y * stride;
         for (int x = 0; x < size.width();) {
-            if (!row[x]) {
-                ++x;
-                continue;
-            }
+            x = nextShown(row, x, size.width());
+            if (x == size.width()) break;
             const int x0 = x;
             while (x < size.width() && row[x]) ++x;
             kept.runs.push_back({x0, x});

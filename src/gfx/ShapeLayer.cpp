@@ -210,6 +210,8 @@ bool ShapeLayer::fillPicture(const QTransform& toPicture, const QRectF& box, QSi
     const bool exactWidth = window.right() > size.width() - 1, exactHeight = window.bottom() > size.height() - 1;
     QSize want(exactWidth ? size.width() : std::max(kept.image.width(), size.width()),
                exactHeight ? size.height() : std::max(kept.image.height(), size.height()));
+    // (A wide picture and then a tall one would grow it past the bound.)
+    if (qint64(want.width()) * want.height() > largestPicture) want = size;
     if (kept.image.size() != want) {
         // Only grown, but where the picture must be exact, so that a cord that moves now and
         // then allocates nothing once warm.

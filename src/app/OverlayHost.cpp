@@ -34,6 +34,7 @@ OverlayHost::OverlayHost(const QRect& frame, Overlay::Stacking stacking)
                               QRectF(QPointF(0, 0), pixels.size()));
         }
     };
+    overlay_->exposed = [this] { return overlay_->put(picture_, QRegion(picture_.rect())); };
     // Shapes are kept only while no compositor runs; when one goes away, the window is cut again
     // and needs them all.
     QObject::connect(&Compositor::shared(), &Compositor::changed, overlay_.get(), [this](bool running) {

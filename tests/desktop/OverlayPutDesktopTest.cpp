@@ -128,7 +128,8 @@ TEST(OverlayPut, APictureIsPaintedAgainOnlyOnceTheServerHasReadIt) {
 }
 
 // A host's window shows its picture after frames put through shared memory, after a new size
-// (a new picture, the old one let go) and when shared memory may not be used.
+// (a new picture, the old one let go) and when shared memory may not be used; and Qt never
+// repaints it meanwhile.
 TEST(OverlayPut, TheWindowShowsTheHostsPictureFrameAfterFrame) {
     ASSERT_TRUE(waitFor([] { return Compositor::shared().running(); })) << "the script starts a compositor";
     const bool serverHasShm = qEnvironmentVariableIsEmpty("TW_NO_SHM");
@@ -189,6 +190,8 @@ TEST(OverlayPut, TheWindowShowsTheHostsPictureFrameAfterFrame) {
         EXPECT_EQ(host.overlay().sharedPuts() - shared, step.allowed && serverHasShm ? host.repaints() - repaints : 0);
         QString where;
         EXPECT_TRUE(showsPicture(frame, host.picture(), where)) << "first wrong pixel at " << where.toStdString();
+        // Puts show the window: Qt never has it repaint into a window-sized buffer of its own.
+        EXPECT_EQ(host.overlay().paints(), 0);
     }
     Overlay::allowSharedMemory(true);
 }

@@ -113,8 +113,16 @@ Overlay::Overlay(const QRect& frame, Stacking stacking) : QWidget(nullptr, flags
     setGeometry(frame);
     connect(&Compositor::shared(), &Compositor::changed, this, [this] {
         applyShape();
-        QWidget::update();
+        if (cut_ || !exposed || !exposed()) repaintAll();
     });
+}
+
+void Overlay::repaintAll() {
+    // Qt paints again (whole, as turning updates on asks).
+    if (!updatesEnabled())
+        setUpdatesEnabled(true);
+    else
+        QWidget::update();
 }
 
 void Overlay::setShapes(const QRegion& shapes) {
@@ -172,9 +180,18 @@ void Overlay::paintEvent(QPaintEvent* event) {
 }
 
 bool Overlay::eventFilter(QObject* watched, QEvent* event) {
-    // An expose would show Qt's buffer as it stands, which put() left behind: have it all painted
+    // An expose would show Qt's buffer as it stands, which put() left behind: have it all shown
     // again first (exposes are rare for a window on top or under a compositor).
-    if (event->type() == QEvent::Expose && watched == windowHandle()) QWidget::update();
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        // Taken here where puts show the window, so that Qt's repaint never runs: it would make,
+        // clear and keep a window-sized buffer of its own. Mark the window mapped as Qt would
+        // have, or a later repaint (once the window is cut) would wait for another expose.
+        if (windowHandle()->isExposed() && exposed && exposed()) {
+            setAttribute(Qt::WA_Mapped);
+            return true;
+        }
+        repaintAll();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -242,11 +259,19 @@ bool Overlay::put(const QImage& picture, const QRegion& pixels) {
     // A window cut to its shapes is exposed wherever its shapes grow, and repaints there anyway:
     // it keeps to repaints.
     xcb_connection_t* c = x11::connection();
-    if (!c || cut_ || !isVisible() || !testAttribute(Qt::WA_WState_Created) ||
-        picture.format() != QImage::Format_ARGB32_Premultiplied)
+    if (!c || !isVisible() || !testAttribute(Qt::WA_WState_Created)) return false;
+    if (cut_ || picture.format() != QImage::Format_ARGB32_Premultiplied) {
+        repaintAll();
         return false;
+    }
     const auto window = static_cast<xcb_window_t>(winId());
-    if (!readyToPut(window)) return false;
+    if (!readyToPut(window)) {
+        repaintAll();
+        return false;
+    }
+    // While puts show the window, Qt's own updates (a new palette or style, a show) would have it
+    // make a window-sized buffer, clear it and copy the picture into it: they are turned off.
+    if (updatesEnabled()) setUpdatesEnabled(false);
     const QRect whole = picture.rect().intersected(QRect(0, 0, 32767, 32767));
     if (sharedMemoryAllowed && shared_ && picture.constBits() == shared_->memory && picture.size() == shared_->size) {
         // Each rectangle straight from the picture: the server reads it there.

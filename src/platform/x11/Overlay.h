@@ -39,6 +39,10 @@ public:
     Stacking stacking() const { return stacking_; }
 
     Paint paint;
+    // Shows the whole window again when it is exposed, the way the owner shows its pixels (a put
+    // of its whole picture); false when it cannot, and Qt's repaint through `paint` does it then.
+    // Qt's repaint would make, clear and keep a window-sized buffer of its own for it.
+    std::function<bool()> exposed;
     // An `edit` window's pointer and key events; answers whether it took the event.
     std::function<bool(QEvent& event)> input;
 
@@ -87,6 +91,8 @@ protected:
 
 private:
     void applyShape();
+    // Has Qt repaint the whole window through `paint`, its updates on again.
+    void repaintAll();
     // Whether `put` can send the picture's pixels as they are, and the graphics context it uses,
     // for the native window `window` (checked once per native window).
     bool readyToPut(std::uint32_t window);

@@ -34,6 +34,7 @@ OverlayHost::OverlayHost(const QRect& frame, Overlay::Stacking stacking)
                               QRectF(QPointF(0, 0), pixels.size()));
         }
     };
+    overlay_->exposed = [this] { return overlay_->put(picture_, QRegion(picture_.rect())); };
     // Shapes are kept only while no compositor runs; when one goes away, the window is cut again
     // and needs them all.
     QObject::connect(&Compositor::shared(), &Compositor::changed, overlay_.get(), [this](bool running) {
@@ -55,17 +56,19 @@ void OverlayHost::frame() {
     // A new pixel ratio (the window moved to another display) or size repaints everything.
     renderer_.setScale(overlay_->devicePixelRatioF());
     if (picture_.size() != renderer_.size()) {
-        picture_ = QImage(renderer_.size(), QImage::Format_ARGB32_Premultiplied);
-        picture_.fill(Qt::transparent);
+        picture_ = QImage();  // the old one's memory goes before the new one's is taken
+        picture_ = overlay_->makePicture(renderer_.size());
         renderer_.invalidate();
     }
     const QRegion damage = renderer_.damage(Clock::shared().media());
     if (damage.isEmpty()) return;
     ++repaints_;
     for (const QRect& r : damage) paintedPixels_ += (long long)r.width() * r.height();
+    // The server may still be reading the last frame's puts from the picture.
+    overlay_->settle();
     {
         // A picture of our own, not the window's backing store: the renderer's pixel loops draw
-        // only into images.
+        // only into images. It is the memory put sends from.
         QPainter painter(&picture_);
         renderer_.paint(painter);
     }

@@ -20,8 +20,9 @@ namespace tw {
 // The root layer fills the window, in its bottom-left points (y up), so a display's overlay
 // places layers in the display's bottom-left coordinates. Whenever the tree changes (once per
 // Transaction) the host repaints what changed into a picture of the whole window, kept between
-// frames, and sends only those parts to the window straight from the picture (Overlay::put;
-// where it cannot, the window repaints them and its paint hook copies them from the picture).
+// frames (Overlay::makePicture: in memory the X server reads too, where it can), and sends only
+// those parts to the window straight from the picture (Overlay::put; where it cannot, the window
+// repaints them and its paint hook copies them from the picture).
 // Nothing is drawn or sent while nothing changes, and an expose costs a copy.
 //
 // Without a compositor the window is cut to what is drawn (the window shows its transparent

@@ -55,30 +55,27 @@ bool takesArgb32(xcb_connection_t* c, std::uint8_t depth, xcb_visualid_t visual)
 
 bool sharedMemoryAllowed = true;
 
-// The most a segment grows to: the changes of a frame of lights are tens or hundreds of
-// kilobytes; a window repainted whole (its first frame, a new size) goes through the socket
-// rather than keep a window-sized segment for ever.
-constexpr std::size_t largestSegment = std::size_t(4) << 20;
-
 } // namespace
 
-// A shared memory segment attached to the server. The server reads a put's pixels from it while
-// it carries out the request, so the segment is written again only once a request sent after
-// the puts has been answered (`settle`).
+// The shared memory segment a picture lives in, attached to the server. The server reads a put's
+// pixels from the picture while it carries out the request, so the picture is painted again only
+// once a request sent after the puts has been answered (`settle`).
 struct Overlay::Shared {
     xcb_connection_t* c;
     xcb_shm_seg_t seg = 0;
-    std::uint8_t* memory = nullptr;
-    std::size_t size = 0;
-    bool failed = false;  // no extension, or no segment could be made or attached: the socket only
+    const std::uint8_t* memory = nullptr;  // the picture's pixels as this process sees them
+    QSize size;                            // the picture's, in pixels
     bool pending = false;
     xcb_get_input_focus_cookie_t done{};
 
-    explicit Shared(xcb_connection_t* connection) : c(connection) {
-        const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-        failed = !shm || !shm->present;
+    explicit Shared(xcb_connection_t* connection) : c(connection) {}
+    // The server lets go of the segment after the puts sent before (it keeps its own mapping
+    // until then); our mapping goes with the last copy of the picture.
+    ~Shared() {
+        if (!c) return;
+        if (pending) xcb_discard_reply(c, done.sequence);
+        if (seg) xcb_shm_detach(c, seg);
     }
-    ~Shared() { release(); }
     Shared(const Shared&) = delete;
     Shared& operator=(const Shared&) = delete;
 
@@ -88,49 +85,10 @@ struct Overlay::Shared {
         pending = false;
     }
     void sent() {
+        // Puts again before a settle: only the last answer is waited for.
+        if (pending) xcb_discard_reply(c, done.sequence);
         done = xcb_get_input_focus(c);
         pending = true;
-    }
-    void release() {
-        settle();
-        if (seg && c) xcb_shm_detach(c, seg);
-        if (memory) shmdt(memory);
-        seg = 0;
-        memory = nullptr;
-        size = 0;
-    }
-    // A segment of at least `bytes` (at most largestSegment); false when there is none.
-    bool reserve(std::size_t bytes) {
-        if (failed) return false;
-        if (bytes <= size) return true;
-        release();
-        const std::size_t want = std::min(largestSegment, (bytes + 0xfffff) & ~std::size_t(0xfffff));
-        const int id = shmget(IPC_PRIVATE, want, IPC_CREAT | 0600);
-        if (id < 0) return fail();
-        void* at = shmat(id, nullptr, 0);
-        if (at == reinterpret_cast<void*>(-1)) {
-            shmctl(id, IPC_RMID, nullptr);
-            return fail();
-        }
-        memory = static_cast<std::uint8_t*>(at);
-        seg = xcb_generate_id(c);
-        // The server refuses a segment it cannot map (another host's, another user's): then the
-        // socket it is.
-        xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, seg, std::uint32_t(id), 1));
-        // Removed now: the memory goes once both sides have let go of it, even if we crash.
-        shmctl(id, IPC_RMID, nullptr);
-        if (error) {
-            std::free(error);
-            seg = 0;
-            return fail();
-        }
-        size = want;
-        return true;
-    }
-    bool fail() {
-        release();
-        failed = true;
-        return false;
     }
 };
 
@@ -155,8 +113,16 @@ Overlay::Overlay(const QRect& frame, Stacking stacking) : QWidget(nullptr, flags
     setGeometry(frame);
     connect(&Compositor::shared(), &Compositor::changed, this, [this] {
         applyShape();
-        QWidget::update();
+        if (cut_ || !exposed || !exposed()) repaintAll();
     });
+}
+
+void Overlay::repaintAll() {
+    // Qt paints again (whole, as turning updates on asks).
+    if (!updatesEnabled())
+        setUpdatesEnabled(true);
+    else
+        QWidget::update();
 }
 
 void Overlay::setShapes(const QRegion& shapes) {
@@ -214,10 +180,63 @@ void Overlay::paintEvent(QPaintEvent* event) {
 }
 
 bool Overlay::eventFilter(QObject* watched, QEvent* event) {
-    // An expose would show Qt's buffer as it stands, which put() left behind: have it all painted
+    // An expose would show Qt's buffer as it stands, which put() left behind: have it all shown
     // again first (exposes are rare for a window on top or under a compositor).
-    if (event->type() == QEvent::Expose && watched == windowHandle()) QWidget::update();
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        // Taken here where puts show the window, so that Qt's repaint never runs: it would make,
+        // clear and keep a window-sized buffer of its own. Mark the window mapped as Qt would
+        // have, or a later repaint (once the window is cut) would wait for another expose.
+        if (windowHandle()->isExposed() && exposed && exposed()) {
+            setAttribute(Qt::WA_Mapped);
+            return true;
+        }
+        repaintAll();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+QImage Overlay::makePicture(const QSize& pixels) {
+    shared_.reset();
+    xcb_connection_t* c = x11::connection();
+    const int width = pixels.width(), height = pixels.height();
+    if (c && sharedMemoryAllowed && !sharedFailed_ && width > 0 && height > 0 && width <= 32767 && height <= 32767) {
+        if (const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id); !shm || !shm->present)
+            sharedFailed_ = true;
+        const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+        const int id = sharedFailed_ ? -1 : shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        void* at = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+        if (at != reinterpret_cast<void*>(-1)) {
+            auto shared = std::make_unique<Shared>(c);
+            shared->seg = xcb_generate_id(c);
+            // The server refuses a segment it cannot map (another host's, another user's):
+            // then ordinary memory and the socket it is.
+            xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, shared->seg, std::uint32_t(id), 1));
+            // Removed now: the memory goes once both sides have let go of it, even if we crash.
+            shmctl(id, IPC_RMID, nullptr);
+            if (!error) {
+                shared->memory = static_cast<const std::uint8_t*>(at);
+                shared->size = pixels;
+                shared_ = std::move(shared);
+                // A new segment is all zeros, transparent already: its pages are not touched
+                // until something is drawn there.
+                return QImage(static_cast<uchar*>(at), width, height, qsizetype(width) * 4, QImage::Format_ARGB32_Premultiplied,
+                              [](void* memory) { shmdt(memory); }, at);
+            }
+            std::free(error);
+            shared->seg = 0;
+            shmdt(at);
+        } else if (id >= 0) {
+            shmctl(id, IPC_RMID, nullptr);
+        }
+        sharedFailed_ = true;
+    }
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
+void Overlay::settle() {
+    if (shared_) shared_->settle();
 }
 
 bool Overlay::readyToPut(std::uint32_t window) {
@@ -240,12 +259,30 @@ bool Overlay::put(const QImage& picture, const QRegion& pixels) {
     // A window cut to its shapes is exposed wherever its shapes grow, and repaints there anyway:
     // it keeps to repaints.
     xcb_connection_t* c = x11::connection();
-    if (!c || cut_ || !isVisible() || !testAttribute(Qt::WA_WState_Created) ||
-        picture.format() != QImage::Format_ARGB32_Premultiplied)
+    if (!c || !isVisible() || !testAttribute(Qt::WA_WState_Created)) return false;
+    if (cut_ || picture.format() != QImage::Format_ARGB32_Premultiplied) {
+        repaintAll();
         return false;
+    }
     const auto window = static_cast<xcb_window_t>(winId());
-    if (!readyToPut(window)) return false;
-    if (sharedMemoryAllowed && putShared(picture, pixels, window)) {
+    if (!readyToPut(window)) {
+        repaintAll();
+        return false;
+    }
+    // While puts show the window, Qt's own updates (a new palette or style, a show) would have it
+    // make a window-sized buffer, clear it and copy the picture into it: they are turned off.
+    if (updatesEnabled()) setUpdatesEnabled(false);
+    const QRect whole = picture.rect().intersected(QRect(0, 0, 32767, 32767));
+    if (sharedMemoryAllowed && shared_ && picture.constBits() == shared_->memory && picture.size() == shared_->size) {
+        // Each rectangle straight from the picture: the server reads it there.
+        for (const QRect& damaged : pixels) {
+            const QRect r = damaged.intersected(whole);
+            if (r.isEmpty()) continue;
+            xcb_shm_put_image(c, window, gc_, std::uint16_t(whole.width()), std::uint16_t(whole.height()), std::uint16_t(r.left()),
+                              std::uint16_t(r.top()), std::uint16_t(r.width()), std::uint16_t(r.height()), std::int16_t(r.left()),
+                              std::int16_t(r.top()), 32, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared_->seg, 0);
+        }
+        shared_->sent();
         ++sharedPuts_;
         xcb_flush(c);
         return true;
@@ -253,7 +290,6 @@ bool Overlay::put(const QImage& picture, const QRegion& pixels) {
     // A request carries at most the server's maximum length (in 4-byte units), header included:
     // taller rectangles go in bands of rows.
     const std::size_t most = std::size_t(xcb_get_maximum_request_length(c)) * 4 - sizeof(xcb_put_image_request_t);
-    const QRect whole = picture.rect().intersected(QRect(0, 0, 32767, 32767));
     const std::size_t stride = std::size_t(picture.bytesPerLine());
     for (const QRect& damaged : pixels) {
         const QRect r = damaged.intersected(whole);
@@ -276,38 +312,6 @@ bool Overlay::put(const QImage& picture, const QRegion& pixels) {
         }
     }
     xcb_flush(c);
-    return true;
-}
-
-bool Overlay::putShared(const QImage& picture, const QRegion& pixels, std::uint32_t window) {
-    xcb_connection_t* c = x11::connection();
-    if (!shared_) shared_ = std::make_unique<Shared>(c);
-    Shared& shm = *shared_;
-    const QRect whole = picture.rect().intersected(QRect(0, 0, 32767, 32767));
-    std::size_t bytes = 0;
-    for (const QRect& damaged : pixels) {
-        const QRect r = damaged.intersected(whole);
-        if (!r.isEmpty()) bytes += std::size_t(r.width()) * std::size_t(r.height()) * 4;
-    }
-    if (bytes == 0 || bytes > largestSegment) return false;
-    // The server has read the last puts' pixels before they are written over.
-    shm.settle();
-    if (!shm.reserve(bytes)) return false;
-    // Each rectangle's rows one after the other in the segment, sent as an image of their own.
-    std::size_t offset = 0;
-    for (const QRect& damaged : pixels) {
-        const QRect r = damaged.intersected(whole);
-        if (r.isEmpty()) continue;
-        const std::size_t rowBytes = std::size_t(r.width()) * 4;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(shm.memory + offset + rowBytes * std::size_t(y - r.top()),
-                        picture.constScanLine(y) + std::size_t(r.left()) * 4, rowBytes);
-        xcb_shm_put_image(c, window, gc_, std::uint16_t(r.width()), std::uint16_t(r.height()), 0, 0, std::uint16_t(r.width()),
-                          std::uint16_t(r.height()), std::int16_t(r.left()), std::int16_t(r.top()), 32, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          0, shm.seg, std::uint32_t(offset));
-        offset += rowBytes * std::size_t(r.height());
-    }
-    shm.sent();
     return true;
 }
 

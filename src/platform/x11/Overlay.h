@@ -39,6 +39,10 @@ public:
     Stacking stacking() const { return stacking_; }
 
     Paint paint;
+    // Shows the whole window again when it is exposed, the way the owner shows its pixels (a put
+    // of its whole picture); false when it cannot, and Qt's repaint through `paint` does it then.
+    // Qt's repaint would make, clear and keep a window-sized buffer of its own for it.
+    std::function<bool()> exposed;
     // An `edit` window's pointer and key events; answers whether it took the event.
     std::function<bool(QEvent& event)> input;
 
@@ -50,6 +54,17 @@ public:
 
     void setVisible(bool visible) override;
 
+    // A picture of the whole window for `put`, `pixels` device pixels, ARGB32 premultiplied and
+    // clear. Where the server offers MIT-SHM and can attach it, the picture's memory is a segment
+    // shared with the server, so that put sends its changed pixels without copying them anywhere:
+    // the server reads them from the picture itself. Ordinary memory otherwise (no X11, another
+    // host, shared memory not allowed). Each call makes a new picture; the segment of the one
+    // before is let go by the server at once, and by us with the last copy of that picture.
+    QImage makePicture(const QSize& pixels);
+    // Waits until the server has read the pixels of the puts so far from the picture that
+    // makePicture made: the caller paints into that picture again only after this.
+    void settle();
+
     // Shows `pixels` (device pixels of the window) of `picture`, an ARGB32 premultiplied image
     // of the whole window at its pixel ratio, by sending them straight to the window. Qt's
     // repaint would clear those pixels in a second window-sized buffer, have `paint` copy them
@@ -58,13 +73,13 @@ public:
     // way then.
     // The window repaints itself through `paint` whenever it is exposed, since the second buffer
     // no longer holds what is shown.
-    // The pixels go through a shared memory segment (MIT-SHM) where the server offers one and can
-    // attach it, the server then copying them from memory instead of reading them off the
-    // socket; through the socket otherwise, and for a change larger than the segment may grow.
+    // The picture makePicture made, while it is in shared memory, goes without a copy (the server
+    // reads it until settle()); any other picture goes through the socket.
     bool put(const QImage& picture, const QRegion& pixels);
     // Puts so far that went through shared memory.
     int sharedPuts() const { return sharedPuts_; }
-    // Whether put may use shared memory (it may by default): for tests of the other way.
+    // Whether pictures may be made in shared memory and put from it (they may by default): for
+    // tests of the other way.
     static void allowSharedMemory(bool allowed);
     // Repaints through `paint` so far.
     int paints() const { return paints_; }
@@ -76,6 +91,8 @@ protected:
 
 private:
     void applyShape();
+    // Has Qt repaint the whole window through `paint`, its updates on again.
+    void repaintAll();
     // Whether `put` can send the picture's pixels as they are, and the graphics context it uses,
     // for the native window `window` (checked once per native window).
     bool readyToPut(std::uint32_t window);
@@ -88,10 +105,10 @@ private:
     std::uint32_t gc_ = 0;         // 0: put cannot be used on putWindow_
     std::vector<std::uint8_t> rows_;  // put's rows of a rectangle narrower than the picture
 
-    // put's shared memory segment, made on first use and grown as a change needs.
+    // The shared memory segment of the picture makePicture made last, while there is one.
     struct Shared;
-    bool putShared(const QImage& picture, const QRegion& pixels, std::uint32_t window);
     std::unique_ptr<Shared> shared_;
+    bool sharedFailed_ = false;  // the server has no MIT-SHM or refused a segment: ordinary memory
     int sharedPuts_ = 0;
 };
 

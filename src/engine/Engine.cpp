@@ -79,6 +79,9 @@ void Engine::startLink() {
 
 void Engine::windowsChanged() {
     windowsChanged_ = true;
+    // A panel may have come, gone, moved or changed the space it keeps: the Dock is looked for
+    // again in the next frame that wants it.
+    nextDockCheck = 0;
     // Only while windows are read: with nothing on them the change can wait for the next read.
     if (fast || !link || snapAt == -std::numeric_limits<double>::infinity()) return;
     fast = true;

@@ -254,8 +254,8 @@ private:
     std::vector<QRectF> holes_, pieces_;
 
     // Follows a change the window list reported (WindowList::watch): the next frame reads the
-    // windows, and comes at once when the pace is calm, so that a drag is followed from its first
-    // move.
+    // windows (and looks for the Dock again), and comes at once when the pace is calm, so that a
+    // drag is followed from its first move.
     void windowsChanged();
     // Whether the window list tells of its changes: windows are then read only after one.
     bool windowsWatched_ = false;

@@ -38,7 +38,8 @@ x11::WindowTypeAtoms typeAtoms(const xcb_ewmh_connection_t& e) {
 // Hears, on a connection of its own, of everything a read reports: the managed windows' frames
 // (children of the root) mapped, unmapped, moved, resized or restacked, as the root's structure
 // events; the stacking list and the workspace on screen, as the root's properties; and the
-// properties a read asks each managed window for. Override-redirect windows (menus, tooltips,
+// properties a read asks each managed window for, and the space a panel keeps free (which
+// places the Dock, read with the same list). Override-redirect windows (menus, tooltips,
 // this program's overlays) are never listed, so their maps and moves are passed over, and so is
 // every other property (a terminal's title, the focus). Nothing is polled: between changes it
 // costs nothing.
@@ -60,7 +61,8 @@ public:
         const xcb_ewmh_connection_t& e = *x->ewmh();
         atoms_ = {e._NET_CLIENT_LIST_STACKING, e._NET_CLIENT_LIST, e._NET_CURRENT_DESKTOP, e._NET_WM_STATE,
                   e._NET_WM_WINDOW_TYPE,       e._NET_WM_DESKTOP,  e._NET_FRAME_EXTENTS,   x->gtkFrameExtents,
-                  XCB_ATOM_WM_CLASS,           e._NET_WM_PID,      x->windowOpacity};
+                  XCB_ATOM_WM_CLASS,           e._NET_WM_PID,      x->windowOpacity,       e._NET_WM_STRUT,
+                  e._NET_WM_STRUT_PARTIAL};
         list_ = e._NET_CLIENT_LIST;
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(c_, x->root(), XCB_CW_EVENT_MASK, &mask);

@@ -75,6 +75,22 @@ public:
 private:
     void drain() {
         bool any = false, listed = false;
+        take(any, listed);
+        if (xcb_connection_has_error(c_)) {
+            notifier_->setEnabled(false);
+            return;
+        }
+        if (listed) {
+            if (X11Connection* x = X11Connection::shared()) x11::followManaged(*x, c_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+            // Sending may have read events off the socket: they would wait for the next to come.
+            take(any, listed);
+        }
+        if (any) changed_();
+    }
+
+    // Takes every event that has come, noting whether any tells of a change a read would see, and
+    // whether the list of managed windows changed.
+    void take(bool& any, bool& listed) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
             switch (event->response_type & 0x7f) {
             case XCB_CONFIGURE_NOTIFY:
@@ -95,13 +111,6 @@ private:
             }
             std::free(event);
         }
-        if (xcb_connection_has_error(c_)) {
-            notifier_->setEnabled(false);
-            return;
-        }
-        if (listed)
-            if (X11Connection* x = X11Connection::shared()) x11::followManaged(*x, c_, XCB_EVENT_MASK_PROPERTY_CHANGE);
-        if (any) changed_();
     }
 
     std::function<void()> changed_;

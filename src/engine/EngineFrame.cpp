@@ -29,7 +29,8 @@ constexpr double longestFrame = 0.05;
 constexpr double busyFor = 2.5;
 // A chain this young is still fading in.
 constexpr double youngFor = 1.5;
-// Snapshots come every frame this long after a window moved...
+// Unless the window list tells of its changes (then a snapshot follows each change), snapshots
+// come every frame this long after a window moved...
 constexpr double afterMove = 1.2;
 // ...then this often while a button is down (a drag may start any moment)...
 constexpr double buttonDown = 0.05;
@@ -253,7 +254,9 @@ void Engine::tick(DisplayLink& displayLink) {
     const bool calm = !lively && !santa.ride;
     const bool wanted = windowsNeeded || dockWanted || dockLumvine || !used_.empty() || santaOn;
     // The beat pace while steadily glowing chains are all that changes, and no button is down
-    // (a drag may start any moment) nor the pointer near the bough (it may flick a bulb).
+    // (a drag may start any moment; where the pointer is not read for anything else, a watched
+    // window list brings the frame at the drag's first move instead) nor the pointer near the
+    // bough (it may flick a bulb).
     if (pointerState) buttonsDown_ = pointerState->buttons != 0;
     const bool nearBough = bough && dockLumvine && snowPointer && brushRegion(*dockLumvine).contains(snowPointer->at);
     const bool slowOnly = show.rhythm == Rhythm::steady && (!lumvines.empty() || dockLumvine) && !falling &&

@@ -8,6 +8,7 @@
 #include "platform/DisplayLink.h"
 #include "platform/MainQueue.h"
 #include "platform/Screens.h"
+#include "platform/WindowList.h"
 #include "platform/x11/Compositor.h"
 #include "platform/x11/Overlay.h"
 
@@ -50,6 +51,9 @@ void Engine::start() {
     Screens::shared().watch([weak] {
         if (auto self = weak.lock(); self && *self) (*self)->screensChanged();
     });
+    windowsWatched_ = WindowList::shared().watch([weak] {
+        if (auto self = weak.lock(); self && *self) (*self)->windowsChanged();
+    });
     startLink();
     // A settings change only wakes the engine: the frame reads the settings afresh each time.
     bag.push_back(prefs_.willChange.subscribe([weak] {
@@ -73,8 +77,22 @@ void Engine::startLink() {
     fast = true;
 }
 
+void Engine::windowsChanged() {
+    windowsChanged_ = true;
+    // A panel may have come, gone, moved or changed the space it keeps: the Dock is looked for
+    // again in the next frame that wants it.
+    nextDockCheck = 0;
+    // Only while windows are read: with nothing on them the change can wait for the next read.
+    if (fast || !link || snapAt == -std::numeric_limits<double>::infinity()) return;
+    fast = true;
+    woken_ = true;
+    link->setPreferredFrameRateRange({30, 60, 60});
+}
+
 void Engine::screensChanged() {
     screens = ScreenInfo::all();
+    // The windows are sorted out by display: the next frame reads them again.
+    windowsChanged_ = true;
     // The chains stay; their layers are made again on the next drawing, in the new overlays.
     layers.clear();
     std::vector<QString> now = shape(screens);

@@ -253,6 +253,18 @@ private:
     std::vector<std::uint32_t> used_, live_;
     std::vector<QRectF> holes_, pieces_;
 
+    // Follows a change the window list reported (WindowList::watch): the next frame reads the
+    // windows (and looks for the Dock again), and comes at once when the pace is calm, so that a
+    // drag is followed from its first move.
+    void windowsChanged();
+    // Whether the window list tells of its changes: windows are then read only after one.
+    bool windowsWatched_ = false;
+    // A change was told of since the windows were last read.
+    bool windowsChanged_ = false;
+    // The link was hurried out of a calm pace by a change: the frame it brings spans part of a
+    // calm frame's time.
+    bool woken_ = false;
+
     // Whether a mouse button was down when the pointer was last read.
     bool buttonsDown_ = false;
     // How long before now the chains' steps of this frame end: the time a calm pace carries to

@@ -1,6 +1,7 @@
 // The Dock's decoration: its own overlay just above the Dock and one bulb chain along it, either
-// on the evergreen bough or as a plain string. The Dock is located only every second or so,
-// because finding it means asking the desktop about its panels.
+// on the evergreen bough or as a plain string. The Dock is located only after the windows
+// changed, or every second or so when no change is told of, because finding it means asking the
+// desktop about its panels.
 #include "engine/Engine.h"
 
 #include "app/OverlayHost.h"
@@ -10,6 +11,7 @@
 #include "platform/x11/Overlay.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tw {
 namespace {
@@ -42,8 +44,11 @@ std::optional<Engine::DockLayout> Engine::layoutDock(const WindowSnapshot& snap,
     if (!wanted) return std::nullopt;
 
     if (now >= nextDockCheck) {
-        // The cadence is decided by what was known before looking.
-        nextDockCheck = now + (dockPlacement ? placedCheck : unplacedCheck);
+        // Told of every change of the windows (a panel's among them, its struts included), the
+        // Dock is looked for again only after one (Engine::windowsChanged). Else the cadence is
+        // decided by what was known before looking.
+        nextDockCheck = windowsWatched_ ? std::numeric_limits<double>::infinity()
+                                        : now + (dockPlacement ? placedCheck : unplacedCheck);
         dockPlacement = DockLocator::locate(screens);
         dockFound = dockPlacement.has_value();
     }

@@ -29,7 +29,8 @@ constexpr double longestFrame = 0.05;
 constexpr double busyFor = 2.5;
 // A chain this young is still fading in.
 constexpr double youngFor = 1.5;
-// Snapshots come every frame this long after a window moved...
+// Unless the window list tells of its changes (then a snapshot follows each change), snapshots
+// come every frame this long after a window moved...
 constexpr double afterMove = 1.2;
 // ...then this often while a button is down (a drag may start any moment)...
 constexpr double buttonDown = 0.05;
@@ -91,7 +92,8 @@ void Engine::tick(DisplayLink& displayLink) {
     dt = std::max(dt, shortestFrame);
     show.rhythm = p.rhythm();
     const bool paced = displayLink.preferredFrameRateRange().preferred == beatRate;
-    dt = std::min(dt, paced ? longestBeatFrame : longestFrame);
+    dt = std::min(dt, paced || woken_ ? longestBeatFrame : longestFrame);
+    woken_ = false;
 
     // The listener runs only while lights dance to music. setListening acts only on a change
     // of the wish, so a listener that failed to start is not retried every frame.
@@ -116,9 +118,16 @@ void Engine::tick(DisplayLink& displayLink) {
         lastSnap = WindowSnapshot{};
         snapAt = -std::numeric_limits<double>::infinity();
     } else {
-        // The buttons are asked only when they decide: between the two paces.
+        // Told of every change, the windows are read once after each (and once at first). Else
+        // as often as a change may matter; the buttons are asked only when they decide: between
+        // the two paces.
         const double since = now - snapAt;
-        if (now - movedAt < afterMove || since >= idleSnap || (since >= buttonDown && pointer().buttons != 0)) {
+        const bool due = windowsWatched_ ? windowsChanged_ || snapAt == -std::numeric_limits<double>::infinity()
+                                         : now - movedAt < afterMove || since >= idleSnap ||
+                                               (since >= buttonDown && pointer().buttons != 0);
+        if (due) {
+            // A change told of while reading is read in the next frame.
+            windowsChanged_ = false;
             takeSnapshot(now);
             lastSnap.interval = std::clamp(since, shortestFrame, longestSnap);
             if (lastSnap.moving) movedAt = now;
@@ -181,9 +190,10 @@ void Engine::tick(DisplayLink& displayLink) {
 
     // The pointer, in the top-left coordinates the platform already gives; read (a round trip to
     // the X server) only while something uses it: snow in the air or lying, Santa's choice of
-    // display, the Dock bough's bulbs that it flicks.
+    // display (made in the frame his flight starts), the Dock bough's bulbs that it flicks.
     const bool bough = dockLumvine && dockLumvine->kind.type() == LumvineKind::Case::bough;
-    const bool pointerUsed = falling || !snow.piles.empty() || snow.lively() || (santaOn && !target) || bough;
+    const bool santaChooses = santaOn && !target && !santa.ride && (santa.sent || now >= santa.nextAt);
+    const bool pointerUsed = falling || !snow.piles.empty() || snow.lively() || santaChooses || bough;
     std::optional<Snow::Pointer> snowPointer;
     if (active && !screens.empty() && pointerUsed) snowPointer = Snow::Pointer{pointer().position, pointer().option};
 
@@ -244,7 +254,9 @@ void Engine::tick(DisplayLink& displayLink) {
     const bool calm = !lively && !santa.ride;
     const bool wanted = windowsNeeded || dockWanted || dockLumvine || !used_.empty() || santaOn;
     // The beat pace while steadily glowing chains are all that changes, and no button is down
-    // (a drag may start any moment) nor the pointer near the bough (it may flick a bulb).
+    // (a drag may start any moment; where the pointer is not read for anything else, a watched
+    // window list brings the frame at the drag's first move instead) nor the pointer near the
+    // bough (it may flick a bulb).
     if (pointerState) buttonsDown_ = pointerState->buttons != 0;
     const bool nearBough = bough && dockLumvine && snowPointer && brushRegion(*dockLumvine).contains(snowPointer->at);
     const bool slowOnly = show.rhythm == Rhythm::steady && (!lumvines.empty() || dockLumvine) && !falling &&

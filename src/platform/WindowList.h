@@ -4,6 +4,7 @@
 #include <QString>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -41,6 +42,16 @@ public:
     // Fills `out` (cleared first) and answers true; answers false, `out` left empty, when the
     // list cannot be read. Desktop windows (the desktop picture and icons) come only when asked.
     virtual bool read(std::vector<WindowRecord>& out, bool desktop = false) = 0;
+    // Asks to be told of every change a read could report (a window shown, hidden, moved,
+    // resized or restacked, another workspace, a property the read looks at), so that a reader
+    // need not read again while nothing changed. `changed` runs on the main thread from the event
+    // loop, once for the changes that arrived together; a later call replaces an earlier one.
+    // Answers false when the changes cannot be followed: the reader must then read as often as a
+    // change may matter to it.
+    virtual bool watch(std::function<void()> changed) {
+        (void)changed;
+        return false;
+    }
 
     static WindowList& shared();
     static void install(WindowList* list);

@@ -9,6 +9,7 @@
 
 #include "desktop/DesktopTesting.h"
 
+#include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -275,6 +276,58 @@ TEST_F(Tracker, WindowsUnderFivePercentOpacityAreLeftOut) {
         EXPECT_EQ(snap.occluders.size(), c.listed ? 2u : 1u) << c.what;
         EXPECT_EQ(ids(snap.decorated), (c.listed ? std::vector{front.window, back.window} : std::vector{back.window}))
             << c.what;
+    }
+}
+
+// The window list's watch tells of every change a read would see, and of nothing else: a calm
+// desktop whose windows stand still is never read again.
+TEST_F(Tracker, TheWatchTellsOfWhatAReadWouldSeeAndOfNothingElse) {
+    Xterm a(100, 100), b(700, 300);
+    X11WindowList list;
+    int told = 0;
+    ASSERT_TRUE(list.watch([&] { ++told; }));
+    // Whatever the window manager still had to say about the new windows has been said after this.
+    auto quiet = [&] {
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(50);
+        }
+        QCoreApplication::processEvents();
+    };
+    quiet();
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool tells;
+    };
+    const QString ida = QString::number(a.window), idb = QString::number(b.window);
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a new title", [&] { run(QStringLiteral("xdotool"), {QStringLiteral("set_window"), QStringLiteral("--name"),
+                                                               QStringLiteral("renamed"), ida}); }, false},
+        {"a move", [&] { a.xdotool({QStringLiteral("windowmove"), QStringLiteral("300"), QStringLiteral("200")}); }, true},
+        {"a resize", [&] { a.xdotool({QStringLiteral("windowsize"), QStringLiteral("600"), QStringLiteral("420")}); }, true},
+        {"a raise", [&] { run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-a"), idb}); }, true},
+        {"an opacity", [&] { a.setOpacity(0x80000000u); }, true},
+        {"the space kept free for a panel",
+         [&] { run(QStringLiteral("xprop"), {QStringLiteral("-id"), ida, QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT"),
+                                             QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_STRUT"),
+                                             QStringLiteral("0,0,0,40")}); }, true},
+        {"full screen", [&] { a.wmctrl(QStringLiteral("add,fullscreen")); }, true},
+        {"minimized", [&] { b.xdotool({QStringLiteral("windowminimize")}); }, true},
+        {"a new window", [&] { Xterm c(900, 500); }, true},
+    };
+    for (const Case& c : cases) {
+        quiet();
+        told = 0;
+        c.act();
+        if (c.tells) {
+            EXPECT_TRUE(waitFor([&] { return told > 0; })) << c.what;
+        } else {
+            quiet();
+            EXPECT_EQ(told, 0) << c.what;
+        }
     }
 }
 

@@ -124,6 +124,33 @@ TEST_F(DockTest, TheDockIsLocatedEveryTwoAndAHalfSecondsWhilePlacedAndEveryOnePo
     EXPECT_EQ(dock.reads, off);
 }
 
+// Told of the windows' changes (a panel is one of them), the engine looks for the Dock only
+// after one: never while the desktop stands still, at once after a change.
+TEST_F(DockTest, ToldOfWindowChangesTheDockIsLocatedOnlyAfterOne) {
+    windows.watchable = true;
+    panelOn(DockEdge::bottom);
+    start();
+    frame(step);
+    EXPECT_EQ(dock.reads, 1) << "the first frame that wants the Dock locates it";
+    EXPECT_TRUE(locatedAt(10).empty()) << "nothing changed";
+
+    // The panel goes.
+    dock.reading = {};
+    windows.changed();
+    frame(step);
+    EXPECT_EQ(dock.reads, 2);
+    EXPECT_FALSE(engine->dockPlacement);
+    EXPECT_TRUE(locatedAt(5).empty()) << "no Dock, and nothing changed";
+
+    // A display change looks again too.
+    panelOn(DockEdge::left);
+    screens.changed();
+    frame(step);
+    EXPECT_EQ(dock.reads, 3);
+    ASSERT_TRUE(engine->dockPlacement);
+    EXPECT_EQ(engine->dockPlacement->edge, DockEdge::left);
+}
+
 TEST_F(DockTest, TheChainHangsAlongTheDocksEdgeInEitherLookInItsOwnOverlay) {
     struct Case {
         DockEdge edge;

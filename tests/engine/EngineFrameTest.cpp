@@ -250,6 +250,51 @@ TEST_F(EngineTest, SnapshotsComeEveryFiftiethOfASecondWhileAButtonIsDown) {
     EXPECT_EQ(engine->lastSnap.interval, 4.0 / 64);
 }
 
+// A window list that tells of its changes (the X server's does) is read only after one: a calm
+// desktop then neither reads the windows nor asks the pointer for its buttons, and a change
+// brings the next frame at once, however calm the pace, and the chain follows the window in it.
+TEST_F(EngineTest, ToldOfWindowChangesTheEngineReadsOnlyAfterOneAndFollowsAMoveAtOnce) {
+    windows.watchable = true;
+    windows.records = {window(10, frontFrame)};
+    start();
+    frame();
+    EXPECT_EQ(windows.reads, 1) << "the first frame reads";
+    run(4, 0.1);
+    ASSERT_EQ(rate(), 10) << "a steady glow is at the beat pace";
+    EXPECT_EQ(windows.reads, 1) << "nothing changed: nothing read";
+    EXPECT_EQ(pointer.reads, 0) << "nothing uses the pointer";
+
+    // A button held down reads nothing either: the drag's first move will tell.
+    pointer.state.buttons = Pointer::left;
+    run(1, 0.1);
+    EXPECT_EQ(windows.reads, 1);
+    EXPECT_EQ(rate(), 10);
+
+    const QRectF moved = frontFrame.translated(40, 25);
+    windows.records = {window(10, moved)};
+    windows.changed();
+    EXPECT_EQ(rate(), 60) << "the frame after a change comes at once";
+    frame(0.01);
+    EXPECT_EQ(windows.reads, 2);
+    EXPECT_TRUE(engine->lastSnap.moving);
+    EXPECT_EQ(engine->lumvines.at(10).origin, moved.topLeft()) << "the chain is carried along in that frame";
+    EXPECT_EQ(rate(), 60) << "a moving window keeps the lights busy";
+
+    // Read once a change, not once a frame, also at the busy pace.
+    frames(30);
+    EXPECT_EQ(windows.reads, 2);
+    windows.changed();
+    windows.changed();
+    frame();
+    frame();
+    EXPECT_EQ(windows.reads, 3) << "changes told of together make one read";
+
+    // A change of the displays reads again too: the windows are sorted out by display.
+    screens.changed();
+    frame();
+    EXPECT_EQ(windows.reads, 4);
+}
+
 TEST_F(EngineTest, NoSnapshotWhileWindowsAreNotNeeded) {
     prefs->enabled = false;
     windows.records = {window(10, frontFrame)};

@@ -48,6 +48,20 @@ TEST_F(EngineSanta, TheRidesDisplayIsShownAtSixtyUntilItEnds) {
     EXPECT_FALSE(engine->overlays.at(2).host->overlay().isVisible());
 }
 
+// Without a chosen display the sleigh flies on the pointer's; the pointer (a round trip to the
+// server) is asked for that when the flight starts, not every frame while Santa waits.
+TEST_F(EngineSanta, WithoutATargetTheFlightTakesThePointersDisplayAskedOnlyAsItStarts) {
+    pointer.state.position = QPointF(2000, 400); // on display 2
+    start();
+    run(2);
+    EXPECT_EQ(pointer.reads, 0) << "waiting for the next flight";
+    engine->santa.send();
+    frame();
+    ASSERT_TRUE(engine->santa.ride);
+    EXPECT_EQ(engine->santa.ride->screen().id, 2u);
+    EXPECT_GE(pointer.reads, 1);
+}
+
 TEST_F(EngineSanta, ItsPresentsLandInTheSnowOfItsDisplay) {
     // A window across most of display 2 catches what falls.
     windows.records = {test::window(10, QRectF(1500, 500, 1800, 500))};

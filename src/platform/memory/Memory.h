@@ -125,11 +125,23 @@ public:
 
 // A window list of given records, front to back. Records at the desktop-icon level or below
 // count as desktop windows and come only when asked for.
+// It follows changes only when a test says so (`watchable`); the test then calls `changed()`
+// after changing `records`, as the server would.
 class MemoryWindowList final : public WindowList {
 public:
     bool read(std::vector<WindowRecord>& out, bool desktop = false) override;
+    bool watch(std::function<void()> changed) override {
+        if (!watchable) return false;
+        watcher = std::move(changed);
+        return true;
+    }
+    void changed() const {
+        if (watcher) watcher();
+    }
     std::vector<WindowRecord> records;
     bool readable = true;
+    bool watchable = false;
+    std::function<void()> watcher;
     int reads = 0;
 };
 
@@ -169,8 +181,12 @@ public:
 
 class MemoryPointer final : public Pointer {
 public:
-    PointerState read() const override { return state; }
+    PointerState read() const override {
+        ++reads;
+        return state;
+    }
     PointerState state;
+    mutable int reads = 0;
 };
 
 // A display link that calls only when a test says so.

@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11.h"
 #include "platform/x11/X11Decode.h"
+#include "platform/x11/X11Reply.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -111,5 +112,20 @@ QRectF PixelMap::points(const QRectF& pixels) const {
     const QPointF origin = s->pixels.topLeft();
     return QRectF(origin + (pixels.topLeft() - origin) / s->ratio, pixels.size() / s->ratio);
 }
+
+namespace x11 {
+
+void followManaged(X11Connection& x, xcb_connection_t* watcher, std::uint32_t mask) {
+    xcb_connection_t* c = x.connection();
+    bool failed = false;
+    const Reply<xcb_get_property_reply_t> list =
+        property(c, xcb_get_property(c, 0, x.root(), x.ewmh()->_NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, 1u << 16), failed);
+    const PropertyValue ids = valueOf(list.get());
+    for (std::size_t i = 0, n = itemCount(ids); i < n; ++i)
+        xcb_change_window_attributes(watcher, item(ids, i), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(watcher);
+}
+
+} // namespace x11
 
 } // namespace tw

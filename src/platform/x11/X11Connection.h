@@ -47,6 +47,15 @@ private:
     mutable std::uint32_t qtBase_ = 0, qtMask_ = 0;
 };
 
+namespace x11 {
+
+// Asks, on `watcher` (a connection of a watch's own), for the events of `mask` on every window the
+// window manager lists now; called again when the list changes, for the new ones. A window gone
+// meanwhile answers with an error on `watcher`, which its reader passes over.
+void followManaged(X11Connection& x, xcb_connection_t* watcher, std::uint32_t mask);
+
+} // namespace x11
+
 // X11 coordinates are device pixels; the rest of the program works in points, placed the way Qt
 // places its screens: each screen keeps its pixel origin and its extent is divided by its device
 // pixel ratio. One mapping serves a whole read.

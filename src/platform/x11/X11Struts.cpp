@@ -85,16 +85,7 @@ StrutWatch::~StrutWatch() {
 void StrutWatch::follow() {
     X11Connection* x = X11Connection::shared();
     if (!x || !c_) return;
-    xcb_connection_t* c = x->connection();
-    bool failed = false;
-    const x11::Reply<xcb_get_property_reply_t> list = x11::property(
-        c, xcb_get_property(c, 0, x->root(), x->ewmh()->_NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, 1u << 16), failed);
-    const x11::PropertyValue ids = x11::valueOf(list.get());
-    // Windows gone by now answer with an error on the watching connection, which is passed over.
-    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    for (std::size_t i = 0, n = x11::itemCount(ids); i < n; ++i)
-        xcb_change_window_attributes(c_, x11::item(ids, i), XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c_);
+    x11::followManaged(*x, c_, XCB_EVENT_MASK_PROPERTY_CHANGE);
 }
 
 void StrutWatch::drain() {

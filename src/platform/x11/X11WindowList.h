@@ -3,6 +3,7 @@
 #include "platform/WindowList.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -13,7 +14,12 @@ namespace tw {
 // trip.
 class X11WindowList final : public WindowList {
 public:
+    X11WindowList();
+    ~X11WindowList() override;
+
     bool read(std::vector<WindowRecord>& out, bool desktop = false) override;
+    // Hears the changes on a connection of its own (see Watch in the .cpp file).
+    bool watch(std::function<void()> changed) override;
 
     // Runs after the stacking list is read and before the windows are asked about: the moment a
     // window can vanish under the reader. For tests.
@@ -29,6 +35,8 @@ private:
         xcb_get_property_cookie_t state, type, desktop, frame, gtkFrame, wmClass, pid, opacity;
     };
     std::vector<Pending> pending_; // kept to reuse its storage from one read to the next
+    class Watch;
+    std::unique_ptr<Watch> watch_;
 };
 
 } // namespace tw

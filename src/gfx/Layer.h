@@ -126,8 +126,8 @@ struct SlowPace {
 
     // Halos have a pace of their own. A halo is most of what a twinkle repaints (a bulb's glow is
     // about 75 pixels across, its glass 14 by 25), and its light moves by 60 to 100 levels a
-    // second there, by a few a frame, so at the pace above it was repainted 11 (a chain's) to 19
-    // (a strand's) times a second. But a halo is faint: over any background, a level of its
+    // second there, by a few a frame, so at the glass's pace it would be repainted 11 (a chain's)
+    // to 20 (a strand's) times a second. But a halo is faint: over any background, a level of its
     // opacity moves the brightest pixel a viewer sees of it (beside the glass, which covers its
     // core) by at most 0.6 of a pixel's level. So a halo that lags its light by fewer than
     // `glowLevels` levels waits for the glow's beats, one by up to `haloLevels` - 1 for the next

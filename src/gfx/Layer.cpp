@@ -77,8 +77,16 @@ void Layer::setFrame(const QRectF& r) {
 void Layer::setOpacity(double o) { setPacedOpacity(o, true); }
 
 void Layer::setPacedOpacity(double o, bool beat, int levels) {
+    showOpacity(o, SlowPace::due(visibleLevel(shownOpacity_), visibleLevel(o), beat, levels));
+}
+
+void Layer::setHaloOpacity(double o, bool glowBeat, bool haloBeat) {
+    showOpacity(o, SlowPace::haloDue(visibleLevel(shownOpacity_), visibleLevel(o), glowBeat, haloBeat));
+}
+
+void Layer::showOpacity(double o, bool now) {
     opacity_ = o;
-    if (!SlowPace::due(visibleLevel(shownOpacity_), visibleLevel(o), beat, levels)) return;
+    if (!now) return;
     shownOpacity_ = o;
     changed();
 }

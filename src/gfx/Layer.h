@@ -123,6 +123,31 @@ struct SlowPace {
         if (shown == next) return false;
         return beat || shown < 0 || next < 0 || std::abs(next - shown) >= levels;
     }
+
+    // Halos have a pace of their own. A halo is most of what a twinkle repaints (a bulb's glow is
+    // about 75 pixels across, its glass 14 by 25), and its light moves by 60 to 100 levels a
+    // second there, by a few a frame, so at the glass's pace it would be repainted 11 (a chain's)
+    // to 20 (a strand's) times a second. But a halo is faint: over any background, a level of its
+    // opacity moves the brightest pixel a viewer sees of it (beside the glass, which covers its
+    // core) by at most 0.6 of a pixel's level. So a halo that lags its light by fewer than
+    // `glowLevels` levels waits for the glow's beats, one by up to `haloLevels` - 1 for the next
+    // beat of the halos' clock, `haloBeats` a second, and one by more shows at once. It never
+    // trails its light by more than 5 levels, 3 pixel levels where it shows (the steady glow's own
+    // steps on the halos come to 2.4, on the glass to 4), and it steps about ten times a second in
+    // the twinkle, which the eye follows as one swell (the glass over it keeps its own pace).
+    // Births, deaths and fades out move by more and show at once; so does a light from or to not
+    // a number. A steady glow, which moves a halo by 4 levels at most between two glow beats,
+    // keeps the glow's pace.
+    static constexpr double haloBeats = 10;
+    static constexpr int haloLevels = 6;
+    // Whether a halo shown at level `shown` is shown again at `next` in this frame, given whether
+    // a beat of the glow's clock (`glowBeat`) and of the halos' (`haloBeat`) falls in it.
+    static bool haloDue(int shown, int next, bool glowBeat, bool haloBeat) {
+        if (shown == next) return false;
+        if (glowBeat || shown < 0 || next < 0) return true;
+        const int lag = std::abs(next - shown);
+        return lag >= haloLevels || (haloBeat && lag >= glowLevels);
+    }
 };
 
 class Layer;
@@ -233,6 +258,9 @@ public:
     // on a beat (`beat`: one falls in this frame), a larger one at once. opacity() answers `o`
     // either way.
     void setPacedOpacity(double o, bool beat, int levels = SlowPace::fastLevels);
+    // The same at a halo's pace (SlowPace::haloDue), given whether a beat of the glow's clock
+    // and of the halos' falls in this frame.
+    void setHaloOpacity(double o, bool glowBeat, bool haloBeat);
     bool isHidden() const { return hidden_; }
     void setHidden(bool h);
     bool masksToBounds() const { return masksToBounds_; }
@@ -354,6 +382,8 @@ private:
     void attach(LayerPtr layer, std::size_t index);
     void detachChild(Layer* child);
     void orderChanged();
+    // Sets the opacity, and shows it from this frame on when `now` (else frames keep the one shown).
+    void showOpacity(double o, bool now);
     void propagateUp(bool live);
     void notifyRoot();
     void forgetPainted();

@@ -80,6 +80,7 @@ private:
 struct Walker {
     double now;
     bool beat;                    // a beat of the slow pace falls in this frame (SlowPace)
+    bool glowBeat, haloBeat;      // and of the glow's clock, and of the halos' (SlowPace::haloDue)
     double pixel;                 // root points per target pixel
     std::vector<QRectF>& damage;  // root coordinates: changed rectangles, exact
     std::vector<QRectF>& parts;   // scratch: one layer's boxes from damageByParts

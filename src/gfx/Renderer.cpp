@@ -197,7 +197,10 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
         const double opacity = l.presentedOpacity(now);
         const int level = visibleLevel(opacity);
         const bool still = l.hasAnimations();
-        if ((!still && level != l.shownLevel_) || SlowPace::due(l.shownLevel_, level, beat) || m != l.shownMap_) self = true;
+        // (A round picture is a halo: SlowPace::haloDue.)
+        const bool due = typeid(l) == typeid(RoundLayer) ? SlowPace::haloDue(l.shownLevel_, level, glowBeat, haloBeat)
+                                                         : SlowPace::due(l.shownLevel_, level, beat);
+        if ((!still && level != l.shownLevel_) || due || m != l.shownMap_) self = true;
         if (self || !still) l.heldOpacity_ = still ? opacity : std::numeric_limits<double>::quiet_NaN();
         l.shownLevel_ = still ? visibleLevel(l.heldOpacity_) : -2;
         l.shownMap_ = m;
@@ -873,7 +876,8 @@ QRegion Renderer::damage(double now) {
     // The parts' tiles are kept on every frame, a full one too: the next frame repaints where
     // they are now.
     tiles_->begin(flip, all);
-    detail::Walker walker{now, SlowPace::beat(previous, now), 1 / scale_, damage_, parts_, *tiles_, flip, flip.inverted()};
+    detail::Walker walker{now, SlowPace::beat(previous, now), SlowPace::beat(previous, now, SlowPace::glowBeats),
+                          SlowPace::beat(previous, now, SlowPace::haloBeats), 1 / scale_, damage_, parts_, *tiles_, flip, flip.inverted()};
     for (const QRectF& r : root.lost_) damage_.push_back(r);
     root.lost_.clear();
     walker.visit(root, QTransform(), false, true, true);

@@ -17,6 +17,9 @@
 // out the same. The renderer damages a layer whose only change is its light by the box of those
 // pixels (relight), when the layer was last drawn from a sprite with nothing else about it
 // changed; otherwise it damages the whole layer as any other.
+//
+// A round picture is a halo to the renderer: an animation of its opacity is shown at the halos'
+// pace (SlowPace::haloDue in gfx/Layer.h), not every level as it comes.
 
 #include "gfx/Layer.h"
 

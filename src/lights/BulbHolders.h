@@ -67,7 +67,9 @@ private:
 // copies a glow's pixels instead of sampling a turned picture.
 //
 // A bulb is drawn again only when that shows: its light by a level 8 bits show (the layers see
-// to that, gfx/Layer.h), its place and turn by an eighth of a device pixel (placeBulb). A breeze
+// to that, gfx/Layer.h), its halo's at the halos' pace (SlowPace::haloDue: set a chain's with
+// setHaloOpacity; an animated one is paced by the renderer), its place and turn by an eighth of
+// a device pixel (placeBulb). A breeze
 // that sways a bulb by fractions of a pixel so repaints it a few times a second, not every frame.
 struct BulbHolders {
     std::vector<LayerPtr> holders;

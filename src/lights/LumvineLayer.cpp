@@ -69,9 +69,10 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
     }
 
     // Slow changes wait for the beats of the slow pace (SlowPace), shared by every chain: the
-    // sway for the clock's, the glow for its own slower ones.
+    // sway for the clock's, the glow for its own slower ones, the halos for theirs.
     const bool beat = SlowPace::beat(renderedAt_, now);
     const bool glowBeat = SlowPace::beat(renderedAt_, now, SlowPace::glowBeats);
+    const bool haloBeat = SlowPace::beat(renderedAt_, now, SlowPace::haloBeats);
     renderedAt_ = now;
 
     // The cord is laid again only when some rope point moved by what shows (the bulbs' rule,
@@ -107,7 +108,7 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
         placeBulb(std::size_t(i), toLayer(QPointF(chain.x[std::size_t(bulb.p)], chain.y[std::size_t(bulb.p)]), screen, offset),
                   bulb.angle, scale, pixel, beat || relaid);
         lits[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.15) * l, 1.0), glowBeat, SlowPace::glowLevels);
-        halos[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0), glowBeat, SlowPace::glowLevels);
+        halos[std::size_t(i)]->setHaloOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0), glowBeat, haloBeat);
     }
 }
 

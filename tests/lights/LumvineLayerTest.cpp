@@ -2,11 +2,14 @@
 
 #include "gfx/GfxTestUtil.h"
 #include "gfx/Renderer.h"
+#include "lights/Audio.h"
 #include "lights/BulbArt.h"
 #include "lights/DockBough.h"
 #include "lights/DockShape.h"
 #include "lights/Lumvine.h"
+#include "lights/LightShow.h"
 #include "lights/LumvineLayer.h"
+#include "platform/memory/MemoryAudioTap.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -427,6 +430,63 @@ TEST(LumvineLayer, ACalmChainPaintsOnlyTheFramesInWhichItsGlowShowsAChange) {
         }
         EXPECT_EQ(window.image, renderImage(*root, 1, now)) << amplitude;
     }
+}
+
+TEST(LumvineLayer, ATwinklingChainsHalosKeepTheHalosPaceWhileItsGlassKeepsItsOwn) {
+    // A settled chain lit by the twinkle show, drawn 30 times a second for four seconds: a halo
+    // shows a new light only on a beat of the glow's or the halos' clock, or once it lags its
+    // light by SlowPace::haloLevels levels; it never trails by that many after a frame; the
+    // glass goes on changing between the halos' beats; and the picture, repainted only where
+    // damaged, stays what a whole repaint gives, to the byte.
+    const ScreenInfo s = display(QRectF(0, 0, 800, 600), 1);
+    auto root = overlayRoot(s);
+    LumvineLayer layer(*root);
+    Lumvine chain = windowChain(QPointF(50, 100), QSizeF(700, 300));
+    MemoryAudioTap tap;
+    AudioReactor audio{tap};
+    LightShow show{audio};
+    show.rhythm = Rhythm::twinkle;
+    Window window(root);
+    double now = 5;
+    auto draw = [&] {
+        show.update(1.0 / 30, now);
+        for (Bulb& b : chain.bulbs) b.bright = show.level(b.seq, b.color, 5, b.phase, b.speed);
+        Transaction t;
+        layer.render(chain, s, Palette::classic, 1, now);
+    };
+    const std::size_t count = layer.halos.size() ? layer.halos.size() : chain.bulbs.size();
+    draw();
+    window.frame(now);
+    ASSERT_EQ(layer.halos.size(), count);
+    std::vector<int> halos(count), lits(count);
+    auto held = [&](const Layer& l) { return visibleLevel(l.presentedOpacity(now)); };
+    for (std::size_t i = 0; i < count; ++i) halos[i] = held(*layer.halos[i]), lits[i] = held(*layer.lits[i]);
+    int haloShows = 0, offBeat = 0, glassBetweenBeats = 0;
+    const int frames = 120;
+    for (int frame = 0; frame < frames; ++frame) {
+        const double previous = now;
+        now += 1.0 / 30;
+        draw();
+        window.frame(now);
+        const bool beat = SlowPace::beat(previous, now, SlowPace::glowBeats) || SlowPace::beat(previous, now, SlowPace::haloBeats);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int light = visibleLevel(layer.halos[i]->opacity());
+            const int shown = held(*layer.halos[i]);
+            if (shown != halos[i]) {
+                ++haloShows;
+                offBeat += !beat && std::abs(light - halos[i]) < SlowPace::haloLevels;
+            }
+            EXPECT_LT(std::abs(light - shown), SlowPace::haloLevels) << "bulb " << i << ", frame " << frame;
+            halos[i] = shown;
+            const int glass = held(*layer.lits[i]);
+            glassBetweenBeats += glass != lits[i] && !beat;
+            lits[i] = glass;
+        }
+        ASSERT_EQ(window.image, renderImage(*root, 1, now)) << "frame " << frame;
+    }
+    EXPECT_EQ(offBeat, 0) << "of " << haloShows << " new lights of the halos";
+    EXPECT_GT(haloShows, 0);
+    EXPECT_GT(glassBetweenBeats, 0);
 }
 
 TEST(LumvineLayer, ABulbOrCordMovedLessThanAnEighthOfAPixelIsNotDrawnAgain) {

@@ -1,3 +1,4 @@
+#include "gfx/GfxTestUtil.h"
 #include "gfx/Renderer.h"
 #include "lights/StrandLayer.h"
 #include "lights/StrandShape.h"
@@ -6,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace tw;
 
@@ -150,6 +155,73 @@ TEST(StrandLayer, LeansTheBulbsAlternatelyAndScalesThemByStyle) {
         d.show(StrandShape({{100, 100}, {500, 100}}, c.style, 0.4));
         EXPECT_NEAR(scaleOf(*d.layer.holders[0]), c.scale, 1e-9);
     }
+}
+
+TEST(StrandLayer, TwinklingHalosKeepTheHalosPaceWhileTheGlassKeepsItsOwn) {
+    // Four short twinkling strands of one bulb each, far apart, drawn 30 times a second for four
+    // seconds. A halo's new light shows in its rim, beside the glass, where nothing else draws: it
+    // comes only on a beat of the glow's or the halos' clock, or once the halo lags its light by
+    // SlowPace::haloLevels levels. The glass goes on changing between those beats, and the
+    // picture, repainted only where damaged, stays what a whole repaint gives, to the byte.
+    auto root = test::rootOf(1440, height);
+    std::vector<std::unique_ptr<StrandLayer>> strands;
+    for (int i = 0; i < 4; ++i) {
+        const double x = 100 + 300 * i;
+        strands.push_back(std::make_unique<StrandLayer>(*root));
+        strands.back()->show(StrandShape({{x, 100}, {x + 35, 100}}, BulbStyle::classic, 0.4), Palette::classic, height, 1,
+                             {true, 1}, 0x9E3779B97F4A7C15ull * std::uint64_t(i + 1));
+        ASSERT_EQ(strands.back()->halos.size(), 1u);
+    }
+    test::Target window(root, 1);
+    // A bulb's rim (its halo's box less the glass's, with a pixel to spare) and its glass, in
+    // the window's pixels.
+    auto box = [&](const StrandLayer& strand, const Layer& layer, int grow) {
+        const QRectF r = strand.holders[0]->toSuperlayer().mapRect(layer.frame());
+        return QRect(QPoint(int(std::floor(r.left())) - grow, int(std::floor(height - r.bottom())) - grow),
+                     QPoint(int(std::ceil(r.right())) + grow, int(std::ceil(height - r.top())) + grow)) &
+               window.image.rect();
+    };
+    auto changed = [](const QImage& a, const QImage& b, const QRect& area, const QRect& except) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (!except.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) return true;
+        return false;
+    };
+    double now = 2;
+    window.frame(now);
+    std::vector<int> shown;  // each halo's light when its rim last changed
+    for (const auto& s : strands) shown.push_back(visibleLevel(s->halos[0]->presentedOpacity(now)));
+    int haloShows = 0, offBeat = 0, glassAlone = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        const double previous = now;
+        now += 1.0 / 30;
+        const QImage before = window.image;
+        window.frame(now);
+        const bool beat = SlowPace::beat(previous, now, SlowPace::glowBeats) || SlowPace::beat(previous, now, SlowPace::haloBeats);
+        for (std::size_t i = 0; i < strands.size(); ++i) {
+            const StrandLayer& s = *strands[i];
+            const QRect glass = box(s, *s.bases[0], 1);
+            const int light = visibleLevel(s.halos[0]->presentedOpacity(now));
+            if (changed(before, window.image, box(s, *s.halos[0], 0), glass)) {
+                ++haloShows;
+                offBeat += !beat && std::abs(light - shown[i]) < SlowPace::haloLevels;
+                shown[i] = light;
+            } else {
+                glassAlone += !beat && changed(before, window.image, glass, QRect());
+            }
+        }
+        // The whole window repainted as this frame shows it (the held lights).
+        QImage whole(window.image.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        {
+            QPainter p(&whole);
+            window.renderer.paint(p, QRegion(whole.rect()));
+        }
+        ASSERT_EQ(window.image, whole) << "frame " << frame;
+    }
+    EXPECT_EQ(offBeat, 0) << "of " << haloShows << " new lights of the halos";
+    EXPECT_GT(haloShows, 0);
+    EXPECT_GT(glassAlone, 0);
 }
 
 TEST(StrandLayer, MovingKeepsTheArtAndTheTwinkleWhileALookChangeRebuildsThem) {

@@ -9,10 +9,14 @@
 
 #include "desktop/DesktopTesting.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <xcb/xcb.h>
 
 using namespace tw;
@@ -329,6 +333,95 @@ TEST_F(Tracker, TheWatchTellsOfWhatAReadWouldSeeAndOfNothingElse) {
             EXPECT_EQ(told, 0) << c.what;
         }
     }
+}
+
+// A window listed while the watch is still following the windows of the list before (two
+// windows mapped a moment apart, as at a login) is followed too: a later change of its own
+// properties alone (an opacity, the space it keeps free) is told. The second list lands at
+// times spread over the follow, so that some trials fall inside it.
+TEST_F(Tracker, AWindowListedWhileTheWatchFollowsTheLastListIsFollowedToo) {
+    xcb_connection_t* h = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(h));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(h)).data;
+    const xcb_window_t root = screen->root;
+    auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(h, xcb_intern_atom(h, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t list = atom("_NET_CLIENT_LIST"), opacity = atom("_NET_WM_WINDOW_OPACITY");
+    std::vector<xcb_window_t> before;
+    if (xcb_get_property_reply_t* r = xcb_get_property_reply(h, xcb_get_property(h, 0, root, list, XCB_ATOM_WINDOW, 0, 1024), nullptr)) {
+        if (r->format == 32) {
+            const auto* v = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+            before.assign(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+    }
+    auto setList = [&](const std::vector<xcb_window_t>& windows) {
+        xcb_change_property(h, XCB_PROP_MODE_REPLACE, root, list, XCB_ATOM_WINDOW, 32, std::uint32_t(windows.size()), windows.data());
+        xcb_flush(h);
+    };
+    // Whether `done` holds within `ms` milliseconds, with Qt's events handled meanwhile.
+    auto within = [](int ms, const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents();
+            if (done()) return true;
+            QThread::usleep(100);
+        }
+        QCoreApplication::processEvents();
+        return done();
+    };
+
+    // Many listed windows make each follow take long enough for the second list to land inside it.
+    for (int i = 0; i < 500; ++i) {
+        const xcb_window_t w = xcb_generate_id(h);
+        xcb_create_window(h, XCB_COPY_FROM_PARENT, w, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        before.push_back(w);
+    }
+    setList(before);
+
+    X11WindowList watched;
+    int told = 0;
+    ASSERT_TRUE(watched.watch([&] { ++told; }));
+    int missed = 0;
+    for (int i = 0; i < 200; ++i) {
+        // Two windows nobody maps, so the window manager leaves them and the list to us.
+        const xcb_window_t first = xcb_generate_id(h), second = xcb_generate_id(h);
+        for (xcb_window_t w : {first, second})
+            xcb_create_window(h, XCB_COPY_FROM_PARENT, w, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0,
+                              nullptr);
+        std::vector<xcb_window_t> one = before, two = before;
+        one.push_back(first);
+        two.push_back(first);
+        two.push_back(second);
+        told = 0;
+        std::thread lister([&, delay = std::chrono::microseconds((i % 40) * 50)] {
+            setList(one);
+            const auto until = std::chrono::steady_clock::now() + delay;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            setList(two);
+        });
+        within(40, [&] { return told > 0; });
+        lister.join();
+        within(20, [] { return false; });
+        told = 0;
+        const std::uint32_t half = 0x80000000u;
+        xcb_change_property(h, XCB_PROP_MODE_REPLACE, second, opacity, XCB_ATOM_CARDINAL, 32, 1, &half);
+        xcb_flush(h);
+        if (!within(300, [&] { return told > 0; })) ++missed;
+        setList(before);
+        xcb_destroy_window(h, first);
+        xcb_destroy_window(h, second);
+        xcb_flush(h);
+        within(10, [] { return false; });
+    }
+    EXPECT_EQ(missed, 0) << "of 200 trials";
+    xcb_disconnect(h);
 }
 
 TEST_F(Tracker, AWindowClosedDuringTheReadIsSkipped) {

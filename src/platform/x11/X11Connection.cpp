@@ -115,6 +115,13 @@ QRectF PixelMap::points(const QRectF& pixels) const {
 
 namespace x11 {
 
+bool listenTo(xcb_connection_t* c, xcb_window_t window, std::uint32_t mask) {
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask));
+    const bool taken = !error;
+    std::free(error);
+    return taken && !xcb_connection_has_error(c);
+}
+
 void followManaged(X11Connection& x, xcb_connection_t* watcher, std::uint32_t mask) {
     xcb_connection_t* c = x.connection();
     bool failed = false;

@@ -49,6 +49,11 @@ private:
 
 namespace x11 {
 
+// Asks for `mask`'s events on `window` over `c`, and waits until the server has taken the
+// request, so that every change after this returns is told; false when the window is gone or
+// the connection broken.
+bool listenTo(xcb_connection_t* c, xcb_window_t window, std::uint32_t mask);
+
 // Asks, on `watcher` (a connection of a watch's own), for the events of `mask` on every window the
 // window manager lists now; called again when the list changes, for the new ones. A window gone
 // meanwhile answers with an error on `watcher`, which its reader passes over.

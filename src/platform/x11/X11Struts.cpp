@@ -70,8 +70,8 @@ StrutWatch::StrutWatch(std::function<void()> changed) : changed_(std::move(chang
     if (!x) return;
     c_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c_)) return;
-    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c_, x->root(), XCB_CW_EVENT_MASK, &mask);
+    // Asked for before the list is read, so that a window listed in between tells of itself.
+    if (!x11::listenTo(c_, x->root(), XCB_EVENT_MASK_PROPERTY_CHANGE)) return;
     follow();
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { drain(); });
@@ -92,22 +92,27 @@ void StrutWatch::drain() {
     X11Connection* x = X11Connection::shared();
     if (!x) return;
     const xcb_ewmh_connection_t& e = *x->ewmh();
-    bool listed = false, struts = false;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            const xcb_atom_t atom = reinterpret_cast<xcb_property_notify_event_t*>(event)->atom;
-            listed = listed || atom == e._NET_CLIENT_LIST;
-            struts = struts || atom == e._NET_WM_STRUT || atom == e._NET_WM_STRUT_PARTIAL;
+    bool changed = false, listed = true;
+    // Following the new list may read events off the socket (another change of the list among
+    // them), which would wait for the next to come: take them too.
+    while (listed) {
+        listed = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const xcb_atom_t atom = reinterpret_cast<xcb_property_notify_event_t*>(event)->atom;
+                listed = listed || atom == e._NET_CLIENT_LIST;
+                changed = changed || atom == e._NET_CLIENT_LIST || atom == e._NET_WM_STRUT || atom == e._NET_WM_STRUT_PARTIAL;
+            }
+            std::free(event);
         }
-        std::free(event);
+        if (xcb_connection_has_error(c_)) {
+            // The server went away; nothing more will come.
+            notifier_->setEnabled(false);
+            return;
+        }
+        if (listed) follow();
     }
-    if (xcb_connection_has_error(c_)) {
-        // The server went away; nothing more will come.
-        notifier_->setEnabled(false);
-        return;
-    }
-    if (listed) follow();
-    if (listed || struts) changed_();
+    if (changed) changed_();
 }
 
 } // namespace tw

@@ -64,8 +64,9 @@ public:
                   XCB_ATOM_WM_CLASS,           e._NET_WM_PID,      x->windowOpacity,       e._NET_WM_STRUT,
                   e._NET_WM_STRUT_PARTIAL};
         list_ = e._NET_CLIENT_LIST;
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c_, x->root(), XCB_CW_EVENT_MASK, &mask);
+        // The root's events are asked for before the list is read (on the other connection), so
+        // that a window listed in between still tells of itself.
+        if (!x11::listenTo(c_, x->root(), XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY)) return false;
         x11::followManaged(*x, c_, XCB_EVENT_MASK_PROPERTY_CHANGE);
         notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { drain(); });
@@ -80,9 +81,13 @@ private:
             notifier_->setEnabled(false);
             return;
         }
-        if (listed) {
-            if (X11Connection* x = X11Connection::shared()) x11::followManaged(*x, c_, XCB_EVENT_MASK_PROPERTY_CHANGE);
-            // Sending may have read events off the socket: they would wait for the next to come.
+        // Sending may read events off the socket, and they would wait for the next to come: among
+        // them another change of the list, whose new windows must be followed too.
+        while (listed) {
+            listed = false;
+            X11Connection* x = X11Connection::shared();
+            if (!x) break;
+            x11::followManaged(*x, c_, XCB_EVENT_MASK_PROPERTY_CHANGE);
             take(any, listed);
         }
         if (any) changed_();

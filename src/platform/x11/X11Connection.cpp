@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -115,22 +116,69 @@ QRectF PixelMap::points(const QRectF& pixels) const {
 
 namespace x11 {
 
-bool listenTo(xcb_connection_t* c, xcb_window_t window, std::uint32_t mask) {
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask));
-    const bool taken = !error;
-    std::free(error);
-    return taken && !xcb_connection_has_error(c);
+ManagedWatch::ManagedWatch(std::uint32_t rootMask, std::uint32_t windowMask, Tells tells, std::function<void()> changed)
+    : rootMask_(rootMask | XCB_EVENT_MASK_PROPERTY_CHANGE), windowMask_(windowMask), tells_(std::move(tells)),
+      changed_(std::move(changed)) {}
+
+ManagedWatch::~ManagedWatch() {
+    notifier_.reset();
+    if (c_) xcb_disconnect(c_);
 }
 
-void followManaged(X11Connection& x, xcb_connection_t* watcher, std::uint32_t mask) {
-    xcb_connection_t* c = x.connection();
+bool ManagedWatch::open() {
+    X11Connection* x = X11Connection::shared();
+    if (!x) return false;
+    c_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c_)) return false;
+    // The root's events are asked for, and taken by the server, before the list is read (on the
+    // other connection), so that a window listed in between still tells of itself.
+    xcb_generic_error_t* error =
+        xcb_request_check(c_, xcb_change_window_attributes_checked(c_, x->root(), XCB_CW_EVENT_MASK, &rootMask_));
+    const bool taken = !error;
+    std::free(error);
+    if (!taken || xcb_connection_has_error(c_)) return false;
+    follow();
+    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { drain(); });
+    return true;
+}
+
+void ManagedWatch::follow() {
+    X11Connection* x = X11Connection::shared();
+    if (!x) return;
+    xcb_connection_t* c = x->connection();
     bool failed = false;
     const Reply<xcb_get_property_reply_t> list =
-        property(c, xcb_get_property(c, 0, x.root(), x.ewmh()->_NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, 1u << 16), failed);
+        property(c, xcb_get_property(c, 0, x->root(), x->ewmh()->_NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, 1u << 16), failed);
     const PropertyValue ids = valueOf(list.get());
     for (std::size_t i = 0, n = itemCount(ids); i < n; ++i)
-        xcb_change_window_attributes(watcher, item(ids, i), XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(watcher);
+        xcb_change_window_attributes(c_, item(ids, i), XCB_CW_EVENT_MASK, &windowMask_);
+    xcb_flush(c_);
+}
+
+void ManagedWatch::drain() {
+    X11Connection* x = X11Connection::shared();
+    if (!x) return;
+    const xcb_atom_t list = x->ewmh()->_NET_CLIENT_LIST;
+    bool changed = false, listed = true;
+    // Following a new list may read events off the socket, which would then wait for the next to
+    // come; among them another change of the list, whose new windows must be followed too.
+    while (listed) {
+        listed = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            listed = listed || ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                                reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == list);
+            changed = changed || tells_(*event);
+            std::free(event);
+        }
+        if (xcb_connection_has_error(c_)) {
+            // The server went away; nothing more will come.
+            notifier_->setEnabled(false);
+            return;
+        }
+        if (listed) follow();
+    }
+    if (changed) changed_();
 }
 
 } // namespace x11

@@ -3,9 +3,13 @@
 #include <QPointF>
 #include <QRectF>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
+
+class QSocketNotifier;
 
 namespace tw {
 
@@ -49,15 +53,34 @@ private:
 
 namespace x11 {
 
-// Asks for `mask`'s events on `window` over `c`, and waits until the server has taken the
-// request, so that every change after this returns is told; false when the window is gone or
-// the connection broken.
-bool listenTo(xcb_connection_t* c, xcb_window_t window, std::uint32_t mask);
+// Hears, on a connection of its own, the root's events of `rootMask` and those of `windowMask` on
+// every window the window manager lists, following each new list (the root's property changes
+// are always asked for, to hear of one). `tells` answers whether an event tells of a change the
+// owner cares for; `changed` runs on the main thread, once for the changes that came together.
+// Nothing is polled: between changes it costs nothing.
+class ManagedWatch {
+public:
+    using Tells = std::function<bool(const xcb_generic_event_t&)>;
+    ManagedWatch(std::uint32_t rootMask, std::uint32_t windowMask, Tells tells, std::function<void()> changed);
+    ~ManagedWatch();
+    ManagedWatch(const ManagedWatch&) = delete;
+    ManagedWatch& operator=(const ManagedWatch&) = delete;
 
-// Asks, on `watcher` (a connection of a watch's own), for the events of `mask` on every window the
-// window manager lists now; called again when the list changes, for the new ones. A window gone
-// meanwhile answers with an error on `watcher`, which its reader passes over.
-void followManaged(X11Connection& x, xcb_connection_t* watcher, std::uint32_t mask);
+    // Starts hearing; false when there is no server or the root's events could not be had.
+    bool open();
+
+private:
+    void drain();
+    // Asks for `windowMask`'s events on every window listed now. Windows gone meanwhile answer
+    // with an error on the watch's connection, which the reader passes over.
+    void follow();
+
+    std::uint32_t rootMask_, windowMask_;
+    Tells tells_;
+    std::function<void()> changed_;
+    xcb_connection_t* c_ = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
 
 } // namespace x11
 

@@ -65,54 +65,22 @@ bool managedStruts(X11Connection& x, std::vector<Strut>& out, QSizeF& desktop) {
 
 namespace tw {
 
-StrutWatch::StrutWatch(std::function<void()> changed) : changed_(std::move(changed)) {
-    X11Connection* x = X11Connection::shared();
-    if (!x) return;
-    c_ = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c_)) return;
-    // Asked for before the list is read, so that a window listed in between tells of itself.
-    if (!x11::listenTo(c_, x->root(), XCB_EVENT_MASK_PROPERTY_CHANGE)) return;
-    follow();
-    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { drain(); });
-}
-
-StrutWatch::~StrutWatch() {
-    notifier_.reset();
-    if (c_) xcb_disconnect(c_);
-}
-
-void StrutWatch::follow() {
-    X11Connection* x = X11Connection::shared();
-    if (!x || !c_) return;
-    x11::followManaged(*x, c_, XCB_EVENT_MASK_PROPERTY_CHANGE);
-}
-
-void StrutWatch::drain() {
+StrutWatch::StrutWatch(std::function<void()> changed) {
     X11Connection* x = X11Connection::shared();
     if (!x) return;
     const xcb_ewmh_connection_t& e = *x->ewmh();
-    bool changed = false, listed = true;
-    // Following the new list may read events off the socket (another change of the list among
-    // them), which would wait for the next to come: take them too.
-    while (listed) {
-        listed = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                const xcb_atom_t atom = reinterpret_cast<xcb_property_notify_event_t*>(event)->atom;
-                listed = listed || atom == e._NET_CLIENT_LIST;
-                changed = changed || atom == e._NET_CLIENT_LIST || atom == e._NET_WM_STRUT || atom == e._NET_WM_STRUT_PARTIAL;
-            }
-            std::free(event);
-        }
-        if (xcb_connection_has_error(c_)) {
-            // The server went away; nothing more will come.
-            notifier_->setEnabled(false);
-            return;
-        }
-        if (listed) follow();
-    }
-    if (changed) changed_();
+    const xcb_atom_t list = e._NET_CLIENT_LIST, strut = e._NET_WM_STRUT, partial = e._NET_WM_STRUT_PARTIAL;
+    watch_ = std::make_unique<x11::ManagedWatch>(
+        XCB_EVENT_MASK_PROPERTY_CHANGE, XCB_EVENT_MASK_PROPERTY_CHANGE,
+        [=](const xcb_generic_event_t& event) {
+            if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+            const xcb_atom_t atom = reinterpret_cast<const xcb_property_notify_event_t&>(event).atom;
+            return atom == list || atom == strut || atom == partial;
+        },
+        std::move(changed));
+    if (!watch_->open()) watch_.reset();
 }
+
+StrutWatch::~StrutWatch() = default;
 
 } // namespace tw

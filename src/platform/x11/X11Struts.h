@@ -3,7 +3,6 @@
 #include "platform/Screens.h"
 
 #include <QSizeF>
-#include <QSocketNotifier>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +12,9 @@
 namespace tw {
 
 class X11Connection;
+namespace x11 {
+class ManagedWatch;
+}
 
 // The space windows keep free along the desktop's edges (their `_NET_WM_STRUT_PARTIAL`, else
 // `_NET_WM_STRUT`), in desktop pixels.
@@ -43,13 +45,7 @@ public:
     StrutWatch& operator=(const StrutWatch&) = delete;
 
 private:
-    void drain();
-    // Asks to hear of property changes on every managed window (again: new ones come).
-    void follow();
-
-    std::function<void()> changed_;
-    xcb_connection_t* c_ = nullptr;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<x11::ManagedWatch> watch_;
 };
 
 } // namespace tw

@@ -3,7 +3,6 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Reply.h"
 
-#include <QSocketNotifier>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -35,101 +34,41 @@ x11::WindowTypeAtoms typeAtoms(const xcb_ewmh_connection_t& e) {
 
 } // namespace
 
-// Hears, on a connection of its own, of everything a read reports: the managed windows' frames
-// (children of the root) mapped, unmapped, moved, resized or restacked, as the root's structure
-// events; the stacking list and the workspace on screen, as the root's properties; and the
-// properties a read asks each managed window for, and the space a panel keeps free (which
-// places the Dock, read with the same list). Override-redirect windows (menus, tooltips,
-// this program's overlays) are never listed, so their maps and moves are passed over, and so is
-// every other property (a terminal's title, the focus). Nothing is polled: between changes it
-// costs nothing.
-class X11WindowList::Watch {
-public:
-    explicit Watch(std::function<void()> changed) : changed_(std::move(changed)) {}
-    ~Watch() {
-        notifier_.reset();
-        if (c_) xcb_disconnect(c_);
-    }
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
-
-    bool open() {
-        X11Connection* x = X11Connection::shared();
-        if (!x) return false;
-        c_ = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c_)) return false;
-        const xcb_ewmh_connection_t& e = *x->ewmh();
-        atoms_ = {e._NET_CLIENT_LIST_STACKING, e._NET_CLIENT_LIST, e._NET_CURRENT_DESKTOP, e._NET_WM_STATE,
-                  e._NET_WM_WINDOW_TYPE,       e._NET_WM_DESKTOP,  e._NET_FRAME_EXTENTS,   x->gtkFrameExtents,
-                  XCB_ATOM_WM_CLASS,           e._NET_WM_PID,      x->windowOpacity,       e._NET_WM_STRUT,
-                  e._NET_WM_STRUT_PARTIAL};
-        list_ = e._NET_CLIENT_LIST;
-        // The root's events are asked for before the list is read (on the other connection), so
-        // that a window listed in between still tells of itself.
-        if (!x11::listenTo(c_, x->root(), XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY)) return false;
-        x11::followManaged(*x, c_, XCB_EVENT_MASK_PROPERTY_CHANGE);
-        notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { drain(); });
-        return true;
-    }
-
-private:
-    void drain() {
-        bool any = false, listed = false;
-        take(any, listed);
-        if (xcb_connection_has_error(c_)) {
-            notifier_->setEnabled(false);
-            return;
-        }
-        // Sending may read events off the socket, and they would wait for the next to come: among
-        // them another change of the list, whose new windows must be followed too.
-        while (listed) {
-            listed = false;
-            X11Connection* x = X11Connection::shared();
-            if (!x) break;
-            x11::followManaged(*x, c_, XCB_EVENT_MASK_PROPERTY_CHANGE);
-            take(any, listed);
-        }
-        if (any) changed_();
-    }
-
-    // Takes every event that has come, noting whether any tells of a change a read would see, and
-    // whether the list of managed windows changed.
-    void take(bool& any, bool& listed) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-            switch (event->response_type & 0x7f) {
-            case XCB_CONFIGURE_NOTIFY:
-                any = any || !reinterpret_cast<xcb_configure_notify_event_t*>(event)->override_redirect;
-                break;
-            case XCB_MAP_NOTIFY: any = any || !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect; break;
-            case XCB_UNMAP_NOTIFY:
-            case XCB_DESTROY_NOTIFY:
-            case XCB_CIRCULATE_NOTIFY:
-            case XCB_REPARENT_NOTIFY: any = true; break;
-            case XCB_PROPERTY_NOTIFY: {
-                const xcb_atom_t atom = reinterpret_cast<xcb_property_notify_event_t*>(event)->atom;
-                listed = listed || atom == list_;
-                any = any || std::find(atoms_.begin(), atoms_.end(), atom) != atoms_.end();
-                break;
-            }
-            default: break; // errors for windows gone before they were followed, among others
-            }
-            std::free(event);
-        }
-    }
-
-    std::function<void()> changed_;
-    xcb_connection_t* c_ = nullptr;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    std::vector<xcb_atom_t> atoms_;
-    xcb_atom_t list_ = XCB_ATOM_NONE;
-};
-
 X11WindowList::X11WindowList() = default;
 X11WindowList::~X11WindowList() = default;
 
+// Hears of everything a read reports: the managed windows' frames (children of the root) mapped,
+// unmapped, moved, resized or restacked, as the root's structure events; the stacking list and
+// the workspace on screen, as the root's properties; and the properties a read asks each managed
+// window for, and the space a panel keeps free (which places the Dock, read with the same list).
+// Override-redirect windows (menus, tooltips, this program's overlays) are never listed, so their
+// maps and moves are passed over, and so is every other property (a terminal's title, the focus).
 bool X11WindowList::watch(std::function<void()> changed) {
-    watch_ = std::make_unique<Watch>(std::move(changed));
+    watch_.reset();
+    X11Connection* x = X11Connection::shared();
+    if (!x) return false;
+    const xcb_ewmh_connection_t& e = *x->ewmh();
+    const std::vector<xcb_atom_t> atoms = {e._NET_CLIENT_LIST_STACKING, e._NET_CLIENT_LIST, e._NET_CURRENT_DESKTOP, e._NET_WM_STATE,
+                                           e._NET_WM_WINDOW_TYPE,       e._NET_WM_DESKTOP,  e._NET_FRAME_EXTENTS,   x->gtkFrameExtents,
+                                           XCB_ATOM_WM_CLASS,           e._NET_WM_PID,      x->windowOpacity,       e._NET_WM_STRUT,
+                                           e._NET_WM_STRUT_PARTIAL};
+    auto tells = [atoms](const xcb_generic_event_t& event) {
+        switch (event.response_type & 0x7f) {
+        case XCB_CONFIGURE_NOTIFY: return !reinterpret_cast<const xcb_configure_notify_event_t&>(event).override_redirect;
+        case XCB_MAP_NOTIFY: return !reinterpret_cast<const xcb_map_notify_event_t&>(event).override_redirect;
+        case XCB_UNMAP_NOTIFY:
+        case XCB_DESTROY_NOTIFY:
+        case XCB_CIRCULATE_NOTIFY:
+        case XCB_REPARENT_NOTIFY: return true;
+        case XCB_PROPERTY_NOTIFY: {
+            const xcb_atom_t atom = reinterpret_cast<const xcb_property_notify_event_t&>(event).atom;
+            return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+        }
+        default: return false; // errors for windows gone before they were followed, among others
+        }
+    };
+    watch_ = std::make_unique<x11::ManagedWatch>(XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                                 XCB_EVENT_MASK_PROPERTY_CHANGE, std::move(tells), std::move(changed));
     if (watch_->open()) return true;
     watch_.reset();
     return false;

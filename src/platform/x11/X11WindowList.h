@@ -9,6 +9,10 @@
 
 namespace tw {
 
+namespace x11 {
+class ManagedWatch;
+}
+
 // The window list from the window manager's EWMH properties: the managed windows in stacking
 // order, each described by its own properties, asked for all at once and answered in one round
 // trip.
@@ -18,7 +22,7 @@ public:
     ~X11WindowList() override;
 
     bool read(std::vector<WindowRecord>& out, bool desktop = false) override;
-    // Hears the changes on a connection of its own (see Watch in the .cpp file).
+    // Hears the changes on a connection of its own (x11::ManagedWatch).
     bool watch(std::function<void()> changed) override;
 
     // Runs after the stacking list is read and before the windows are asked about: the moment a
@@ -35,8 +39,7 @@ private:
         xcb_get_property_cookie_t state, type, desktop, frame, gtkFrame, wmClass, pid, opacity;
     };
     std::vector<Pending> pending_; // kept to reuse its storage from one read to the next
-    class Watch;
-    std::unique_ptr<Watch> watch_;
+    std::unique_ptr<x11::ManagedWatch> watch_;
 };
 
 } // namespace tw

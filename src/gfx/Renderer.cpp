@@ -190,6 +190,9 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
 
     if (animated) std::erase_if(l.animations_, [&](const auto& a) { return a.second.finishedAt(now); });
     const QTransform m = isRoot ? QTransform() : presentedToSuperlayer(l, now) * toRoot;
+    // A round picture is a halo: its light keeps a pace of its own (SlowPace::haloDue) and is
+    // repainted only where it changes (RoundLayer::relight).
+    const bool halo = typeid(l) == typeid(RoundLayer);
     // An animated layer is damaged when what it shows changes: its opacity by a level that 8 bits
     // show, at the slow pace if only by a little (SlowPace), or its place. (A finished animation
     // is gone by now: its model value counts.)
@@ -197,8 +200,7 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
         const double opacity = l.presentedOpacity(now);
         const int level = visibleLevel(opacity);
         const bool still = l.hasAnimations();
-        // (A round picture is a halo: SlowPace::haloDue.)
-        const bool due = typeid(l) == typeid(RoundLayer) ? SlowPace::haloDue(l.shownLevel_, level, glowBeat, haloBeat)
+        const bool due = halo ? SlowPace::haloDue(l.shownLevel_, level, glowBeat, haloBeat)
                                                          : SlowPace::due(l.shownLevel_, level, beat);
         if ((!still && level != l.shownLevel_) || due || m != l.shownMap_) self = true;
         if (self || !still) l.heldOpacity_ = still ? opacity : std::numeric_limits<double>::quiet_NaN();
@@ -217,7 +219,7 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
     // light draws differently, not the whole picture (RoundLayer::relight).
     bool relit = false;
     QRect relitPixels;
-    if (self && typeid(l) == typeid(RoundLayer)) {
+    if (self && halo) {
         const double opacity = std::isnan(l.heldOpacity_) ? l.presentedOpacity(now) : l.heldOpacity_;
         relit = static_cast<RoundLayer&>(l).relight(m * device, opacity, whole && shown && l.painted_, relitPixels);
         // (A hair inside the pixels' edges, so that the damage maps back to just those pixels.)

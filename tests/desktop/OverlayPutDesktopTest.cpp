@@ -50,6 +50,8 @@ TEST(OverlayPut, ChangedPixelsShowThroughSharedMemoryOrTheSocket) {
     Overlay overlay(frame);
     overlay.setVisible(true);
     QImage picture = overlay.makePicture(frame.size());
+    // An exposed window is shown again by a put of its picture, as a host does.
+    overlay.exposed = [&] { return overlay.put(picture, QRegion(picture.rect())); };
     // The first put, whole, shows the window at all.
     ASSERT_TRUE(waitFor([&] { return overlay.isVisible() && overlay.put(picture, QRegion(picture.rect())); }));
 
@@ -98,6 +100,10 @@ TEST(OverlayPut, APictureIsPaintedAgainOnlyOnceTheServerHasReadIt) {
     overlay.setVisible(true);
     QImage picture = overlay.makePicture(frame.size());
     picture.fill(qRgb(0, 0, 0));
+    // An exposed window (its first map may come after the first put) is shown again by a put of
+    // what was put last, as a host does; never of the frame painted after it.
+    QImage shown = picture.copy();
+    overlay.exposed = [&] { return overlay.put(shown, QRegion(shown.rect())); };
     ASSERT_TRUE(waitFor([&] { return overlay.isVisible() && overlay.put(picture, QRegion(picture.rect())); }));
     QString where;
     ASSERT_TRUE(showsPicture(frame, picture, where)) << "first wrong pixel at " << where.toStdString();
@@ -112,6 +118,7 @@ TEST(OverlayPut, APictureIsPaintedAgainOnlyOnceTheServerHasReadIt) {
     for (int y = changed.top(); y <= changed.bottom(); ++y)
         for (int x = changed.left(); x <= changed.right(); ++x) picture.setPixel(x, y, pattern(x, y, 5));
     const QImage first = picture.copy();
+    shown = first;
     ASSERT_TRUE(overlay.put(picture, QRegion(changed)));
     std::thread release([other] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -187,7 +194,12 @@ TEST(OverlayPut, TheWindowShowsTheHostsPictureFrameAfterFrame) {
         }
         ASSERT_EQ(host.picture().size(), frame.size());
         EXPECT_GE(host.repaints() - repaints, 6);
-        EXPECT_EQ(host.overlay().sharedPuts() - shared, step.allowed && serverHasShm ? host.repaints() - repaints : 0);
+        // Every frame went through shared memory where it may (an expose of the window, which may
+        // come late on a busy server, puts the whole picture once more), else none did.
+        if (step.allowed && serverHasShm)
+            EXPECT_GE(host.overlay().sharedPuts() - shared, host.repaints() - repaints);
+        else
+            EXPECT_EQ(host.overlay().sharedPuts() - shared, 0);
         QString where;
         EXPECT_TRUE(showsPicture(frame, host.picture(), where)) << "first wrong pixel at " << where.toStdString();
         // Puts show the window: Qt never has it repaint into a window-sized buffer of its own.

@@ -71,8 +71,8 @@ public:
     // into it and send them from there. False when it cannot be done (not on X11, the window not
     // shown, cut to its shapes, or its pixels are not of the picture's format): update() is the
     // way then.
-    // The window repaints itself through `paint` whenever it is exposed, since the second buffer
-    // no longer holds what is shown.
+    // An exposed window is shown again through `exposed` (a put of the whole picture), else
+    // repainted through `paint`, since the second buffer no longer holds what is shown.
     // The picture makePicture made, while it is in shared memory, goes without a copy (the server
     // reads it until settle()); any other picture goes through the socket.
     bool put(const QImage& picture, const QRegion& pixels);

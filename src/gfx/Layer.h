@@ -113,6 +113,15 @@ struct SlowPace {
     static constexpr int fastLevels = 3;
     static constexpr double glowBeats = 5;
     static constexpr int glowLevels = 5;
+    // A breeze's sway by fractions of a pixel waits for the glow's beats too, so that a calm
+    // chain's moves land in the frames that repaint its glow: a frame between two glow beats then
+    // has nothing to draw. The breeze is slow: in 0.2 s it moves a rope point of a swag by at most
+    // 0.02 points and of a hanging tail by 0.2, and turns a bulb by 0.0015 radians, under 0.1 of
+    // a point at the farthest edge of its glass. So a swayed bulb or cord steps by a quarter of a
+    // pixel at most, five times a second, on soft edges (glows, antialiased glass and wire), which
+    // the eye follows as one slow drift. A move of a whole pixel (a drag, a birth, a swing by the
+    // pointer) does not wait.
+    static constexpr double swayBeats = glowBeats;
     // Whether a beat of a clock of `beats` a second falls in (previous, now].
     static bool beat(double previous, double now, double beats = slowBeats) {
         return std::floor(now * beats) != std::floor(previous * beats) || !(previous < now);

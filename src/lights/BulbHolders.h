@@ -92,7 +92,8 @@ struct BulbHolders {
     // Places bulb i's holder at `at` (its parent's points), turned by `angle` (radians,
     // counter-clockwise) and scaled by `size`, unless no point of the bulb would move by
     // unseenMove device pixels (`pixel`: points per device pixel) from where it was last placed,
-    // or, without a beat of the slow pace in this frame (`beat`, SlowPace), by a whole pixel: a
+    // or, without a beat of its sway's pace in this frame (`beat`: a chain's is SlowPace::swayBeats),
+    // by a whole pixel: a
     // sway of fractions of a pixel is shown on the beats, a drag at once. A bulb newly made or
     // dressed is always placed.
     void placeBulb(std::size_t i, QPointF at, double angle, double size, double pixel, bool beat = true);

@@ -69,8 +69,8 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
     }
 
     // Slow changes wait for the beats of the slow pace (SlowPace), shared by every chain: the
-    // sway for the clock's, the glow for its own slower ones, the halos for theirs.
-    const bool beat = SlowPace::beat(renderedAt_, now);
+    // glow and the sway for the glow's, the halos for theirs.
+    const bool swayBeat = SlowPace::beat(renderedAt_, now, SlowPace::swayBeats);
     const bool glowBeat = SlowPace::beat(renderedAt_, now, SlowPace::glowBeats);
     const bool haloBeat = SlowPace::beat(renderedAt_, now, SlowPace::haloBeats);
     renderedAt_ = now;
@@ -78,7 +78,7 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
     // The cord is laid again only when some rope point moved by what shows (the bulbs' rule,
     // BulbHolders::placeBulb), or the display or the offset changed; its bulbs then follow it.
     const double pixel = 1 / screen.scale;
-    const bool relaid = cordMoved(chain, screen, offset, (beat ? BulbHolders::unseenMove : 1.0) * pixel);
+    const bool relaid = cordMoved(chain, screen, offset, (swayBeat ? BulbHolders::unseenMove : 1.0) * pixel);
     if (relaid) {
         QPainterPath& path = paths_[nextPath_];
         cordPath(chain, screen, offset, path);
@@ -106,7 +106,7 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
         // A turn by the swing angle (counter-clockwise in this y-up space is the same turn as the
         // angle's in top-left screen space) of the sprite scaled up by its style.
         placeBulb(std::size_t(i), toLayer(QPointF(chain.x[std::size_t(bulb.p)], chain.y[std::size_t(bulb.p)]), screen, offset),
-                  bulb.angle, scale, pixel, beat || relaid);
+                  bulb.angle, scale, pixel, swayBeat || relaid);
         lits[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.15) * l, 1.0), glowBeat, SlowPace::glowLevels);
         halos[std::size_t(i)]->setHaloOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0), glowBeat, haloBeat);
     }

@@ -432,6 +432,76 @@ TEST(LumvineLayer, ACalmChainPaintsOnlyTheFramesInWhichItsGlowShowsAChange) {
     }
 }
 
+TEST(LumvineLayer, ABreezeSwayedCalmChainPaintsOnlyOnTheGlowsBeatsAndADragAtOnce) {
+    // A settled chain glowing steadily with the breeze on, stepped and drawn as the engine does
+    // (ten frames a second at the calm pace, each stepped in thirtieths; or sixty): the sway moves
+    // its bulbs and wire by fractions of a pixel, which wait for the glow's beats, so a frame
+    // paints only when one falls in it, at most five a second. The sway is still shown (bulbs are
+    // placed anew over the seconds), and the picture stays what a whole repaint gives. Then the
+    // window is dragged a few points a frame at sixty frames a second: every frame paints.
+    struct Case {
+        Drape drape;
+        double frame;  // seconds
+        int parts;     // steps a frame
+    };
+    const Case cases[] = {{Drape::swags, 0.1, 3}, {Drape::drape, 0.1, 3}, {Drape::drape, 1.0 / 60, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "drape " << int(c.drape) << ", frame " << c.frame);
+        const ScreenInfo s = display(QRectF(0, 0, 1440, 900), 1);
+        auto root = overlayRoot(s);
+        LumvineLayer layer(*root);
+        Lumvine chain = windowChain(QPointF(200, 150), QSizeF(700, 400), 0, c.drape);
+        MemoryAudioTap tap;
+        AudioReactor audio{tap};
+        LightShow show{audio};
+        show.rhythm = Rhythm::steady;
+        Window window(root);
+        double now = 0;
+        auto step = [&](QPointF to, double dt, int parts) {
+            for (int k = 1; k <= parts; ++k) {
+                const double h = dt / parts;
+                now += h;
+                show.update(h, now);
+                chain.step(k == parts ? to : chain.origin, h, now, 0.4, true);
+                for (Bulb& b : chain.bulbs) {
+                    const double target = show.level(b.seq, b.color, 5, b.phase, b.speed);
+                    b.bright += std::min((target > b.bright ? 24 : 7) * h, 1.0) * (target - b.bright);
+                }
+            }
+            Transaction t;
+            layer.render(chain, s, Palette::classic, 1, now);
+        };
+        // Settled at the frames' own steps: a rope's rest shape depends on their length.
+        for (int i = 0; i < int(std::lround(10 / c.frame)); ++i) step(chain.origin, c.frame, c.parts);
+        window.frame(now);
+        std::vector<QPointF> placedAt;
+        for (const LayerPtr& h : layer.holders) placedAt.push_back(h->position());
+
+        const double seconds = 4;
+        int painted = 0, offBeat = 0;
+        for (int f = 0; f < int(std::lround(seconds / c.frame)); ++f) {
+            const double previous = now;
+            step(chain.origin, c.frame, c.parts);
+            const bool paints = !window.frame(now).isEmpty();
+            painted += paints;
+            offBeat += paints && !SlowPace::beat(previous, now, SlowPace::glowBeats);
+        }
+        EXPECT_EQ(offBeat, 0) << "of " << painted << " painted frames";
+        EXPECT_GT(painted, 0);
+        EXPECT_LE(painted, int(seconds * SlowPace::glowBeats) + 1);
+        int moved = 0;
+        for (std::size_t i = 0; i < placedAt.size(); ++i) moved += layer.holders[i]->position() != placedAt[i];
+        EXPECT_GT(moved, 0) << "the sway is shown";
+        EXPECT_EQ(window.image, renderImage(*root, 1, now));
+
+        for (int f = 0; f < 20; ++f) {
+            step(chain.origin + QPointF(3, 1), 1.0 / 60, 1);
+            EXPECT_FALSE(window.frame(now).isEmpty()) << "drag frame " << f;
+        }
+        EXPECT_EQ(window.image, renderImage(*root, 1, now));
+    }
+}
+
 TEST(LumvineLayer, ATwinklingChainsHalosKeepTheHalosPaceWhileItsGlassKeepsItsOwn) {
     // A settled chain lit by the twinkle show, drawn 30 times a second for four seconds: a halo
     // shows a new light only on a beat of the glow's or the halos' clock, or once it lags its
@@ -533,7 +603,7 @@ TEST(LumvineLayer, ABulbOrCordMovedLessThanAnEighthOfAPixelIsNotDrawnAgain) {
             chain.x[p] = rope.x() + c.moves[f].x();
             chain.y[p] = rope.y() + c.moves[f].y();
             bulb.angle = swing + c.turns[f];
-            const double now = 5 + 0.1 * double(f + 1);
+            const double now = 5 + double(f + 1) / SlowPace::swayBeats;  // each frame on a beat of the sway
             layer.render(chain, s, Palette::classic, 1, now);
             EXPECT_EQ(!frame(now).isEmpty(), c.painted[f]) << c.what << ", frame " << f;
         }

@@ -126,15 +126,18 @@ void BulbHolders::dressBulb(std::size_t i, const BulbSprites& s, double scale) {
     halos[i]->setPicture(s.halo);
     halos[i]->setFrame(QRectF(-r, -s.glassCenter - r, 2 * r, 2 * r));
     placed_[i] = Placed{};
-    placed_[i].reach = std::max({std::hypot(s.size.width() / 2, s.size.height()), s.glassCenter + r});
+    const double corner = std::hypot(s.size.width() / 2, s.size.height());
+    placed_[i].turnReach = std::max(corner, s.glassCenter);
+    placed_[i].sizeReach = std::max(corner, s.glassCenter + r);
 }
 
 void BulbHolders::placeBulb(std::size_t i, QPointF at, double angle, double size, double pixel, bool beat) {
     Placed& p = placed_[i];
-    // The holder's origin moves by the offset; a point at `reach` from it by at most that plus the
-    // turn's arc and the change of size along the reach.
+    // The holder's origin moves by the offset; a point of the bulb by at most that plus the turn's
+    // arc at the turn's reach and the change of size along the size's reach.
     const QPointF d = at - p.at;
-    const double move = std::hypot(d.x(), d.y()) + p.reach * (std::abs(angle - p.angle) * size + std::abs(size - p.size));
+    const double move = std::hypot(d.x(), d.y()) + p.turnReach * std::abs(angle - p.angle) * size +
+                        p.sizeReach * std::abs(size - p.size);
     if (move < (beat ? unseenMove : 1.0) * pixel) return;  // (false for a first placement: not a number)
     p.at = at;
     p.angle = angle;

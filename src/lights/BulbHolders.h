@@ -102,7 +102,10 @@ private:
     struct Placed {
         QPointF at{std::numeric_limits<double>::quiet_NaN(), 0};
         double angle = 0, size = 0;
-        double reach = 0;  // the farthest point of the bulb's images from the holder's origin, points
+        // How far from the holder's origin, in points, lie the farthest point a turn moves (the
+        // glass's corners, or the halo's centre: the halo is drawn upright, so a turn only
+        // carries it along) and the farthest point a change of size moves (the halo's rim).
+        double turnReach = 0, sizeReach = 0;
     };
     std::vector<Placed> placed_;
 };

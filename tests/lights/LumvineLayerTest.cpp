@@ -578,6 +578,10 @@ TEST(LumvineLayer, ABulbOrCordMovedLessThanAnEighthOfAPixelIsNotDrawnAgain) {
         {"moves adding up to a pixel", 1, {{0.05, 0}, {0.1, 0}, {0.15, 0}}, {0, 0, 0}, {false, false, true}},
         {"a ten-thousandth of a turn", 1, {{0, 0}}, {0.0001}, {false}},
         {"a twentieth of a radian", 1, {{0, 0}}, {0.05}, {true}},
+        // The glass's far corner moves by 0.08 of a pixel; the halo, drawn upright, only by its
+        // centre's 0.04, though its rim lies twice as far out as the corner.
+        {"three thousandths of a radian", 1, {{0, 0}}, {0.003}, {false}},
+        {"turns adding up to a sixth of a pixel at the glass's corner", 1, {{0, 0}, {0, 0}}, {0.003, 0.006}, {false, true}},
     };
     for (const Case& c : cases) {
         const ScreenInfo s = display(QRectF(0, 0, 800, 600), c.scale);

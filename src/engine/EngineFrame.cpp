@@ -1,7 +1,7 @@
 // One frame of the decoration engine. Most of its shape is about doing little when little
 // happens: windows are read only as often as something may have moved, idle chains are stepped
 // every other frame, and the frame rate drops to 30 when all is calm, to one frame a beat of the
-// slow pace when steadily glowing chains are all that changes, and to 8 when nothing shows.
+// glow when steadily glowing chains are all that changes, and to 8 when nothing shows.
 #include "engine/Engine.h"
 
 #include "app/OverlayHost.h"
@@ -41,13 +41,14 @@ constexpr double longestSnap = 0.25;
 // Idle chains at the fast rate are stepped once this much frame time has gathered: every other
 // frame at 60 frames a second.
 constexpr double lightsStep = 1.0 / 31;
-// The beat pace: a calm desktop whose chains glow steadily changes on screen only at the beats
-// of the slow pace (gfx/Layer.h, SlowPace): a sway by fractions of a pixel and a glow by a few
-// levels wait for them, and a frame between two beats would find nothing to draw. So the frame
-// comes once a beat instead of three times.
-constexpr double beatRate = SlowPace::slowBeats;
+// The beat pace: a calm desktop whose chains glow steadily changes on screen only at the glow's
+// beats (gfx/Layer.h, SlowPace): a glow by a few levels and a sway by fractions of a pixel wait
+// for them, and a frame between two would find nothing to draw. So the frame comes once a glow
+// beat instead of six times. (The chains are still stepped in thirtieths of a second: see the
+// chains' time below.)
+constexpr double beatRate = SlowPace::glowBeats;
 // At the beat pace a frame spans a beat, and may advance by this much after a late one.
-constexpr double longestBeatFrame = 0.15;
+constexpr double longestBeatFrame = 1.5 / beatRate;
 constexpr int decoratedLimit = 8;
 
 void join(std::vector<std::uint32_t>& set, std::uint32_t id) {

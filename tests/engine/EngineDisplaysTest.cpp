@@ -113,7 +113,7 @@ TEST_F(DisplaysTest, WhatCountsAsANewArrangement) {
 
 TEST_F(DisplaysTest, AfterADisplayChangeACalmDesktopGoesBackToItsCalmPace) {
     // Thirty with twinkling chains, a frame a beat with steadily glowing ones.
-    for (const auto& [rhythm, calm] : {std::pair{Rhythm::twinkle, 30.0}, std::pair{Rhythm::steady, 10.0}}) {
+    for (const auto& [rhythm, calm] : {std::pair{Rhythm::twinkle, 30.0}, std::pair{Rhythm::steady, SlowPace::glowBeats}}) {
         SCOPED_TRACE(rawValue(rhythm).toStdString());
         prefs->rhythm = rhythm;
         start();

@@ -523,10 +523,10 @@ TEST_F(DockTest, TheCalmBoughWaitsForTheBeatsUnlessThePointerIsNearEnoughToFlick
     pointer.state.position = QPointF(100, 100);
     startAndSettle();
     ASSERT_TRUE(engine->dockLumvine);
-    EXPECT_EQ(rate(), 10);
+    EXPECT_EQ(rate(), SlowPace::glowBeats);
     const Lumvine& c = chain();
     const QPointF near(c.x[std::size_t(c.bulbs[0].p)], c.y[std::size_t(c.bulbs[0].p)] - 60);
-    for (const auto& [at, expected] : {std::pair{near, 30.0}, std::pair{QPointF(100, 100), 10.0}}) {
+    for (const auto& [at, expected] : {std::pair{near, 30.0}, std::pair{QPointF(100, 100), SlowPace::glowBeats}}) {
         pointer.state.position = at;
         frame(step);
         frame(step);

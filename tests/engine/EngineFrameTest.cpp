@@ -62,7 +62,7 @@ TEST_F(EngineTest, RateIsSixtyWhileWindowsAreBusyAndTheBeatPaceOnceAllIsCalm) {
     EXPECT_EQ(rate(), 60);
     run(0.2);
     // Calm, and a steady glow is all that changes: a frame at each beat of the slow pace.
-    EXPECT_EQ(link().preferredFrameRateRange(), (FrameRateRange{10, 10, 10}));
+    EXPECT_EQ(link().preferredFrameRateRange(), (FrameRateRange{SlowPace::glowBeats, SlowPace::glowBeats, SlowPace::glowBeats}));
     EXPECT_FALSE(engine->fast);
     const int changes = link().rangeChanges;
     frames(10);
@@ -76,19 +76,19 @@ TEST_F(EngineTest, RateIsSixtyWhileWindowsAreBusyAndTheBeatPaceOnceAllIsCalm) {
     run(2.45);
     EXPECT_EQ(rate(), 60);
     run(0.1);
-    EXPECT_EQ(rate(), 10);
+    EXPECT_EQ(rate(), SlowPace::glowBeats);
 }
 
 TEST_F(EngineTest, TheBeatPaceHoldsOnlyWhileSteadyChainsAreAllThatChanges) {
-    // A calm chain on a window; then what a frame finds decides between a frame a beat (10 a
-    // second) and the calm 30.
+    // A calm chain on a window; then what a frame finds decides between a frame a beat of the
+    // glow (5 a second) and the calm 30.
     struct Case {
         const char* what;
         std::function<void(EngineTest&)> set;
         double rate;
     };
     const std::vector<Case> cases = {
-        {"a steady glow", [](EngineTest&) {}, 10},
+        {"a steady glow", [](EngineTest&) {}, SlowPace::glowBeats},
         {"the twinkle, whose fades show more than a level a frame",
          [](EngineTest& t) { t.prefs->rhythm = Rhythm::twinkle; }, 30},
         {"a button held down: a drag may start any moment",
@@ -101,7 +101,7 @@ TEST_F(EngineTest, TheBeatPaceHoldsOnlyWhileSteadyChainsAreAllThatChanges) {
         windows.records = {window(10, frontFrame)};
         start();
         run(3);
-        ASSERT_EQ(rate(), 10);
+        ASSERT_EQ(rate(), SlowPace::glowBeats);
         c.set(*this);
         // Past the snapshot's pace, so the buttons are read.
         run(0.3);
@@ -112,28 +112,30 @@ TEST_F(EngineTest, TheBeatPaceHoldsOnlyWhileSteadyChainsAreAllThatChanges) {
     }
 }
 
-TEST_F(EngineTest, AFrameAtTheBeatPaceStepsAndLightsAChainAsThreeFramesAtThirtyWould) {
-    // With the breeze on, a chain sways and glows over ten seconds of frames a tenth of a
-    // second apart exactly as a copy of it stepped and lit three times a frame, a thirtieth of
-    // a second each, ending where the frames end: the beat pace changes how often the chain is
-    // drawn, not how it moves.
+TEST_F(EngineTest, AFrameAtTheBeatPaceStepsAndLightsAChainAsItsThirtiethsAtThirtyWould) {
+    // With the breeze on, a chain sways and glows over twenty seconds of frames a beat of the
+    // glow apart exactly as a copy of it stepped and lit once for each thirtieth of a second in
+    // the frame, ending where the frames end: the beat pace changes how often the chain is drawn,
+    // not how it moves.
     prefs->breeze = true;
     windows.records = {window(10, frontFrame)};
     start();
     run(3);
-    ASSERT_EQ(rate(), 10);
+    ASSERT_EQ(rate(), SlowPace::glowBeats);
     ASSERT_EQ(engine->lumvines.size(), 1u);
     Lumvine copy = engine->lumvines.at(10);
     const Lumvine settled = copy;
     double wide = 0; // the farthest a bulb swung, so the comparison is of a moving chain
     for (int f = 0; f < 100; ++f) {
         const double before = clock.media();
-        frame(0.1);
+        frame(1 / SlowPace::glowBeats);
         const double now = clock.media(), dt = now - before;
-        for (int k = 1; k <= 3; ++k) {
-            const double at = now - dt * (1 - k / 3.0);
-            copy.step(copy.origin, dt / 3, at, prefs->swing(), true);
-            engine->light(copy, at, dt / 3);
+        const int parts = int(std::lround(dt * 30));
+        ASSERT_GT(parts, 1);
+        for (int k = 1; k <= parts; ++k) {
+            const double at = now - dt * (1 - double(k) / parts);
+            copy.step(copy.origin, dt / parts, at, prefs->swing(), true);
+            engine->light(copy, at, dt / parts);
         }
         const Lumvine& chain = engine->lumvines.at(10);
         ASSERT_EQ(chain.bulbs.size(), copy.bulbs.size());
@@ -147,7 +149,7 @@ TEST_F(EngineTest, AFrameAtTheBeatPaceStepsAndLightsAChainAsThreeFramesAtThirtyW
             wide = std::max(wide, std::abs(chain.bulbs[i].angle - settled.bulbs[i].angle));
         }
     }
-    EXPECT_EQ(rate(), 10);
+    EXPECT_EQ(rate(), SlowPace::glowBeats);
     EXPECT_GT(wide, 0.001) << "the breeze swings the bulbs";
 }
 
@@ -260,7 +262,7 @@ TEST_F(EngineTest, ToldOfWindowChangesTheEngineReadsOnlyAfterOneAndFollowsAMoveA
     frame();
     EXPECT_EQ(windows.reads, 1) << "the first frame reads";
     run(4, 0.1);
-    ASSERT_EQ(rate(), 10) << "a steady glow is at the beat pace";
+    ASSERT_EQ(rate(), SlowPace::glowBeats) << "a steady glow is at the beat pace";
     EXPECT_EQ(windows.reads, 1) << "nothing changed: nothing read";
     EXPECT_EQ(pointer.reads, 0) << "nothing uses the pointer";
 
@@ -268,7 +270,7 @@ TEST_F(EngineTest, ToldOfWindowChangesTheEngineReadsOnlyAfterOneAndFollowsAMoveA
     pointer.state.buttons = Pointer::left;
     run(1, 0.1);
     EXPECT_EQ(windows.reads, 1);
-    EXPECT_EQ(rate(), 10);
+    EXPECT_EQ(rate(), SlowPace::glowBeats);
 
     const QRectF moved = frontFrame.translated(40, 25);
     windows.records = {window(10, moved)};
@@ -511,17 +513,17 @@ TEST_F(EngineTest, TheTraceReportsEveryFramesGapAndWork) {
 }
 
 TEST_F(EngineTest, AtTheCalmPacesARopeAtRestStaysAtRestWhateverTheTimersJitter) {
-    // A settled chain without the breeze, its frames at the calm pace of its rhythm (a tenth of
-    // a second for the steady glow, a thirtieth for the twinkle) give or take a few milliseconds
+    // A settled chain without the breeze, its frames at the calm pace of its rhythm (a beat of
+    // the glow for the steady glow, a thirtieth of a second for the twinkle) give or take a few milliseconds
     // as a real timer's are: its wire and bulbs stay where they were drawn. The steady glow's
     // overlay then paints only at the glow's beats (five a second), never more.
-    for (const auto& [rhythm, length] : {std::pair{Rhythm::steady, 0.1}, std::pair{Rhythm::twinkle, 1.0 / 30}}) {
+    for (const auto& [rhythm, length] : {std::pair{Rhythm::steady, 1 / SlowPace::glowBeats}, std::pair{Rhythm::twinkle, 1.0 / 30}}) {
         SCOPED_TRACE(rawValue(rhythm).toStdString());
         prefs->rhythm = rhythm;
         windows.records = {window(10, QRectF(760, 450, 610, 420))};
         start();
         run(4);
-        ASSERT_EQ(rate(), rhythm == Rhythm::steady ? 10 : 30);
+        ASSERT_EQ(rate(), rhythm == Rhythm::steady ? SlowPace::glowBeats : 30);
         auto jittered = [&, length = length](int f) { frame(length * (1 + 0.04 * std::sin(1.7 * f))); };
         for (int f = 0; f < 30; ++f) jittered(f);
         OverlayHost& host = *engine->overlays.at(1).host;

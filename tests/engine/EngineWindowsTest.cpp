@@ -92,7 +92,7 @@ TEST_F(WindowChainTest, AResizedWindowIsReLaidAndAMovedOneSwings) {
     frame(0.2);
     EXPECT_EQ(chain(10).size, wider.size());
     EXPECT_EQ(chain(10).origin, wider.topLeft() + QPointF(80, 0));
-    // (A fifth of a second at the beat pace is stepped as five thirtieths: the rope settles a
+    // (A fifth of a second at the beat pace is stepped as six thirtieths: the rope settles a
     // few points into the sag of steps that long.)
     EXPECT_LT(swingOf(chain(10)), 5) << "a re-laid chain starts at rest where its window is";
     EXPECT_NEAR(chain(10).bulbs[3].bright, before, 0.1) << "bulbs keep their brightness";
@@ -125,7 +125,7 @@ TEST_F(WindowChainTest, TheLookReLaysLivingChainsExceptForThePalettesColoursAlon
         EXPECT_EQ(ch.kind, LumvineKind::window(prefs->drape()));
         EXPECT_EQ(ch.style, prefs->style());
         // A swinging rope lies tens of points from a fresh one; a fresh one stepped through
-        // the frame (five thirtieths at the beat pace), a few points.
+        // the frame (six thirtieths at the beat pace), a few points.
         if (c.relaid)
             EXPECT_LT(swingOf(ch), 5);
         else

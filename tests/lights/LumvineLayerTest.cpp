@@ -56,6 +56,22 @@ struct Window : test::Target {
     explicit Window(LayerPtr root) : Target(std::move(root), 1) {}
 };
 
+// A chain's layers in an overlay root, lit by a light show of `rhythm` and repainted where damaged.
+struct ShowScene {
+    ScreenInfo screen;
+    LayerPtr root;
+    LumvineLayer layer;
+    Lumvine chain;
+    MemoryAudioTap tap;
+    AudioReactor audio{tap};
+    LightShow show{audio};
+    Window window;
+    ShowScene(const ScreenInfo& s, Lumvine c, Rhythm rhythm)
+        : screen(s), root(overlayRoot(s)), layer(*root), chain(std::move(c)), window(root) {
+        show.rhythm = rhythm;
+    }
+};
+
 int litPixels(const QImage& image) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -447,15 +463,9 @@ TEST(LumvineLayer, ABreezeSwayedCalmChainPaintsOnlyOnTheGlowsBeatsAndADragAtOnce
     const Case cases[] = {{Drape::swags, 0.1, 3}, {Drape::drape, 0.1, 3}, {Drape::drape, 1.0 / 60, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "drape " << int(c.drape) << ", frame " << c.frame);
-        const ScreenInfo s = display(QRectF(0, 0, 1440, 900), 1);
-        auto root = overlayRoot(s);
-        LumvineLayer layer(*root);
-        Lumvine chain = windowChain(QPointF(200, 150), QSizeF(700, 400), 0, c.drape);
-        MemoryAudioTap tap;
-        AudioReactor audio{tap};
-        LightShow show{audio};
-        show.rhythm = Rhythm::steady;
-        Window window(root);
+        ShowScene scene(display(QRectF(0, 0, 1440, 900), 1), windowChain(QPointF(200, 150), QSizeF(700, 400), 0, c.drape),
+                        Rhythm::steady);
+        auto& [s, root, layer, chain, tap, audio, show, window] = scene;
         double now = 0;
         auto step = [&](QPointF to, double dt, int parts) {
             for (int k = 1; k <= parts; ++k) {
@@ -508,15 +518,8 @@ TEST(LumvineLayer, ATwinklingChainsHalosKeepTheHalosPaceWhileItsGlassKeepsItsOwn
     // light by SlowPace::haloLevels levels; it never trails by that many after a frame; the
     // glass goes on changing between the halos' beats; and the picture, repainted only where
     // damaged, stays what a whole repaint gives, to the byte.
-    const ScreenInfo s = display(QRectF(0, 0, 800, 600), 1);
-    auto root = overlayRoot(s);
-    LumvineLayer layer(*root);
-    Lumvine chain = windowChain(QPointF(50, 100), QSizeF(700, 300));
-    MemoryAudioTap tap;
-    AudioReactor audio{tap};
-    LightShow show{audio};
-    show.rhythm = Rhythm::twinkle;
-    Window window(root);
+    ShowScene scene(display(QRectF(0, 0, 800, 600), 1), windowChain(QPointF(50, 100), QSizeF(700, 300)), Rhythm::twinkle);
+    auto& [s, root, layer, chain, tap, audio, show, window] = scene;
     double now = 5;
     auto draw = [&] {
         show.update(1.0 / 30, now);

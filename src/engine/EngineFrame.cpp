@@ -106,10 +106,14 @@ void Engine::tick(DisplayLink& displayLink) {
     const bool windowsNeeded = windowLights || falling || !lumvines.empty() || !snow.piles.empty() || santaSoon ||
                                neighbours.elfOutdoors();
 
-    // The pointer, read once: its buttons set the snapshot pace, its place feeds the snow.
+    // The pointer, read once: its buttons set the snapshot pace, its place feeds the snow. The
+    // snow and Santa follow the pointer wherever it is put, a program's warp included, so for
+    // them the server is asked; the buttons and the bough's flick need only what the devices did,
+    // which the platform hears without asking while the pointer is still.
+    const bool pointerAnywhere = falling || !snow.piles.empty() || snow.lively() || santaOn;
     std::optional<PointerState> pointerState;
     auto pointer = [&]() -> const PointerState& {
-        if (!pointerState) pointerState = Pointer::shared().read();
+        if (!pointerState) pointerState = pointerAnywhere ? Pointer::shared().read() : Pointer::shared().recent();
         return *pointerState;
     };
 

@@ -244,6 +244,7 @@ void Engine::tick(DisplayLink& displayLink) {
     }
 
     // The Dock chain keeps the window chains' pace and shares their time debt.
+    const std::optional<QPointF> boughPointer = dockPointer;
     if (drawn) {
         drawDock(layout, dockLights, snowPointer ? std::optional<QPointF>(snowPointer->at) : std::nullopt, now,
                  chainTime);
@@ -260,9 +261,12 @@ void Engine::tick(DisplayLink& displayLink) {
     // The beat pace while steadily glowing chains are all that changes, and no button is down
     // (a drag may start any moment; where the pointer is not read for anything else, a watched
     // window list brings the frame at the drag's first move instead) nor the pointer near the
-    // bough (it may flick a bulb).
+    // bough (it may flick a bulb). Where the pointer's moves are heard, only a pointer that moved
+    // near the bough since the last frame counts: the first move of one resting there brings the
+    // frame at once (pointerHeard).
     if (pointerState) buttonsDown_ = pointerState->buttons != 0;
-    const bool nearBough = bough && dockLumvine && snowPointer && brushRegion(*dockLumvine).contains(snowPointer->at);
+    const bool nearBough = bough && dockLumvine && snowPointer && brushRegion(*dockLumvine).contains(snowPointer->at) &&
+                           (!pointerWatched_ || !boughPointer || *boughPointer != snowPointer->at);
     const bool slowOnly = show.rhythm == Rhythm::steady && (!lumvines.empty() || dockLumvine) && !falling &&
                           snow.piles.empty() && !tour && !neighbours.elfOutdoors() && !buttonsDown_ && !nearBough;
     const double rate = !wanted ? 8 : !calm ? 60 : slowOnly ? beatRate : 30;

@@ -2,6 +2,8 @@
 
 #include <QPointF>
 
+#include <functional>
+
 namespace tw {
 
 // The pointer at the moment of asking.
@@ -23,6 +25,10 @@ public:
     // them was heard and otherwise answers what the last ask found, so a still pointer costs
     // nothing. What is still on its way may be seen a frame late.
     virtual PointerState recent() const { return read(); }
+    // Calls `heard` on the main thread when a motion, a button or a key is heard after the last
+    // `recent`, once until the next `recent`; false when this platform cannot hear them (then it
+    // is never called).
+    virtual bool watch(std::function<void()> heard) { return false; }
 
     static Pointer& shared();
     static void install(Pointer* pointer);

@@ -564,6 +564,8 @@ TEST(Pointer, PositionButtonsAndAltAsOption) {
 TEST(Pointer, RecentAsksOnlyAfterAMotionAButtonOrAKeyIsHeard) {
     auto xdotool = [](const QStringList& args) { run(QStringLiteral("xdotool"), args); };
     X11Pointer pointer;
+    int told = 0;
+    ASSERT_TRUE(pointer.watch([&] { ++told; }));
     // Handles what came in, as the frames' event loop does, and asks as a frame would.
     auto frame = [&] {
         QCoreApplication::processEvents();
@@ -574,7 +576,9 @@ TEST(Pointer, RecentAsksOnlyAfterAMotionAButtonOrAKeyIsHeard) {
         // Whatever was still on its way from the last change is taken first.
         for (int i = 0; i < 5; ++i) frame();
         const std::uint64_t asked = pointer.recentQueries();
+        const int tells = told;
         for (int i = 0; i < 30; ++i) frame();
+        EXPECT_EQ(told, tells) << "told of a change while still";
         return pointer.recentQueries() - asked;
     };
 
@@ -607,7 +611,12 @@ TEST(Pointer, RecentAsksOnlyAfterAMotionAButtonOrAKeyIsHeard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
         const std::uint64_t before = pointer.recentQueries();
+        const int tells = told;
         xdotool(c.act);
+        // Told without asking, once until the next ask.
+        EXPECT_TRUE(waitFor([&] { return told > tells; }));
+        EXPECT_EQ(told, tells + 1);
+        EXPECT_EQ(pointer.recentQueries(), before);
         EXPECT_TRUE(waitFor([&] { return c.seen(frame()); }));
         EXPECT_GT(pointer.recentQueries(), before);
         EXPECT_EQ(stillFrames(), 0u) << "asked again after the change was seen";

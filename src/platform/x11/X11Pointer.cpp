@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 #include <xcb/xinput.h>
 
 namespace tw {
@@ -62,6 +63,7 @@ struct X11Pointer::Listener {
     bool heard = false;
     std::optional<PointerState> last;
     std::unique_ptr<QSocketNotifier> notifier;
+    std::vector<std::function<void()>> watchers;
 
     ~Listener() {
         notifier.reset();
@@ -99,14 +101,18 @@ struct X11Pointer::Listener {
         return !xcb_connection_has_error(c);
     }
 
-    // Takes what came in without waiting; on the first change heard, stops listening.
-    void drain() {
+    // Takes what came in without waiting; on the first change heard, stops listening and tells
+    // the watchers (when `tell`: not from inside a read).
+    void drain(bool tell = true) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
             heard = heard || x11::changesPointer(*event, opcode);
             std::free(event);
         }
-        if (heard && listening) listen(0);
         if (xcb_connection_has_error(c) && notifier) notifier->setEnabled(false);
+        if (!heard || !listening) return;
+        listen(0);
+        if (tell)
+            for (const auto& w : watchers) w();
     }
 
     bool broken() const { return xcb_connection_has_error(c) != 0; }
@@ -139,7 +145,7 @@ PointerState X11Pointer::read() const {
     return state;
 }
 
-PointerState X11Pointer::recent() const {
+X11Pointer::Listener* X11Pointer::listener() const {
     if (!listenerTried_) {
         listenerTried_ = true;
         if (X11Connection* x = X11Connection::shared()) {
@@ -147,13 +153,25 @@ PointerState X11Pointer::recent() const {
             if (!listener_->open(x->root())) listener_.reset();
         }
     }
+    return listener_ && !listener_->broken() ? listener_.get() : nullptr;
+}
+
+PointerState X11Pointer::recent() const {
     // Without the raw events (no input extension, or a connection that broke), every ask is a query.
-    if (!listener_ || listener_->broken()) return read();
-    listener_->drain();
-    if (listener_->last && !listener_->heard) return *listener_->last;
+    Listener* l = listener();
+    if (!l) return read();
+    l->drain(false);
+    if (l->last && !l->heard) return *l->last;
     ++recentQueries_;
-    if (const std::optional<PointerState> state = listener_->query()) return *state;
+    if (const std::optional<PointerState> state = l->query()) return *state;
     return read();
+}
+
+bool X11Pointer::watch(std::function<void()> heard) {
+    Listener* l = listener();
+    if (!l) return false;
+    l->watchers.push_back(std::move(heard));
+    return true;
 }
 
 } // namespace tw

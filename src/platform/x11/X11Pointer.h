@@ -3,6 +3,7 @@
 #include "platform/Pointer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -19,12 +20,15 @@ public:
     // the input extension's raw events, which come from every device under every window), or
     // when those cannot be heard.
     PointerState recent() const override;
+    bool watch(std::function<void()> heard) override;
 
     // The queries `recent` has sent so far.
     std::uint64_t recentQueries() const { return recentQueries_; }
 
 private:
     struct Listener;
+    // Opens the listener on the first call; answers it, or nullptr where nothing can be heard.
+    Listener* listener() const;
     mutable std::unique_ptr<Listener> listener_;
     mutable bool listenerTried_ = false;
     mutable std::uint64_t recentQueries_ = 0;

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     xcb_ge_generic_event_t other = event;
     other.sequence = in.ConsumeIntegral<std::uint16_t>();
     other.length = in.ConsumeIntegral<std::uint32_t>();
-    for (std::uint8_t& b : other.pad) b = in.ConsumeIntegral<std::uint8_t>();
+    for (std::uint8_t& b : other.pad0) b = in.ConsumeIntegral<std::uint8_t>();
     other.full_sequence = in.ConsumeIntegral<std::uint32_t>();
     check(x11::changesPointer(reinterpret_cast<const xcb_generic_event_t&>(other), opcode) == wakes);
 

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An event of the size the server sends (generic events carry more after it, never read).
     xcb_ge_generic_event_t event{};
     const std::vector<std::uint8_t> bytes = in.ConsumeBytes<std::uint8_t>(sizeof event);
-    std::memcpy(&event, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(&event, bytes.data(), bytes.size());
     // Now and then one of the kinds that count, so the fuzzer need not guess the opcode.
     if (in.ConsumeBool()) {
         event.response_type = XCB_GE_GENERIC | (in.ConsumeBool() ? 0x80 : 0);
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     xcb_query_pointer_reply_t reply{};
     const std::vector<std::uint8_t> answer = in.ConsumeBytes<std::uint8_t>(sizeof reply);
-    std::memcpy(&reply, answer.data(), answer.size());
+    if (!answer.empty()) std::memcpy(&reply, answer.data(), answer.size());
     const PointerState state = x11::pointerState(reply);
     // Without Qt's screens the points are the pixels.
     check(std::isfinite(state.position.x()) && std::isfinite(state.position.y()));

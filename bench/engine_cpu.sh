@@ -9,6 +9,7 @@
 #   twinkle-8    twinkle on eight windows (four more xterms for the span)
 #   calm-panel   calm with a panel at the bottom (tint2, as the desktop tests start it) and its bough
 #   twinkle-panel  twinkle with the same panel
+#   calm-panel-rest  calm-panel with the pointer resting just above the panel, by the bough
 #   lively       twinkle on four windows while the front one is dragged by its title bar the whole time
 #   snow-off     decorations on, but lights and snow off and no snow lying: must stay at "off"
 #   blizzard     snow falling at blizzard and settling on the four windows, lights off
@@ -162,10 +163,12 @@ measure() {
     # The four older ones to the front again, the first of them on top, as in the other spans.
     for i in 0 1 2 3; do xdotool windowraise "$(xdotool search --name "^w$i\$")"; done
     ;;
-  panel)
+  panel | panel-rest)
     harness_spawn tint2 -c "$HARNESS_DIR/bottom.tint2rc"
     extra+=("$HARNESS_LAST_PID")
     harness_wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1920, 1040"'
+    # The pointer resting just above the panel, within reach of the bough's bulbs.
+    [ "$setup" = panel-rest ] && xdotool mousemove 960 1000
     ;;
   esac
   sleep 0.5
@@ -175,7 +178,8 @@ measure() {
     kill "$pid"
     for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   done
-  if [ "$setup" = panel ]; then harness_wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1920, 1080"'; fi
+  [ "$setup" = panel-rest ] && xdotool mousemove 960 540
+  if [ "$setup" = panel ] || [ "$setup" = panel-rest ]; then harness_wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1920, 1080"'; fi
 }
 
 echo "load before: $(uptime)"
@@ -191,6 +195,7 @@ measure twinkle "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}"
 measure twinkle-8 "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" eight
 measure calm-panel "{$base, \"rhythm\": \"steady\"}" panel
 measure twinkle-panel "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" panel
+measure calm-panel-rest "{$base, \"rhythm\": \"steady\"}" panel-rest
 measure lively "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" drag
 measure snow-off "{$base, \"lights\": false, \"dock\": false, \"snow\": false}"
 measure blizzard "{$base, \"lights\": false, \"dock\": false, \"snow\": true, \"snowAmount\": \"blizzard\"}"

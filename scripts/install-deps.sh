@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-icccm4-dev libxcb-xfixes0-dev libxcb-shm0-dev
+  libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-icccm4-dev libxcb-xfixes0-dev libxcb-shm0-dev libxcb-xinput-dev
   libpulse-dev
   # the hour pattern of the device's locale (the clock card)
   libicu-dev

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/DisplayLink.h"
 #include "platform/MainQueue.h"
+#include "platform/Pointer.h"
 #include "platform/Screens.h"
 #include "platform/WindowList.h"
 #include "platform/x11/Compositor.h"
@@ -54,6 +55,9 @@ void Engine::start() {
     windowsWatched_ = WindowList::shared().watch([weak] {
         if (auto self = weak.lock(); self && *self) (*self)->windowsChanged();
     });
+    pointerWatched_ = Pointer::shared().watch([weak] {
+        if (auto self = weak.lock(); self && *self) (*self)->pointerHeard();
+    });
     startLink();
     // A settings change only wakes the engine: the frame reads the settings afresh each time.
     bag.push_back(prefs_.willChange.subscribe([weak] {
@@ -84,6 +88,13 @@ void Engine::windowsChanged() {
     nextDockCheck = 0;
     // Only while windows are read: with nothing on them the change can wait for the next read.
     if (fast || !link || snapAt == -std::numeric_limits<double>::infinity()) return;
+    fast = true;
+    woken_ = true;
+    link->setPreferredFrameRateRange({30, 60, 60});
+}
+
+void Engine::pointerHeard() {
+    if (fast || !link || !dockLumvine || !dockPointer || !brushRegion(*dockLumvine).contains(*dockPointer)) return;
     fast = true;
     woken_ = true;
     link->setPreferredFrameRateRange({30, 60, 60});

@@ -259,6 +259,13 @@ private:
     void windowsChanged();
     // Whether the window list tells of its changes: windows are then read only after one.
     bool windowsWatched_ = false;
+    // Follows the pointer's motion, a button or a key heard (Pointer::watch): with the pointer
+    // resting by the bough at the beat pace, the next frame comes at once, so that a flick starts
+    // with the hand's first move.
+    void pointerHeard();
+    // Whether the pointer tells of its moves: a still pointer by the bough then leaves the frame
+    // at the beat pace.
+    bool pointerWatched_ = false;
     // A change was told of since the windows were last read.
     bool windowsChanged_ = false;
     // The link was hurried out of a calm pace by a change: the frame it brings spans part of a

@@ -107,10 +107,14 @@ void Engine::tick(DisplayLink& displayLink) {
     const bool windowsNeeded = windowLights || falling || !lumvines.empty() || !snow.piles.empty() || santaSoon ||
                                neighbours.elfOutdoors();
 
-    // The pointer, read once: its buttons set the snapshot pace, its place feeds the snow.
+    // The pointer, read once: its buttons set the snapshot pace, its place feeds the snow. The
+    // snow and Santa follow the pointer wherever it is put, a program's warp included, so for
+    // them the server is asked; the buttons and the bough's flick need only what the devices did,
+    // which the platform hears without asking while the pointer is still.
+    const bool pointerAnywhere = falling || !snow.piles.empty() || snow.lively() || santaOn;
     std::optional<PointerState> pointerState;
     auto pointer = [&]() -> const PointerState& {
-        if (!pointerState) pointerState = Pointer::shared().read();
+        if (!pointerState) pointerState = pointerAnywhere ? Pointer::shared().read() : Pointer::shared().recent();
         return *pointerState;
     };
 
@@ -241,6 +245,7 @@ void Engine::tick(DisplayLink& displayLink) {
     }
 
     // The Dock chain keeps the window chains' pace and shares their time debt.
+    const std::optional<QPointF> boughPointer = dockPointer;
     if (drawn) {
         drawDock(layout, dockLights, snowPointer ? std::optional<QPointF>(snowPointer->at) : std::nullopt, now,
                  chainTime);
@@ -257,9 +262,12 @@ void Engine::tick(DisplayLink& displayLink) {
     // The beat pace while steadily glowing chains are all that changes, and no button is down
     // (a drag may start any moment; where the pointer is not read for anything else, a watched
     // window list brings the frame at the drag's first move instead) nor the pointer near the
-    // bough (it may flick a bulb).
+    // bough (it may flick a bulb). Where the pointer's moves are heard, only a pointer that moved
+    // near the bough since the last frame counts: the first move of one resting there brings the
+    // frame at once (pointerHeard).
     if (pointerState) buttonsDown_ = pointerState->buttons != 0;
-    const bool nearBough = bough && dockLumvine && snowPointer && brushRegion(*dockLumvine).contains(snowPointer->at);
+    const bool nearBough = bough && dockLumvine && snowPointer && brushRegion(*dockLumvine).contains(snowPointer->at) &&
+                           (!pointerWatched_ || !boughPointer || *boughPointer != snowPointer->at);
     const bool slowOnly = show.rhythm == Rhythm::steady && (!lumvines.empty() || dockLumvine) && !falling &&
                           snow.piles.empty() && !tour && !neighbours.elfOutdoors() && !buttonsDown_ && !nearBough;
     const double rate = !wanted ? 8 : !calm ? 60 : slowOnly ? beatRate : 30;

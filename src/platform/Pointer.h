@@ -2,6 +2,8 @@
 
 #include <QPointF>
 
+#include <functional>
+
 namespace tw {
 
 // The pointer at the moment of asking.
@@ -16,7 +18,17 @@ public:
     enum Button : unsigned { left = 1u << 0, right = 1u << 1, middle = 1u << 2 };
 
     virtual ~Pointer() = default;
+    // The pointer now: a round trip to the display server.
     virtual PointerState read() const = 0;
+    // The pointer as last heard, for a caller that asks every frame: where the platform hears
+    // the pointer's motion, its buttons and the keys, it asks the server again only after one of
+    // them was heard and otherwise answers what the last ask found, so a still pointer costs
+    // nothing. What is still on its way may be seen a frame late.
+    virtual PointerState recent() const { return read(); }
+    // Calls `heard` on the main thread when a motion, a button or a key is heard after the last
+    // `recent`, once until the next `recent`; false when this platform cannot hear them (then it
+    // is never called).
+    virtual bool watch(std::function<void()> heard) { return false; }
 
     static Pointer& shared();
     static void install(Pointer* pointer);

@@ -5,6 +5,7 @@
 #include "platform/Pointer.h"
 #include "platform/WindowList.h"
 #include "platform/x11/DeskPanel.h"
+#include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11WindowList.h"
 
 #include "desktop/DesktopTesting.h"
@@ -556,4 +557,70 @@ TEST(Pointer, PositionButtonsAndAltAsOption) {
     EXPECT_FALSE(p.option);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("3")});
     EXPECT_EQ(Pointer::shared().read().buttons, 0u);
+}
+
+// The frame's ask: the server is asked again only after a change was heard, so a still pointer
+// costs no round trip, and every change a device makes is still seen.
+TEST(Pointer, RecentAsksOnlyAfterAMotionAButtonOrAKeyIsHeard) {
+    auto xdotool = [](const QStringList& args) { run(QStringLiteral("xdotool"), args); };
+    X11Pointer pointer;
+    int told = 0;
+    ASSERT_TRUE(pointer.watch([&] { ++told; }));
+    // Handles what came in, as the frames' event loop does, and asks as a frame would.
+    auto frame = [&] {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+        return pointer.recent();
+    };
+    auto stillFrames = [&] {
+        // Whatever was still on its way from the last change is taken first.
+        for (int i = 0; i < 5; ++i) frame();
+        const std::uint64_t asked = pointer.recentQueries();
+        const int tells = told;
+        for (int i = 0; i < 30; ++i) frame();
+        EXPECT_EQ(told, tells) << "told of a change while still";
+        return pointer.recentQueries() - asked;
+    };
+
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("200")});
+    ASSERT_TRUE(waitFor([&] { return frame().position == QPointF(300, 200); }));
+    EXPECT_EQ(stillFrames(), 0u) << "a still pointer was asked for";
+
+    struct Case {
+        const char* change;
+        QStringList act;
+        std::function<bool(const PointerState&)> seen;
+    };
+    const Case cases[] = {
+        // Relative motion goes through a device, as a hand's does; xdotool's absolute move is a
+        // warp, which no device reports.
+        {"a motion", {QStringLiteral("mousemove_relative"), QStringLiteral("600"), QStringLiteral("500")},
+         [](const PointerState& s) { return s.position == QPointF(900, 700); }},
+        {"a motion by one pixel", {QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("0")},
+         [](const PointerState& s) { return s.position == QPointF(901, 700); }},
+        {"a motion back", {QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-40"),
+                           QStringLiteral("-3")},
+         [](const PointerState& s) { return s.position == QPointF(861, 697); }},
+        {"a press", {QStringLiteral("mousedown"), QStringLiteral("1")},
+         [](const PointerState& s) { return s.buttons == unsigned(Pointer::left); }},
+        {"a release", {QStringLiteral("mouseup"), QStringLiteral("1")},
+         [](const PointerState& s) { return s.buttons == 0u; }},
+        {"Alt down", {QStringLiteral("keydown"), QStringLiteral("Alt_L")}, [](const PointerState& s) { return s.option; }},
+        {"Alt up", {QStringLiteral("keyup"), QStringLiteral("Alt_L")}, [](const PointerState& s) { return !s.option; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::uint64_t before = pointer.recentQueries();
+        const int tells = told;
+        xdotool(c.act);
+        // Told without asking, once until the next ask.
+        EXPECT_TRUE(waitFor([&] { return told > tells; }));
+        EXPECT_EQ(told, tells + 1);
+        EXPECT_EQ(pointer.recentQueries(), before);
+        EXPECT_TRUE(waitFor([&] { return c.seen(frame()); }));
+        EXPECT_GT(pointer.recentQueries(), before);
+        EXPECT_EQ(stillFrames(), 0u) << "asked again after the change was seen";
+        // The one asked now and the frame's answer agree.
+        EXPECT_EQ(pointer.recent().position, pointer.read().position);
+    }
 }

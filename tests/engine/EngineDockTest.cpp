@@ -516,9 +516,10 @@ TEST_F(DockTest, ThePointerBrushesTheBoughsBulbsButNotAStrands) {
     }
 }
 
-TEST_F(DockTest, TheCalmBoughWaitsForTheBeatsUnlessThePointerIsNearEnoughToFlickIt) {
-    // A calm bough glowing steadily is drawn a frame a beat; a pointer resting near it may
-    // flick a bulb any moment, so the frame comes at the calm 30 while it is there.
+TEST_F(DockTest, TheCalmBoughWaitsForTheBeatsUnlessThePointerMovesNearEnoughToFlickIt) {
+    // A calm bough glowing steadily is drawn a frame a beat; a pointer moving near it may flick
+    // a bulb, so the frame comes at the calm 30 while it moves there. One resting there flicks
+    // nothing: its first move is heard and brings the frame at once.
     panelOn(DockEdge::bottom, 1100);
     pointer.state.position = QPointF(100, 100);
     startAndSettle();
@@ -526,11 +527,29 @@ TEST_F(DockTest, TheCalmBoughWaitsForTheBeatsUnlessThePointerIsNearEnoughToFlick
     EXPECT_EQ(rate(), SlowPace::glowBeats);
     const Lumvine& c = chain();
     const QPointF near(c.x[std::size_t(c.bulbs[0].p)], c.y[std::size_t(c.bulbs[0].p)] - 60);
-    for (const auto& [at, expected] : {std::pair{near, 30.0}, std::pair{QPointF(100, 100), SlowPace::glowBeats}}) {
-        pointer.state.position = at;
-        frame(step);
-        frame(step);
-        EXPECT_EQ(rate(), expected) << at.x() << ", " << at.y();
+    const QPointF far(100, 100);
+    struct Case {
+        const char* what;
+        QPointF to;
+        double woken;  // the rate asked for as soon as the move is heard, before any frame
+        double moved;  // the rate the frame that sees the move asks for
+    };
+    const Case cases[] = {
+        {"arrives near the bough", near, SlowPace::glowBeats, 30},
+        {"moves a little there", near + QPointF(4, 1), 60, 30},
+        {"leaves", far, 60, SlowPace::glowBeats},
+        {"moves far from it", far + QPointF(30, 0), SlowPace::glowBeats, SlowPace::glowBeats},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        pointer.move(k.to);
+        EXPECT_EQ(rate(), k.woken);
+        frame(1 / rate());
+        EXPECT_EQ(rate(), k.moved);
+        // At rest, wherever it is.
+        frame(1 / rate());
+        frame(1 / rate());
+        EXPECT_EQ(rate(), SlowPace::glowBeats);
     }
 }
 

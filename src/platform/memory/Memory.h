@@ -156,7 +156,6 @@ public:
     int reads = 0;
 };
 
-// The pointer where a test puts it.
 // The desktop's motion and power settings, as a test sets them.
 class MemoryWorkspace final : public Workspace {
 public:
@@ -179,14 +178,25 @@ public:
     std::vector<std::function<void()>> spaceWatchers;
 };
 
+// The pointer where a test puts it. Like the real one it hears the pointer's moves, as a test
+// makes them with `move`; setting `state` is a move that nobody hears.
 class MemoryPointer final : public Pointer {
 public:
     PointerState read() const override {
         ++reads;
         return state;
     }
+    bool watch(std::function<void()> heard) override {
+        watchers.push_back(std::move(heard));
+        return true;
+    }
+    void move(QPointF to) {
+        state.position = to;
+        for (const auto& w : watchers) w();
+    }
     PointerState state;
     mutable int reads = 0;
+    std::vector<std::function<void()>> watchers;
 };
 
 // A display link that calls only when a test says so.

@@ -91,20 +91,20 @@ void layoutOfTwentyUnchangedStrands(benchmark::State& state) {
 }
 BENCHMARK(layoutOfTwentyUnchangedStrands)->Unit(benchmark::kMicrosecond);
 
-// One twinkle frame at the strand windows' 30 frames a second: the animations brought to the
+// One twinkle frame at the strand windows' frame rate (Strands::frameRate): the animations brought to the
 // next frame's time, the changed region found and repainted.
 void twinkleFrameOfTwentyStrands(benchmark::State& state) {
     const double scale = double(state.range(0));
     Window w(scale, true);
     // Warm up: ten seconds of frames, so that every buffer has its size and the bulbs' pictures
     // at the levels of light the twinkle shows are composed (a few whole twinkles of every bulb).
-    for (int i = 0; i < 300; ++i) w.painted->frame(w.now += 1.0 / 30);
+    for (int i = 0; i < 300; ++i) w.painted->frame(w.now += 1.0 / Strands::frameRate);
     double pixels = 0;
     long allocs = 0, repaintAllocs = 0;
     Renderer& renderer = w.painted->renderer;
     for (auto _ : state) {
         const long before = bench::allocations();
-        pixels += double(bench::Painted::area(renderer.damage(w.now += 1.0 / 30)));
+        pixels += double(bench::Painted::area(renderer.damage(w.now += 1.0 / Strands::frameRate)));
         const long damaged = bench::allocations();
         renderer.paint(w.painted->painter);
         const long after = bench::allocations();

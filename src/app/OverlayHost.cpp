@@ -69,7 +69,12 @@ void OverlayHost::frame() {
     overlay_->settle();
     // A picture of our own, not the window's backing store: the renderer's pixel loops draw
     // only into images. It is the memory put sends from.
-    if (!painter_.isActive()) painter_.begin(&picture_);
+    if (!painter_.isActive()) {
+        painter_.begin(&picture_);
+        // The renderer's hints from the start: it sets them where missing and puts the
+        // painter's own back after every repaint.
+        painter_.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    }
     renderer_.paint(painter_);
     // The window is cut while no compositor runs (also when it is shown later).
     const QRegion points = toPoints(damage);

@@ -91,24 +91,32 @@ void layoutOfTwentyUnchangedStrands(benchmark::State& state) {
 }
 BENCHMARK(layoutOfTwentyUnchangedStrands)->Unit(benchmark::kMicrosecond);
 
-// One twinkle frame at the strand windows' 30 frames a second: the animations brought to the
+// One twinkle frame at the strand windows' frame rate (Strands::frameRate): the animations brought to the
 // next frame's time, the changed region found and repainted.
 void twinkleFrameOfTwentyStrands(benchmark::State& state) {
     const double scale = double(state.range(0));
     Window w(scale, true);
-    // Warm up: a second of frames, so every buffer has its size.
-    for (int i = 0; i < 30; ++i) w.painted->frame(w.now += 1.0 / 30);
+    // Warm up: ten seconds of frames, so that every buffer has its size and the bulbs' pictures
+    // at the levels of light the twinkle shows are composed (a few whole twinkles of every bulb).
+    for (int i = 0; i < 300; ++i) w.painted->frame(w.now += 1.0 / Strands::frameRate);
     double pixels = 0;
-    long allocs = 0;
+    long allocs = 0, repaintAllocs = 0;
+    Renderer& renderer = w.painted->renderer;
     for (auto _ : state) {
         const long before = bench::allocations();
-        const long p = w.painted->frame(w.now += 1.0 / 30);
-        allocs += bench::allocations() - before;
-        pixels += double(p);
+        pixels += double(bench::Painted::area(renderer.damage(w.now += 1.0 / Strands::frameRate)));
+        const long damaged = bench::allocations();
+        renderer.paint(w.painted->painter);
+        const long after = bench::allocations();
+        allocs += after - before;
+        repaintAllocs += after - damaged;
     }
     const double n = double(state.iterations());
     state.counters["repainted_share"] = pixels / n / (width * scale * height * scale);
+    // The frame's: the damage region the renderer hands out (a new QRegion) and the repaint's,
+    // which takes nothing once warm.
     state.counters["allocs/frame"] = double(allocs) / n;
+    state.counters["allocs/repaint"] = double(repaintAllocs) / n;
     state.counters["bulbs"] = w.bulbs();
 }
 BENCHMARK(twinkleFrameOfTwentyStrands)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);

@@ -56,6 +56,7 @@ void OverlayHost::frame() {
     // A new pixel ratio (the window moved to another display) or size repaints everything.
     renderer_.setScale(overlay_->devicePixelRatioF());
     if (picture_.size() != renderer_.size()) {
+        if (painter_.isActive()) painter_.end();
         picture_ = QImage();  // the old one's memory goes before the new one's is taken
         picture_ = overlay_->makePicture(renderer_.size());
         renderer_.invalidate();
@@ -66,12 +67,15 @@ void OverlayHost::frame() {
     for (const QRect& r : damage) paintedPixels_ += (long long)r.width() * r.height();
     // The server may still be reading the last frame's puts from the picture.
     overlay_->settle();
-    {
-        // A picture of our own, not the window's backing store: the renderer's pixel loops draw
-        // only into images. It is the memory put sends from.
-        QPainter painter(&picture_);
-        renderer_.paint(painter);
+    // A picture of our own, not the window's backing store: the renderer's pixel loops draw
+    // only into images. It is the memory put sends from.
+    if (!painter_.isActive()) {
+        painter_.begin(&picture_);
+        // The renderer's hints from the start: it sets them where missing and puts the
+        // painter's own back after every repaint.
+        painter_.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     }
+    renderer_.paint(painter_);
     // The window is cut while no compositor runs (also when it is shown later).
     const QRegion points = toPoints(damage);
     if (!Compositor::shared().running()) reshape(points);

@@ -5,6 +5,7 @@
 #include "platform/x11/Overlay.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QRegion>
 
@@ -67,6 +68,9 @@ private:
     LayerPtr root_;
     Renderer renderer_;
     QImage picture_;
+    // Open on the picture from one frame to the next (a painter begun at every frame costs its
+    // allocations); ended before the picture is replaced, and before it goes.
+    QPainter painter_;
     std::vector<QRect> runs_;  // reshape's, kept for its buffer
     QImage shown_;             // whole()'s
     int repaints_ = 0;

@@ -356,6 +356,10 @@ protected:
     // What a subclass draws over the background and contents, in its own space (see
     // DrawContext).
     virtual void drawContent(DrawContext& context) const;
+    // Whether drawContent draws only through the context's drawImage, fillPath, strokePath and
+    // pixels(), never through its painter: the renderer then gives the painter the repaint's
+    // clip only when it draws through it (setting a painter's clip costs allocations).
+    virtual bool drawsThroughContext() const { return false; }
     // The local rectangle that drawContent may touch (beyond the bounds, e.g. a stroke).
     virtual QRectF contentRect() const { return {}; }
     // How many separately composited things drawContent draws (a stroke over a fill is 2): with

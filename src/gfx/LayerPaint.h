@@ -116,10 +116,20 @@ struct Painter {
     QTransform rootToDevice;   // root space → device pixels of p's device
     QTransform deviceScale;    // p's logical units → device pixels (its device pixel ratio)
     QImage* target;            // p's device, when the pixel loops can draw into it
+    // The repaint's region in p's logical coordinates (mapped by `clipWorld`) while p has not
+    // been given it as its clip: everything up to here drew straight into `target` by the clip
+    // as it stands, and setting a painter's clip costs a save and a few allocations. Given at
+    // the first thing p itself draws or clips (needClip), inside a save the Renderer undoes.
+    const QRegion* pendingClip = nullptr;
+    QTransform clipWorld = QTransform();
+    bool clipSaved = false;
 
     // Paints `layer` with `world` mapping its superlayer's space (its own, for the root) to p's
     // logical coordinates. acc: the opacity of the ancestors.
     void paint(Layer& layer, const QTransform& world, double acc, const Clip& clip, bool isRoot);
+    // Gives p the repaint's clip if it has not had it yet: before anything p draws, clips or
+    // saves itself.
+    void needClip();
     // Draws the `source` part of an image through imageToWorld (image pixels → p's logical
     // coordinates), source-over at alpha; the image's footprint lets the pixel loops pass over
     // its clear parts.

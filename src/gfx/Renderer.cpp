@@ -370,6 +370,7 @@ void Painter::drawImage(const Clip& clip, const QImage& image, const QRect& sour
                     clip.cutting() ? &clip.cut : nullptr);
         return;
     }
+    needClip();
     if (clip.cutting()) {
         p.save();
         drawImage(flatten(clip), image, source, imageToWorld, alpha, footprint);
@@ -417,6 +418,7 @@ void Painter::fillPath(const Clip& clip, const QPainterPath& path, Qt::FillRule 
         raster::fill(*target, clip.region, path, world * deviceScale, rule, colour, alpha, clip.cutting() ? &clip.cut : nullptr);
         return;
     }
+    needClip();
     p.setWorldTransform(world);
     p.setOpacity(alpha);
     if (path.fillRule() == rule) {
@@ -437,12 +439,14 @@ void Painter::strokePath(const Clip& clip, const QPainterPath& path, const QPen&
                      clip.cutting() ? &clip.cut : nullptr);
         return;
     }
+    needClip();
     p.setWorldTransform(world);
     p.setOpacity(alpha);
     p.strokePath(path, pen);
 }
 
 void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnly, Clip& clip) {
+    needClip();
     const QTransform toDevice = world * deviceScale;
     const QTransform deviceToLogical = deviceScale.inverted();
     auto clipRegion = [&](const QRegion& r) {
@@ -525,7 +529,20 @@ bool Painter::clipsToRect(const Layer& l, const QTransform& world, const ShapeLa
     return true;
 }
 
+void Painter::needClip() {
+    if (!pendingClip) return;
+    const QRegion& region = *pendingClip;
+    pendingClip = nullptr;
+    p.save();
+    clipSaved = true;
+    const QTransform world = p.worldTransform();
+    p.setWorldTransform(clipWorld);
+    p.setClipRegion(region);
+    p.setWorldTransform(world);
+}
+
 Clip Painter::flatten(const Clip& clip) {
+    needClip();
     p.setWorldTransform(deviceScale.inverted());
     p.setClipRect(clip.cut, Qt::IntersectClip);
     return Clip{clip.region & clip.cut, clip.exact, QRect()};
@@ -553,6 +570,8 @@ void Painter::drawOwn(const Layer& l, const QTransform& world, double alpha, con
             p.setOpacity(alpha);
         }
     }
+    // (A plain layer draws nothing of its own.)
+    if (typeid(l) != typeid(Layer) && !l.drawsThroughContext()) needClip();
     Context context(*this, clip, world, alpha);
     Access::drawContent(l, context);
 }
@@ -620,6 +639,7 @@ void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const C
     const bool group = Access::needsGroup(l, opacity, plain);
     if (clip.cutting() && (group || !drawsByLoops(l))) {
         // Beyond what the loops draw under a cut by themselves: the painter takes the cut.
+        needClip();
         p.save();
         paint(l, parentWorld, acc, flatten(clip), isRoot);
         p.restore();
@@ -640,6 +660,7 @@ void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const C
         local = clip;
         local.cut = cut;
     } else if (clipped) {
+        needClip();
         p.save();
         local = clip.cutting() ? flatten(clip) : clip;
         applyClips(l, world, false, local);
@@ -700,6 +721,7 @@ void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double o
     }
 
     const double alpha = acc * opacity;
+    needClip();
     p.save();
     Clip outer = clip;
     // The bounds clip the layer's shadow too.
@@ -738,8 +760,11 @@ QSize targetSize(const QRectF& bounds, double scale) {
                  blit::pixelsIn(std::ceil(bounds.height() * scale - 1e-9), 0, 1 << 28));
 }
 
-void paintTree(QPainter& painter, Layer& root, double now, const QTransform& rootToWorld, bool useExtents, detail::ScratchPool& pool,
-               const detail::Clip& clip) {
+// pendingClip: the region the painter is still to be clipped to when it draws by itself
+// (Painter::pendingClip), in the painter's coordinates as it stands. Returns whether that took a
+// save of the painter, which the caller undoes.
+bool paintTree(QPainter& painter, Layer& root, double now, const QTransform& rootToWorld, bool useExtents, detail::ScratchPool& pool,
+               const detail::Clip& clip, const QRegion* pendingClip = nullptr) {
     QPaintDevice* device = painter.device();
     const double dpr = device ? device->devicePixelRatio() : 1.0;
     const QTransform deviceScale = QTransform::fromScale(dpr, dpr);
@@ -747,10 +772,14 @@ void paintTree(QPainter& painter, Layer& root, double now, const QTransform& roo
     if (device && device->devType() == QInternal::Image && blit::usable(*static_cast<QImage*>(device)) &&
         painter.compositionMode() == QPainter::CompositionMode_SourceOver)
         target = static_cast<QImage*>(device);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // (Set only where missing: setting a hint replays the painter's clip operations.)
+    constexpr QPainter::RenderHints hints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
+    if ((painter.renderHints() & hints) != hints) painter.setRenderHints(hints);
     detail::Painter p{painter, now, pool, 0, useExtents, rootToWorld * deviceScale, deviceScale, target};
+    p.pendingClip = pendingClip;
+    p.clipWorld = painter.worldTransform();
     p.paint(root, rootToWorld, 1.0, clip, true);
+    return p.clipSaved;
 }
 
 } // namespace
@@ -1009,11 +1038,15 @@ void Renderer::paint(QPainter& painter) {
 
 void Renderer::paint(QPainter& painter, const QRegion& region) {
     if (region.isEmpty()) return;
-    painter.save();
+    // The painter's state as it came, put back at the end. No save: a save, and a clip set on
+    // the painter, cost allocations at every frame, and while everything is drawn by the pixel
+    // loops the painter needs no clip (it is given one when it draws by itself).
     const QTransform entry = painter.worldTransform();
+    const double entryOpacity = painter.opacity();
+    const QPainter::RenderHints entryHints = painter.renderHints();
+    const QPainter::CompositionMode entryMode = painter.compositionMode();
     const double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     const QTransform toDevice = entry * QTransform::fromScale(dpr, dpr);
-    painter.setClipRegion(region);
     detail::Clip clip;
     if (toDevice.type() <= QTransform::TxScale) {
         clip.region = toDevice.map(region);
@@ -1022,15 +1055,26 @@ void Renderer::paint(QPainter& painter, const QRegion& region) {
         clip.exact = false;
     }
     QPaintDevice* device = painter.device();
+    bool saved = false;
     if (clip.exact && device && device->devType() == QInternal::Image && blit::usable(*static_cast<QImage*>(device))) {
         blit::clear(*static_cast<QImage*>(device), clip.region);
     } else {
+        painter.save();
+        saved = true;
+        painter.setClipRegion(region);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& r : region) painter.fillRect(r, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    paintTree(painter, *root_, now_, rootFlip(root_->bounds(), scale_) * entry, true, scratch_->pool, clip);
-    painter.restore();
+    saved |= paintTree(painter, *root_, now_, rootFlip(root_->bounds(), scale_) * entry, true, scratch_->pool, clip, saved ? nullptr : &region);
+    if (saved) painter.restore();
+    painter.setWorldTransform(entry);
+    painter.setOpacity(entryOpacity);
+    if (painter.renderHints() != entryHints) {
+        painter.setRenderHints(painter.renderHints(), false);
+        painter.setRenderHints(entryHints);
+    }
+    if (painter.compositionMode() != entryMode) painter.setCompositionMode(entryMode);
     pending_ -= region;
 }
 

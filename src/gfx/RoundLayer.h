@@ -61,6 +61,7 @@ public:
 
 protected:
     void drawContent(DrawContext& context) const override;
+    bool drawsThroughContext() const override { return true; }
     QRectF contentRect() const override;
     int contentParts() const override { return picture_.isNull() ? 0 : 1; }
 

@@ -45,6 +45,7 @@ public:
 
 protected:
     void drawContent(DrawContext& context) const override;
+    bool drawsThroughContext() const override { return true; }
     QRectF contentRect() const override;
     int contentParts() const override;
     // A bare stroke (no fill, nothing else drawn) damages boxes along its path, where it was

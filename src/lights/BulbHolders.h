@@ -26,6 +26,8 @@ public:
     const QImage& picture() const { return picture_; }
 
 protected:
+    // (It draws nothing itself.)
+    bool drawsThroughContext() const override { return true; }
     QRectF contentRect() const override { return picture_.isNull() ? QRectF() : bounds(); }
 
 private:
@@ -51,6 +53,7 @@ public:
 
 protected:
     void drawContent(DrawContext& context) const override;
+    bool drawsThroughContext() const override { return true; }
     QRectF contentRect() const override { return picture_.isNull() ? QRectF() : bounds(); }
     int contentParts() const override { return picture_.isNull() ? 0 : 1; }
 

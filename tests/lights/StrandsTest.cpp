@@ -400,11 +400,11 @@ TEST(StrandWindows, TwinklingStrandsAskForThirtyFramesASecondUntilCovered) {
     ASSERT_TRUE(s.pacing());
     ManualDisplayLink* link = links.latest();
     ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->preferredFrameRateRange(), (FrameRateRange{30, 30, 30}));
+    EXPECT_EQ(link->preferredFrameRateRange(), (FrameRateRange{Strands::frameRate, Strands::frameRate, Strands::frameRate}));
     StrandWindow& w = *s.windows.at(11);
     const int before = w.host().repaints();
     for (int i = 0; i < 3; ++i) {
-        rig.clock.advance(1.0 / 30);
+        rig.clock.advance(1.0 / Strands::frameRate);
         link->fire();
     }
     EXPECT_EQ(s.frames(), 3);

@@ -65,15 +65,7 @@ public:
     static constexpr double saveDelay = 0.25;
     // The strands' frame rate while one twinkles, and how often a twinkling window looks whether
     // other windows hide it.
-    //
-    // Twenty frames a second: a twinkle swells and fades over 1.4 to 3.2 s with its ends eased,
-    // by 38 % of its light, so at its swiftest a bulb's glass moves by under 6 levels of 255
-    // (2.2 % of its light) from one frame to the next, and mostly by 2 to 4: no more than the
-    // halos around it step ten times a second (SlowPace), and a swell of twenty such steps a
-    // second the eye follows as one glide. At thirty, every frame repainted about a seventh of
-    // the display and the X server composited it again; at twenty the display's repaints come to
-    // about a sixth less area a second, and a third fewer frames are walked, painted and sent.
-    static constexpr double frameRate = 20;
+    static constexpr double frameRate = 30;
     static constexpr double coverCheck = 1.0;
 
     Signal<> willChange;

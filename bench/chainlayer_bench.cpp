@@ -2,8 +2,8 @@
 // layers out, and painting a full-HD overlay with eight of them, whole or only where it changed.
 #include "app/ScreenInfo.h"
 #include "gfx/Renderer.h"
-#include "platform/x11/Boxes.h"
 #include "support/Allocations.h"
+#include "support/PutBoxes.h"
 #include "support/Painted.h"
 #include "lights/LightShow.h"
 #include "lights/Lumvine.h"
@@ -195,37 +195,16 @@ void calmFrameOfEightChains(benchmark::State& state) {
 }
 BENCHMARK(calmFrameOfEightChains)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
-// The boxes an overlay puts a frame's damage of the eight twinkling chains in (each box one
-// request to the X server, and the compositor's damage): the search alone, over a second of
-// frames' damage found beforehand. With the damage rectangles and the boxes per frame, and the
-// pixels the boxes hold beyond the damage; the argument is what a box may add to join another,
-// in pixels.
+// The boxes a frame of the eight twinkling chains is put in, over a second of frames' damage
+// (support/PutBoxes.h).
 void putBoxesOfEightChains(benchmark::State& state) {
     Overlay o(Rhythm::twinkle, 1.0 / 30);
     for (int i = 0; i < 90; ++i) chainFrame(o);
     std::vector<QRegion> frames;
     for (int i = 0; i < 30; ++i) frames.push_back(chainFrame(o));
-    const long long perBox = state.range(0);
-    std::vector<QRect> boxes;
-    double rects = 0, puts = 0, extra = 0;
-    for (const QRegion& d : frames) {
-        coverBoxes(d, perBox, boxes);
-        rects += d.rectCount();
-        puts += double(boxes.size());
-        for (const QRect& b : boxes) extra += double(b.width()) * b.height();
-        for (const QRect& r : d) extra -= double(r.width()) * r.height();
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        coverBoxes(frames[i++ % frames.size()], perBox, boxes);
-        benchmark::DoNotOptimize(boxes.data());
-    }
-    const double n = double(frames.size());
-    state.counters["damage_rects"] = rects / n;
-    state.counters["put_boxes"] = puts / n;
-    state.counters["extra_px"] = extra / n;
+    bench::measurePutBoxes(state, frames);
 }
-BENCHMARK(putBoxesOfEightChains)->Arg(512)->Arg(pixelsPerPut)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(putBoxesOfEightChains)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -3,7 +3,6 @@
 // a point, the shape's bulbs and hit test, reading and writing a full list, and one step of a
 // drag in the strand editor, of a tie point in its view and of the sag slider in its bar.
 #include "app/Prefs.h"
-#include "platform/x11/Boxes.h"
 #include "lights/EditView.h"
 #include "lights/Strand.h"
 #include "lights/StrandBar.h"
@@ -12,6 +11,7 @@
 #include "lights/StrandShape.h"
 #include "lights/Strands.h"
 #include "support/Allocations.h"
+#include "support/PutBoxes.h"
 #include "support/EngineRig.h"
 #include "support/Painted.h"
 #include "ui/Slider.h"
@@ -114,36 +114,16 @@ void twinkleFrameOfTwentyStrands(benchmark::State& state) {
 }
 BENCHMARK(twinkleFrameOfTwentyStrands)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// The boxes the strand window puts a twinkle frame's damage in (each box one request to the X
-// server, and the compositor's damage): the search alone, over a second of frames' damage found
-// beforehand. With the damage rectangles and the boxes per frame, and the pixels the boxes hold
-// beyond the damage; the argument is what a box may add to join another, in pixels.
+// The boxes a frame of the twenty twinkling strands is put in, over a second of frames' damage
+// (support/PutBoxes.h).
 void putBoxesOfTwentyStrands(benchmark::State& state) {
     Window w(1, true);
     for (int i = 0; i < 30; ++i) w.painted->frame(w.now += 1.0 / 30);
     std::vector<QRegion> frames(30);
     for (QRegion& d : frames) w.painted->frame(w.now += 1.0 / 30, &d);
-    const long long perBox = state.range(0);
-    std::vector<QRect> boxes;
-    double rects = 0, puts = 0, extra = 0;
-    for (const QRegion& d : frames) {
-        coverBoxes(d, perBox, boxes);
-        rects += d.rectCount();
-        puts += double(boxes.size());
-        for (const QRect& b : boxes) extra += double(b.width()) * b.height();
-        for (const QRect& r : d) extra -= double(r.width()) * r.height();
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        coverBoxes(frames[i++ % frames.size()], perBox, boxes);
-        benchmark::DoNotOptimize(boxes.data());
-    }
-    const double n = double(frames.size());
-    state.counters["damage_rects"] = rects / n;
-    state.counters["put_boxes"] = puts / n;
-    state.counters["extra_px"] = extra / n;
+    bench::measurePutBoxes(state, frames);
 }
-BENCHMARK(putBoxesOfTwentyStrands)->Arg(512)->Arg(pixelsPerPut)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(putBoxesOfTwentyStrands)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
 
 StrandShape shapeOf(int points) {
     std::vector<QPointF> p;

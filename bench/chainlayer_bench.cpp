@@ -3,6 +3,7 @@
 #include "app/ScreenInfo.h"
 #include "gfx/Renderer.h"
 #include "support/Allocations.h"
+#include "support/PutBoxes.h"
 #include "support/Painted.h"
 #include "lights/LightShow.h"
 #include "lights/Lumvine.h"
@@ -193,6 +194,17 @@ void calmFrameOfEightChains(benchmark::State& state) {
     state.SetLabel(std::string(state.range(0) ? "twinkle" : "steady") + (state.range(1) ? ", breeze" : ", still air"));
 }
 BENCHMARK(calmFrameOfEightChains)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
+
+// The boxes a frame of the eight twinkling chains is put in, over a second of frames' damage
+// (support/PutBoxes.h).
+void putBoxesOfEightChains(benchmark::State& state) {
+    Overlay o(Rhythm::twinkle, 1.0 / 30);
+    for (int i = 0; i < 90; ++i) chainFrame(o);
+    std::vector<QRegion> frames;
+    for (int i = 0; i < 30; ++i) frames.push_back(chainFrame(o));
+    bench::measurePutBoxes(state, frames);
+}
+BENCHMARK(putBoxesOfEightChains)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

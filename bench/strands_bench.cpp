@@ -11,6 +11,7 @@
 #include "lights/StrandShape.h"
 #include "lights/Strands.h"
 #include "support/Allocations.h"
+#include "support/PutBoxes.h"
 #include "support/EngineRig.h"
 #include "support/Painted.h"
 #include "ui/Slider.h"
@@ -120,6 +121,17 @@ void twinkleFrameOfTwentyStrands(benchmark::State& state) {
     state.counters["bulbs"] = w.bulbs();
 }
 BENCHMARK(twinkleFrameOfTwentyStrands)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The boxes a frame of the twenty twinkling strands is put in, over a second of frames' damage
+// (support/PutBoxes.h).
+void putBoxesOfTwentyStrands(benchmark::State& state) {
+    Window w(1, true);
+    for (int i = 0; i < 30; ++i) w.painted->frame(w.now += 1.0 / 30);
+    std::vector<QRegion> frames(30);
+    for (QRegion& d : frames) w.painted->frame(w.now += 1.0 / 30, &d);
+    bench::measurePutBoxes(state, frames);
+}
+BENCHMARK(putBoxesOfTwentyStrands)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
 
 StrandShape shapeOf(int points) {
     std::vector<QPointF> p;

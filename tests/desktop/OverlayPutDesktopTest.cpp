@@ -50,6 +50,7 @@ TEST(OverlayPut, ChangedPixelsShowThroughSharedMemoryOrTheSocket) {
     Overlay overlay(frame);
     overlay.setVisible(true);
     QImage picture = overlay.makePicture(frame.size());
+    picture.fill(qRgb(0, 0, 0));
     // An exposed window is shown again by a put of its picture, as a host does.
     overlay.exposed = [&] { return overlay.put(picture, QRegion(picture.rect())); };
     // The first put, whole, shows the window at all.
@@ -62,29 +63,21 @@ TEST(OverlayPut, ChangedPixelsShowThroughSharedMemoryOrTheSocket) {
     for (const Case c : {Case{true, 11}, Case{false, 97}, Case{true, 140}}) {
         SCOPED_TRACE(testing::Message() << "shared memory allowed " << c.allowed << " seed " << c.seed);
         Overlay::allowSharedMemory(c.allowed);
-        // A few rectangles of different widths, one narrower than the picture and one whole rows.
-        const QRegion changed = QRegion(10, 12, 37, 20) + QRegion(120, 40, 90, 64) + QRegion(0, 130, 240, 9);
+        // A few rectangles of different widths, one narrower than the picture and one whole rows,
+        // and bulbs close together, which go in one box with the unchanged pixels between them.
+        QRegion changed = QRegion(10, 12, 37, 20) + QRegion(120, 40, 90, 64) + QRegion(0, 130, 240, 9);
+        for (int i = 0; i < 6; ++i) changed += QRect(8 + 18 * i, 60 + (i % 3) * 5, 12, 12);
         overlay.settle();
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, changed.contains(QPoint(x, y)) ? pattern(x, y, c.seed) : qRgb(0, 0, 0));
+        // As a host paints: only the changed pixels, the others as they were put before.
+        for (const QRect& r : changed)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) picture.setPixel(x, y, pattern(x, y, c.seed));
         const int before = overlay.sharedPuts();
         ASSERT_TRUE(overlay.put(picture, changed));
         EXPECT_EQ(overlay.sharedPuts() - before, c.allowed && serverHasShm ? 1 : 0);
-        bool same = false;
+        // The whole window, the unchanged pixels in and around the boxes too.
         QString where;
-        waitFor([&] {
-            const QImage shot = screenShot();
-            for (const QRect& r : changed)
-                for (int y = r.top(); y <= r.bottom(); ++y)
-                    for (int x = r.left(); x <= r.right(); ++x)
-                        if ((shot.pixel(frame.x() + x, frame.y() + y) & 0xffffff) != (pattern(x, y, c.seed) & 0xffffff)) {
-                            where = QStringLiteral("%1,%2").arg(x).arg(y);
-                            return false;
-                        }
-            return same = true;
-        });
-        EXPECT_TRUE(same) << "first wrong pixel at " << where.toStdString();
+        EXPECT_TRUE(showsPicture(frame, picture, where)) << "first wrong pixel at " << where.toStdString();
     }
     Overlay::allowSharedMemory(true);
 }

@@ -1,5 +1,6 @@
 #include "platform/x11/Overlay.h"
 
+#include "platform/x11/Boxes.h"
 #include "platform/x11/Compositor.h"
 #include "platform/x11/DeskPanel.h"
 #include "platform/x11/Shape.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 
 namespace tw {
 
@@ -273,9 +275,16 @@ bool Overlay::put(const QImage& picture, const QRegion& pixels) {
     // make a window-sized buffer, clear it and copy the picture into it: they are turned off.
     if (updatesEnabled()) setUpdatesEnabled(false);
     const QRect whole = picture.rect().intersected(QRect(0, 0, 32767, 32767));
+    // Each put is a request, and a damage the compositor takes in: the changed pixels go in a few
+    // boxes, each put whole. The other pixels in a box are those the window shows already (the
+    // picture holds the whole window as put), sent and composited again for the requests saved.
+    // (A clip to the changed pixels would not make the damage smaller: the server reports a put's
+    // whole box, only trimmed to the clip's extent.)
+    coverBoxes(pixels, pixelsPerPut, boxes_);
+    const std::span<const QRect> sent = boxes_;
     if (sharedMemoryAllowed && shared_ && picture.constBits() == shared_->memory && picture.size() == shared_->size) {
-        // Each rectangle straight from the picture: the server reads it there.
-        for (const QRect& damaged : pixels) {
+        // Each box straight from the picture: the server reads it there.
+        for (const QRect& damaged : sent) {
             const QRect r = damaged.intersected(whole);
             if (r.isEmpty()) continue;
             xcb_shm_put_image(c, window, gc_, std::uint16_t(whole.width()), std::uint16_t(whole.height()), std::uint16_t(r.left()),
@@ -291,7 +300,7 @@ bool Overlay::put(const QImage& picture, const QRegion& pixels) {
     // taller rectangles go in bands of rows.
     const std::size_t most = std::size_t(xcb_get_maximum_request_length(c)) * 4 - sizeof(xcb_put_image_request_t);
     const std::size_t stride = std::size_t(picture.bytesPerLine());
-    for (const QRect& damaged : pixels) {
+    for (const QRect& damaged : sent) {
         const QRect r = damaged.intersected(whole);
         if (r.isEmpty()) continue;
         const std::size_t rowBytes = std::size_t(r.width()) * 4;

@@ -74,7 +74,9 @@ public:
     // An exposed window is shown again through `exposed` (a put of the whole picture), else
     // repainted through `paint`, since the second buffer no longer holds what is shown.
     // The picture makePicture made, while it is in shared memory, goes without a copy (the server
-    // reads it until settle()); any other picture goes through the socket.
+    // reads it until settle()); any other picture goes through the socket. The changed pixels go
+    // in a few boxes (platform/x11/Boxes.h), which hold unchanged pixels around them too: the
+    // picture is to hold what the window shows everywhere, not only in `pixels`.
     bool put(const QImage& picture, const QRegion& pixels);
     // Puts so far that went through shared memory.
     int sharedPuts() const { return sharedPuts_; }
@@ -104,6 +106,7 @@ private:
     std::uint32_t putWindow_ = 0;  // the native window gc_ was made for
     std::uint32_t gc_ = 0;         // 0: put cannot be used on putWindow_
     std::vector<std::uint8_t> rows_;  // put's rows of a rectangle narrower than the picture
+    std::vector<QRect> boxes_;        // the boxes put sends, kept for their storage
 
     // The shared memory segment of the picture makePicture made last, while there is one.
     struct Shared;

@@ -1,0 +1,87 @@
+#include "platform/x11/Boxes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace tw {
+
+namespace {
+
+[[gnu::always_inline]] inline std::int64_t area(const QRect& r) { return std::int64_t(r.width()) * r.height(); }
+
+// The bounding box of a and b (QRect's own is out of line, and this runs for every pair looked at).
+[[gnu::always_inline]] inline QRect joined(const QRect& a, const QRect& b) {
+    return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                 QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+// What joining a and b into their bounding box adds to the pixels sent, beyond sending both
+// (below zero where they overlap).
+[[gnu::always_inline]] inline std::int64_t added(const QRect& a, const QRect& b) { return area(joined(a, b)) - area(a) - area(b); }
+
+// Rows between a box and one lower down, when there are any (0 when they share rows).
+[[gnu::always_inline]] inline std::int64_t rowsBetween(const QRect& above, const QRect& below) {
+    return std::max<std::int64_t>(std::int64_t(below.top()) - above.bottom() - 1, 0);
+}
+
+} // namespace
+
+void coverBoxes(const QRegion& region, long long perBox, std::vector<QRect>& boxes) {
+    boxes.clear();
+    // A region's rectangles come down its rows (bands of equal rows, each left to right). A
+    // rectangle joins the open box it adds least to, if that is less than perBox; else it opens
+    // a box of its own. A box w pixels wide, g rows above a rectangle, adds at least w * g pixels
+    // when joined to it or to anything further down: once that reaches perBox the box is closed
+    // for good, so the open boxes are the few near the rows being walked. A change scattered all
+    // over (a snowfall's thousands of dots) keeps at most `mostOpen`, the one joined longest ago
+    // closed first.
+    constexpr std::size_t mostOpen = 32;
+    std::array<std::size_t, mostOpen> open{};  // indices into boxes, the one joined longest ago first
+    std::size_t opened = 0;
+    for (const QRect& r : region) {
+        std::size_t kept = 0, best = mostOpen;
+        std::int64_t least = perBox;
+        for (std::size_t k = 0; k < opened; ++k) {
+            const QRect& b = boxes[open[k]];
+            if (rowsBetween(b, r) * b.width() >= perBox) continue;  // closed
+            open[kept++] = open[k];
+            if (const std::int64_t a = added(b, r); a < least) {
+                least = a;
+                best = kept - 1;
+            }
+        }
+        opened = kept;
+        if (best < opened) {
+            const std::size_t joined = open[best];
+            boxes[joined] = tw::joined(boxes[joined], r);
+            for (std::size_t k = best + 1; k < opened; ++k) open[k - 1] = open[k];
+            open[opened - 1] = joined;
+            continue;
+        }
+        if (opened == mostOpen) {
+            for (std::size_t k = 1; k < opened; ++k) open[k - 1] = open[k];
+            --opened;
+        }
+        open[opened++] = boxes.size();
+        boxes.push_back(r);
+    }
+    // Boxes that grew side by side, or one closed early above one that grew wide under it, may
+    // now be worth joining: each with those below it that begin close enough under it (in order
+    // of their tops, the same bound as above ends the look), while there are few boxes.
+    constexpr std::size_t fewBoxes = 256;
+    if (boxes.size() > fewBoxes) return;
+    std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            if (rowsBetween(boxes[i], boxes[j]) * boxes[i].width() >= perBox) break;
+            if (added(boxes[i], boxes[j]) < perBox) {
+                boxes[i] = joined(boxes[i], boxes[j]);
+                boxes.erase(boxes.begin() + std::ptrdiff_t(j));
+                j = i;  // boxes[i] grew: every one below it again
+            }
+        }
+}
+
+} // namespace tw

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QRect>
+#include <QRegion>
+
+#include <vector>
+
+namespace tw {
+
+// What one more put of pixels to a window costs the X server and the compositor (the request,
+// its damage and the region work behind it), counted in pixels: what a put box may hold beyond
+// the changed pixels to save one. A box's every pixel is damage the compositor paints again
+// (several times over, as it repaints the damage of its frames before too), so the extra pixels
+// are kept few: with twenty twinkling strands on a real desktop this joined their ~880 changed
+// rectangles a frame into ~85 boxes, 11 % more pixels, and cost the X server a third less than
+// one put a rectangle; 2048 joined them into ~47 boxes but with half again as many pixels.
+constexpr long long pixelsPerPut = 512;
+
+// Few boxes that hold every pixel of `region`, to send changed pixels in few pieces, where each
+// piece costs about as much as `perBox` more pixels would. Two pieces become their bounding box
+// while that box holds fewer than `perBox` pixels beyond the two, so the boxes hold fewer than
+// `perBox` pixels more than the region for each piece saved. Boxes may overlap.
+// Runs every frame: a few steps a rectangle of the region, whatever its shape. Reuses `boxes`'
+// storage (cleared first); nothing is allocated once it has grown.
+void coverBoxes(const QRegion& region, long long perBox, std::vector<QRect>& boxes);
+
+} // namespace tw

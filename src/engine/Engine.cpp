@@ -94,7 +94,10 @@ void Engine::windowsChanged() {
 }
 
 void Engine::pointerHeard() {
-    if (fast || !link || !dockLumvine || !dockPointer || !brushRegion(*dockLumvine).contains(*dockPointer)) return;
+    // Only a frame at the beats' pace is far off: at 30 frames a second or more the next one sees
+    // the move soon enough, and asking for 60 there would only hurry the frames while a hand moves.
+    if (fast || !link || link->preferredFrameRateRange().preferred >= 30) return;
+    if (!dockLumvine || !dockPointer || !brushRegion(*dockLumvine).contains(*dockPointer)) return;
     fast = true;
     woken_ = true;
     link->setPreferredFrameRateRange({30, 60, 60});

@@ -551,6 +551,13 @@ TEST_F(DockTest, TheCalmBoughWaitsForTheBeatsUnlessThePointerMovesNearEnoughToFl
         frame(1 / rate());
         EXPECT_EQ(rate(), SlowPace::glowBeats);
     }
+    // While the frames come at 30 for a hand moving there, a move heard between them asks for
+    // no more.
+    pointer.move(near);
+    frame(1 / rate());
+    ASSERT_EQ(rate(), 30);
+    pointer.move(near + QPointF(2, 0));
+    EXPECT_EQ(rate(), 30);
 }
 
 TEST_F(DockTest, ADockOnASecondDisplayIsDrawnWhereItIs) {

@@ -120,11 +120,19 @@ struct X11Pointer::Listener {
     std::optional<PointerState> query() {
         // Listening again before the query: a change after its answer is heard.
         if (!listening) listen(rawEvents);
-        xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+        const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(c, root);
+        xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, cookie, nullptr);
         if (!r) return std::nullopt;
-        // The events read while waiting came before the answer, which already shows them.
-        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) std::free(event);
+        // The events read while waiting: those the server sent before it answered are in the
+        // answer already; one sent after it (it carries the query's own number, the last request
+        // the server had done) is news the answer lacks, and its bytes are off the socket now, so
+        // no notifier would tell of it: it is heard here, and the next ask queries again.
         heard = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) {
+            heard = heard || (event->sequence == std::uint16_t(cookie.sequence) && x11::changesPointer(*event, opcode));
+            std::free(event);
+        }
+        if (heard) listen(0);
         last = x11::pointerState(*r);
         std::free(r);
         return last;

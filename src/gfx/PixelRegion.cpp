@@ -196,11 +196,13 @@ void PixelRegion::unite(const PixelRegion& other) {
 }
 
 void PixelRegion::intersect(const QRect& rect) {
-    if (isEmpty() || rect.contains(bounds_)) return;
-    if (!rect.intersects(bounds_)) {
+    // (QRect::intersects and contains take a rectangle of no rows or no columns for one.)
+    if (isEmpty()) return;
+    if (rect.isEmpty() || !rect.intersects(bounds_)) {
         clear();
         return;
     }
+    if (rect.contains(bounds_)) return;
     combine(std::span<const QRect>(&rect, 1), Op::intersect);
 }
 
@@ -227,6 +229,7 @@ void PixelRegion::subtract(const PixelRegion& other) {
 }
 
 void PixelRegion::translate(int dx, int dy) {
+    if (rects_.empty()) return;  // (its null bounds stay null)
     for (QRect& r : rects_) r.translate(dx, dy);
     bounds_.translate(dx, dy);
 }

@@ -2,6 +2,7 @@
 // windows: the light show, the window snapshot, the chains stepped, lit, masked and drawn into
 // the overlay's layers, and the overlay's repaint of what changed. On the in-memory platform,
 // with Qt's offscreen windows, so the repaint paints a real backing store.
+#include "support/Allocations.h"
 #include "support/EngineRig.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ struct World : test::EngineRig {
 // A calm desktop: the engine runs at 30 frames a second and every frame updates the chains.
 void BM_EngineFrameCalm(benchmark::State& state) {
     World w;
-    for (auto _ : state) w.frame(1.0 / 30);
+    bench::measuredAllocations(state, "allocs/frame", [&] { w.frame(1.0 / 30); });
     state.counters["chains"] = double(w.engine->lumvines.size());
 }
 BENCHMARK(BM_EngineFrameCalm)->Unit(benchmark::kMicrosecond);

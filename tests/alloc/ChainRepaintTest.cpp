@@ -6,8 +6,7 @@
 #include "gfx/Renderer.h"
 #include "lights/Lumvine.h"
 #include "lights/LumvineLayer.h"
-#include "platform/x11/Boxes.h"
-#include "support/Allocations.h"
+#include "alloc/CountedFrame.h"
 
 #include <QPainter>
 
@@ -59,14 +58,7 @@ struct ChainScene {
     }
     // Damages, repaints and finds the put's boxes; returns the allocations of that and adds the
     // pixels it covered.
-    long frame(double now, long& pixels) {
-        const long before = bench::allocations();
-        const PixelRegion& damage = renderer->damage(now);
-        for (const QRect& r : damage) pixels += long(r.width()) * r.height();
-        coverBoxes(damage.rects(), pixelsPerPut, boxes);
-        renderer->paint(*painter);
-        return bench::allocations() - before;
-    }
+    long frame(double now, long& pixels) { return test::countedFrame(*renderer, *painter, now, boxes, pixels); }
 };
 
 TEST(ChainRepaint, AWarmGlowingFrameDamagesAndRepaintsWithoutAllocating) {

@@ -5,8 +5,7 @@
 #include "gfx/Renderer.h"
 #include "lights/StrandLayer.h"
 #include "lights/StrandShape.h"
-#include "platform/x11/Boxes.h"
-#include "support/Allocations.h"
+#include "alloc/CountedFrame.h"
 
 #include <QPainter>
 
@@ -44,14 +43,7 @@ struct StrandScene {
     }
     // Brings the strands to `now`, repaints and finds the boxes a window's put sends; returns the
     // allocations of all that and adds the pixels it covered.
-    long frame(double now, long& pixels) {
-        const long before = bench::allocations();
-        const PixelRegion& damage = renderer->damage(now);
-        for (const QRect& r : damage) pixels += long(r.width()) * r.height();
-        coverBoxes(damage.rects(), pixelsPerPut, boxes);
-        renderer->paint(*painter);
-        return bench::allocations() - before;
-    }
+    long frame(double now, long& pixels) { return test::countedFrame(*renderer, *painter, now, boxes, pixels); }
 };
 
 TEST(StrandRepaint, AWarmTwinkleFrameDamagesAndRepaintsWithoutAllocating) {

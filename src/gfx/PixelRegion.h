@@ -9,15 +9,17 @@
 namespace tw {
 
 // A region of whole pixels for the repaint's path: what a frame damages, repaints and sends, and
-// the clip it paints through. The same pixels and the same rectangles as a QRegion of them, but
-// kept in a vector of its own that is refilled in place: a QRegion's data is made anew by every
+// the clip it paints through. The same pixels as a QRegion would hold after the same operations
+// (and the same rectangles as a QRegion made of them), but kept in a vector of its own that is
+// refilled in place: a QRegion's data is made anew by every
 // operation that changes it (three allocations each), which at 30 frames a second is most of
 // what a warm frame asked of the heap. Once a region has held as many rectangles as a frame
 // brings, changing it allocates nothing.
 //
 // The rectangles are disjoint and banded as a QRegion's: sorted in bands of equal rows, top to
 // bottom; within a band left to right, never touching (touching ones are one); a band is as tall
-// as it can be (a band with the same columns as the one right above it is part of it). The pixel
+// as it can be (a band with the same columns as the one right above it is part of it: after an
+// intersection or a difference too, where Qt sometimes leaves the two apart). The pixel
 // loops (gfx/Blit.h) and the boxes of a put rely on that order.
 //
 // A QRegion converts to one implicitly (an expose's, a test's); the other way is explicit, for

@@ -51,6 +51,18 @@ void expectBanded(const PixelRegion& region, const char* what) {
         }
     }
     if (r.empty()) EXPECT_TRUE(region.boundingRect().isNull()) << what;
+    // Bands as tall as they can be: one right under another has other columns.
+    auto columns = [&](std::size_t first) {
+        std::vector<std::pair<int, int>> c;
+        for (std::size_t i = first; i < r.size() && r[i].top() == r[first].top(); ++i) c.emplace_back(r[i].left(), r[i].right());
+        return c;
+    };
+    for (std::size_t i = 1; i < r.size(); ++i) {
+        if (r[i].top() == r[i - 1].top() || r[i].top() != r[i - 1].bottom() + 1) continue;
+        std::size_t above = i - 1;
+        while (above > 0 && r[above - 1].top() == r[i - 1].top()) --above;
+        ASSERT_NE(columns(above), columns(i)) << what << ": a band could be taller";
+    }
 }
 
 QRect randomRect(std::mt19937& rng, int span) {

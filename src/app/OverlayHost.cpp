@@ -79,8 +79,7 @@ void OverlayHost::frame() {
     }
     renderer_.paint(painter_);
     // The window is cut while no compositor runs (also when it is shown later).
-    const bool cut = !Compositor::shared().running();
-    if (cut) reshape(toPoints(damage));
+    if (!Compositor::shared().running()) reshape(toPoints(damage));
     // Sent straight from the picture where the window allows it; a repaint copies it otherwise.
     if (!overlay_->put(picture_, damage.rects())) overlay_->update(toPoints(damage));
 }

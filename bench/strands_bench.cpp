@@ -98,14 +98,11 @@ BENCHMARK(layoutOfTwentyUnchangedStrands)->Unit(benchmark::kMicrosecond);
 void twinkleFrameOfTwentyStrands(benchmark::State& state) {
     const double scale = double(state.range(0));
     Window w(scale, true);
-    // Warm up: ten seconds of frames, so that every buffer has its size and the bulbs' pictures
-    // at the levels of light the twinkle shows are composed (a few whole twinkles of every bulb).
-    for (int i = 0; i < 300; ++i) w.painted->frame(w.now += 1.0 / Strands::frameRate);
-    double pixels = 0;
-    long allocs = 0, repaintAllocs = 0;
     Renderer& renderer = w.painted->renderer;
     std::vector<QRect> boxes;
-    for (auto _ : state) {
+    double pixels = 0;
+    long allocs = 0, repaintAllocs = 0;
+    auto frame = [&] {
         const long before = bench::allocations();
         const PixelRegion& damage = renderer.damage(w.now += 1.0 / Strands::frameRate);
         pixels += double(bench::Painted::area(damage));
@@ -115,7 +112,13 @@ void twinkleFrameOfTwentyStrands(benchmark::State& state) {
         const long after = bench::allocations();
         allocs += after - before;
         repaintAllocs += after - damaged;
-    }
+    };
+    // Warm up: ten seconds of frames, so that every buffer has its size and the bulbs' pictures
+    // at the levels of light the twinkle shows are composed (a few whole twinkles of every bulb).
+    for (int i = 0; i < 300; ++i) frame();
+    pixels = 0;
+    allocs = repaintAllocs = 0;
+    for (auto _ : state) frame();
     const double n = double(state.iterations());
     state.counters["repainted_share"] = pixels / n / (width * scale * height * scale);
     // The frame's (the damage, refilled in place, the put's boxes and the repaint) and the

@@ -2,14 +2,21 @@
 // windows: the light show, the window snapshot, the chains stepped, lit, masked and drawn into
 // the overlay's layers, and the overlay's repaint of what changed. On the in-memory platform,
 // with Qt's offscreen windows, so the repaint paints a real backing store.
+#include "app/OverlayHost.h"
+#include "platform/Clock.h"
+#include "platform/x11/Boxes.h"
+#include "support/Allocations.h"
 #include "support/EngineRig.h"
+#include "support/Painted.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace tw;
 
@@ -56,10 +63,53 @@ struct World : test::EngineRig {
 // A calm desktop: the engine runs at 30 frames a second and every frame updates the chains.
 void BM_EngineFrameCalm(benchmark::State& state) {
     World w;
-    for (auto _ : state) w.frame(1.0 / 30);
+    bench::measuredAllocations(state, "allocs/frame", [&] { w.frame(1.0 / 30); });
     state.counters["chains"] = double(w.engine->lumvines.size());
 }
 BENCHMARK(BM_EngineFrameCalm)->Unit(benchmark::kMicrosecond);
+
+// The chains' overlay repainting a calm frame, alone: the changed region found, the boxes a put
+// sends it in, and the repaint into a picture of the overlay's size. The host's own repaint at
+// the end of each transaction is turned off, so that the engine's frames, done untimed between
+// these, leave their changes to it. Finding the region, the boxes and the pixel loops' repaint
+// allocate nothing once warm; what allocations are left come from what QPainter draws under
+// clips of its own (a chain's group, masked by the windows above it).
+void BM_EngineOverlayRepaint(benchmark::State& state) {
+    World w;
+    OverlayHost& host = *w.engine->overlays.begin()->second.host;
+    host.root()->setChangeHandler(nullptr);
+    Renderer& renderer = host.renderer();
+    QImage picture(renderer.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    std::vector<QRect> boxes;
+    long pixels = 0;
+    auto repaint = [&] {
+        const PixelRegion& damage = renderer.damage(Clock::shared().media());
+        pixels += bench::Painted::area(damage);
+        coverBoxes(damage.rects(), pixelsPerPut, boxes);
+        renderer.paint(painter);
+    };
+    renderer.invalidate();
+    for (int i = 0; i < 300; ++i) {
+        w.frame(1.0 / 30);
+        repaint();
+    }
+    pixels = 0;
+    long allocs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.frame(1.0 / 30);
+        state.ResumeTiming();
+        const long before = bench::allocations();
+        repaint();
+        allocs += bench::allocations() - before;
+    }
+    const double n = double(state.iterations());
+    state.counters["allocs/frame"] = double(allocs) / n;
+    state.counters["repainted_px"] = double(pixels) / n;
+}
+BENCHMARK(BM_EngineOverlayRepaint)->Unit(benchmark::kMicrosecond);
 
 // The front window dragged to and fro: a snapshot every frame, busy at 60 frames a second.
 void BM_EngineFrameDragging(benchmark::State& state) {

@@ -93,29 +93,37 @@ void layoutOfTwentyUnchangedStrands(benchmark::State& state) {
 BENCHMARK(layoutOfTwentyUnchangedStrands)->Unit(benchmark::kMicrosecond);
 
 // One twinkle frame at the strand windows' frame rate (Strands::frameRate): the animations brought to the
-// next frame's time, the changed region found and repainted.
+// next frame's time, the changed region found and repainted, and the boxes a window's put sends
+// it in found.
 void twinkleFrameOfTwentyStrands(benchmark::State& state) {
     const double scale = double(state.range(0));
     Window w(scale, true);
-    // Warm up: ten seconds of frames, so that every buffer has its size and the bulbs' pictures
-    // at the levels of light the twinkle shows are composed (a few whole twinkles of every bulb).
-    for (int i = 0; i < 300; ++i) w.painted->frame(w.now += 1.0 / Strands::frameRate);
+    Renderer& renderer = w.painted->renderer;
+    std::vector<QRect> boxes;
     double pixels = 0;
     long allocs = 0, repaintAllocs = 0;
-    Renderer& renderer = w.painted->renderer;
-    for (auto _ : state) {
+    auto frame = [&] {
         const long before = bench::allocations();
-        pixels += double(bench::Painted::area(renderer.damage(w.now += 1.0 / Strands::frameRate)));
+        const PixelRegion& damage = renderer.damage(w.now += 1.0 / Strands::frameRate);
+        pixels += double(bench::Painted::area(damage));
+        coverBoxes(damage.rects(), pixelsPerPut, boxes);
         const long damaged = bench::allocations();
         renderer.paint(w.painted->painter);
         const long after = bench::allocations();
         allocs += after - before;
         repaintAllocs += after - damaged;
-    }
+    };
+    // Warm up: ten seconds of frames, so that every buffer has its size and the bulbs' pictures
+    // at the levels of light the twinkle shows are composed (a few whole twinkles of every bulb).
+    for (int i = 0; i < 300; ++i) frame();
+    pixels = 0;
+    allocs = repaintAllocs = 0;
+    for (auto _ : state) frame();
     const double n = double(state.iterations());
     state.counters["repainted_share"] = pixels / n / (width * scale * height * scale);
-    // The frame's: the damage region the renderer hands out (a new QRegion) and the repaint's,
-    // which takes nothing once warm.
+    // The frame's (the damage, refilled in place, the put's boxes and the repaint) and the
+    // repaint's alone: nothing once warm, but for a frame larger than any before it, which
+    // grows a buffer.
     state.counters["allocs/frame"] = double(allocs) / n;
     state.counters["allocs/repaint"] = double(repaintAllocs) / n;
     state.counters["bulbs"] = w.bulbs();

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <span>
+
 namespace tw::bench {
 
 struct Painted {
@@ -24,7 +26,7 @@ struct Painted {
     long frame(double now, QRegion* damaged = nullptr) {
         long pixels = 0;
         if (damaged) {
-            *damaged = renderer.damage(now);
+            *damaged = renderer.damage(now).toQRegion();
             pixels = area(*damaged);
         } else {
             pixels = area(renderer.damage(now));
@@ -37,7 +39,7 @@ struct Painted {
         renderer.invalidate();
         frame(now);
     }
-    static long area(const QRegion& region) {
+    static long area(std::span<const QRect> region) {
         long pixels = 0;
         for (const QRect& r : region) pixels += long(r.width()) * r.height();
         return pixels;

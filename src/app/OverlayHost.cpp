@@ -34,11 +34,11 @@ OverlayHost::OverlayHost(const QRect& frame, Overlay::Stacking stacking)
                               QRectF(QPointF(0, 0), pixels.size()));
         }
     };
-    overlay_->exposed = [this] { return overlay_->put(picture_, QRegion(picture_.rect())); };
+    overlay_->exposed = [this] { return overlay_->put(picture_, PixelRegion(picture_.rect()).rects()); };
     // Shapes are kept only while no compositor runs; when one goes away, the window is cut again
     // and needs them all.
     QObject::connect(&Compositor::shared(), &Compositor::changed, overlay_.get(), [this](bool running) {
-        if (!running) reshape(toPoints(QRegion(picture_.rect())));
+        if (!running) reshape(toPoints(PixelRegion(picture_.rect())));
     });
     // A new tree counts as changed until its first frame, and tells nobody of further changes
     // until then: take that frame now.
@@ -61,7 +61,9 @@ void OverlayHost::frame() {
         picture_ = overlay_->makePicture(renderer_.size());
         renderer_.invalidate();
     }
-    const QRegion damage = renderer_.damage(Clock::shared().media());
+    // (A copy: the repaint empties the renderer's.)
+    repainted_ = renderer_.damage(Clock::shared().media());
+    const PixelRegion& damage = repainted_;
     if (damage.isEmpty()) return;
     ++repaints_;
     for (const QRect& r : damage) paintedPixels_ += (long long)r.width() * r.height();
@@ -77,10 +79,9 @@ void OverlayHost::frame() {
     }
     renderer_.paint(painter_);
     // The window is cut while no compositor runs (also when it is shown later).
-    const QRegion points = toPoints(damage);
-    if (!Compositor::shared().running()) reshape(points);
+    if (!Compositor::shared().running()) reshape(toPoints(damage));
     // Sent straight from the picture where the window allows it; a repaint copies it otherwise.
-    if (!overlay_->put(picture_, damage)) overlay_->update(points);
+    if (!overlay_->put(picture_, damage.rects())) overlay_->update(toPoints(damage));
 }
 
 const QImage& OverlayHost::whole(const QRect& pixels) {
@@ -102,9 +103,9 @@ const QImage& OverlayHost::whole(const QRect& pixels) {
     return shown_;
 }
 
-QRegion OverlayHost::toPoints(const QRegion& pixels) const {
+QRegion OverlayHost::toPoints(const PixelRegion& pixels) const {
     const double s = renderer_.scale();
-    if (s == 1) return pixels;
+    if (s == 1) return pixels.toQRegion();
     QRegion out;
     for (const QRect& r : pixels) {
         const int left = int(std::floor(r.left() / s)), top = int(std::floor(r.top() / s));

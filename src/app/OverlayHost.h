@@ -59,7 +59,7 @@ private:
     // opaque in their own colour, the others clear (at the top left of a buffer kept for it).
     const QImage& whole(const QRect& pixels);
     // Where the picture's pixels (a region of it) land in the window's points, covered whole.
-    QRegion toPoints(const QRegion& pixels) const;
+    QRegion toPoints(const PixelRegion& pixels) const;
     // Brings the window's shapes up to date inside a region of the window (points) whose
     // pixels were repainted.
     void reshape(const QRegion& points);
@@ -72,6 +72,7 @@ private:
     // allocations); ended before the picture is replaced, and before it goes.
     QPainter painter_;
     std::vector<QRect> runs_;  // reshape's, kept for its buffer
+    PixelRegion repainted_;    // frame()'s: the damage, kept past the repaint that empties it
     QImage shown_;             // whole()'s
     int repaints_ = 0;
     long long paintedPixels_ = 0;

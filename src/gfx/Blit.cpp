@@ -409,7 +409,7 @@ TW_AVX2 void clearRowsAvx2(uchar* row, qsizetype bpl, std::size_t bytes, int row
 
 void overRun(const uint* src, uint* dst, int n) { overRow(src, dst, n, 256); }
 
-void clear(QImage& dst, const QRegion& region) {
+void clear(QImage& dst, const PixelRegion& region) {
     if (!usable(dst)) return;
     uchar* bits = dst.bits();
     const qsizetype bpl = dst.bytesPerLine();
@@ -447,7 +447,7 @@ void clear(QImage& dst, const QRegion& region) {
     }
 }
 
-void RegionRows::reset(const QRegion& region) {
+void RegionRows::reset(const PixelRegion& region) {
     region_ = region;
     rects_ = region_.begin();
     rowBand_.clear();
@@ -618,7 +618,7 @@ const Footprint& footprint(const QImage& image) {
     return cache.back().footprint;
 }
 
-void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha,
+void image(QImage& dst, const PixelRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha,
            const Footprint* footprint, const QRect* cut) {
     if (alpha <= 0 || source.isEmpty() || !usable(dst) || !usable(src)) return;
     const uint a = uint(std::min(alpha, 256));

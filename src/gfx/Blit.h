@@ -14,8 +14,9 @@
 // image's octagon, see Footprint), cut exactly to the source rectangle, and where the processor
 // has AVX2 composite eight pixels at a time.
 
+#include "gfx/PixelRegion.h"
+
 #include <QImage>
-#include <QRegion>
 #include <QTransform>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ namespace tw::blit {
 // rectangles come in bands of equal rows, sorted by rows and, within a band, by columns: in a
 // large region (a snowfall's damage: thousands of tile runs) the bands above the box and the
 // rectangles left of it are passed over by bisection, so a small box costs a few steps.
-template <class F> void forEachIn(const QRegion& region, const QRect& box, F&& fn) {
+template <class F> void forEachIn(const PixelRegion& region, const QRect& box, F&& fn) {
     const QRect* b = region.begin();
     const QRect* e = region.end();
     if (e - b <= 8) {
@@ -56,11 +57,11 @@ template <class F> void forEachIn(const QRegion& region, const QRect& box, F&& f
 // for every row, the band of rectangles that covers it, and in a band of many rectangles where
 // each 64-pixel column range starts, so that a box finds the rectangles it meets in a step or two
 // whatever the region's size (a search through a band's rectangles costs more in waiting for
-// memory than in the comparisons). Keeps a (shared) copy of the region.
+// memory than in the comparisons). Keeps a copy of the region (in room kept from the last).
 class RegionRows {
 public:
-    void reset(const QRegion& region);
-    const QRegion& region() const { return region_; }
+    void reset(const PixelRegion& region);
+    const PixelRegion& region() const { return region_; }
     // As forEachIn(region, box, fn).
     template <class F> void forEachIn(const QRect& box, F&& fn) const;
     // Whether the region holds every pixel of a (non-empty) box.
@@ -75,7 +76,7 @@ private:
     const QRect* reaching(const Band& band, int x) const;
 
     static constexpr int columnShift = 6;
-    QRegion region_;
+    PixelRegion region_;
     const QRect* rects_ = nullptr;
     int top_ = 0, left_ = 0, columns_ = 0;
     std::vector<int> rowBand_;  // per row from top_: its band in bands_, or -1
@@ -139,7 +140,7 @@ const Footprint& footprint(const QImage& image);
 // pixel space (its top-left pixel's corner at (0, 0)) to dst pixels. alpha is 0 ... 256. Pixels
 // outside `clip`, and outside `cut` when given, are left alone. With the image's footprint (when the source is the whole
 // image), its clear parts cost nothing.
-void image(QImage& dst, const QRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha,
+void image(QImage& dst, const PixelRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha,
            const Footprint* footprint = nullptr, const QRect* cut = nullptr);
 
 // Whether the loops (image() and pixels()) may use AVX2 where the processor has it (they do by
@@ -169,7 +170,7 @@ void pixels(const Target& dst, const RegionRows& clip, const uint* src, int stri
 void overRun(const uint* src, uint* dst, int n);
 
 // Sets every pixel of the region to transparent.
-void clear(QImage& dst, const QRegion& region);
+void clear(QImage& dst, const PixelRegion& region);
 
 inline const QRect* RegionRows::reaching(const Band& band, int x) const {
     const QRect* b = rects_ + band.first;

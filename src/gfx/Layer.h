@@ -49,7 +49,7 @@
 //
 // A frame, as an overlay runs it (gfx/Renderer.h):
 //     { Transaction t; holder->setPosition(p); lit->setOpacity(a); ... }  // the model
-//     const QRegion dirty = renderer.damage(now);       // animations, particles, damage
+//     const PixelRegion& dirty = renderer.damage(now);       // animations, particles, damage
 //     if (!dirty.isEmpty()) window->update(dirty);      // paintEvent: renderer.paint(painter)
 // Offline pictures: renderImage(root, scale, now), or renderInContext(painter, layer, now) into a
 // y-up Canvas (gfx/Canvas.h), where art drawn in code is made too.
@@ -61,6 +61,7 @@
 // Everything here is main-thread only.
 
 #include "gfx/Animation.h"
+#include "gfx/PixelRegion.h"
 
 #include <QColor>
 #include <QImage>
@@ -68,7 +69,6 @@
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
-#include <QRegion>
 #include <QString>
 #include <QTransform>
 
@@ -197,7 +197,7 @@ public:
     // drawing goes through the painter (another kind of device, a clip of another shape).
     struct Pixels {
         QImage& target;
-        const QRegion& clip;       // target pixels; nothing outside it may change
+        const PixelRegion& clip;   // target pixels; nothing outside it may change
         QTransform layerToDevice;  // the layer's space to target pixels
         double opacity;            // the layer's on screen
     };

@@ -7,10 +7,10 @@
 
 #include <QImage>
 #include <QRect>
-#include <QRegion>
 #include <QTransform>
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace tw {
@@ -28,7 +28,7 @@ struct ShadowCache {
     // of snow being swept) reuses its buffers: the path's coverage, the whole of that buffer as
     // a clip, and the blurred alpha.
     QImage shape;
-    QRegion shapeClip;
+    PixelRegion shapeClip;
     QImage plane;
 };
 
@@ -39,6 +39,16 @@ struct ScratchPool {
     std::vector<std::unique_ptr<QImage>> images;
     // A buffer at least `size` large whose top-left `size` area is transparent.
     QImage& acquire(std::size_t depth, QSize size);
+    // Clips narrowed while painting (a layer's bounds or mask, a group's buffer), each in a
+    // region kept from frame to frame. Taken in turn while a layer is painted and given back
+    // when its painting is done (Painter::paint), so that narrowing allocates nothing once warm.
+    // Held in a deque: a clip points to its region while more are added.
+    std::deque<PixelRegion> regions;
+    std::size_t regionsTaken = 0;
+    PixelRegion& takeRegion() {
+        if (regionsTaken == regions.size()) regions.emplace_back();
+        return regions[regionsTaken++];
+    }
 };
 
 // The map from a layer's space to its superlayer's, with presented values at `now`.
@@ -94,8 +104,9 @@ struct Walker {
 
 // The clip in force while painting: device pixels. When exact, the painter's clip is this very
 // region, so the pixel loops (gfx/Blit.h) may draw by it; otherwise it only bounds what shows.
+// The region is not copied with the clip: it is the repaint's own, or one of the ScratchPool's.
 struct Clip {
-    QRegion region;
+    const PixelRegion* region = nullptr;
     bool exact = true;
     // Device pixels, or null: a layer's mask of one rectangle (a pile's) met on an exact clip,
     // kept beside the region instead of cut out of it, so that painting under it builds no
@@ -103,7 +114,7 @@ struct Clip {
     // clip lacks the cut: what draws through QPainter under it sets it first.
     QRect cut;
     bool cutting() const { return !cut.isNull(); }
-    QRect bounds() const { return cutting() ? region.boundingRect() & cut : region.boundingRect(); }
+    QRect bounds() const { return cutting() ? region->boundingRect() & cut : region->boundingRect(); }
 };
 
 // Paints a tree into a QPainter.
@@ -120,7 +131,7 @@ struct Painter {
     // been given it as its clip: everything up to here drew straight into `target` by the clip
     // as it stands, and setting a painter's clip costs a save and a few allocations. Given at
     // the first thing p itself draws or clips (needClip), inside a save the Renderer undoes.
-    const QRegion* pendingClip = nullptr;
+    const PixelRegion* pendingClip = nullptr;
     QTransform clipWorld = QTransform();
     bool clipSaved = false;
 

@@ -198,7 +198,7 @@ template <class Edge> void outline(const QPainterPath& path, const QTransform& m
 
 } // namespace
 
-void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTransform& toDevice, Qt::FillRule rule,
+void fill(QImage& dst, const PixelRegion& clip, const QPainterPath& path, const QTransform& toDevice, Qt::FillRule rule,
           const QColor& colour, double opacity, const QRect* cut) {
     if (path.isEmpty() || !colour.isValid()) return;
     const double a = std::min(colour.alphaF() * opacity, 1.0);

@@ -11,7 +11,7 @@
 
 #include <QColor>
 #include <QPainterPath>
-#include <QRegion>
+#include "gfx/PixelRegion.h"
 #include <QTransform>
 
 class QImage;
@@ -19,7 +19,7 @@ class QImage;
 namespace tw::raster {
 
 // Fills `path` (mapped by toDevice) with `colour` at `opacity`, source-over, inside `clip`.
-void fill(QImage& dst, const QRegion& clip, const QPainterPath& path, const QTransform& toDevice, Qt::FillRule rule,
+void fill(QImage& dst, const PixelRegion& clip, const QPainterPath& path, const QTransform& toDevice, Qt::FillRule rule,
           const QColor& colour, double opacity, const QRect* cut = nullptr);
 
 } // namespace tw::raster

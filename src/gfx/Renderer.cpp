@@ -20,10 +20,6 @@
 
 namespace tw {
 
-namespace {
-QRegion unionOf(std::vector<QRect>& rects);
-}
-
 namespace detail {
 
 namespace {
@@ -323,7 +319,7 @@ struct Context final : DrawContext {
     Context(Painter& p, const Clip& c, const QTransform& w, double a) : DrawContext(p.p), painter(p), clip(c), world(w), alpha(a) {}
     const Pixels* pixels() const override {
         if (!painter.target || !clip.exact || clip.cutting()) return nullptr;
-        if (!direct) direct.emplace(Pixels{*painter.target, clip.region, world * painter.deviceScale, alpha});
+        if (!direct) direct.emplace(Pixels{*painter.target, *clip.region, world * painter.deviceScale, alpha});
         return &*direct;
     }
     void drawImage(const QImage& image, const QTransform& imageToLayer, double opacity) override {
@@ -366,7 +362,7 @@ void Painter::drawImage(const Clip& clip, const QImage& image, const QRect& sour
     // sampling pays off only for pictures far larger than a sprite turned or scaled.
     const bool copy = toDevice.type() <= QTransform::TxTranslate;
     if (target && clip.exact && blit::usable(image) && (copy || box.width() * box.height() <= 256 * 256)) {
-        blit::image(*target, clip.region, image, source, toDevice, int(std::lround(std::min(alpha, 1.0) * 256)), footprint,
+        blit::image(*target, *clip.region, image, source, toDevice, int(std::lround(std::min(alpha, 1.0) * 256)), footprint,
                     clip.cutting() ? &clip.cut : nullptr);
         return;
     }
@@ -396,7 +392,7 @@ void Painter::drawImage(const Clip& clip, const QImage& image, const QRect& sour
         // The bands start from the picture's top whatever the clip, but only those that meet
         // the clip are drawn: a picture scaled far beyond the target costs no more than one
         // that fills it.
-        const QRect reach = clip.region.boundingRect();
+        const QRect reach = clip.region->boundingRect();
         const int first = top + std::max(0, (reach.top() - top) / band) * band;
         const int last = std::min(bottom, reach.bottom() + 1);
         for (int y = first; y < last; y += band) {
@@ -415,7 +411,7 @@ void Painter::fillPath(const Clip& clip, const QPainterPath& path, Qt::FillRule 
                        double alpha) {
     if (path.isEmpty() || alpha <= 0) return;
     if (target && clip.exact) {
-        raster::fill(*target, clip.region, path, world * deviceScale, rule, colour, alpha, clip.cutting() ? &clip.cut : nullptr);
+        raster::fill(*target, *clip.region, path, world * deviceScale, rule, colour, alpha, clip.cutting() ? &clip.cut : nullptr);
         return;
     }
     needClip();
@@ -435,7 +431,7 @@ void Painter::strokePath(const Clip& clip, const QPainterPath& path, const QPen&
     if (target && clip.exact) {
         QPainterPathStroker stroker(pen);
         if (pen.widthF() <= 0) stroker.setWidth(1 / std::max(scaleOf(world * deviceScale), 1e-9));  // a cosmetic pen: one pixel
-        raster::fill(*target, clip.region, stroker.createStroke(path), world * deviceScale, Qt::WindingFill, pen.color(), alpha,
+        raster::fill(*target, *clip.region, stroker.createStroke(path), world * deviceScale, Qt::WindingFill, pen.color(), alpha,
                      clip.cutting() ? &clip.cut : nullptr);
         return;
     }
@@ -449,20 +445,27 @@ void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnl
     needClip();
     const QTransform toDevice = world * deviceScale;
     const QTransform deviceToLogical = deviceScale.inverted();
-    auto clipRegion = [&](const QRegion& r) {
+    // The clip's region narrowed, in a region of the pool's (the one it had may be shared).
+    auto narrowed = [&]() -> PixelRegion& {
+        PixelRegion& region = pool.takeRegion();
+        region = *clip.region;
+        clip.region = &region;
+        return region;
+    };
+    auto clipRegion = [&](const PixelRegion& r) {
         p.setWorldTransform(deviceToLogical);
-        p.setClipRegion(r, Qt::IntersectClip);
-        clip.region &= r;
+        p.setClipRegion(r.toQRegion(), Qt::IntersectClip);
+        narrowed().intersect(r);
     };
     auto clipPath = [&](const QPainterPath& path, const QTransform& pathToWorld) {
         p.setWorldTransform(pathToWorld);
         p.setClipPath(path, Qt::IntersectClip);
-        clip.region &= blit::alignedRect((pathToWorld * deviceScale).mapRect(path.boundingRect()));
+        narrowed().intersect(blit::alignedRect((pathToWorld * deviceScale).mapRect(path.boundingRect())));
         clip.exact = false;
     };
     if (l.masksToBounds()) {
         if (l.cornerRadius() <= 0 && axisAligned(toDevice)) {
-            clipRegion(QRegion(blit::roundedRect(toDevice.mapRect(l.bounds()))));
+            clipRegion(PixelRegion(blit::roundedRect(toDevice.mapRect(l.bounds()))));
         } else {
             QPainterPath path;
             if (l.cornerRadius() > 0) path.addRoundedRect(l.bounds(), l.cornerRadius(), l.cornerRadius());
@@ -481,7 +484,9 @@ void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnl
                 const QRect piece = blit::roundedRect(m.mapRect(rect));
                 if (!piece.isEmpty()) pieces.push_back(piece);
             }
-            clipRegion(pieces.empty() ? QRegion() : unionOf(pieces));
+            PixelRegion& region = pool.takeRegion();
+            region.setUnion(pieces);
+            clipRegion(region);
         } else {
             QPainterPath path;
             path.setFillRule(Qt::WindingFill);
@@ -510,7 +515,7 @@ bool Painter::clipsToRect(const Layer& l, const QTransform& world, const ShapeLa
         if (typeid(*child) != typeid(Layer) && typeid(*child) != typeid(ShapeLayer)) return false;
     const QTransform toDevice = world * deviceScale;
     if (!axisAligned(toDevice)) return false;
-    cut = clip.cutting() ? clip.cut : blit::alignedRect(QRectF(clip.region.boundingRect()));
+    cut = clip.cutting() ? clip.cut : blit::alignedRect(QRectF(clip.region->boundingRect()));
     if (l.masksToBounds()) {
         if (l.cornerRadius() > 0) return false;
         cut &= blit::roundedRect(toDevice.mapRect(l.bounds()));
@@ -531,13 +536,13 @@ bool Painter::clipsToRect(const Layer& l, const QTransform& world, const ShapeLa
 
 void Painter::needClip() {
     if (!pendingClip) return;
-    const QRegion& region = *pendingClip;
+    const PixelRegion& region = *pendingClip;
     pendingClip = nullptr;
     p.save();
     clipSaved = true;
     const QTransform world = p.worldTransform();
     p.setWorldTransform(clipWorld);
-    p.setClipRegion(region);
+    p.setClipRegion(region.toQRegion());
     p.setWorldTransform(world);
 }
 
@@ -545,7 +550,10 @@ Clip Painter::flatten(const Clip& clip) {
     needClip();
     p.setWorldTransform(deviceScale.inverted());
     p.setClipRect(clip.cut, Qt::IntersectClip);
-    return Clip{clip.region & clip.cut, clip.exact, QRect()};
+    PixelRegion& region = pool.takeRegion();
+    region = *clip.region;
+    region.intersect(clip.cut);
+    return Clip{&region, clip.exact, QRect()};
 }
 
 void Painter::drawOwn(const Layer& l, const QTransform& world, double alpha, const Clip& clip) {
@@ -594,7 +602,7 @@ void Painter::drawPathShadow(const Layer& l, const QPainterPath& path, const QTr
         QImage& shape = cache->shape;
         if (shape.size() != box.size()) {
             shape = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
-            cache->shapeClip = QRegion(shape.rect());
+            cache->shapeClip.setRect(shape.rect());
         }
         shape.fill(Qt::transparent);
         raster::fill(shape, cache->shapeClip, path, toDevice * QTransform::fromTranslate(-box.x(), -box.y()), path.fillRule(),
@@ -622,6 +630,12 @@ double Painter::shownOpacity(const Layer& l) const {
 
 void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const Clip& clip, bool isRoot) {
     if (l.isHidden()) return;
+    // The clips narrowed from here on are done with when this layer is.
+    struct GiveBack {
+        ScratchPool& pool;
+        std::size_t taken;
+        ~GiveBack() { pool.regionsTaken = taken; }
+    } giveBack{pool, pool.regionsTaken};
     const double opacity = shownOpacity(l);
     if (!(opacity > 0)) return;  // (and not a number)
     if (l.maskRects() && l.maskRects()->empty()) return;
@@ -680,7 +694,7 @@ void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double o
     const bool shadow = hasShadow(l);
     const bool pathShadow = shadow && Access::shadowPathOf(l, shadowPath);
     QPointF offset;
-    QRect reach = clip.region.boundingRect();
+    QRect reach = clip.region->boundingRect();
     double sigma = 0;
     if (shadow && !pathShadow) {
         // What lies just outside the clip casts shadow into it: draw that much more.
@@ -700,7 +714,9 @@ void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double o
         const QTransform shift = QTransform::fromTranslate(-box.x(), -box.y());
         const QTransform qWorld = toDevice * shift;
         Painter inner{q, now, pool, depth + 1, useExtents, rootToDevice * shift, QTransform(), &buffer};
-        Clip innerClip{QRegion(0, 0, box.width(), box.height()), true};
+        PixelRegion& whole = pool.takeRegion();
+        whole.setRect(QRect(0, 0, box.width(), box.height()));
+        Clip innerClip{&whole, true};
         if (clips(l, plain)) inner.applyClips(l, qWorld, false, innerClip);
         inner.drawOwn(l, qWorld, 1.0, innerClip);
         for (Layer* child : Access::order(l)) inner.paint(*child, qWorld, 1.0, innerClip, false);
@@ -710,7 +726,7 @@ void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double o
                 QPainter mq(&maskBuffer);
                 mq.setRenderHints(p.renderHints());
                 Painter maskPainter{mq, now, pool, depth + 2, false, rootToDevice * shift, QTransform(), &maskBuffer};
-                maskPainter.paint(*l.mask(), qWorld, 1.0, Clip{QRegion(0, 0, box.width(), box.height()), true}, false);
+                maskPainter.paint(*l.mask(), qWorld, 1.0, Clip{&whole, true}, false);
             }
             q.setClipping(false);
             q.setWorldTransform(QTransform());
@@ -764,7 +780,7 @@ QSize targetSize(const QRectF& bounds, double scale) {
 // (Painter::pendingClip), in the painter's coordinates as it stands. Returns whether that took a
 // save of the painter, which the caller undoes.
 bool paintTree(QPainter& painter, Layer& root, double now, const QTransform& rootToWorld, bool useExtents, detail::ScratchPool& pool,
-               const detail::Clip& clip, const QRegion* pendingClip = nullptr) {
+               const detail::Clip& clip, const PixelRegion* pendingClip = nullptr) {
     QPaintDevice* device = painter.device();
     const double dpr = device ? device->devicePixelRatio() : 1.0;
     const QTransform deviceScale = QTransform::fromScale(dpr, dpr);
@@ -800,67 +816,6 @@ QSize Renderer::size() const { return targetSize(root_->bounds(), scale_); }
 
 namespace {
 
-// The union of rectangles as a region, made in one sweep down the rows: adding them to a region
-// one by one copies the region each time, which for the few hundred boxes of swaying lights
-// costs more than painting them. Reorders `rects`.
-QRegion unionOf(std::vector<QRect>& rects) {
-    if (rects.size() == 1) return QRegion(rects.front());
-    // Bands of rows: between two consecutive rows where some rectangle starts or ends, the same
-    // rectangles cross every row.
-    static thread_local std::vector<int> edges;
-    static thread_local std::vector<QRect> active, out;
-    static thread_local std::vector<std::pair<int, int>> runs, previous;
-    edges.clear();
-    for (const QRect& r : rects) {
-        edges.push_back(r.top());
-        edges.push_back(r.bottom() + 1);
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
-    active.clear();
-    out.clear();
-    previous.clear();
-    std::size_t next = 0, previousFirst = 0;
-    int previousEnd = 0;  // the row after the last band written
-    for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
-        const int top = edges[k], bottom = edges[k + 1] - 1;
-        // The rectangles crossing this band, kept in order of their left sides.
-        std::erase_if(active, [&](const QRect& r) { return r.bottom() < top; });
-        for (; next < rects.size() && rects[next].top() <= top; ++next) {
-            const QRect& r = rects[next];
-            active.insert(std::upper_bound(active.begin(), active.end(), r, [](const QRect& a, const QRect& b) { return a.left() < b.left(); }), r);
-        }
-        runs.clear();
-        for (const QRect& r : active) runs.emplace_back(r.left(), r.right());
-        // Overlapping or touching runs become one, as in a region.
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            if (n > 0 && runs[i].first <= runs[n - 1].second + 1) runs[n - 1].second = std::max(runs[n - 1].second, runs[i].second);
-            else runs[n++] = runs[i];
-        }
-        runs.resize(n);
-        if (runs.empty()) continue;
-        if (previousEnd == top && runs == previous) {
-            // The same runs as the band just above: it grows down instead (a region's bands are
-            // as tall as they can be).
-            for (std::size_t i = previousFirst; i < out.size(); ++i) out[i].setBottom(bottom);
-        } else {
-            previousFirst = out.size();
-            for (const auto& [left, right] : runs) out.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
-            std::swap(previous, runs);
-        }
-        previousEnd = bottom + 1;
-    }
-    QRegion region;
-    if (!out.empty()) region.setRects(out.data(), int(out.size()));
-    return region;
-}
-
-} // namespace
-
-namespace {
-
 // Joins each rectangle to the one before it (as the walk found them: a chain's bulbs one after
 // another along it) while the box of the joined ones stays within an eighth more than they
 // cover. Every rectangle is one more piece of the region: one more put to the window and one
@@ -891,7 +846,7 @@ void coalesce(std::vector<QRect>& rects) {
 
 } // namespace
 
-QRegion Renderer::damage(double now) {
+const PixelRegion& Renderer::damage(double now) {
     const double previous = now_;
     now_ = now;
     Layer& root = *root_;
@@ -914,7 +869,7 @@ QRegion Renderer::damage(double now) {
     walker.visit(root, QTransform(), false, true, true);
     if (full_) {
         full_ = false;
-        pending_ = QRegion(all);
+        pending_.setRect(all);
         return pending_;
     }
     static thread_local std::vector<QRect> rects;
@@ -926,7 +881,13 @@ QRegion Renderer::damage(double now) {
     coalesce(rects);
     // The tile runs join the rectangles: one region made in one go, not two then their union.
     tiles_->addRuns(rects);
-    if (!rects.empty()) pending_ += unionOf(rects);
+    if (rects.empty()) return pending_;
+    if (pending_.isEmpty()) {
+        pending_.setUnion(rects);
+    } else {
+        fresh_.setUnion(rects);
+        pending_.unite(fresh_);
+    }
     return pending_;
 }
 
@@ -1031,12 +992,9 @@ void TileGrid::addRuns(std::vector<QRect>& runs) const {
 
 } // namespace detail
 
-void Renderer::paint(QPainter& painter) {
-    const QRegion region = pending_;
-    paint(painter, region);
-}
+void Renderer::paint(QPainter& painter) { paint(painter, pending_); }
 
-void Renderer::paint(QPainter& painter, const QRegion& region) {
+void Renderer::paint(QPainter& painter, const PixelRegion& region) {
     if (region.isEmpty()) return;
     // The painter's state as it came, put back at the end. No save: a save, and a clip set on
     // the painter, cost allocations at every frame, and while everything is drawn by the pixel
@@ -1047,21 +1005,29 @@ void Renderer::paint(QPainter& painter, const QRegion& region) {
     const QPainter::CompositionMode entryMode = painter.compositionMode();
     const double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     const QTransform toDevice = entry * QTransform::fromScale(dpr, dpr);
-    detail::Clip clip;
-    if (toDevice.type() <= QTransform::TxScale) {
-        clip.region = toDevice.map(region);
-    } else {
-        clip.region = blit::alignedRect(toDevice.mapRect(QRectF(region.boundingRect())));
+    // The region in device pixels: itself as it comes (the usual case: a picture of the target's
+    // size and pixel ratio 1), as QTransform maps a region otherwise.
+    detail::Clip clip{&region, true};
+    if (toDevice.type() == QTransform::TxTranslate) {
+        deviceClip_ = region;
+        deviceClip_.translate(qRound(toDevice.dx()), qRound(toDevice.dy()));
+        clip.region = &deviceClip_;
+    } else if (toDevice.type() == QTransform::TxScale) {
+        deviceClip_ = PixelRegion(toDevice.map(region.toQRegion()));
+        clip.region = &deviceClip_;
+    } else if (toDevice.type() > QTransform::TxScale) {
+        deviceClip_.setRect(blit::alignedRect(toDevice.mapRect(QRectF(region.boundingRect()))));
+        clip.region = &deviceClip_;
         clip.exact = false;
     }
     QPaintDevice* device = painter.device();
     bool saved = false;
     if (clip.exact && device && device->devType() == QInternal::Image && blit::usable(*static_cast<QImage*>(device))) {
-        blit::clear(*static_cast<QImage*>(device), clip.region);
+        blit::clear(*static_cast<QImage*>(device), *clip.region);
     } else {
         painter.save();
         saved = true;
-        painter.setClipRegion(region);
+        painter.setClipRegion(region.toQRegion());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& r : region) painter.fillRect(r, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -1075,16 +1041,17 @@ void Renderer::paint(QPainter& painter, const QRegion& region) {
         painter.setRenderHints(entryHints);
     }
     if (painter.compositionMode() != entryMode) painter.setCompositionMode(entryMode);
-    pending_ -= region;
+    pending_.subtract(region);
 }
 
 void renderInContext(QPainter& painter, Layer& layer, double now) {
     static detail::ScratchPool pool;
     painter.save();
-    detail::Clip clip{QRegion(devicePixelRect(painter)), true};
+    PixelRegion region(devicePixelRect(painter));
+    detail::Clip clip{&region, true};
     if (painter.hasClipping()) {
         // A clip of the caller's: the pixel loops cannot follow its shape.
-        clip.region &= blit::alignedRect(painter.deviceTransform().mapRect(painter.clipBoundingRect()));
+        region.intersect(blit::alignedRect(painter.deviceTransform().mapRect(painter.clipBoundingRect())));
         clip.exact = false;
     }
     paintTree(painter, layer, now, painter.worldTransform(), false, pool, clip);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "gfx/Layer.h"
+#include "gfx/PixelRegion.h"
 
 #include <QImage>
-#include <QRegion>
 #include <QSize>
 
 #include <cstdint>
@@ -56,15 +56,15 @@ public:
     QSize size() const;
 
     // Brings the tree to `now` and adds what changed to the pending region, which it returns.
-    QRegion damage(double now);
-    const QRegion& pending() const { return pending_; }
+    const PixelRegion& damage(double now);
+    const PixelRegion& pending() const { return pending_; }
     // The next damage() covers the whole target.
     void invalidate() { full_ = true; }
 
     // Repaints the pending region (or the given one) as of the last damage() time: clears it to
     // transparent and draws the tree inside it. The painted region is no longer pending.
     void paint(QPainter& painter);
-    void paint(QPainter& painter, const QRegion& region);
+    void paint(QPainter& painter, const PixelRegion& region);
 
     // The last damage() time.
     double time() const { return now_; }
@@ -77,7 +77,8 @@ private:
     double now_ = 0;
     bool full_ = true;
     QRectF lastBounds_;
-    QRegion pending_;
+    // Refilled in place at every frame (a QRegion's data is made anew by every change).
+    PixelRegion pending_, fresh_, deviceClip_;
     std::unique_ptr<Scratch> scratch_;
     // Kept between frames so that a frame allocates nothing once warm.
     std::vector<QRectF> damage_, parts_;

@@ -217,7 +217,7 @@ bool ShapeLayer::fillPicture(const QTransform& toPicture, const QRectF& box, QSi
         // then allocates nothing once warm.
         kept.image = QImage(want, QImage::Format_ARGB32_Premultiplied);
         if (kept.image.isNull()) return false;
-        kept.all = QRegion(kept.image.rect());
+        kept.all.setRect(kept.image.rect());
     }
     kept.image.fill(Qt::transparent);
     raster::fill(kept.image, kept.all, strokeOutline(), toPicture, Qt::WindingFill, *stroke_, kept.key.opacity);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "gfx/Layer.h"
+#include "gfx/PixelRegion.h"
 
 #include <QImage>
-#include <QRegion>
 #include <QPainterPath>
 #include <QPen>
 
@@ -100,7 +100,7 @@ private:
         Key key;
         bool keyed = false, filled = false;
         QImage image;       // its top-left part (key.size) is the picture; grown only
-        QRegion all;        // image's rectangle
+        PixelRegion all;    // image's rectangle
         QPoint at;          // the picture's top-left pixel on the target
         std::vector<Run> runs;
         std::vector<int> rowRuns;  // row y's runs are runs[rowRuns[y]] ... runs[rowRuns[y + 1]]

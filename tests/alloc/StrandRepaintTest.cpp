@@ -1,10 +1,11 @@
-// Desktop strands twinkling: once warm, repainting a frame takes nothing from the heap (the
-// allocation counter of bench/support/Allocations.cpp stands in for the C allocator here).
+// Desktop strands twinkling: once warm, a frame (its damage, its repaint and the boxes it is put
+// in) takes nothing from the heap (the allocation counter of bench/support/Allocations.cpp stands
+// in for the C allocator here).
 #include "gfx/Layer.h"
 #include "gfx/Renderer.h"
 #include "lights/StrandLayer.h"
 #include "lights/StrandShape.h"
-#include "support/Allocations.h"
+#include "alloc/CountedFrame.h"
 
 #include <QPainter>
 
@@ -25,6 +26,7 @@ struct StrandScene {
     std::unique_ptr<Renderer> renderer;
     QImage image;
     std::unique_ptr<QPainter> painter;
+    std::vector<QRect> boxes;
 
     explicit StrandScene(double scale) {
         root->setBounds(QRectF(0, 0, width, height));
@@ -39,18 +41,12 @@ struct StrandScene {
         image.fill(Qt::transparent);
         painter = std::make_unique<QPainter>(&image);
     }
-    // Brings the strands to `now` and repaints; returns the allocations of the repaint alone and
-    // the pixels it covered.
-    long frame(double now, long& pixels) {
-        const QRegion damage = renderer->damage(now);
-        for (const QRect& r : damage) pixels += long(r.width()) * r.height();
-        const long before = bench::allocations();
-        renderer->paint(*painter);
-        return bench::allocations() - before;
-    }
+    // Brings the strands to `now`, repaints and finds the boxes a window's put sends; returns the
+    // allocations of all that and adds the pixels it covered.
+    long frame(double now, long& pixels) { return test::countedFrame(*renderer, *painter, now, boxes, pixels); }
 };
 
-TEST(StrandRepaint, AWarmTwinkleFrameRepaintsWithoutAllocating) {
+TEST(StrandRepaint, AWarmTwinkleFrameDamagesAndRepaintsWithoutAllocating) {
     // Ten seconds: a few whole twinkles of every bulb (one lasts at most 6.4 s), so that the
     // pictures of a bulb at each level of its light the counted frames show are composed and
     // kept (BulbBody) before the count.

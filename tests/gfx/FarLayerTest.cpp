@@ -186,7 +186,7 @@ Drawn draw(const LayerPtr& root) {
     d.framed = QImage(size.width() + 2 * margin, size.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
     d.framed.fill(sentinel);
     for (double now : {0.0, 0.5}) {
-        const QRegion dirty = renderer.damage(now);
+        const QRegion dirty = renderer.damage(now).toQRegion();
         QPainter painter(&d.framed);
         painter.translate(margin, margin);
         renderer.paint(painter, dirty);

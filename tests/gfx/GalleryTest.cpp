@@ -222,7 +222,7 @@ TEST(Gallery, DamageOfAFrameShown) {
     r.paint(p);
     card->setPosition(card->position() + QPointF(12, -6));
     root->sublayers()[5]->setOpacity(0.7);
-    const QRegion d = r.damage(2);
+    const QRegion d = r.damage(2).toQRegion();
     r.paint(p);
     p.setPen(QPen(QColor(255, 0, 255), 2));
     p.setBrush(QColor(255, 0, 255, 40));
@@ -243,7 +243,7 @@ TEST(Gallery, SnowfallRepaintsAroundItsDots) {
     r.paint(p);
     QRegion d;
     for (int i = 1; i <= 3; ++i) {
-        d = r.damage(10 + i / 60.0);
+        d = r.damage(10 + i / 60.0).toQRegion();
         r.paint(p);
     }
     EXPECT_EQ(image, renderImage(*root, 2, 10 + 3 / 60.0));

@@ -31,7 +31,7 @@ struct Target {
         image.fill(Qt::transparent);
     }
     QRegion frame(double now) {
-        const QRegion d = renderer.damage(now);
+        const QRegion d = renderer.damage(now).toQRegion();
         QPainter p(&image);
         renderer.paint(p);
         return d;

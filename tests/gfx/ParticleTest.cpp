@@ -297,7 +297,7 @@ TEST(ParticleLayer, RepaintInPartsEqualsTheWhole) {
             if (frame == 40) holder->setMaskRects(std::vector<QRectF>{QRectF(0, 0, 130, 200), QRectF(170.5, 60.25, 100, 90)});
             if (frame == 80) snow->setOpacity(0.55);
             if (frame == 110) holder->setMaskRects(std::nullopt);
-            const QRegion damage = renderer.damage(now);
+            const QRegion damage = renderer.damage(now).toQRegion();
             if (frame % 2) {
                 renderer.paint(painter);
             } else {

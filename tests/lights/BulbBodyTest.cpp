@@ -139,7 +139,7 @@ TEST(BulbBody, AChangeOfLightRepaintsTheBodyWithTheNewLevel) {
     QImage window(renderer.size(), QImage::Format_ARGB32_Premultiplied);
     window.fill(Qt::transparent);
     auto frame = [&](double now) {
-        const QRegion damage = renderer.damage(now);
+        const QRegion damage = renderer.damage(now).toQRegion();
         QPainter p(&window);
         renderer.paint(p);
         return damage;

@@ -599,7 +599,7 @@ TEST(LumvineLayer, ABulbOrCordMovedLessThanAnEighthOfAPixelIsNotDrawnAgain) {
         Renderer renderer(root, c.scale);
         QImage image(renderer.size(), QImage::Format_ARGB32_Premultiplied);
         auto frame = [&](double now) {
-            const QRegion damage = renderer.damage(now);
+            const QRegion damage = renderer.damage(now).toQRegion();
             QPainter painter(&image);
             renderer.paint(painter);
             return damage;

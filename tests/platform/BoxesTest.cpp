@@ -3,6 +3,7 @@
 // of the change.
 #include "platform/x11/Boxes.h"
 
+#include <QRegion>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -28,7 +28,7 @@ namespace {
 
 } // namespace
 
-void coverBoxes(const QRegion& region, long long perBox, std::vector<QRect>& boxes) {
+void coverBoxes(std::span<const QRect> region, long long perBox, std::vector<QRect>& boxes) {
     boxes.clear();
     // A region's rectangles come down its rows (bands of equal rows, each left to right). A
     // rectangle joins the open box it adds least to, if that is less than perBox; else it opens

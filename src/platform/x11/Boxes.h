@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QRect>
-#include <QRegion>
 
+#include <span>
 #include <vector>
 
 namespace tw {
@@ -16,12 +16,13 @@ namespace tw {
 // one put a rectangle; 2048 joined them into ~47 boxes but with half again as many pixels.
 constexpr long long pixelsPerPut = 512;
 
-// Few boxes that hold every pixel of `region`, to send changed pixels in few pieces, where each
+// Few boxes that hold every pixel of `region` (a region's rectangles: disjoint, in bands of equal
+// rows from the top, each band left to right), to send changed pixels in few pieces, where each
 // piece costs about as much as `perBox` more pixels would. Two pieces become their bounding box
 // while that box holds fewer than `perBox` pixels beyond the two, so the boxes hold fewer than
 // `perBox` pixels more than the region for each piece saved. Boxes may overlap.
 // Runs every frame: a few steps a rectangle of the region, whatever its shape. Reuses `boxes`'
 // storage (cleared first); nothing is allocated once it has grown.
-void coverBoxes(const QRegion& region, long long perBox, std::vector<QRect>& boxes);
+void coverBoxes(std::span<const QRect> region, long long perBox, std::vector<QRect>& boxes);
 
 } // namespace tw

@@ -257,7 +257,7 @@ bool Overlay::readyToPut(std::uint32_t window) {
     return true;
 }
 
-bool Overlay::put(const QImage& picture, const QRegion& pixels) {
+bool Overlay::put(const QImage& picture, std::span<const QRect> pixels) {
     // A window cut to its shapes is exposed wherever its shapes grow, and repaints there anyway:
     // it keeps to repaints.
     xcb_connection_t* c = x11::connection();

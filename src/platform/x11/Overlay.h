@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QImage;
@@ -65,7 +66,8 @@ public:
     // makePicture made: the caller paints into that picture again only after this.
     void settle();
 
-    // Shows `pixels` (device pixels of the window) of `picture`, an ARGB32 premultiplied image
+    // Shows `pixels` (device pixels of the window: a region's rectangles, as coverBoxes takes
+    // them) of `picture`, an ARGB32 premultiplied image
     // of the whole window at its pixel ratio, by sending them straight to the window. Qt's
     // repaint would clear those pixels in a second window-sized buffer, have `paint` copy them
     // into it and send them from there. False when it cannot be done (not on X11, the window not
@@ -77,7 +79,7 @@ public:
     // reads it until settle()); any other picture goes through the socket. The changed pixels go
     // in a few boxes (platform/x11/Boxes.h), which hold unchanged pixels around them too: the
     // picture is to hold what the window shows everywhere, not only in `pixels`.
-    bool put(const QImage& picture, const QRegion& pixels);
+    bool put(const QImage& picture, std::span<const QRect> pixels);
     // Puts so far that went through shared memory.
     int sharedPuts() const { return sharedPuts_; }
     // Whether pictures may be made in shared memory and put from it (they may by default): for

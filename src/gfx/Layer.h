@@ -157,6 +157,34 @@ struct SlowPace {
         const int lag = std::abs(next - shown);
         return lag >= haloLevels || (haloBeat && lag >= glowLevels);
     }
+
+    // A steady glow that lights a long row of bulbs side by side (the Dock's bough) keeps a
+    // coarser pace still: at a glow beat a light is shown again only once it lags by `levels`
+    // levels, or when it has come to rest (it is at the level it had at the glow beat before:
+    // `beatLevel`), so that it never stays off what it should show; by `soon` levels it shows at
+    // once. The steady glow moves a glass by up to 15 levels a second, three a beat: waiting for
+    // a lag of `restingGlassLevels` still steps it by at most four or five levels, as on a chain,
+    // and drops about one step in five. It moves a halo by up to 20 levels a second, four a beat;
+    // waiting for `restingHaloLevels` steps it by 5 to 9 levels, about 1.7 times a second instead
+    // of 4.7, where a level of a halo's opacity moves the brightest pixel a viewer sees of it by
+    // at most 0.6 of a pixel's level: steps of at most 5.4 pixel levels, a few per cent of a
+    // faint, soft-edged glow, in a swell that takes 2.4 s each way, while the glass over it goes
+    // on stepping by its few levels at every beat: the eye follows the glass and reads the pair
+    // as one slow swell. (Halving the whole glow beat, glass included, was visible.) What shows
+    // at once, `restingGlassSoon` and `restingHaloSoon`, lies above the most the steady glow
+    // gathers between two beats on top of a lag that waited, so a steady bough is drawn only on
+    // the glow's beats however often frames come; a birth, a fade or a twinkle's swift middle
+    // moves by more and shows at once.
+    static constexpr int restingGlassLevels = 2;
+    static constexpr int restingGlassSoon = 6;
+    static constexpr int restingHaloLevels = 5;
+    static constexpr int restingHaloSoon = 10;
+    static bool restingDue(int shown, int next, int beatLevel, bool glowBeat, int levels, int soon) {
+        if (shown == next) return false;
+        if (shown < 0 || next < 0) return true;
+        const int lag = std::abs(next - shown);
+        return lag >= soon || (glowBeat && (lag >= levels || next == beatLevel));
+    }
 };
 
 class Layer;
@@ -270,6 +298,9 @@ public:
     // The same at a halo's pace (SlowPace::haloDue), given whether a beat of the glow's clock
     // and of the halos' falls in this frame.
     void setHaloOpacity(double o, bool glowBeat, bool haloBeat);
+    // The same at a resting glow's pace (SlowPace::restingDue): `beatLevel` is the visible level
+    // of the light as it was set at the glow beat before this frame's.
+    void setRestingOpacity(double o, bool glowBeat, int beatLevel, int levels, int soon);
     bool isHidden() const { return hidden_; }
     void setHidden(bool h);
     bool masksToBounds() const { return masksToBounds_; }

@@ -100,6 +100,10 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
     const double h = std::isnan(brightness) ? 0.2 : std::clamp(brightness, 0.2, 1.4);
     const double l = std::min(0.15 + h, 1.0);
     const double scale = bulbScale(chain.style);
+    // The bough's row of bulbs glows at a resting pace (SlowPace::restingDue), which needs each
+    // light's level at the glow beat before.
+    const bool resting = chain.kind.type() == LumvineKind::Case::bough;
+    if (resting) beatLevels_.resize(std::size_t(2 * count), -1);
     for (int i = 0; i < count; ++i) {
         const Bulb& bulb = chain.bulbs[std::size_t(i)];
         const double b = std::max(bulb.bright, 0.0);
@@ -107,8 +111,21 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
         // angle's in top-left screen space) of the sprite scaled up by its style.
         placeBulb(std::size_t(i), toLayer(QPointF(chain.x[std::size_t(bulb.p)], chain.y[std::size_t(bulb.p)]), screen, offset),
                   bulb.angle, scale, pixel, swayBeat || relaid);
-        lits[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.15) * l, 1.0), glowBeat, SlowPace::glowLevels);
-        halos[std::size_t(i)]->setHaloOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0), glowBeat, haloBeat);
+        const double glass = std::min(std::pow(b, 1.15) * l, 1.0);
+        const double halo = std::min(std::pow(b, 1.7) * h * 0.95, 1.0);
+        if (resting) {
+            int& glassAtBeat = beatLevels_[std::size_t(2 * i)];
+            int& haloAtBeat = beatLevels_[std::size_t(2 * i + 1)];
+            lits[std::size_t(i)]->setRestingOpacity(glass, glowBeat, glassAtBeat, SlowPace::restingGlassLevels, SlowPace::restingGlassSoon);
+            halos[std::size_t(i)]->setRestingOpacity(halo, glowBeat, haloAtBeat, SlowPace::restingHaloLevels, SlowPace::restingHaloSoon);
+            if (glowBeat) {
+                glassAtBeat = visibleLevel(glass);
+                haloAtBeat = visibleLevel(halo);
+            }
+        } else {
+            lits[std::size_t(i)]->setPacedOpacity(glass, glowBeat, SlowPace::glowLevels);
+            halos[std::size_t(i)]->setHaloOpacity(halo, glowBeat, haloBeat);
+        }
     }
 }
 

@@ -873,3 +873,80 @@ TEST(LumvineLayer, ACalmBoughRepaintsOnlyThePixelsItsGlowChanges) {
     EXPECT_LT(damaged / painted, whole * 3 / 4);
     EXPECT_EQ(window.image, renderImage(*root, 1, now));
 }
+
+TEST(LumvineLayer, ACalmBoughsLightsStepByAFewLevelsAFewTimesASecondAndCatchUpAtRest) {
+    // The bough of a panel across a 1920 x 1080 display, glowing as the steady rhythm does and
+    // drawn 30 times a second for ten seconds: its lights wait for the glow's beats and there for
+    // a lag of a few levels, so each halo shows a new light about twice a second (not at every
+    // beat), each glass a little less than at every beat, neither ever by a step larger than the
+    // resting pace allows; then the glow stops and within two beats every light is shown as it
+    // is, and after that nothing is painted. The picture, repainted only where damaged, stays the one
+    // a whole repaint gives.
+    const ScreenInfo s = display(QRectF(0, 0, 1920, 1080), 1);
+    auto root = overlayRoot(s);
+    LumvineLayer layer(*root);
+    Lumvine chain = boughChain(DockEdge::bottom, QSizeF(1935, 55), QPointF(-7.5, 1032.5));
+    Window window(root);
+    double now = 5, amplitude = 0.04;
+    auto draw = [&] {
+        chain.step(chain.origin, 1.0 / 30, now, 0.4, false);
+        for (Bulb& b : chain.bulbs) b.bright = 0.95 + amplitude * std::sin(1.3 * now + b.phase);
+        Transaction t;
+        layer.render(chain, s, Palette::classic, 1, now);
+    };
+    for (int frame = 0; frame < 30; ++frame, now += 1.0 / 30) draw();
+    window.frame(now);
+    const std::size_t count = layer.halos.size();
+    ASSERT_GT(count, 20u);
+    auto held = [&](const Layer& l) { return visibleLevel(l.presentedOpacity(now)); };
+    std::vector<int> halos(count), lits(count);
+    for (std::size_t i = 0; i < count; ++i) halos[i] = held(*layer.halos[i]), lits[i] = held(*layer.lits[i]);
+
+    const double seconds = 10;
+    int haloShows = 0, glassShows = 0, haloStep = 0, glassStep = 0, haloLag = 0, offBeat = 0;
+    for (int frame = 0; frame < int(seconds * 30); ++frame) {
+        const double previous = now;
+        now += 1.0 / 30;
+        draw();
+        offBeat += !window.frame(now).isEmpty() && !SlowPace::beat(previous, now, SlowPace::glowBeats);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int halo = held(*layer.halos[i]), glass = held(*layer.lits[i]);
+            haloShows += halo != halos[i];
+            glassShows += glass != lits[i];
+            haloStep = std::max(haloStep, std::abs(halo - halos[i]));
+            glassStep = std::max(glassStep, std::abs(glass - lits[i]));
+            haloLag = std::max(haloLag, std::abs(visibleLevel(layer.halos[i]->opacity()) - halo));
+            halos[i] = halo, lits[i] = glass;
+        }
+    }
+    const double perSecond = count * seconds;
+    EXPECT_LT(haloShows / perSecond, 2.5);
+    EXPECT_GT(haloShows / perSecond, 1.0);
+    EXPECT_LT(glassShows / perSecond, 0.85 * SlowPace::glowBeats);
+    // Never as much as what shows at once: every step fell on a beat.
+    EXPECT_LT(haloStep, SlowPace::restingHaloSoon);
+    EXPECT_LT(glassStep, SlowPace::restingGlassSoon);
+    EXPECT_LT(haloLag, SlowPace::restingHaloSoon);
+    EXPECT_EQ(offBeat, 0);
+    EXPECT_EQ(window.image, renderImage(*root, 1, now));
+
+    amplitude = 0;
+    for (int frame = 0; frame < int(2 * 30 / SlowPace::glowBeats) + 1; ++frame) {
+        now += 1.0 / 30;
+        draw();
+        window.frame(now);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(held(*layer.halos[i]), visibleLevel(layer.halos[i]->opacity())) << "halo " << i;
+        EXPECT_EQ(held(*layer.lits[i]), visibleLevel(layer.lits[i]->opacity())) << "glass " << i;
+    }
+    EXPECT_EQ(window.image, renderImage(*root, 1, now));
+    // Nothing left to show: a second of frames paints nothing.
+    int painted = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        now += 1.0 / 30;
+        draw();
+        painted += !window.frame(now).isEmpty();
+    }
+    EXPECT_EQ(painted, 0);
+}

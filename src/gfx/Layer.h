@@ -159,26 +159,33 @@ struct SlowPace {
     }
 
     // A steady glow that lights a long row of bulbs side by side (the Dock's bough) keeps a
-    // coarser pace still: at a glow beat a light is shown again only once it lags by `levels`
-    // levels, or when it has come to rest (it is at the level it had at the glow beat before:
-    // `beatLevel`), so that it never stays off what it should show; by `soon` levels it shows at
-    // once. The steady glow moves a glass by up to 15 levels a second, three a beat: waiting for
-    // a lag of `restingGlassLevels` still steps it by at most four or five levels, as on a chain,
-    // and drops about one step in five. It moves a halo by up to 20 levels a second, four a beat;
-    // waiting for `restingHaloLevels` steps it by 5 to 9 levels, about 1.7 times a second instead
-    // of 4.7, where a level of a halo's opacity moves the brightest pixel a viewer sees of it by
-    // at most 0.6 of a pixel's level: steps of at most 5.4 pixel levels, a few per cent of a
-    // faint, soft-edged glow, in a swell that takes 2.4 s each way, while the glass over it goes
-    // on stepping by its few levels at every beat: the eye follows the glass and reads the pair
-    // as one slow swell. (Halving the whole glow beat, glass included, was visible.) What shows
-    // at once, `restingGlassSoon` and `restingHaloSoon`, lies above the most the steady glow
-    // gathers between two beats on top of a lag that waited, so a steady bough is drawn only on
-    // the glow's beats however often frames come; a birth, a fade or a twinkle's swift middle
-    // moves by more and shows at once.
+    // coarser pace still. There a glow beat repainted nearly every halo, and the halos side by
+    // side overlap into one strip as wide as the row: the pace that costs least repaints them
+    // all together, and fewer times. So the halos wait for a clock of their own,
+    // `restingHaloBeats` a second (every other glow beat), and show at once only from
+    // `restingHaloSoon` levels. The steady glow moves a halo by up to 20 levels a second: at this
+    // beat it steps by up to 9 levels, where a level of a halo's opacity moves the brightest
+    // pixel a viewer sees of it (beside the glass, which covers its core) by at most 0.6 of a
+    // pixel's level: steps of at most 5.4 pixel levels, a few per cent of a faint, soft-edged
+    // glow, 2.5 times a second, in a swell that takes 2.4 s each way. The glass over it goes on
+    // stepping at every glow beat by its four levels at most, and the eye, which follows the
+    // glass, reads the pair as one slow swell. (Halving the glass's pace too was visible.)
+    //
+    // The glass waits at a glow beat until it lags by `restingGlassLevels`, or until its light
+    // has come to rest (it is at the level it had at the glow beat before: `beatLevel`), so
+    // that it never stays off what it should show; from `restingGlassSoon` it shows at once.
+    // The steady glow moves it by up to 15 levels a second, three a beat, so it still steps by
+    // four levels at most, and one beat in five has no step for it.
+    //
+    // Neither soon threshold is reached by the steady glow between two of its beats, so a steady
+    // bough is drawn only on the glow's beats however often frames come; a birth, a fade or a
+    // twinkle's swift middle moves by more and shows at once.
+    static constexpr double restingHaloBeats = glowBeats / 2;
+    static constexpr int restingHaloSoon = 10;
     static constexpr int restingGlassLevels = 2;
     static constexpr int restingGlassSoon = 6;
-    static constexpr int restingHaloLevels = 5;
-    static constexpr int restingHaloSoon = 10;
+    // Whether a light shown at level `shown` is shown again at `next` in this frame at the
+    // resting pace, given whether a glow beat falls in it.
     static bool restingDue(int shown, int next, int beatLevel, bool glowBeat, int levels, int soon) {
         if (shown == next) return false;
         if (shown < 0 || next < 0) return true;

@@ -73,6 +73,7 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
     const bool swayBeat = SlowPace::beat(renderedAt_, now, SlowPace::swayBeats);
     const bool glowBeat = SlowPace::beat(renderedAt_, now, SlowPace::glowBeats);
     const bool haloBeat = SlowPace::beat(renderedAt_, now, SlowPace::haloBeats);
+    const bool restingHaloBeat = SlowPace::beat(renderedAt_, now, SlowPace::restingHaloBeats);
     renderedAt_ = now;
 
     // The cord is laid again only when some rope point moved by what shows (the bulbs' rule,
@@ -101,9 +102,9 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
     const double l = std::min(0.15 + h, 1.0);
     const double scale = bulbScale(chain.style);
     // The bough's row of bulbs glows at a resting pace (SlowPace::restingDue), which needs each
-    // light's level at the glow beat before.
+    // glass's level at the glow beat before.
     const bool resting = chain.kind.type() == LumvineKind::Case::bough;
-    if (resting) beatLevels_.resize(std::size_t(2 * count), -1);
+    if (resting) beatLevels_.resize(std::size_t(count), -1);
     for (int i = 0; i < count; ++i) {
         const Bulb& bulb = chain.bulbs[std::size_t(i)];
         const double b = std::max(bulb.bright, 0.0);
@@ -114,14 +115,10 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
         const double glass = std::min(std::pow(b, 1.15) * l, 1.0);
         const double halo = std::min(std::pow(b, 1.7) * h * 0.95, 1.0);
         if (resting) {
-            int& glassAtBeat = beatLevels_[std::size_t(2 * i)];
-            int& haloAtBeat = beatLevels_[std::size_t(2 * i + 1)];
+            int& glassAtBeat = beatLevels_[std::size_t(i)];
             lits[std::size_t(i)]->setRestingOpacity(glass, glowBeat, glassAtBeat, SlowPace::restingGlassLevels, SlowPace::restingGlassSoon);
-            halos[std::size_t(i)]->setRestingOpacity(halo, glowBeat, haloAtBeat, SlowPace::restingHaloLevels, SlowPace::restingHaloSoon);
-            if (glowBeat) {
-                glassAtBeat = visibleLevel(glass);
-                haloAtBeat = visibleLevel(halo);
-            }
+            if (glowBeat) glassAtBeat = visibleLevel(glass);
+            halos[std::size_t(i)]->setPacedOpacity(halo, restingHaloBeat, SlowPace::restingHaloSoon);
         } else {
             lits[std::size_t(i)]->setPacedOpacity(glass, glowBeat, SlowPace::glowLevels);
             halos[std::size_t(i)]->setHaloOpacity(halo, glowBeat, haloBeat);

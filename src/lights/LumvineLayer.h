@@ -116,8 +116,7 @@ private:
     std::vector<double> cordX_, cordY_;
     // The media time of the last render, for the beats of the slow pace.
     double renderedAt_ = -1;
-    // A bough's lights as they were at the last glow beat: glass and halo, two a bulb (visible
-    // levels).
+    // A bough's glass lights as they were at the last glow beat (visible levels).
     std::vector<int> beatLevels_;
     std::vector<std::vector<int>> cordChains_;
     QRectF cordQuartz_;

@@ -874,14 +874,13 @@ TEST(LumvineLayer, ACalmBoughRepaintsOnlyThePixelsItsGlowChanges) {
     EXPECT_EQ(window.image, renderImage(*root, 1, now));
 }
 
-TEST(LumvineLayer, ACalmBoughsLightsStepByAFewLevelsAFewTimesASecondAndCatchUpAtRest) {
+TEST(LumvineLayer, ACalmBoughsHalosStepTogetherAtHalfTheGlowsPaceAndItsLightsCatchUpAtRest) {
     // The bough of a panel across a 1920 x 1080 display, glowing as the steady rhythm does and
-    // drawn 30 times a second for ten seconds: its lights wait for the glow's beats and there for
-    // a lag of a few levels, so each halo shows a new light about twice a second (not at every
-    // beat), each glass a little less than at every beat, neither ever by a step larger than the
-    // resting pace allows; then the glow stops and within two beats every light is shown as it
-    // is, and after that nothing is painted. The picture, repainted only where damaged, stays the one
-    // a whole repaint gives.
+    // drawn 30 times a second for ten seconds: its halos show a new light only on the beats of
+    // their own clock, half the glow's, its glass only on the glow's beats and there only once it
+    // lags by a few levels, neither ever by a step as large as what shows at once; then the glow
+    // stops, within two beats every light is shown as it is, and after that nothing is painted.
+    // The picture, repainted only where damaged, stays the one a whole repaint gives.
     const ScreenInfo s = display(QRectF(0, 0, 1920, 1080), 1);
     auto root = overlayRoot(s);
     LumvineLayer layer(*root);
@@ -903,35 +902,37 @@ TEST(LumvineLayer, ACalmBoughsLightsStepByAFewLevelsAFewTimesASecondAndCatchUpAt
     for (std::size_t i = 0; i < count; ++i) halos[i] = held(*layer.halos[i]), lits[i] = held(*layer.lits[i]);
 
     const double seconds = 10;
-    int haloShows = 0, glassShows = 0, haloStep = 0, glassStep = 0, haloLag = 0, offBeat = 0;
+    int haloShows = 0, glassShows = 0, haloStep = 0, glassStep = 0, haloOffBeat = 0, glassOffBeat = 0;
     for (int frame = 0; frame < int(seconds * 30); ++frame) {
         const double previous = now;
         now += 1.0 / 30;
         draw();
-        offBeat += !window.frame(now).isEmpty() && !SlowPace::beat(previous, now, SlowPace::glowBeats);
+        window.frame(now);
+        const bool haloBeat = SlowPace::beat(previous, now, SlowPace::restingHaloBeats);
+        const bool glowBeat = SlowPace::beat(previous, now, SlowPace::glowBeats);
         for (std::size_t i = 0; i < count; ++i) {
             const int halo = held(*layer.halos[i]), glass = held(*layer.lits[i]);
             haloShows += halo != halos[i];
             glassShows += glass != lits[i];
+            haloOffBeat += halo != halos[i] && !haloBeat;
+            glassOffBeat += glass != lits[i] && !glowBeat;
             haloStep = std::max(haloStep, std::abs(halo - halos[i]));
             glassStep = std::max(glassStep, std::abs(glass - lits[i]));
-            haloLag = std::max(haloLag, std::abs(visibleLevel(layer.halos[i]->opacity()) - halo));
             halos[i] = halo, lits[i] = glass;
         }
     }
     const double perSecond = count * seconds;
-    EXPECT_LT(haloShows / perSecond, 2.5);
+    EXPECT_EQ(haloOffBeat, 0) << "of " << haloShows;
+    EXPECT_EQ(glassOffBeat, 0) << "of " << glassShows;
+    EXPECT_LE(haloShows / perSecond, SlowPace::restingHaloBeats);
     EXPECT_GT(haloShows / perSecond, 1.0);
     EXPECT_LT(glassShows / perSecond, 0.85 * SlowPace::glowBeats);
-    // Never as much as what shows at once: every step fell on a beat.
     EXPECT_LT(haloStep, SlowPace::restingHaloSoon);
     EXPECT_LT(glassStep, SlowPace::restingGlassSoon);
-    EXPECT_LT(haloLag, SlowPace::restingHaloSoon);
-    EXPECT_EQ(offBeat, 0);
     EXPECT_EQ(window.image, renderImage(*root, 1, now));
 
     amplitude = 0;
-    for (int frame = 0; frame < int(2 * 30 / SlowPace::glowBeats) + 1; ++frame) {
+    for (int frame = 0; frame < int(2 * 30 / SlowPace::restingHaloBeats) + 1; ++frame) {
         now += 1.0 / 30;
         draw();
         window.frame(now);

@@ -820,17 +820,26 @@ TEST(LumvineLayer, ABoughChainThatBecomesAPlainDockChainLosesBothBoughLayers) {
     EXPECT_EQ(layer.container->sublayers()[2], layer.boughFront);
 }
 
+namespace {
+// The bough of a panel across a 1920 x 1080 display at scale 1, its layers in an overlay root
+// repainted where damaged.
+struct BoughScene {
+    ScreenInfo screen = display(QRectF(0, 0, 1920, 1080), 1);
+    LayerPtr root = overlayRoot(screen);
+    LumvineLayer layer{*root};
+    Lumvine chain = boughChain(DockEdge::bottom, QSizeF(1935, 55), QPointF(-7.5, 1032.5));
+    Window window{root};
+};
+} // namespace
+
 TEST(LumvineLayer, ACalmBoughRepaintsOnlyThePixelsItsGlowChanges) {
     // The bough of a panel across a 1920 x 1080 display, stepped as the engine steps it and
     // glowing as the steady rhythm does, drawn 60 times a second for four seconds: its halos, like
     // a window chain's, repaint on a glow beat only the pixels their new light changes, never
     // their whole pictures (a step of a level or two leaves a halo's faint rim as it was), and
     // the picture stays the one a whole repaint gives.
-    const ScreenInfo s = display(QRectF(0, 0, 1920, 1080), 1);
-    auto root = overlayRoot(s);
-    LumvineLayer layer(*root);
-    Lumvine chain = boughChain(DockEdge::bottom, QSizeF(1935, 55), QPointF(-7.5, 1032.5));
-    Window window(root);
+    BoughScene scene;
+    auto& [s, root, layer, chain, window] = scene;
     double now = 5;
     auto draw = [&] {
         chain.step(chain.origin, 1.0 / 60, now, 0.4, false);
@@ -881,11 +890,8 @@ TEST(LumvineLayer, ACalmBoughsHalosStepTogetherAtHalfTheGlowsPaceAndItsLightsCat
     // lags by a few levels, neither ever by a step as large as what shows at once; then the glow
     // stops, within two beats every light is shown as it is, and after that nothing is painted.
     // The picture, repainted only where damaged, stays the one a whole repaint gives.
-    const ScreenInfo s = display(QRectF(0, 0, 1920, 1080), 1);
-    auto root = overlayRoot(s);
-    LumvineLayer layer(*root);
-    Lumvine chain = boughChain(DockEdge::bottom, QSizeF(1935, 55), QPointF(-7.5, 1032.5));
-    Window window(root);
+    BoughScene scene;
+    auto& [s, root, layer, chain, window] = scene;
     double now = 5, amplitude = 0.04;
     auto draw = [&] {
         chain.step(chain.origin, 1.0 / 30, now, 0.4, false);

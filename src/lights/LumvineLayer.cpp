@@ -101,9 +101,10 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
     const double h = std::isnan(brightness) ? 0.2 : std::clamp(brightness, 0.2, 1.4);
     const double l = std::min(0.15 + h, 1.0);
     const double scale = bulbScale(chain.style);
-    // The bough's row of bulbs glows at a resting pace (SlowPace::restingDue), which needs each
-    // glass's level at the glow beat before.
-    const bool resting = chain.kind.type() == LumvineKind::Case::bough;
+    // The bough's row of bulbs glowing steadily keeps a resting pace (SlowPace::restingDue),
+    // which needs each glass's level at the glow beat before. (A twinkle's halos move too fast
+    // for it: they keep the halos' pace.)
+    const bool resting = steadyGlow && chain.kind.type() == LumvineKind::Case::bough;
     if (resting) beatLevels_.resize(std::size_t(count), -1);
     for (int i = 0; i < count; ++i) {
         const Bulb& bulb = chain.bulbs[std::size_t(i)];

@@ -73,6 +73,9 @@ public:
     // holders, halos, bases, lits: the bulbs (BulbHolders).
     // The visible rectangles of the current mask; none when unmasked.
     std::optional<std::vector<QRectF>> maskRects;
+    // Whether the chain's lights follow the steady rhythm's slow glow: a bough's then keep the
+    // resting pace (SlowPace::restingDue), any other's the glow's.
+    bool steadyGlow = false;
     // The bough's two images; made when a bough chain is first drawn, dropped (null) when the
     // chain is drawn as any other kind.
     LayerPtr boughBack;

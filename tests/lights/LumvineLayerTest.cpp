@@ -892,6 +892,7 @@ TEST(LumvineLayer, ACalmBoughsHalosStepTogetherAtHalfTheGlowsPaceAndItsLightsCat
     // The picture, repainted only where damaged, stays the one a whole repaint gives.
     BoughScene scene;
     auto& [s, root, layer, chain, window] = scene;
+    layer.steadyGlow = true;
     double now = 5, amplitude = 0.04;
     auto draw = [&] {
         chain.step(chain.origin, 1.0 / 30, now, 0.4, false);

@@ -140,6 +140,7 @@ void Engine::drawDock(const std::optional<DockLayout>& layout, bool lights, std:
             dockLayer->container->setZPosition(dockZ);
         }
         dockLayer->container->setFrame(root.bounds());
+        dockLayer->steadyGlow = p.rhythm() == Rhythm::steady;
 
         Transaction t;
         dockLayer->render(c, layout->screen, p.palette(), p.brightness(), now, layout->offset);

@@ -84,6 +84,10 @@ void Layer::setHaloOpacity(double o, bool glowBeat, bool haloBeat) {
     showOpacity(o, SlowPace::haloDue(visibleLevel(shownOpacity_), visibleLevel(o), glowBeat, haloBeat));
 }
 
+void Layer::setRestingOpacity(double o, bool glowBeat, int beatLevel, int levels, int soon) {
+    showOpacity(o, SlowPace::restingDue(visibleLevel(shownOpacity_), visibleLevel(o), beatLevel, glowBeat, levels, soon));
+}
+
 void Layer::showOpacity(double o, bool now) {
     opacity_ = o;
     if (!now) return;

@@ -157,6 +157,41 @@ struct SlowPace {
         const int lag = std::abs(next - shown);
         return lag >= haloLevels || (haloBeat && lag >= glowLevels);
     }
+
+    // A steady glow that lights a long row of bulbs side by side (the Dock's bough) keeps a
+    // coarser pace still. There a glow beat repainted nearly every halo, and the halos side by
+    // side overlap into one strip as wide as the row: the pace that costs least repaints them
+    // all together, and fewer times. So the halos wait for a clock of their own,
+    // `restingHaloBeats` a second (every other glow beat), and show at once only from
+    // `restingHaloSoon` levels. The steady glow moves a halo by up to 20 levels a second: at this
+    // beat it steps by up to 9 levels, where a level of a halo's opacity moves the brightest
+    // pixel a viewer sees of it (beside the glass, which covers its core) by at most 0.6 of a
+    // pixel's level: steps of at most 5.4 pixel levels, a few per cent of a faint, soft-edged
+    // glow, 2.5 times a second, in a swell that takes 2.4 s each way. The glass over it goes on
+    // stepping at every glow beat by its four levels at most, and the eye, which follows the
+    // glass, reads the pair as one slow swell. (Halving the glass's pace too was visible.)
+    //
+    // The glass waits at a glow beat until it lags by `restingGlassLevels`, or until its light
+    // has come to rest (it is at the level it had at the glow beat before: `beatLevel`), so
+    // that it never stays off what it should show; from `restingGlassSoon` it shows at once.
+    // The steady glow moves it by up to 15 levels a second, three a beat, so it still steps by
+    // four levels at most, and one beat in five has no step for it.
+    //
+    // Neither soon threshold is reached by the steady glow between two of its beats, so a steady
+    // bough is drawn only on the glow's beats however often frames come; a birth, a fade or a
+    // twinkle's swift middle moves by more and shows at once.
+    static constexpr double restingHaloBeats = glowBeats / 2;
+    static constexpr int restingHaloSoon = 10;
+    static constexpr int restingGlassLevels = 2;
+    static constexpr int restingGlassSoon = 6;
+    // Whether a light shown at level `shown` is shown again at `next` in this frame at the
+    // resting pace, given whether a glow beat falls in it.
+    static bool restingDue(int shown, int next, int beatLevel, bool glowBeat, int levels, int soon) {
+        if (shown == next) return false;
+        if (shown < 0 || next < 0) return true;
+        const int lag = std::abs(next - shown);
+        return lag >= soon || (glowBeat && (lag >= levels || next == beatLevel));
+    }
 };
 
 class Layer;
@@ -270,6 +305,9 @@ public:
     // The same at a halo's pace (SlowPace::haloDue), given whether a beat of the glow's clock
     // and of the halos' falls in this frame.
     void setHaloOpacity(double o, bool glowBeat, bool haloBeat);
+    // The same at a resting glow's pace (SlowPace::restingDue): `beatLevel` is the visible level
+    // of the light as it was set at the glow beat before this frame's.
+    void setRestingOpacity(double o, bool glowBeat, int beatLevel, int levels, int soon);
     bool isHidden() const { return hidden_; }
     void setHidden(bool h);
     bool masksToBounds() const { return masksToBounds_; }

@@ -301,8 +301,15 @@ Art art(const DockShape& shape, const RGB& ribbon, double scale) {
 
     const QSizeF size(shape.length + 2 * endMargin, 25 - shape.bottom);
     const Outline outline{shape};
-    Art made{back(outline, size, scale), front(outline, ribbon, size, scale), size,
-             QPointF(endMargin / size.width(), 1 - topMargin / size.height())};
+    QImage backImage = back(outline, size, scale);
+    QImage frontImage = front(outline, ribbon, size, scale);
+    // The images take whole pixels (the drawing from their top-left corner, a part of a pixel
+    // of nothing more at the right and the bottom): shown at exactly that size they are copied
+    // pixel for pixel, where a size of a fraction of a pixel less would have every repaint
+    // of the bough resample them.
+    const QSizeF whole(backImage.width() / scale, backImage.height() / scale);
+    Art made{std::move(backImage), std::move(frontImage), whole,
+             QPointF(endMargin / whole.width(), 1 - topMargin / whole.height())};
     stored = {key, made};
     return made;
 }

@@ -19,7 +19,8 @@ struct Art {
     QImage back;
     QImage front;
     // In points: the shape's length plus 22 pt at each end, and from 14 pt above the Dock's top
-    // edge to 10 pt below the outline's lowest point.
+    // edge to 10 pt below the outline's lowest point, each rounded up to whole pixels (the
+    // images' size at the scale they were drawn for).
     QSizeF size;
     // Where the Dock rectangle's corner lies in the images, as a unit point measured from the
     // bottom left (the layer anchor convention).

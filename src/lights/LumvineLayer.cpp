@@ -73,6 +73,7 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
     const bool swayBeat = SlowPace::beat(renderedAt_, now, SlowPace::swayBeats);
     const bool glowBeat = SlowPace::beat(renderedAt_, now, SlowPace::glowBeats);
     const bool haloBeat = SlowPace::beat(renderedAt_, now, SlowPace::haloBeats);
+    const bool restingHaloBeat = SlowPace::beat(renderedAt_, now, SlowPace::restingHaloBeats);
     renderedAt_ = now;
 
     // The cord is laid again only when some rope point moved by what shows (the bulbs' rule,
@@ -100,6 +101,11 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
     const double h = std::isnan(brightness) ? 0.2 : std::clamp(brightness, 0.2, 1.4);
     const double l = std::min(0.15 + h, 1.0);
     const double scale = bulbScale(chain.style);
+    // The bough's row of bulbs glowing steadily keeps a resting pace (SlowPace::restingDue),
+    // which needs each glass's level at the glow beat before. (A twinkle's halos move too fast
+    // for it: they keep the halos' pace.)
+    const bool resting = steadyGlow && chain.kind.type() == LumvineKind::Case::bough;
+    if (resting) beatLevels_.resize(std::size_t(count), -1);
     for (int i = 0; i < count; ++i) {
         const Bulb& bulb = chain.bulbs[std::size_t(i)];
         const double b = std::max(bulb.bright, 0.0);
@@ -107,8 +113,17 @@ void LumvineLayer::render(const Lumvine& chain, const ScreenInfo& screen, Palett
         // angle's in top-left screen space) of the sprite scaled up by its style.
         placeBulb(std::size_t(i), toLayer(QPointF(chain.x[std::size_t(bulb.p)], chain.y[std::size_t(bulb.p)]), screen, offset),
                   bulb.angle, scale, pixel, swayBeat || relaid);
-        lits[std::size_t(i)]->setPacedOpacity(std::min(std::pow(b, 1.15) * l, 1.0), glowBeat, SlowPace::glowLevels);
-        halos[std::size_t(i)]->setHaloOpacity(std::min(std::pow(b, 1.7) * h * 0.95, 1.0), glowBeat, haloBeat);
+        const double glass = std::min(std::pow(b, 1.15) * l, 1.0);
+        const double halo = std::min(std::pow(b, 1.7) * h * 0.95, 1.0);
+        if (resting) {
+            int& glassAtBeat = beatLevels_[std::size_t(i)];
+            lits[std::size_t(i)]->setRestingOpacity(glass, glowBeat, glassAtBeat, SlowPace::restingGlassLevels, SlowPace::restingGlassSoon);
+            if (glowBeat) glassAtBeat = visibleLevel(glass);
+            halos[std::size_t(i)]->setPacedOpacity(halo, restingHaloBeat, SlowPace::restingHaloSoon);
+        } else {
+            lits[std::size_t(i)]->setPacedOpacity(glass, glowBeat, SlowPace::glowLevels);
+            halos[std::size_t(i)]->setHaloOpacity(halo, glowBeat, haloBeat);
+        }
     }
 }
 

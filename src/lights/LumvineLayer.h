@@ -73,6 +73,9 @@ public:
     // holders, halos, bases, lits: the bulbs (BulbHolders).
     // The visible rectangles of the current mask; none when unmasked.
     std::optional<std::vector<QRectF>> maskRects;
+    // Whether the chain's lights follow the steady rhythm's slow glow: a bough's then keep the
+    // resting pace (SlowPace::restingDue), any other's the glow's.
+    bool steadyGlow = false;
     // The bough's two images; made when a bough chain is first drawn, dropped (null) when the
     // chain is drawn as any other kind.
     LayerPtr boughBack;
@@ -116,6 +119,8 @@ private:
     std::vector<double> cordX_, cordY_;
     // The media time of the last render, for the beats of the slow pace.
     double renderedAt_ = -1;
+    // A bough's glass lights as they were at the last glow beat (visible levels).
+    std::vector<int> beatLevels_;
     std::vector<std::vector<int>> cordChains_;
     QRectF cordQuartz_;
     QPointF cordOffset_;

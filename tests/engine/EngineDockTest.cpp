@@ -525,6 +525,8 @@ TEST_F(DockTest, TheCalmBoughWaitsForTheBeatsUnlessThePointerMovesNearEnoughToFl
     startAndSettle();
     ASSERT_TRUE(engine->dockLumvine);
     EXPECT_EQ(rate(), SlowPace::glowBeats);
+    ASSERT_TRUE(engine->dockLayer);
+    EXPECT_TRUE(engine->dockLayer->steadyGlow) << "the steady glow's bough keeps the resting pace";
     const Lumvine& c = chain();
     const QPointF near(c.x[std::size_t(c.bulbs[0].p)], c.y[std::size_t(c.bulbs[0].p)] - 60);
     const QPointF far(100, 100);

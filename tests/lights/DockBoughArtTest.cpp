@@ -50,16 +50,22 @@ TEST(DockBoughArt, ImagesCoverTheDockWithRoomAroundIt) {
         {{600, 66}, DockEdge::bottom, 2, {644, 77}, {1288, 154}},
         {{70, 500}, DockEdge::left, 1.5, {544, 81}, {816, 122}}, // 81 × 1.5 = 121.5 rounds up
         {{20, 300}, DockEdge::right, 1, {344, 34}, {344, 34}},    // shallow: bottom = -9
+        {{1932, 31.5}, DockEdge::bottom, 1, {1976, 42.5}, {1976, 43}}, // depth of half a point
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dock.width() << "x" << c.dock.height() << " @" << c.scale);
         const DockBough::Art a = DockBough::art(DockShape(c.dock, c.edge), classicRibbon, c.scale);
-        EXPECT_EQ(a.size, c.points);
         EXPECT_EQ(a.back.size(), c.pixels);
         EXPECT_EQ(a.front.size(), c.pixels);
         EXPECT_EQ(a.back.format(), QImage::Format_ARGB32_Premultiplied);
-        EXPECT_DOUBLE_EQ(a.anchor.x(), 22 / c.points.width());
-        EXPECT_DOUBLE_EQ(a.anchor.y(), 1 - 15 / c.points.height());
+        // Shown pixel for pixel: the drawn size rounded up to whole pixels, the Dock's corner
+        // still 22 points from the left and 15 from the top.
+        const QSizeF shown(c.pixels.width() / c.scale, c.pixels.height() / c.scale);
+        EXPECT_DOUBLE_EQ(a.size.width(), shown.width());
+        EXPECT_DOUBLE_EQ(a.size.height(), shown.height());
+        EXPECT_LT(shown.height() - c.points.height(), 1 / c.scale);
+        EXPECT_DOUBLE_EQ(a.anchor.x(), 22 / shown.width());
+        EXPECT_DOUBLE_EQ(a.anchor.y(), 1 - 15 / shown.height());
     }
 }
 

@@ -820,17 +820,26 @@ TEST(LumvineLayer, ABoughChainThatBecomesAPlainDockChainLosesBothBoughLayers) {
     EXPECT_EQ(layer.container->sublayers()[2], layer.boughFront);
 }
 
+namespace {
+// The bough of a panel across a 1920 x 1080 display at scale 1, its layers in an overlay root
+// repainted where damaged.
+struct BoughScene {
+    ScreenInfo screen = display(QRectF(0, 0, 1920, 1080), 1);
+    LayerPtr root = overlayRoot(screen);
+    LumvineLayer layer{*root};
+    Lumvine chain = boughChain(DockEdge::bottom, QSizeF(1935, 55), QPointF(-7.5, 1032.5));
+    Window window{root};
+};
+} // namespace
+
 TEST(LumvineLayer, ACalmBoughRepaintsOnlyThePixelsItsGlowChanges) {
     // The bough of a panel across a 1920 x 1080 display, stepped as the engine steps it and
     // glowing as the steady rhythm does, drawn 60 times a second for four seconds: its halos, like
     // a window chain's, repaint on a glow beat only the pixels their new light changes, never
     // their whole pictures (a step of a level or two leaves a halo's faint rim as it was), and
     // the picture stays the one a whole repaint gives.
-    const ScreenInfo s = display(QRectF(0, 0, 1920, 1080), 1);
-    auto root = overlayRoot(s);
-    LumvineLayer layer(*root);
-    Lumvine chain = boughChain(DockEdge::bottom, QSizeF(1935, 55), QPointF(-7.5, 1032.5));
-    Window window(root);
+    BoughScene scene;
+    auto& [s, root, layer, chain, window] = scene;
     double now = 5;
     auto draw = [&] {
         chain.step(chain.origin, 1.0 / 60, now, 0.4, false);
@@ -872,4 +881,80 @@ TEST(LumvineLayer, ACalmBoughRepaintsOnlyThePixelsItsGlowChanges) {
     // inside it); all of it and more when the halos are repainted whole.
     EXPECT_LT(damaged / painted, whole * 3 / 4);
     EXPECT_EQ(window.image, renderImage(*root, 1, now));
+}
+
+TEST(LumvineLayer, ACalmBoughsHalosStepTogetherAtHalfTheGlowsPaceAndItsLightsCatchUpAtRest) {
+    // The bough of a panel across a 1920 x 1080 display, glowing as the steady rhythm does and
+    // drawn 30 times a second for ten seconds: its halos show a new light only on the beats of
+    // their own clock, half the glow's, its glass only on the glow's beats and there only once it
+    // lags by a few levels, neither ever by a step as large as what shows at once; then the glow
+    // stops, within two beats every light is shown as it is, and after that nothing is painted.
+    // The picture, repainted only where damaged, stays the one a whole repaint gives.
+    BoughScene scene;
+    auto& [s, root, layer, chain, window] = scene;
+    layer.steadyGlow = true;
+    double now = 5, amplitude = 0.04;
+    auto draw = [&] {
+        chain.step(chain.origin, 1.0 / 30, now, 0.4, false);
+        for (Bulb& b : chain.bulbs) b.bright = 0.95 + amplitude * std::sin(1.3 * now + b.phase);
+        Transaction t;
+        layer.render(chain, s, Palette::classic, 1, now);
+    };
+    for (int frame = 0; frame < 30; ++frame, now += 1.0 / 30) draw();
+    window.frame(now);
+    const std::size_t count = layer.halos.size();
+    ASSERT_GT(count, 20u);
+    auto held = [&](const Layer& l) { return visibleLevel(l.presentedOpacity(now)); };
+    std::vector<int> halos(count), lits(count);
+    for (std::size_t i = 0; i < count; ++i) halos[i] = held(*layer.halos[i]), lits[i] = held(*layer.lits[i]);
+
+    const double seconds = 10;
+    int haloShows = 0, glassShows = 0, haloStep = 0, glassStep = 0, haloOffBeat = 0, glassOffBeat = 0;
+    for (int frame = 0; frame < int(seconds * 30); ++frame) {
+        const double previous = now;
+        now += 1.0 / 30;
+        draw();
+        window.frame(now);
+        const bool haloBeat = SlowPace::beat(previous, now, SlowPace::restingHaloBeats);
+        const bool glowBeat = SlowPace::beat(previous, now, SlowPace::glowBeats);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int halo = held(*layer.halos[i]), glass = held(*layer.lits[i]);
+            haloShows += halo != halos[i];
+            glassShows += glass != lits[i];
+            haloOffBeat += halo != halos[i] && !haloBeat;
+            glassOffBeat += glass != lits[i] && !glowBeat;
+            haloStep = std::max(haloStep, std::abs(halo - halos[i]));
+            glassStep = std::max(glassStep, std::abs(glass - lits[i]));
+            halos[i] = halo, lits[i] = glass;
+        }
+    }
+    const double perSecond = count * seconds;
+    EXPECT_EQ(haloOffBeat, 0) << "of " << haloShows;
+    EXPECT_EQ(glassOffBeat, 0) << "of " << glassShows;
+    EXPECT_LE(haloShows / perSecond, SlowPace::restingHaloBeats);
+    EXPECT_GT(haloShows / perSecond, 1.0);
+    EXPECT_LT(glassShows / perSecond, 0.85 * SlowPace::glowBeats);
+    EXPECT_LT(haloStep, SlowPace::restingHaloSoon);
+    EXPECT_LT(glassStep, SlowPace::restingGlassSoon);
+    EXPECT_EQ(window.image, renderImage(*root, 1, now));
+
+    amplitude = 0;
+    for (int frame = 0; frame < int(2 * 30 / SlowPace::restingHaloBeats) + 1; ++frame) {
+        now += 1.0 / 30;
+        draw();
+        window.frame(now);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(held(*layer.halos[i]), visibleLevel(layer.halos[i]->opacity())) << "halo " << i;
+        EXPECT_EQ(held(*layer.lits[i]), visibleLevel(layer.lits[i]->opacity())) << "glass " << i;
+    }
+    EXPECT_EQ(window.image, renderImage(*root, 1, now));
+    // Nothing left to show: a second of frames paints nothing.
+    int painted = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        now += 1.0 / 30;
+        draw();
+        painted += !window.frame(now).isEmpty();
+    }
+    EXPECT_EQ(painted, 0);
 }

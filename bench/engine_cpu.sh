@@ -85,9 +85,18 @@ span() {
   sleep 4 # started, chains born and faded in
   # With no tray on this desktop the program opens its settings window at start, and its live
   # preview would be measured with the lights: close it, as a user would (the program runs on).
-  local w
-  for w in $(settings_windows "$pid"); do wmctrl -i -c "$w"; done
+  # On a busy machine it can open later than the four seconds above: wait for it (up to ten
+  # more), and make sure none is left open, or the span measures the preview too.
+  local w shown=
+  for _ in $(seq 1 100); do
+    shown=$(settings_windows "$pid")
+    [ -n "$shown" ] && break
+    sleep 0.1
+  done
+  for w in $shown; do wmctrl -i -c "$w"; done
   sleep 0.5
+  [ -z "$shown" ] && echo "engine_cpu.sh: $program showed no settings window to close" >&2
+  [ -z "$(settings_windows "$pid")" ] || echo "engine_cpu.sh: a settings window of $program is still open" >&2
   kill -0 "$pid" 2>/dev/null || echo "engine_cpu.sh: $program ended when its settings window closed" >&2
   if [ -n "$drag" ]; then
     # Drag the front window by its title bar in a slow circle for the whole span.

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace tw {
 
@@ -79,9 +80,15 @@ void OverlayHost::frame() {
     }
     renderer_.paint(painter_);
     // The window is cut while no compositor runs (also when it is shown later).
-    if (!Compositor::shared().running()) reshape(toPoints(damage));
+    // The damage in the window's points, worked out once and only where it is needed.
+    std::optional<QRegion> points;
+    const auto inPoints = [&]() -> const QRegion& {
+        if (!points) points = toPoints(damage);
+        return *points;
+    };
+    if (!Compositor::shared().running()) reshape(inPoints());
     // Sent straight from the picture where the window allows it; a repaint copies it otherwise.
-    if (!overlay_->put(picture_, damage.rects())) overlay_->update(toPoints(damage));
+    if (!overlay_->put(picture_, damage.rects())) overlay_->update(inPoints());
 }
 
 const QImage& OverlayHost::whole(const QRect& pixels) {

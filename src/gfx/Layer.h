@@ -50,7 +50,7 @@
 // A frame, as an overlay runs it (gfx/Renderer.h):
 //     { Transaction t; holder->setPosition(p); lit->setOpacity(a); ... }  // the model
 //     const PixelRegion& dirty = renderer.damage(now);       // animations, particles, damage
-//     if (!dirty.isEmpty()) window->update(dirty);      // paintEvent: renderer.paint(painter)
+//     if (!dirty.isEmpty()) window->update(dirty.toQRegion());  // paintEvent: renderer.paint(painter)
 // Offline pictures: renderImage(root, scale, now), or renderInContext(painter, layer, now) into a
 // y-up Canvas (gfx/Canvas.h), where art drawn in code is made too.
 //

@@ -4,6 +4,7 @@
 #include <QRegion>
 
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace tw {
@@ -31,10 +32,17 @@ public:
     PixelRegion(const QRect& rect) { setRect(rect); }  // NOLINT: a rectangle is a region
     PixelRegion(const QRegion& region);                // NOLINT: Qt's regions come in at the edges
     PixelRegion(const PixelRegion& other) = default;
-    PixelRegion(PixelRegion&& other) noexcept = default;
+    // A region moved from is left empty, bounds and all.
+    PixelRegion(PixelRegion&& other) noexcept
+        : rects_(std::move(other.rects_)), bounds_(std::exchange(other.bounds_, QRect())) { other.rects_.clear(); }
     // Into the room this region has (a vector's own copy makes room for just the other's).
     PixelRegion& operator=(const PixelRegion& other);
-    PixelRegion& operator=(PixelRegion&& other) noexcept = default;
+    PixelRegion& operator=(PixelRegion&& other) noexcept {
+        rects_ = std::move(other.rects_);
+        bounds_ = std::exchange(other.bounds_, QRect());
+        other.rects_.clear();
+        return *this;
+    }
     QRegion toQRegion() const;
 
     bool isEmpty() const { return rects_.empty(); }

@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int level = windowLevel(property(in, a), atoms);
     check(level == WindowLevel::normal || level == WindowLevel::floating || level == WindowLevel::dock ||
           level == WindowLevel::desktopIcon);
-    windowStates(property(in, a), in.ConsumeIntegral<std::uint8_t>(), in.ConsumeIntegral<std::uint8_t>());
+    windowStates(property(in, a), in.ConsumeIntegral<std::uint8_t>(), in.ConsumeIntegral<std::uint8_t>(),
+                 in.ConsumeIntegral<std::uint8_t>());
     desktopNumber(property(in, a));
 
     const std::int32_t pid = processId(property(in, a));

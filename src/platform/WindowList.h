@@ -21,6 +21,9 @@ inline constexpr int dock = 20;
 inline constexpr int mainMenu = 24;
 inline constexpr int desktop = INT_MIN + 20;
 inline constexpr int desktopIcon = desktop + 20;
+// Windows kept below all others by their own wish (desktop widgets, notes, a program's strands):
+// things of the desktop, just above its icons, neither decorated nor covering anything.
+inline constexpr int desktopThing = desktopIcon + 1;
 } // namespace WindowLevel
 
 // One on-screen window of the window list.

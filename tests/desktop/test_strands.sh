@@ -110,6 +110,13 @@ desk_panel() {
   desk=$(printf '0x%x' "$(xdotool search --name '^tindlewick probe desk$' | head -n 1)")
 }
 desk_panel
+# Another program's window kept below the others is a thing of the desktop: no lights on it, while
+# the xterm beside it has them.
+windows=$("$tindlewick" --windows)
+echo "$windows" | grep -q "^  lights on window $((xterm)) " || harness_fail "the xterm has no lights: $windows"
+if echo "$windows" | grep -q "^  lights on window $((desk)) "; then
+  harness_fail "another program's desk panel is taken for a window to decorate: $windows"
+fi
 # Bottom first: the desktop window, the strand window, the desk panel, the xterm.
 stack_order() {
   local stack i=0 w d s k x

@@ -137,10 +137,27 @@ TEST(X11Decode, TypesStatesWorkspaceProcessAndOpacity) {
     };
     for (const Level& c : levels) EXPECT_EQ(windowLevel(c.types.value(), a), c.level) << c.what;
 
-    EXPECT_EQ(windowStates(longs({5, 7, 9}, atomType).value(), 7, 9), (WindowStates{true, true}));
-    EXPECT_EQ(windowStates(longs({5, 9}, atomType).value(), 7, 9), (WindowStates{false, true}));
-    EXPECT_EQ(windowStates(absent.value(), 7, 9), WindowStates{});
-    EXPECT_EQ(windowStates(longs({0}, atomType).value(), 0, 0), WindowStates{}) << "no atom is no state";
+    EXPECT_EQ(windowStates(longs({5, 7, 9}, atomType).value(), 7, 9, 11), (WindowStates{true, true, false}));
+    EXPECT_EQ(windowStates(longs({5, 9, 11}, atomType).value(), 7, 9, 11), (WindowStates{false, true, true}));
+    EXPECT_EQ(windowStates(absent.value(), 7, 9, 11), WindowStates{});
+    EXPECT_EQ(windowStates(longs({0}, atomType).value(), 0, 0, 0), WindowStates{}) << "no atom is no state";
+
+    // Another program's window kept below the others (a desktop widget) is a thing of the
+    // desktop; a panel or a menu kept below stays what its type says.
+    struct Listed {
+        const char* what;
+        int type;
+        WindowStates states;
+        int level;
+    } listed[] = {
+        {"an ordinary window", WindowLevel::normal, {}, WindowLevel::normal},
+        {"an ordinary window kept below", WindowLevel::normal, {false, false, true}, WindowLevel::desktopThing},
+        {"a full-screen one kept below", WindowLevel::normal, {false, true, true}, WindowLevel::desktopThing},
+        {"a dock kept below", WindowLevel::dock, {false, false, true}, WindowLevel::dock},
+        {"a menu kept below", WindowLevel::floating, {false, false, true}, WindowLevel::floating},
+        {"the desktop", WindowLevel::desktopIcon, {false, false, true}, WindowLevel::desktopIcon},
+    };
+    for (const Listed& c : listed) EXPECT_EQ(listedLevel(c.type, c.states), c.level) << c.what;
 
     EXPECT_EQ(desktopNumber(longs({3}).value()), 3u);
     EXPECT_EQ(desktopNumber(longs({0xFFFFFFFF}).value()), 0xFFFFFFFFu);

@@ -76,7 +76,8 @@ int windowLevel(const PropertyValue& types, const WindowTypeAtoms& a) {
     return WindowLevel::normal;
 }
 
-WindowStates windowStates(const PropertyValue& states, std::uint32_t hiddenAtom, std::uint32_t fullscreenAtom) {
+WindowStates windowStates(const PropertyValue& states, std::uint32_t hiddenAtom, std::uint32_t fullscreenAtom,
+                          std::uint32_t belowAtom) {
     WindowStates out;
     const std::size_t n = itemCount(states);
     for (std::size_t i = 0; i < n; ++i) {
@@ -84,8 +85,13 @@ WindowStates windowStates(const PropertyValue& states, std::uint32_t hiddenAtom,
         if (s == 0) continue;
         out.hidden = out.hidden || s == hiddenAtom;
         out.fullscreen = out.fullscreen || s == fullscreenAtom;
+        out.below = out.below || s == belowAtom;
     }
     return out;
+}
+
+int listedLevel(int typeLevel, const WindowStates& states) {
+    return typeLevel == WindowLevel::normal && states.below ? WindowLevel::desktopThing : typeLevel;
 }
 
 std::optional<std::uint32_t> desktopNumber(const PropertyValue& v) {

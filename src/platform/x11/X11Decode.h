@@ -52,6 +52,7 @@ struct WindowTypeAtoms {
 struct WindowStates {
     bool hidden = false;
     bool fullscreen = false;
+    bool below = false;
 
     bool operator==(const WindowStates&) const = default;
 };
@@ -74,8 +75,13 @@ std::optional<Strut> strut(const PropertyValue& partial, const PropertyValue& pl
 // without a known type is a normal one.
 int windowLevel(const PropertyValue& types, const WindowTypeAtoms& atoms);
 
-// Whether a state list holds the hidden (minimized) and the full-screen state.
-WindowStates windowStates(const PropertyValue& states, std::uint32_t hiddenAtom, std::uint32_t fullscreenAtom);
+// Whether a state list holds the hidden (minimized), the full-screen and the keep-below state.
+WindowStates windowStates(const PropertyValue& states, std::uint32_t hiddenAtom, std::uint32_t fullscreenAtom,
+                          std::uint32_t belowAtom);
+
+// The level a window is listed at, from its type's level and its states: an ordinary window kept
+// below the others is a desktop thing (WindowLevel::desktopThing), not an application window.
+int listedLevel(int typeLevel, const WindowStates& states);
 
 // The workspace a window is on (0xFFFFFFFF: every one); none when absent.
 std::optional<std::uint32_t> desktopNumber(const PropertyValue& v);

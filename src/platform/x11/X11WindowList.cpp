@@ -149,13 +149,13 @@ bool X11WindowList::read(std::vector<WindowRecord>& out, bool desktop) {
         // This program's own windows are none of the desktop's.
         if (x->ours(p.window, owner)) continue;
         const x11::WindowStates states = x11::windowStates(valueOf(state.get()), e._NET_WM_STATE_HIDDEN,
-                                                          e._NET_WM_STATE_FULLSCREEN);
+                                                          e._NET_WM_STATE_FULLSCREEN, e._NET_WM_STATE_BELOW);
         if (states.hidden) continue;
         // 0xFFFFFFFF: on every workspace.
         if (const std::optional<std::uint32_t> d = x11::desktopNumber(valueOf(onDesktop.get()));
             d && currentDesktop && *d != 0xFFFFFFFFu && *d != *currentDesktop)
             continue;
-        const int layer = x11::windowLevel(valueOf(type.get()), types);
+        const int layer = x11::listedLevel(x11::windowLevel(valueOf(type.get()), types), states);
         if (!desktop && layer == WindowLevel::desktopIcon) continue;
         const std::optional<QRectF> bounds =
             x11::windowFrame(QRectF(origin->dst_x, origin->dst_y, geometry->width, geometry->height),

@@ -90,6 +90,22 @@ windows=$("$tindlewick" --windows)
 echo "$windows" | grep -q "^  display $number 1920x1080: desktop$" ||
   harness_fail "with only the strands the display is not read as a desktop: $windows"
 
+# Another program's window kept below the others is a thing of the desktop, as the strands are:
+# no lights on it, and the display still reads as a desktop.
+harness_spawn xterm -T below-xterm -geometry 100x30+900+500
+harness_wait_for xdotool search --name '^below-xterm$' || harness_fail "the kept-below xterm did not start"
+below_pid=$HARNESS_LAST_PID
+wmctrl -r below-xterm -b add,below
+harness_wait_for sh -c "xprop -id $(xdotool search --name '^below-xterm$' | head -n 1) _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW" ||
+  harness_fail "the xterm was not kept below"
+windows=$("$tindlewick" --windows)
+if echo "$windows" | grep -q "^  lights on window "; then
+  harness_fail "a window kept below the others is taken for one to decorate: $windows"
+fi
+echo "$windows" | grep -q "^  display $number 1920x1080: desktop$" || harness_fail "with a kept-below window the display is not read as a desktop: $windows"
+kill "$below_pid"
+harness_wait_for sh -c "! xdotool search --name '^below-xterm\$'" || harness_fail "the kept-below xterm did not close"
+
 # A click on a bulb falls through to the desktop window: the pointer is over no window of
 # Tindlewick's, and the strand window never takes the focus.
 xdotool mousemove 384 290 click 1
@@ -110,13 +126,6 @@ desk_panel() {
   desk=$(printf '0x%x' "$(xdotool search --name '^tindlewick probe desk$' | head -n 1)")
 }
 desk_panel
-# Another program's window kept below the others is a thing of the desktop: no lights on it, while
-# the xterm beside it has them.
-windows=$("$tindlewick" --windows)
-echo "$windows" | grep -q "^  lights on window $((xterm)) " || harness_fail "the xterm has no lights: $windows"
-if echo "$windows" | grep -q "^  lights on window $((desk)) "; then
-  harness_fail "another program's desk panel is taken for a window to decorate: $windows"
-fi
 # Bottom first: the desktop window, the strand window, the desk panel, the xterm.
 stack_order() {
   local stack i=0 w d s k x

@@ -195,6 +195,40 @@ void calmFrameOfEightChains(benchmark::State& state) {
 }
 BENCHMARK(calmFrameOfEightChains)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
+// How much of what a calm frame paints comes out different: per frame, the painted pixels and
+// those whose value changed (a pixel can change only inside the damage), in the steady glow (0)
+// and the twinkle (1), breeze on. The changed pixels are the least any damage could send; the
+// rest is the price of damaging boxes (a halo's box around its changed ring, a bulb's whole box).
+void changedPixelsOfEightChains(benchmark::State& state) {
+    Overlay o(state.range(0) ? Rhythm::twinkle : Rhythm::steady, 1.0 / 30);
+    for (int i = 0; i < 90; ++i) chainFrame(o);
+    QImage before = o.painted->image.copy();
+    double painted = 0, changed = 0;
+    for (auto _ : state) {
+        const QRegion d = chainFrame(o);
+        state.PauseTiming();
+        const QImage& after = o.painted->image;
+        for (const QRect& r : d) {
+            painted += double(r.width()) * r.height();
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+                for (int x = r.left(); x <= r.right(); ++x) changed += a[x] != b[x];
+            }
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::copy_n(reinterpret_cast<const QRgb*>(after.constScanLine(y)) + r.left(), r.width(),
+                            reinterpret_cast<QRgb*>(before.scanLine(y)) + r.left());
+        }
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["painted_px"] = painted / n;
+    state.counters["changed_px"] = changed / n;
+    state.counters["changed_share_of_painted"] = painted > 0 ? changed / painted : 0;
+    state.SetLabel(state.range(0) ? "twinkle" : "steady");
+}
+BENCHMARK(changedPixelsOfEightChains)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The boxes a frame of the eight twinkling chains is put in, over a second of frames' damage
 // (support/PutBoxes.h).
 void putBoxesOfEightChains(benchmark::State& state) {

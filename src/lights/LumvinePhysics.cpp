@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace tw {
 namespace {
@@ -13,8 +14,13 @@ constexpr double gravity = 2600;
 // not a drag: the rope is carried over whole instead of swinging across the desktop.
 constexpr double jump = 420;
 
-// The angle brought into (-pi, pi].
-double wrap(double a) { return std::atan2(std::sin(a), std::cos(a)); }
+// The angle brought into [-pi, pi] by whole turns: an angle already there (all a swinging bulb's
+// ever are) comes back unchanged, at the cost of a division rather than three library calls a
+// bulb and step.
+double wrap(double a) {
+    constexpr double turn = 2 * std::numbers::pi;
+    return a - turn * std::nearbyint(a / turn);
+}
 } // namespace
 
 void Lumvine::step(QPointF to, double dt, double now, double swing, bool breeze) {

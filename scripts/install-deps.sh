@@ -26,8 +26,9 @@ packages=(
   # the record player's desktop tests: a real MPRIS player (its plugin loads from the system
   # scripts), and a music player of the test's own on the session bus
   mpv mpv-mpris python3-gi gir1.2-glib-2.0
-  # Xfce's configuration daemon, for the desktop picture test on Xfce
-  xfconf
+  # Xfce's configuration daemon, for the desktop picture test on Xfce; xfconf-query needs the
+  # library, which the package only recommends
+  xfconf libxfconf-0-3
   # bench/glow_drag.sh counts the settings file's writes with inotifywait
   inotify-tools
 )

@@ -407,7 +407,60 @@ TW_AVX2 void clearRowsAvx2(uchar* row, qsizetype bpl, std::size_t bytes, int row
 } // namespace
 #endif
 
-void overRun(const uint* src, uint* dst, int n) { overRow(src, dst, n, 256); }
+namespace {
+
+#ifdef TW_BLIT_AVX2
+// Eight source pixels scaled by a / 256 and composited over eight destination pixels: scale256
+// and over() above, lane by lane (within each 128-bit half, as the unpacking and packing pair
+// them up).
+TW_AVX2_INLINE __m256i overHalves(__m256i x, __m256i y, __m256i a16, bool scaled) {
+    if (scaled) x = _mm256_srli_epi16(_mm256_mullo_epi16(x, a16), 8);
+    const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m256i t = _mm256_mullo_epi16(y, _mm256_sub_epi16(_mm256_set1_epi16(255), sa));
+    t = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+    return _mm256_add_epi16(x, t);
+}
+
+// Eight source pixels over eight target pixels, or the lanes of `lanes` of them, reading and
+// writing no other pixel.
+TW_AVX2_INLINE void overEight(__m256i sp, uint* to, __m256i a16, bool scaled, const __m256i* lanes) {
+    if (_mm256_testz_si256(sp, sp)) return;  // clear: the target pixels keep their values
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i dp = lanes ? _mm256_maskload_epi32(reinterpret_cast<const int*>(to), *lanes)
+                             : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+    const __m256i lo = overHalves(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), a16, scaled);
+    const __m256i hi = overHalves(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), a16, scaled);
+    const __m256i out = _mm256_packus_epi16(lo, hi);
+    if (lanes) _mm256_maskstore_epi32(reinterpret_cast<int*>(to), *lanes, out);
+    else _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), out);
+}
+
+// overRow for a block of rows, eight pixels a step: the same bytes. A row's last pixels (fewer
+// than eight) go in one masked step, which reads and writes nothing past the row.
+TW_AVX2 void overRowsAvx2(const uint* s, qsizetype sstride, uint* d, qsizetype dstride, int n, int rows, uint a) {
+    const __m256i a16 = _mm256_set1_epi16(short(a));
+    const bool scaled = a < 256;
+    const int whole = n & ~7;
+    const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - whole), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    for (int row = 0; row < rows; ++row, s += sstride, d += dstride) {
+        for (int i = 0; i < whole; i += 8) overEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), d + i, a16, scaled, nullptr);
+        if (whole < n) overEight(_mm256_maskload_epi32(reinterpret_cast<const int*>(s + whole), tail), d + whole, a16, scaled, &tail);
+    }
+}
+#endif
+
+// overRow for `rows` rows of n pixels, the rows `sstride` and `dstride` pixels apart.
+void overRows(const uint* s, qsizetype sstride, uint* d, qsizetype dstride, int n, int rows, uint a) {
+    if (n <= 0 || rows <= 0) return;
+#ifdef TW_BLIT_AVX2
+    if (wide()) return overRowsAvx2(s, sstride, d, dstride, n, rows, a);
+#endif
+    for (int row = 0; row < rows; ++row, s += sstride, d += dstride) overRow(s, d, n, a);
+}
+
+} // namespace
+
+void overRun(const uint* src, uint* dst, int n) { overRows(src, 0, dst, 0, n, 1, 256); }
 
 void clear(QImage& dst, const PixelRegion& region) {
     if (!usable(dst)) return;
@@ -492,17 +545,6 @@ Target::Target(QImage& image) {
 namespace {
 
 #ifdef TW_BLIT_AVX2
-// Eight source pixels, those from lane n on taken as transparent, scaled by a / 256 and
-// composited over eight destination pixels: scale256 and over() above, lane by lane (within
-// each 128-bit half, as the unpacking and packing pair them up).
-TW_AVX2_INLINE __m256i overHalves(__m256i x, __m256i y, __m256i a16, bool scaled) {
-    if (scaled) x = _mm256_srli_epi16(_mm256_mullo_epi16(x, a16), 8);
-    const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    __m256i t = _mm256_mullo_epi16(y, _mm256_sub_epi16(_mm256_set1_epi16(255), sa));
-    t = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
-    return _mm256_add_epi16(x, t);
-}
-
 // One rectangle of a sprite for processors with AVX2: a row of a small sprite (up to 8 pixels)
 // is one step, with the lanes past the row's end taken as transparent (those target pixels keep
 // their values). Eight-pixel steps only while they stay inside the target's row; the rest as
@@ -641,7 +683,7 @@ void image(QImage& dst, const PixelRegion& clip, const QImage& src, const QRect&
     if (toDevice.type() <= QTransform::TxTranslate && integral(toDevice.dx()) && integral(toDevice.dy())) {
         const int ox = int(std::lround(toDevice.dx())), oy = int(std::lround(toDevice.dy()));
         forEachIn(clip, reach.intersected(QRect(ox, oy, sw, sh)), [&](const QRect& r) {
-            for (int y = r.top(); y <= r.bottom(); ++y) overRow(row(y - oy) + (r.left() - ox), drow(y) + r.left(), r.width(), a);
+            overRows(row(r.top() - oy) + (r.left() - ox), sbpl / 4, drow(r.top()) + r.left(), dbpl / 4, r.width(), r.height(), a);
         });
         return;
     }

@@ -215,6 +215,45 @@ TEST(PixelLoops, TurnedImagesAgreeEveryWayOverManyTransforms) {
     }
 }
 
+TEST(PixelLoops, WholePixelMovesAgreeWideOrPlain) {
+    // Images moved by whole pixels are copied row by row, eight pixels a step where the
+    // processor has AVX2, the last few of a row in one masked step. Seeded random images of every
+    // width from 1 to 40 (clear runs, opaque and faint pixels), placed partly off the picture,
+    // at full and partial opacity, through whole and scattered clips: the same bytes as the plain
+    // loops, and nothing outside the image and the clip touched.
+    QRandomGenerator rng(23);
+    for (int iter = 0; iter < 240; ++iter) {
+        const int w = 1 + iter % 40, h = 1 + rng.bounded(20);
+        QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
+        src.fill(Qt::transparent);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int kind = rng.bounded(4);
+                if (kind == 0) continue;  // clear
+                const int a = kind == 1 ? 255 : rng.bounded(256);
+                src.setPixel(x, y, qRgba(rng.bounded(a + 1), rng.bounded(a + 1), rng.bounded(a + 1), a));
+            }
+        const int x = rng.bounded(-10, 70), y = rng.bounded(-8, 40);
+        QRegion clip;
+        if (iter % 3) clip = QRegion(0, 0, 64, 40);
+        else
+            for (int k = 0; k < 1 + rng.bounded(8); ++k) clip += QRect(rng.bounded(64), rng.bounded(40), 1 + rng.bounded(30), 1 + rng.bounded(20));
+        const int alpha = iter % 2 ? 256 : 1 + rng.bounded(255);
+        const QTransform at = QTransform::fromTranslate(x, y);
+        QImage wide = blank(64, 40), plain = blank(64, 40);
+        blit::image(wide, clip, src, src.rect(), at, alpha);
+        blit::allowWide(false);
+        blit::image(plain, clip, src, src.rect(), at, alpha);
+        blit::allowWide(true);
+        ASSERT_EQ(wide, plain) << iter;
+        const QRegion reach = clip & QRect(x, y, w, h);
+        const QImage ground = blank(64, 40);
+        for (int py = 0; py < 40; ++py)
+            for (int px = 0; px < 64; ++px)
+                if (!reach.contains(QPoint(px, py))) ASSERT_EQ(wide.pixel(px, py), ground.pixel(px, py)) << iter << " at " << px << "," << py;
+    }
+}
+
 TEST(PixelLoops, FootprintHoldsEveryVisiblePixel) {
     // A few lone pixels: the octagon must hold each, with the reach of the samples around it.
     QImage dots(20, 12, QImage::Format_ARGB32_Premultiplied);

@@ -551,7 +551,6 @@ namespace {
 // below. A function of its own rather than a lambda: a lambda's body does not take the target
 // attribute of the function around it with every compiler.
 TW_AVX2 void pixelsAvx2(const Target& dst, const uint* src, int stride, int x, int y, const QRect& r, uint a) {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i a16 = _mm256_set1_epi16(short(a));
     const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const bool scaled = a < 256;
@@ -566,12 +565,8 @@ TW_AVX2 void pixelsAvx2(const Target& dst, const uint* src, int stride, int x, i
         int i = 0;
         for (; i < wide; i += 8) {
             const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), index);
-            const __m256i sp = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), lanes);
-            if (_mm256_testz_si256(sp, sp)) continue;  // the clear corners of a dot
-            const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-            const __m256i lo = overHalves(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), a16, scaled);
-            const __m256i hi = overHalves(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), a16, scaled);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+            // (The clear corners of a dot, and the lanes past the row, leave their pixels as they are.)
+            overEight(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), lanes), d + i, a16, scaled, nullptr);
         }
         for (i = std::max(i, 0); i < n; ++i) {
             uint p = s[i];

@@ -143,8 +143,8 @@ const Footprint& footprint(const QImage& image);
 void image(QImage& dst, const PixelRegion& clip, const QImage& src, const QRect& source, const QTransform& toDevice, int alpha,
            const Footprint* footprint = nullptr, const QRect* cut = nullptr);
 
-// Whether the loops (image() and pixels()) may use AVX2 where the processor has it (they do by
-// default); they give the same bytes either way. For tests that compare the two.
+// Whether the loops (image(), pixels() and overRun()) may use AVX2 where the processor has it
+// (they do by default); they give the same bytes either way. For tests that compare the two.
 void allowWide(bool allowed);
 
 // A bitmap's pixels, taken once for many small draws (QImage::bits() looks for sharing on every
@@ -166,7 +166,7 @@ struct Target {
 void pixels(const Target& dst, const RegionRows& clip, const uint* src, int stride, int width, int height, int x, int y, int alpha);
 
 // Composites n premultiplied pixels over n target pixels, source-over: the arithmetic of
-// pixels() at full alpha, four pixels at a time where the processor has SSE2.
+// pixels() at full alpha, eight pixels at a time where the processor has AVX2 (four with SSE2).
 void overRun(const uint* src, uint* dst, int n);
 
 // Sets every pixel of the region to transparent.

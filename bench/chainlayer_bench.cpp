@@ -210,14 +210,15 @@ void changedPixelsOfEightChains(benchmark::State& state) {
         const QImage& after = o.painted->image;
         for (const QRect& r : d) {
             painted += double(r.width()) * r.height();
+            // Counted, then kept as the next frame's "before".
             for (int y = r.top(); y <= r.bottom(); ++y) {
-                const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+                auto* a = reinterpret_cast<QRgb*>(before.scanLine(y));
                 const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
-                for (int x = r.left(); x <= r.right(); ++x) changed += a[x] != b[x];
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    changed += a[x] != b[x];
+                    a[x] = b[x];
+                }
             }
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                std::copy_n(reinterpret_cast<const QRgb*>(after.constScanLine(y)) + r.left(), r.width(),
-                            reinterpret_cast<QRgb*>(before.scanLine(y)) + r.left());
         }
         state.ResumeTiming();
     }

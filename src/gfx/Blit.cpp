@@ -451,7 +451,6 @@ TW_AVX2 void overRowsAvx2(const uint* s, qsizetype sstride, uint* d, qsizetype d
 
 // overRow for `rows` rows of n pixels, the rows `sstride` and `dstride` pixels apart.
 void overRows(const uint* s, qsizetype sstride, uint* d, qsizetype dstride, int n, int rows, uint a) {
-    if (n <= 0 || rows <= 0) return;
 #ifdef TW_BLIT_AVX2
     if (wide()) return overRowsAvx2(s, sstride, d, dstride, n, rows, a);
 #endif

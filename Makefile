@@ -1,5 +1,5 @@
-# Tindlewick: `make run` installs what is missing, builds and starts it; `make test` installs,
-# builds and runs every test tier.
+# Tindlewick: `make run` installs what is missing to build and run it, builds and starts it;
+# `make test` installs what the tests need too, builds and runs every test tier.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -8,8 +8,13 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 all: build
 
+# What building and running need; the targets that run tests or benchmarks ask for the test
+# tier's packages too (the servers and players the desktop tests start), through DEPS.
+DEPS = run
+test unit desktop bench sanitize sanitize-unit: DEPS = test
+
 deps:
-	@./scripts/install-deps.sh
+	@./scripts/install-deps.sh $(DEPS)
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Installs what Tindlewick needs to build and test on Debian 12, and nothing twice:
-# apt-get runs only for packages that dpkg does not already report as installed.
+# Installs what Tindlewick needs on Debian 12, and nothing twice: apt-get runs only for packages
+# that dpkg does not already report as installed.
+#   install-deps.sh        what building and running need (`make`, `make run`)
+#   install-deps.sh test   that, and what the tests and benchmarks add: the servers, window
+#                          managers and players the desktop tests start
+#   install-deps.sh fuzz   what building needs, and the compiler and runtime of the fuzz targets
 set -euo pipefail
+
+tier=${1:-run}
 
 packages=(
   # build
@@ -13,13 +19,22 @@ packages=(
   libicu-dev
   # HEIC output of "--fit"
   libheif-dev
-  # desktop pictures in GNOME's, Cinnamon's and MATE's settings (and their schemas, for the tests)
-  libglib2.0-dev gsettings-desktop-schemas
+  # desktop pictures in GNOME's, Cinnamon's and MATE's settings
+  libglib2.0-dev
+  # `make` builds the tests and benchmarks too
   libgtest-dev libgmock-dev libbenchmark-dev
-  # fonts and icons for the renders (the Dock render's application icons come from Adwaita)
+  # fonts and icons for the panel and the renders, which are also what `make run` shows on a
+  # machine with no display (the Dock render's application icons come from Adwaita)
   fonts-dejavu-core adwaita-icon-theme
+)
+
+test_packages=(
+  # the schemas of GNOME's, Cinnamon's and MATE's desktop picture settings
+  gsettings-desktop-schemas
   # the desktop test tier: real servers and clients
   xvfb openbox picom trayer tint2 xterm xdotool wmctrl xsettingsd x11-utils dbus dbus-x11
+  # xterm's bitmap fonts
+  xfonts-base
   # xrandr, for two monitors on one Xvfb screen
   x11-xserver-utils
   pulseaudio pulseaudio-utils sox
@@ -32,16 +47,40 @@ packages=(
   # bench/glow_drag.sh counts the settings file's writes with inotifywait
   inotify-tools
 )
-# `install-deps.sh fuzz`: also the compiler and runtime of the fuzz targets.
-if [ "${1:-}" = fuzz ]; then
-  packages+=(clang libclang-rt-14-dev)
+
+case "$tier" in
+  run) ;;
+  test) packages+=("${test_packages[@]}") ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  *) echo "install-deps.sh: the tier is run, test or fuzz" >&2; exit 2 ;;
+esac
+
+# Japanese, Korean and Chinese text in the panel needs a font with their characters; Noto's
+# unless the system has one for each already.
+cjk_font=yes
+if command -v fc-list >/dev/null; then
+  for lang in ja ko zh-cn; do
+    [ -n "$(fc-list ":lang=$lang" family)" ] || cjk_font=no
+  done
+else
+  cjk_font=no
 fi
+[ "$cjk_font" = yes ] || packages+=(fonts-noto-cjk)
+
+# One question to dpkg for the whole list. It names only the packages it knows (and exits 1 for
+# the others); anything it does not report as installed is missing. A name may carry its
+# architecture ("libfoo:i386"); a bare name means the machine's own or "all".
+native=$(dpkg --print-architecture)
+declare -A installed=()
+while read -r name arch status; do
+  [ "$status" = installed ] || continue
+  installed["$name:$arch"]=1
+  if [ "$arch" = "$native" ] || [ "$arch" = all ]; then installed["$name"]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Architecture} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg -s "$p" >/dev/null 2>&1 || ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

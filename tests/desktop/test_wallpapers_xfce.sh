@@ -5,7 +5,7 @@
 # putting the user's picture back restores what they had, style included.
 source "$(dirname "$0")/harness.sh"
 tests=${TW_DESKTOP_TESTS:-$(dirname "$1")/tests/tw_desktop_tests}
-[ -x /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd ] || harness_fail "xfconf is not installed (scripts/install-deps.sh)"
+[ -x /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd ] || harness_fail "xfconf is not installed (scripts/install-deps.sh test)"
 
 harness_start_x 1280x800x24
 harness_start_dbus || harness_fail "no session bus"

@@ -24,7 +24,7 @@ const Row menuRows[] = {
       "Wie viel fällt und wo er landet", "Quanta ne cade e dove si posa", "降る量と積もる場所",
       "얼마나 내리고 어디에 쌓일지", "下多少，落在哪里"}},
     {"Santa Claus",
-     {"Papá Noel", "Papai Noel", "Père Noël", "Weihnachtsmann", "Babbo Natale", "サンタクロース", "산타클로스",
+     {"Papá Noel", "Papai Noel", "Père Noël", "Weihnachts\u00ADmann", "Babbo Natale", "サンタクロース", "산타클로스",
       "圣诞老人"}},
     {"Flies by now and then",
      {"Pasa volando de vez en cuando", "Passa voando de vez em quando", "Passe de temps en temps",

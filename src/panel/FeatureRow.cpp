@@ -45,11 +45,18 @@ public:
     }
     double textWidth(int width) const { return std::max(0.0, width - badgeSize - badgeGap); }
     double titleRoom(int width) const { return std::max(0.0, textWidth(width) - (opens_ ? chevronGap + chevronSize : 0)); }
+    // The title on one line, shrinking to 0.8 of its size; where even that does not fit (a long
+    // title beside the extra button), on two lines before anything is cut.
+    ui::FittedText title(int width) const {
+        ui::FittedText one = ui::fitText(text(), font(), titleRoom(width), 1, 0.8);
+        if (!one.cut) return one;
+        return ui::fitText(text(), font(), titleRoom(width), 2, 0.8);
+    }
+    // The detail on as many lines as it takes at its size: two in most rows and languages.
+    ui::FittedText detail(int width) const { return ui::fitText(detail_, detailFont_, textWidth(width), 0); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        const double title = ui::fitText(text(), font(), titleRoom(width), 1, 0.8).height();
-        const double detail = ui::fitText(detail_, detailFont_, textWidth(width), 2).height();
-        return int(std::ceil(std::max(badgeSize, title + detailGap + detail)));
+        return int(std::ceil(std::max(badgeSize, title(width).height() + detailGap + detail(width).height())));
     }
     QSize sizeHint() const override { return QSize(200, heightForWidth(200)); }
     QSize minimumSizeHint() const override { return QSize(int(badgeSize + badgeGap + 40), int(badgeSize)); }
@@ -60,19 +67,24 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const ui::Colors c = colors();
         Badge{lit_, badgeSize}.paint(p, QPointF(0, (height() - badgeSize) / 2), c, icon_);
-        const ui::FittedText title = ui::fitText(text(), font(), titleRoom(width()), 1, 0.8);
-        const ui::FittedText detail = ui::fitText(detail_, detailFont_, textWidth(width()), 2);
+        const ui::FittedText title = this->title(width());
+        const ui::FittedText detail = this->detail(width());
         const double x = badgeSize + badgeGap;
         double y = (height() - (title.height() + detailGap + detail.height())) / 2;
         const QFontMetricsF tm(title.font);
         p.setFont(title.font);
         p.setPen(c.primary);
-        p.drawText(QPointF(x, y + tm.ascent()), title.lines.value(0));
+        for (const QString& line : title.lines) {
+            p.drawText(QPointF(x, y + tm.ascent()), line);
+            y += title.lineHeight;
+        }
         if (opens_) {
-            const QRectF box(x + title.width + chevronGap, y + (title.lineHeight - chevronSize) / 2, chevronSize, chevronSize);
+            // After the title's last line.
+            const QRectF box(x + tm.horizontalAdvance(title.lines.back()) + chevronGap,
+                             y - title.lineHeight + (title.lineHeight - chevronSize) / 2, chevronSize, chevronSize);
             ui::Symbols::draw(p, u"chevron.right", box, c.tertiary());
         }
-        y += title.height() + detailGap;
+        y += detailGap;
         const QFontMetricsF dm(detail.font);
         p.setFont(detail.font);
         p.setPen(c.secondary);

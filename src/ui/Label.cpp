@@ -21,18 +21,20 @@ QString oneLine(QString text) {
 }
 
 // The lines of `text` wrapped at `width` (at word boundaries where it can, anywhere where a word
-// is wider than the line), and where each starts.
+// is wider than the line, unless `wordsWhole`), and where each starts. A line that ends at a
+// soft hyphen shows a hyphen there.
 struct Wrapped {
     QStringList lines;
     QList<int> starts;
+    bool overflows = false; // a whole word is wider than the line
 };
 
-Wrapped wrap(const QString& text, const QFont& font, double width) {
+Wrapped wrap(const QString& text, const QFont& font, double width, bool wordsWhole = false) {
     QString laid = text;
     laid.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(laid, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wordsWhole ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.setCacheEnabled(false);
     Wrapped w;
@@ -41,6 +43,8 @@ Wrapped wrap(const QString& text, const QFont& font, double width) {
         line.setLineWidth(std::max(1.0, width));
         QString part = text.mid(line.textStart(), line.textLength());
         while (!part.isEmpty() && (part.back().isSpace() || part.back() == QChar::LineSeparator)) part.chop(1);
+        if (part.endsWith(QChar::SoftHyphen) && line.textStart() + line.textLength() < text.size()) part.back() = u'-';
+        w.overflows = w.overflows || line.naturalTextWidth() > std::max(1.0, width);
         w.lines << part;
         w.starts << line.textStart();
     }
@@ -61,9 +65,11 @@ QFont scaled(const QFont& font, double scale) {
     return f;
 }
 
+// Whether `text` fits in `width` on `maxLines` lines without breaking a word.
 bool fits(const QString& text, const QFont& font, double width, int maxLines) {
     if (maxLines == 1) return QFontMetricsF(font).horizontalAdvance(text) <= width;
-    return wrap(text, font, width).lines.size() <= maxLines;
+    const Wrapped w = wrap(text, font, width, true);
+    return !w.overflows && w.lines.size() <= maxLines;
 }
 
 } // namespace
@@ -90,12 +96,14 @@ FittedText fitText(const QString& given, const QFont& font, double width, int ma
     out.lineHeight = std::ceil(metrics.lineSpacing());
     if (maxLines == 1) {
         out.lines << metrics.elidedText(text, Qt::ElideRight, std::max(0.0, width));
+        out.cut = out.lines[0] != text;
     } else {
         const Wrapped w = wrap(text, f, width);
         if (maxLines > 0 && w.lines.size() > maxLines) {
             out.lines = w.lines.mid(0, maxLines - 1);
             out.lines << metrics.elidedText(oneLine(text.mid(w.starts[maxLines - 1])), Qt::ElideRight,
                                             std::max(0.0, width));
+            out.cut = true;
         } else {
             out.lines = w.lines;
         }

@@ -19,13 +19,16 @@ struct FittedText {
     QStringList lines; // the lines as shown, the last one cut with an ellipsis when it had to be
     double lineHeight = 0;
     double width = 0;  // of the widest line
+    bool cut = false;  // whether the last line was cut
     double height() const { return lineHeight * double(lines.size()); }
 };
 
 // Lays `text` out in `width`: wrapped onto at most `maxLines` lines (0: as many as it needs; 1:
 // one line, its line breaks shown as spaces), first shrinking the font down to `minimumScale`
-// of its size, then cutting the last line with an ellipsis. The text is always plain: nothing in
-// it is markup.
+// of its size, then cutting the last line with an ellipsis. Shrinking goes on until no word has
+// to be broken where it can; a word wider than the line at the smallest size breaks anywhere,
+// and at a soft hyphen first, which then shows. The text is always plain: nothing in it is
+// markup.
 FittedText fitText(const QString& text, const QFont& font, double width, int maxLines = 1, double minimumScale = 1);
 
 // A plain-text label of the kit: the primary or secondary colour of its window, the fitting

@@ -131,6 +131,43 @@ TEST(Kit, TextIsFittedByShrinkingThenCutting) {
     EXPECT_EQ(ui::fitText(longName, font, 0, 1, std::nan("")).lines.size(), 1);
 }
 
+TEST(Kit, WrappedTextShrinksBeforeItBreaksAWordAndBreaksAtASoftHyphenFirst) {
+    const QFont font = ui::font(13.5, QFont::DemiBold);
+    const QString word = "Weihnachtsmann";
+    const QString hyphenated = QStringLiteral("Weihnachts\u00ADmann");
+    const double full = QFontMetricsF(font).horizontalAdvance(word);
+    struct Case {
+        const char* what;
+        QString text;
+        double width;
+        QStringList lines;
+        bool shrunk;
+    };
+    const Case cases[] = {
+        {"a word a little too wide shrinks on its line", word, full * 0.9, {word}, true},
+        {"too wide at the smallest size, it breaks at its soft hyphen, which shows", hyphenated, full * 0.7,
+         {"Weihnachts-", "mann"}, true},
+        {"and where it has room, the soft hyphen stays unseen", hyphenated, full + 10, {hyphenated}, false},
+        {"words stay whole when the lines have room for them", "Santa Claus", full * 0.5, {"Santa", "Claus"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ui::FittedText t = ui::fitText(c.text, font, c.width, 2, 0.8);
+        EXPECT_EQ(t.lines, c.lines);
+        EXPECT_EQ(t.font.pointSizeF() < font.pointSizeF(), c.shrunk);
+        EXPECT_FALSE(t.cut);
+        EXPECT_LE(t.width, c.width + 0.5);
+    }
+    // A word too wide for the line at the smallest size breaks anywhere rather than being cut.
+    const ui::FittedText anywhere = ui::fitText(word, font, full * 0.6, 2, 0.8);
+    EXPECT_EQ(anywhere.lines.size(), 2);
+    EXPECT_EQ(anywhere.lines.join(QString()), word);
+    EXPECT_FALSE(anywhere.cut);
+    // Only what does not fit on the lines allowed is cut, and says so.
+    EXPECT_TRUE(ui::fitText("Santa Claus flies by now and then", font, full * 0.5, 2, 0.8).cut);
+    EXPECT_TRUE(ui::fitText(word, font, full * 0.5, 1, 0.8).cut);
+}
+
 TEST(Kit, ButtonsActOnClicksInsideTheirShapeOnly) {
     ui::Button capsule("Back", ui::Button::Style::capsule);
     capsule.resize(80, 24);

@@ -55,28 +55,28 @@ case "$tier" in
   *) echo "install-deps.sh: the tier is run, test or fuzz" >&2; exit 2 ;;
 esac
 
-# Japanese, Korean and Chinese text in the panel needs a font with their characters; Noto's
-# unless the system has one for each already.
-cjk_font=yes
-if command -v fc-list >/dev/null; then
-  for lang in ja ko zh-cn; do
-    [ -n "$(fc-list ":lang=$lang" family)" ] || cjk_font=no
-  done
-else
-  cjk_font=no
-fi
-[ "$cjk_font" = yes ] || packages+=(fonts-noto-cjk)
-
 # One question to dpkg for the whole list. It names only the packages it knows (and exits 1 for
 # the others); anything it does not report as installed is missing. A name may carry its
-# architecture ("libfoo:i386"); a bare name means the machine's own or "all".
+# architecture ("libfoo:i386"); a bare name means the machine's own or "all". Noto's CJK fonts
+# are asked about too: see below.
 native=$(dpkg --print-architecture)
 declare -A installed=()
 while read -r name arch status; do
   [ "$status" = installed ] || continue
   installed["$name:$arch"]=1
   if [ "$arch" = "$native" ] || [ "$arch" = all ]; then installed["$name"]=1; fi
-done < <(dpkg-query -W -f='${Package} ${Architecture} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
+done < <(dpkg-query -W -f='${Package} ${Architecture} ${db:Status-Status}\n' "${packages[@]}" fonts-noto-cjk 2>/dev/null || true)
+
+# Japanese, Korean and Chinese text in the panel needs a font with their characters: Noto's,
+# unless the system has one for each already.
+cjk_font() {
+  command -v fc-list >/dev/null || return 1
+  local lang
+  for lang in ja ko zh-cn; do
+    [ -n "$(fc-list ":lang=$lang" family)" ] || return 1
+  done
+}
+[ -n "${installed[fonts-noto-cjk]:-}" ] || cjk_font || packages+=(fonts-noto-cjk)
 
 missing=()
 for p in "${packages[@]}"; do

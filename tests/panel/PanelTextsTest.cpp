@@ -44,15 +44,24 @@ bool drawn(const std::vector<DrawnText>& texts, const QString& text) {
     return all.contains(text);
 }
 
+// Runs `check` with the panel shown in each language in turn.
+template <class Check>
+void inEachLanguage(ShownPanel& shown, Check check) {
+    for (Language language : allCases<Language>()) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        Lang::shared().trial = language;
+        settle();
+        check(language);
+        EXPECT_EQ(shown.panel->width(), 344);
+    }
+}
+
 } // namespace
 
 TEST(PanelLanguages, EveryCharacterOfHomeAndSettingsHasAGlyphInTheFontItIsDrawnWith) {
     AllOn restore;
     ShownPanel shown;
-    for (Language language : allCases<Language>()) {
-        SCOPED_TRACE(rawValue(language).toStdString());
-        Lang::shared().trial = language;
-        settle();
+    inEachLanguage(shown, [&](Language language) {
         for (PanelPage page : {PanelPage::home, PanelPage::settings}) {
             const std::vector<DrawnText> texts = pageTexts(shown, page);
             // The recorder saw the page's own texts in this language.
@@ -65,18 +74,14 @@ TEST(PanelLanguages, EveryCharacterOfHomeAndSettingsHasAGlyphInTheFontItIsDrawnW
                                                << t.font.family().toStdString();
             }
         }
-    }
+    });
 }
 
 TEST(PanelLanguages, NoTextOfHomeIsCutShortAtThePanelsWidth) {
     AllOn restore;
     ShownPanel shown;
-    for (Language language : allCases<Language>()) {
-        SCOPED_TRACE(rawValue(language).toStdString());
-        Lang::shared().trial = language;
-        settle();
+    inEachLanguage(shown, [&](Language language) {
         const std::vector<DrawnText> texts = pageTexts(shown, PanelPage::home);
-        EXPECT_EQ(shown.panel->width(), 344);
         EXPECT_TRUE(drawn(texts, localized("On your screen", language)));
         // A piece of text with an ellipsis is a piece of a text written with one; anything else
         // was cut.
@@ -92,5 +97,5 @@ TEST(PanelLanguages, NoTextOfHomeIsCutShortAtThePanelsWidth) {
                                            [&](const QString& w) { return w.contains(t.text.trimmed()); });
             EXPECT_TRUE(whole) << "cut: \"" << t.text.toStdString() << "\"";
         }
-    }
+    });
 }

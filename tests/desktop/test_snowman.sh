@@ -109,21 +109,21 @@ harness_wait_for at "1670 774 220 292" || harness_fail "after a restart he is no
 harness_wait_for red_at 100 77 || harness_fail "after a restart no bobble hat: $(view_pixel 100 77)"
 harness_wait_for dark_at 110 146 || harness_fail "after a restart no buttons: $(view_pixel 110 146)"
 
-# A drag: past the first 3 points he follows the pointer from the grab point.
+# A drag: from 3 points on he follows the pointer with the point pressed under it.
 xdotool mousemove $((px + 110)) $((py + 250)) mousedown 1
 sleep 0.1
 xdotool mousemove $((px + 106)) $((py + 250))
 sleep 0.1
 for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove $((px + 106 - 28 * step)) $((py + 250 - 12 * step)); sleep 0.05; done
 xdotool mouseup 1
-harness_wait_for at "1390 654 220 292" || harness_fail "the dragged snowman is not where he was dropped: $(place "$win")"
+harness_wait_for at "1386 654 220 292" || harness_fail "the dragged snowman is not where he was dropped: $(place "$win")"
 harness_wait_for grep -q '"snowmanSpot"' "$settings" || harness_fail "the drop was not stored"
 stored snowmanStage 10 || harness_fail "the drag built or pulled down a piece: $(cat "$settings")"
 stop_tindlewick
 start_tindlewick
 harness_wait_for snowman || harness_fail "the snowman did not come back"
 win=$(snowman)
-harness_wait_for at "1390 654 220 292" || harness_fail "after a restart he is not where he was dropped: $(place "$win")"
+harness_wait_for at "1386 654 220 292" || harness_fail "after a restart he is not where he was dropped: $(place "$win")"
 read -r px py _ _ <<<"$(place "$win")"
 
 # The context menu: "Build a New One" is the third item at stage 10.

@@ -253,6 +253,10 @@ void DeskWidget::replace() {
     if (o && *o != panelFrame().topLeft()) setFrame(QRectF(*o, panelSize()));
 }
 
+void DeskWidget::reshape() {
+    if (panel_) panel_->setShapes(recipe_.shape(QSizeF(panel_->size())));
+}
+
 void DeskWidget::resize(QSizeF size, bool holdingRight) {
     size_ = size;
     if (!panel_) return;

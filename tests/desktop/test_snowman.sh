@@ -7,6 +7,7 @@
 # the setting off and takes his panel away.
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
+source "$(dirname "$0")/snowman.sh"
 export TINDLEWICK_DESK_TRACE=1
 
 harness_start_x 1920x1080x24 || harness_fail "no X server"
@@ -14,21 +15,12 @@ harness_start_compositor || harness_fail "picom did not start"
 harness_start_dbus || harness_fail "no session bus"
 harness_start_tray || harness_fail "trayer did not start"
 
-# Only the snowman: no cards, cabin, record player, snow or Santa in the way of his pixels.
-mkdir -p "$(dirname "$settings")"
-echo '{"cabin": false, "snowman": true, "recordPlayer": false, "notesCard": false, "clockCard": false,
-  "adventCard": false, "snow": false, "santa": false, "welcomed": true}' >"$settings"
-
-snowman() { xdotool search --name '^snowman$' 2>/dev/null | head -n 1; }
-place() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print x, y, w, h}'
-}
+only_snowman
 # The screen's colour at a point of his view (220 x 292, its top-left at the panel's).
 view_pixel() { "$probe" pixel $((px + $1)) $((py + $2)); }
 dark_at() { local c; c=$(view_pixel "$1" "$2"); [ $((16#${c:1:2})) -lt 90 ] && [ $((16#${c:3:2})) -lt 90 ] && [ $((16#${c:5:2})) -lt 90 ]; }
 white_at() { local c; c=$(view_pixel "$1" "$2"); [ $((16#${c:1:2})) -gt 235 ] && [ $((16#${c:3:2})) -gt 235 ] && [ $((16#${c:5:2})) -gt 235 ]; }
 red_at() { local c; c=$(view_pixel "$1" "$2"); [ $((16#${c:1:2})) -gt 160 ] && [ $((16#${c:3:2})) -lt 90 ] && [ $((16#${c:5:2})) -lt 90 ]; }
-stored() { grep -q "\"$1\": $2\\b" "$settings"; }
 reads() { grep -c '^Tindlewick desk: snowman reads' "$trace"; }
 last_watch() { grep '^Tindlewick desk: snowman watching' "$trace" | tail -n 1 | awk '{print $NF}'; }
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The desk snowman on a desktop without a compositor, where his window is cut to what he shows:
-# the hint under a snowman not begun is as wide as a compositor shows it, and the "Ta-da!" of a
+# The desk snowman on a desktop without a compositor, where his window is cut to what he draws:
+# the hint under a snowman not begun is as wide as a compositor shows it, the desktop shows
+# where nothing is drawn (not the black of an uncomposited window), and the "Ta-da!" of a
 # complete snowman shows whole above his hat.
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
+source "$(dirname "$0")/snowman.sh"
 export TINDLEWICK_DESK_TRACE=1
 
 harness_start_x 1920x1080x24 || harness_fail "no X server"
@@ -13,16 +15,8 @@ harness_start_tray || harness_fail "trayer did not start"
 xsetroot -solid '#2e4a62'
 [ "$("$probe" compositor)" = none ] || harness_fail "a compositor runs"
 
-# Only the snowman.
-mkdir -p "$(dirname "$settings")"
-echo '{"cabin": false, "snowman": true, "recordPlayer": false, "notesCard": false, "clockCard": false,
-  "adventCard": false, "snow": false, "santa": false, "welcomed": true}' >"$settings"
+only_snowman
 
-snowman() { xdotool search --name '^snowman$' 2>/dev/null | head -n 1; }
-place() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
-}
-stored() { grep -q "\"$1\": $2\\b" "$settings"; }
 # The near-white run of the view's row $1 (view points, 220 wide) through its column 110, as
 # "LEFT RIGHT"; fails when that column is not white there.
 white_run() {
@@ -51,7 +45,7 @@ wide_run() { run=$(white_run "$1") && read -r l r <<<"$run" && [ $((r - l + 1)) 
 start_tindlewick
 harness_wait_for snowman || harness_fail "the snowman did not show"
 win=$(snowman)
-read -r px py <<<"$(place "$win")"
+read -r px py _ _ <<<"$(place "$win")"
 
 # Nothing built: the hint bubble's padding under its text (row 229) is wider than his bottom
 # ball's outline there (92 points).

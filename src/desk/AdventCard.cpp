@@ -46,6 +46,9 @@ AdventCard::AdventCard(DeskWidget::Handle& handle, Lang& lang, std::function<voi
     shown_ = DeskWidgets::pretend.value_or(Clock::shared().wall());
     rows_ = page().rows;
     setFixedSize(QSizeF(AdventPage::width, page().height()).toSize());
+    // The card is made for a six-row page; this month's may be shorter. Said now, while the
+    // view is made, the panel is placed at the size it keeps.
+    if (resize_) resize_(QSizeF(AdventPage::width, page().height()));
     bag_.push_back(handle_.visible.subscribe([this](bool visible) { follow(visible); }));
     bag_.push_back(lang_.willChange.subscribe([this] { QTimer::singleShot(0, this, [this] { update(); }); }));
 }
@@ -63,8 +66,6 @@ void AdventCard::follow(bool visible) {
         minute_.stop();
         return;
     }
-    // The panel was made for the size of a six-row page: the page asks for its own at once.
-    if (std::exchange(firstShow_, false) && resize_) resize_(QSizeF(AdventPage::width, page().height()));
     tick();
 }
 

@@ -55,7 +55,6 @@ private:
     std::function<void(QSizeF)> resize_;
     int turned_ = 0;
     bool seen_ = false;
-    bool firstShow_ = true;
     QTimer minute_; // a child of the view (see ClockCard)
     double shown_ = 0; // the moment of the page shown
     int rows_ = 0;

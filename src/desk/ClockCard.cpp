@@ -139,6 +139,8 @@ ClockCard::ClockCard(DeskWidget::Handle& handle, Prefs& prefs, Lang& lang, std::
       frames_(this) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(size(hands_).toSize());
+    // Said while the view is made, so the panel is placed at the face's size.
+    if (resize_) resize_(size(hands_));
     tick_.setSingleShot(true);
     tick_.setTimerType(Qt::PreciseTimer);
     connect(&tick_, &QTimer::timeout, this, [this] { tick(); });

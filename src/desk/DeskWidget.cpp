@@ -101,6 +101,9 @@ DeskWidget::DeskWidget(Recipe recipe, Place place, Build build)
     if (recipe_.title.isEmpty()) recipe_.title = recipe_.name + QStringLiteral(" card");
     if (!recipe_.shape) recipe_.shape = [](QSizeF size) { return cardShape(size); };
     std::weak_ptr<DeskWidget*> weak = self_;
+    handle_.onPress = [weak](QPointF at) {
+        if (auto self = weak.lock()) (*self)->grab(at);
+    };
     handle_.onDrag = [weak] {
         if (auto self = weak.lock()) (*self)->drag();
     };
@@ -145,6 +148,10 @@ QPointF DeskWidget::startOrigin() const {
 }
 
 void DeskWidget::makePanel() {
+    // The view first: a card view that knows its size gives it while it is made, so the panel
+    // is placed at the size it keeps (a place held from the bottom edge is laid out for the
+    // card's real height, not moved by a resize that holds the top).
+    QWidget* view = build_(handle_);
     panel_ = std::make_unique<DeskPanel>();
     // Named for the window list's readers (tests, window tools); shown nowhere.
     panel_->setWindowTitle(recipe_.title);
@@ -154,7 +161,7 @@ void DeskWidget::makePanel() {
     // The controller sizes the panel; the layout only fills it.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setSpacing(0);
-    layout->addWidget(build_(handle_));
+    layout->addWidget(view);
     setFrame(QRectF(startOrigin(), panelSize()));
     if (!offstage && !spot_.read()) spot_.settle(panelFrame(), recipe_.x, recipe_.y);
 }
@@ -174,15 +181,24 @@ void DeskWidget::setVisible(bool on) {
     if (!visible()) return;
     // A hidden panel gets no release: the drag ends here, and nothing is saved.
     dragOffset_.reset();
+    grabbed_.reset();
     panel_->hide();
     handle_.visible = false;
+}
+
+void DeskWidget::grab(QPointF at) {
+    if (!panel_) return;
+    // From the panel's bottom-left origin, as the places count.
+    grabbed_ = QPointF(at.x(), panelFrame().height() - at.y());
 }
 
 void DeskWidget::drag() {
     if (!panel_) return;
     const QPointF m = ScreenInfo::flipped(Pointer::shared().read().position, firstHeight());
     const QPointF origin = panelFrame().topLeft();
-    if (!dragOffset_) dragOffset_ = m - origin;
+    // The drag starts only once the pointer has moved a few points: the point pressed, not the
+    // one reached, stays under the pointer (a drag with no press seen holds the one reached).
+    if (!dragOffset_) dragOffset_ = grabbed_.value_or(m - origin);
     const QPointF to = m - *dragOffset_;
     if (std::lround(to.x()) == std::lround(origin.x()) && std::lround(to.y()) == std::lround(origin.y())) return;
     setFrame(QRectF(to, panelSize()));
@@ -190,15 +206,20 @@ void DeskWidget::drag() {
 
 void DeskWidget::dragEnd() {
     dragOffset_.reset();
+    grabbed_.reset();
     if (panel_ && !offstage) spot_.save(panelFrame(), true);
 }
 
-void DeskWidget::dragLost() { dragOffset_.reset(); }
+void DeskWidget::dragLost() {
+    dragOffset_.reset();
+    grabbed_.reset();
+}
 
 bool DeskWidget::Press::press(const QMouseEvent& event) {
     if (event.button() != Qt::LeftButton) return false;
     pressed_ = event.position();
     dragging_ = false;
+    handle_.onPress(event.scenePosition());
     return true;
 }
 
@@ -230,6 +251,10 @@ void DeskWidget::replace() {
     if (!panel_ || dragOffset_ || offstage) return;
     const std::optional<QPointF> o = spot_.origin(panelSize());
     if (o && *o != panelFrame().topLeft()) setFrame(QRectF(*o, panelSize()));
+}
+
+void DeskWidget::reshape() {
+    if (panel_) panel_->setShapes(recipe_.shape(QSizeF(panel_->size())));
 }
 
 void DeskWidget::resize(QSizeF size, bool holdingRight) {

@@ -29,6 +29,9 @@ public:
     struct Handle {
         // Whether any part of the panel can be seen; cards stop their timers while it is false.
         Published<bool> visible{false};
+        // A left press on the view, with where it fell in the panel (top-left points): the
+        // point a drag that follows holds under the pointer.
+        std::function<void(QPointF)> onPress = [](QPointF) {};
         std::function<void()> onDrag = [] {};
         std::function<void()> onDragEnd = [] {};
     };
@@ -97,8 +100,10 @@ public:
     // `holdingRight` (else its left), and the place is stored; half a point or less does nothing.
     void resize(QSizeF size, bool holdingRight);
 
-    // The drag steps, run by the card view through the handle: the panel follows the pointer
-    // with the grab point fixed; the drop makes the display it lies on the card's home.
+    // The drag steps, run by the card view through the handle: the press takes the grab point
+    // (`at`, in the panel's top-left points), the panel then follows the pointer with that point
+    // under it; the drop makes the display it lies on the card's home.
+    void grab(QPointF at);
     void drag();
     void dragEnd();
     // A drag whose end will never come (the pointer grab went to a menu): forgotten, not saved.
@@ -117,6 +122,8 @@ public:
 
     // Puts the panel where its place says on the displays now connected (after a change).
     void replace();
+    // Cuts the panel to its recipe's shape again: what the view shows changed.
+    void reshape();
 
     const DeskSpot& spot() const { return spot_; }
     QSizeF size() const { return size_; }
@@ -144,6 +151,8 @@ private:
     Handle handle_;
     std::unique_ptr<DeskPanel> panel_;
     std::optional<QPointF> dragOffset_;
+    // The pointer's offset from the panel origin at the last press, for the drag it may start.
+    std::optional<QPointF> grabbed_;
     bool seen_ = true;
     std::shared_ptr<DeskWidget*> self_;
 };

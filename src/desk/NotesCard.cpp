@@ -79,11 +79,6 @@ NotesCard::NotesCard(DeskWidget::Handle& handle, NotesStore& store, Lang& lang, 
         if (title_->text() != t) title_->setText(t);
     }));
     bag_.push_back(lang_.willChange.subscribe([this] { QTimer::singleShot(0, this, [this] { relabel(); }); }));
-    bag_.push_back(handle_.visible.subscribe([this](bool visible) {
-        // The panel was made for the notes counted when the card was made: the view asks for
-        // its own size when it first shows.
-        if (visible && std::exchange(firstShow_, false) && resize_) resize_(size(int(store_.items().size())));
-    }));
     frames_.setInterval(16);
     connect(&frames_, &QTimer::timeout, this, [this] { animate(); });
     relabel();
@@ -127,7 +122,8 @@ void NotesCard::sync() {
     if (n != count_) {
         count_ = n;
         setFixedSize(size(n).toSize());
-        if (resize_ && !firstShow_) resize_(size(n));
+        // The first time while the view is made: the panel is then placed at this size.
+        if (resize_) resize_(size(n));
     }
     update();
 }

@@ -93,7 +93,6 @@ private:
     std::vector<Leaving> leaving_;
     QTimer frames_{this}; // while a tick springs; a child, so a test can run it by a manual clock
     int count_ = -1;
-    bool firstShow_ = true;
     Bag bag_;
 };
 

@@ -27,8 +27,9 @@ void PlacedSnowman::relabel() {
     setAccessibleName(stage >= Snowman::complete
                           ? localized(QStringLiteral("Snowman"), l)
                           : fill(localized(QStringLiteral("Snowman, %d of %d pieces"), l), {}, {stage, Snowman::complete}, l));
-    // The hint bubble speaks the language in force too.
+    // The hint bubble speaks the language in force too, and the outline follows its length.
     update();
+    outlineLater();
 }
 
 void PlacedSnowman::tap(QPointF at) {

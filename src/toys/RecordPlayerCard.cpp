@@ -10,12 +10,15 @@
 #include "ui/Fonts.h"
 #include "ui/Symbols.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
 #include <cmath>
@@ -91,6 +94,84 @@ private:
     std::function<void(QPainter&)> paint_;
 };
 
+// One of the card's painted buttons as a screen reader finds it: a button with a name, its place
+// on the screen and the press action, which does what a click does.
+class ButtonAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ButtonAccessible(RecordPlayerCard* card, RecordPlayerCard::Target target) : card_(card), target_(target) {}
+
+    bool isValid() const override { return card_; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return card_ ? card_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return card_ ? QAccessible::queryAccessibleInterface(card_) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name && card_ ? card_->buttonName(target_) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!card_) return {};
+        const QRect r = card_->targetRect(target_).toAlignedRect();
+        return QRect(card_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.invisible = !card_ || !card_->isVisible();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && card_) card_->act(target_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<RecordPlayerCard> card_;
+    RecordPlayerCard::Target target_;
+};
+
+// The card holds its three buttons as children; its painted turntable is no control of its own.
+class CardAccessible final : public QAccessibleWidget {
+public:
+    explicit CardAccessible(RecordPlayerCard* card) : QAccessibleWidget(card, QAccessible::Grouping) {
+        for (const RecordPlayerCard::Target t : RecordPlayerCard::buttons)
+            ids_.push_back(QAccessible::registerAccessibleInterface(new ButtonAccessible(card, t)));
+    }
+    ~CardAccessible() override {
+        for (const QAccessible::Id id : ids_) QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return int(ids_.size()); }
+    QAccessibleInterface* child(int index) const override {
+        return index >= 0 && index < childCount() ? QAccessible::accessibleInterface(ids_[std::size_t(index)]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (this->child(i) == child) return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (child(i)->rect().contains(x, y)) return child(i);
+        return nullptr;
+    }
+
+private:
+    std::vector<QAccessible::Id> ids_;
+};
+
+QAccessibleInterface* cardAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("tw::RecordPlayerCard") && object && object->isWidgetType())
+        return new CardAccessible(static_cast<RecordPlayerCard*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 bool TextBlock::set(const QString& text, const QFont& font, double width, int maxLines) {
@@ -132,6 +213,11 @@ void TextBlock::paint(QPainter& p, QPointF topLeft, const QColor& color) const {
 RecordPlayerCard::RecordPlayerCard(NowPlaying& np, Published<bool>& visible, Lang& lang, QWidget* parent)
     : QWidget(parent), np_(np), visible_(visible), lang_(lang), track_(np.track()), playing_(np.playing()), cover_(np.artwork()),
       seen_(visible()), self_(std::make_shared<RecordPlayerCard*>(this)) {
+    static const bool factory = [] {
+        QAccessible::installFactory(cardAccessible);
+        return true;
+    }();
+    (void)factory;
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(int(width), int(height));
     setMouseTracking(true);
@@ -156,6 +242,7 @@ RecordPlayerCard::RecordPlayerCard(NowPlaying& np, Published<bool>& visible, Lan
         playing_ = on;
         settle();
         update();
+        renamed(false);
     }));
     bag_.push_back(np_.artwork.subscribe([this](const std::optional<QImage>& cover) {
         cover_ = cover;
@@ -172,6 +259,7 @@ RecordPlayerCard::RecordPlayerCard(NowPlaying& np, Published<bool>& visible, Lan
             if (auto self = weak.lock()) {
                 (*self)->relayout();
                 (*self)->update();
+                (*self)->renamed(true);
             }
         });
     }));
@@ -252,6 +340,30 @@ QString RecordPlayerCard::subtitleText() const {
     const QString identity = np_.identity();
     if (!identity.isEmpty()) return identity;
     return track_->source == NowPlaying::Source::spotify ? QStringLiteral("Spotify") : QString();
+}
+
+QString RecordPlayerCard::buttonName(Target button) const {
+    const Language l = lang_.current();
+    switch (button) {
+    case Target::play: return localized(playing_ ? QStringLiteral("Pause") : QStringLiteral("Play"), l);
+    case Target::previous: return localized(QStringLiteral("Previous song"), l);
+    case Target::next: return localized(QStringLiteral("Next song"), l);
+    case Target::deck:
+    case Target::none: break;
+    }
+    return {};
+}
+
+void RecordPlayerCard::renamed(bool all) {
+    // Nothing to tell while no screen reader listens (nor any interface made for it).
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(this);
+    if (!card) return;
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        if (!all && buttons[std::size_t(i)] != Target::play) continue;
+        QAccessibleEvent event(card->child(i), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void RecordPlayerCard::relayout() {

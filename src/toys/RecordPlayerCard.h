@@ -12,6 +12,7 @@
 #include <QRegion>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,7 @@ private:
 // widget that paints the whole of its rectangle, the card's cream around the plinth included,
 // so that a frame's repaint of it is one plain rectangle with nothing painted beneath it.
 class RecordPlayerCard : public QWidget {
+    Q_OBJECT
 public:
     RecordPlayerCard(NowPlaying& np, Published<bool>& visible, Lang& lang, QWidget* parent = nullptr);
     ~RecordPlayerCard() override;
@@ -70,6 +72,16 @@ public:
     // repainting. The display link calls it; renders call it on their own clock.
     void frame();
 
+    // What a press lands on.
+    enum class Target { none, deck, play, previous, next };
+    // The transport buttons, drawn and pressed by the card itself, as a screen reader finds
+    // them: in the card's order (left to right), each with its name in the language in force
+    // ("Pause" while music plays, else "Play"), where it stands and what a press does.
+    static constexpr std::array<Target, 3> buttons{Target::previous, Target::play, Target::next};
+    QString buttonName(Target button) const;
+    QRectF targetRect(Target target) const;
+    void act(Target target);
+
     const Deck& deck() const { return deck_; }
     const DeckMotion& motion() const { return motion_; }
     // For checks: frames run, text layouts made, paints, and the rectangle a frame repaints.
@@ -89,11 +101,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    enum class Target { none, deck, play, previous, next };
     void paintTurntable(QPainter& p);
     Target targetAt(QPointF at) const;
-    void act(Target target);
-    QRectF targetRect(Target target) const;
+    // Tells a screen reader that the buttons' names changed (all, or only the play button's).
+    void renamed(bool all);
     void follow();
     void settle();
     void relayout();

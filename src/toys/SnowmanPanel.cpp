@@ -25,16 +25,6 @@ bool tracing() {
     return on;
 }
 
-// What a panel without a compositor is cut to: the mound, the three balls and the hat's room.
-QRegion silhouette(QSizeF) {
-    const double y = Snowman::figureTop;
-    QRegion r(QRect(21, int(y + 228), 178, 44), QRegion::Ellipse);
-    r += QRegion(QRect(64, int(y + 156), 92, 92), QRegion::Ellipse);
-    r += QRegion(QRect(76, int(y + 102), 68, 68), QRegion::Ellipse);
-    r += QRegion(QRect(36, int(y + 20), 150, 130));
-    return r;
-}
-
 // Half a point: 2u rounded half away from zero, then halved.
 double toHalf(double u) { return std::round(2 * u) / 2; }
 
@@ -53,10 +43,21 @@ void Snowman::makePanel() {
     recipe.legacyTop = false;
     recipe.slides = false;
     recipe.title = QStringLiteral("snowman");
-    recipe.shape = silhouette;
+    // Without a compositor the panel is cut to what he draws: his outline, given anew by his view
+    // whenever it changes (a new piece, a bubble, a knocked hat in flight).
+    auto outline = std::make_shared<QRegion>();
+    recipe.shape = [outline](QSizeF) { return *outline; };
     desk_ = std::make_unique<DeskWidget>(
         recipe, [](const QRectF& v, QSizeF size) { return QPointF(v.right() - size.width() - 30, v.top() + 14); },
-        [this](DeskWidget::Handle& handle) -> QWidget* { return new PlacedSnowman(*this, handle); });
+        [this, outline](DeskWidget::Handle& handle) -> QWidget* {
+            auto* view = new PlacedSnowman(*this, handle);
+            *outline = view->outline(Clock::shared().media());
+            view->outlined = [this, outline](const QRegion& now) {
+                *outline = now;
+                if (desk_) desk_->reshape();
+            };
+            return view;
+        });
     // Shown and not covered: the eyes watch; otherwise they cost nothing.
     bag_.push_back(desk_->handle().visible.subscribe([this](bool seen) {
         if (seen)

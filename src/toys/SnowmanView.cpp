@@ -76,6 +76,11 @@ SnowmanView::SnowmanView(Snowman& model, QWidget* parent) : QWidget(parent), mod
     }
     frames_.setInterval(16);
     connect(&frames_, &QTimer::timeout, this, [this] { tick(); });
+    outlining_.setSingleShot(true);
+    outlining_.setInterval(0);
+    connect(&outlining_, &QTimer::timeout, this, [this] {
+        if (outlined) outlined(outline(Clock::shared().media()));
+    });
 
     auto now_ = [] { return Clock::shared().media(); };
     bag_.push_back(model_.stage.subscribe([this, now_](int v) {
@@ -210,12 +215,64 @@ SnowmanArt::Figure SnowmanView::figure(double now) const {
 
 void SnowmanView::changed() {
     update();
+    outlineLater();
     if (!frames_.isActive() && animating(Clock::shared().media())) frames_.start();
 }
 
 void SnowmanView::tick() {
     if (!animating(Clock::shared().media())) frames_.stop();
     update();
+    outlineLater();
+}
+
+void SnowmanView::outlineLater() {
+    // The model's subscribers hear of a change before it is stored: the outline waits for it.
+    if (outlined && !outlining_.isActive()) outlining_.start();
+}
+
+QRegion SnowmanView::outline(double now) {
+    // Drawn at the scale the view paints at, so that the figure's kept picture serves both.
+    const double scale = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(Snowman::width * scale)), int(std::ceil(Snowman::height * scale)));
+    if (outlineImage_.size() != pixels) outlineImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    outlineImage_.fill(Qt::transparent);
+    {
+        QPainter p(&outlineImage_);
+        p.scale(scale, scale);
+        paintAt(p, now, scale);
+    }
+    // Row by row, the runs of points whose pixel is more than half opaque; rows alike are one
+    // band.
+    const int w = int(Snowman::width), h = int(Snowman::height);
+    const auto pixel = [&](double v, int size) { return std::min(int((v + 0.5) * scale), size - 1); };
+    std::vector<QRect> rects, band, row;
+    const auto flush = [&] { rects.insert(rects.end(), band.begin(), band.end()); };
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(outlineImage_.constScanLine(pixel(y, pixels.height())));
+        row.clear();
+        for (int x = 0, start = -1; x <= w; ++x) {
+            const bool solid = x < w && qAlpha(line[pixel(x, pixels.width())]) > 128;
+            if (solid && start < 0) start = x;
+            if (!solid && start >= 0) {
+                row.push_back(QRect(start, y, x - start, 1));
+                start = -1;
+            }
+        }
+        const bool same = !band.empty() && row.size() == band.size() &&
+                          std::equal(row.begin(), row.end(), band.begin(), [](const QRect& a, const QRect& b) {
+                              return a.left() == b.left() && a.width() == b.width();
+                          });
+        if (same) {
+            for (QRect& r : band) r.setBottom(y);
+            continue;
+        }
+        flush();
+        band = row;
+    }
+    flush();
+    QRegion region;
+    region.setRects(rects.data(), int(rects.size()));
+    return region;
 }
 
 void SnowmanView::paintBubble(QPainter& p, const QString& text, QPointF centre, double presence, bool fromBottom,

@@ -4,8 +4,11 @@
 #include "toys/SnowmanArt.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 namespace tw {
 
@@ -34,10 +37,19 @@ public:
     double hatOff(double now) const;
     double wave(double now) const;
 
+    // The points where what the view draws at `now` is more than half opaque, its soft shadows
+    // and edges left out: what a panel without a compositor is cut to.
+    QRegion outline(double now);
+    // Given the outline whenever what the view draws has changed, once the change is in force;
+    // while it is unset no outline is worked out.
+    std::function<void(const QRegion&)> outlined;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Paints the whole view at `now`.
     void paintAt(QPainter& p, double now, double scale);
+    // Works the outline out anew on the next turn of the event loop (when it is wanted).
+    void outlineLater();
     Snowman& model_;
 
 private:
@@ -70,6 +82,8 @@ private:
     double bubbleScale_ = 0;
     QPointF bubbleCentre_;
     QTimer frames_{this};
+    QTimer outlining_{this};
+    QImage outlineImage_;
     Bag bag_;
 };
 

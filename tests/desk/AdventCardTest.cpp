@@ -6,9 +6,12 @@
 #include "platform/x11/DeskPanel.h"
 #include "DeskRig.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tw {
 namespace {
@@ -52,6 +55,41 @@ TEST_F(AdventCardTest, TurningResizesTheCardWithItsTopFixed) {
     EXPECT_EQ(view->page().shown, QDate(2025, 3, 1));
     EXPECT_EQ(controller->panel()->geometry(), before);
     EXPECT_EQ(card->menuTitles(), QStringList{"Hide Calendar"});
+}
+
+// Dropped in the lower half, the card keeps its distance to the bottom edge; it comes back at
+// the very place it was dropped at every start, however many weeks the month has (the card is
+// made for six and fits the month as it is built).
+TEST_F(AdventCardTest, DroppedLowItComesBackWhereItWasDropped) {
+    // Between them four, five and six rows whichever weekday the system starts the week on:
+    // February 2026 begins on a Sunday, February 2021 on a Monday, April 2025 on a Tuesday and
+    // March 2025 on a Saturday.
+    std::set<int> rows;
+    for (const QDate today : {QDate(2026, 2, 10), QDate(2021, 2, 10), QDate(2025, 4, 10), QDate(2025, 3, 10)}) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        controller.reset();
+        defaults = MemoryDefaults();
+        start(today);
+        rows.insert(view->page().rows);
+        // Dragged 600 points down.
+        rig.pointer.state.position = QPointF(controller->panel()->geometry().topLeft()) + QPointF(150, 40);
+        controller->handle().onDrag();
+        rig.pointer.state.position += QPointF(-400, 600);
+        controller->handle().onDrag();
+        controller->handle().onDragEnd();
+        const QRect dropped = controller->panel()->geometry();
+        ASSERT_GT(dropped.top(), 540);
+        const QJsonArray place = DeskSpot::store().dictionary("adventSpot")->value("places").toObject().value("MAIN").toArray();
+        ASSERT_EQ(place.size(), 6);
+        EXPECT_EQ(place[5].toDouble(), 0) << "not held from the bottom edge";
+        for (int run = 1; run <= 3; ++run) {
+            SCOPED_TRACE(run);
+            controller.reset();
+            start(today);
+            EXPECT_EQ(QRectF(controller->panel()->geometry()), QRectF(dropped));
+        }
+    }
+    EXPECT_EQ(rows, (std::set<int>{4, 5, 6}));
 }
 
 TEST_F(AdventCardTest, RedrawsAtTheMinuteOnlyWhileSeen) {

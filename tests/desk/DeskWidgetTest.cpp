@@ -1,8 +1,11 @@
 #include "desk/DeskWidgets.h"
 
+#include "desk/Card.h"
 #include "platform/x11/DeskPanel.h"
 #include "DeskRig.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -95,31 +98,55 @@ TEST(DeskWidgetsSlide, TheRowMovesLeftPastOtherDeskPanels) {
     }
 }
 
-TEST_F(DeskWidgetTest, DragFollowsThePointerFromTheGrabPoint) {
-    auto card = DeskWidgets::makeAdvent(blank);
+// A drag holds the point pressed under the pointer from its first motion on, though it starts
+// only once the pointer is 3 points or more from the press: a first motion of 36 points is not
+// left out of the way the card goes.
+TEST_F(DeskWidgetTest, ADragHoldsThePointPressedUnderThePointer) {
+    Card* view = nullptr;
+    auto card = DeskWidgets::makeAdvent([&](DeskWidget::Handle& h) -> QWidget* {
+        return view = new Card(h, [] { return QString(); }, [] {}, new QWidget);
+    });
     card->setVisible(true);
     ASSERT_EQ(topLeft(*card), QPoint(1322, 4));
+    QWidget* panel = card->panel();
+    // The pointer goes to `global` (top-left points) and the card hears it there.
+    const auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButton button, Qt::MouseButtons held) {
+        pointAt(global.x(), global.y());
+        const QPointF scene = global - QPointF(panel->geometry().topLeft());
+        QMouseEvent event(type, view->mapFrom(panel, scene), scene, global, button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    const QPointF grabbed(100, 60); // in the panel
+    QPointF at = QPointF(topLeft(*card)) + grabbed;
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     const QJsonValue before = *DeskSpot::store().object("adventSpot");
-    // The first change of a drag never moves the panel, wherever the pointer is read.
-    pointAt(1400, 60);
-    card->handle().onDrag();
-    EXPECT_EQ(topLeft(*card), QPoint(1322, 4));
-    pointAt(1300, 260);
-    card->handle().onDrag();
-    EXPECT_EQ(topLeft(*card), QPoint(1222, 204));
-    // A display change during the drag leaves the panel with the pointer.
-    screens.changed();
-    EXPECT_EQ(topLeft(*card), QPoint(1222, 204));
-    EXPECT_EQ(*DeskSpot::store().object("adventSpot"), before);
-    card->handle().onDragEnd();
+    for (int step = 1; step <= 12; ++step) {
+        SCOPED_TRACE(step);
+        at += QPointF(-30, 20);
+        send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(QPointF(topLeft(*card)) + grabbed, at);
+        if (step == 6) {
+            // A display change during the drag leaves the panel with the pointer.
+            screens.changed();
+            EXPECT_EQ(QPointF(topLeft(*card)) + grabbed, at);
+            EXPECT_EQ(*DeskSpot::store().object("adventSpot"), before);
+        }
+    }
+    send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(card->dragging());
-    EXPECT_EQ(topLeft(*card), QPoint(1222, 204));
+    const QPoint dropped(1322 - 12 * 30, 4 + 12 * 20);
+    EXPECT_EQ(topLeft(*card), dropped);
     // Dropped: that is its place now, after a display change and in the next run.
     screens.changed();
-    EXPECT_EQ(topLeft(*card), QPoint(1222, 204));
+    EXPECT_EQ(topLeft(*card), dropped);
     auto again = DeskWidgets::makeAdvent(blank);
     again->setVisible(true);
-    EXPECT_EQ(topLeft(*again), QPoint(1222, 204));
+    EXPECT_EQ(topLeft(*again), dropped);
+    // A press released within 3 points is a click: nothing moves.
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPointF(2, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPointF(2, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(topLeft(*card), dropped);
 }
 
 // A drag whose end never comes is forgotten: the panel follows display changes again and

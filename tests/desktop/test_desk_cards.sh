@@ -61,15 +61,15 @@ xdotool mousemove 1700 80 mousedown 1 sleep 0.2 mouseup 1
 sleep 0.5
 at_clock "1602 4 314 176" || harness_fail "a press without movement moved the clock: $(place "$clock")"
 
-# A drag: past the first 3 points the card follows the pointer from the grab point (here where
-# the pointer is 4 points on), and stays where it was dropped.
+# A drag: from 3 points on the card follows the pointer with the point pressed under it (the
+# first 4 points of the way included), and stays where it was dropped.
 xdotool mousemove 1700 80 mousedown 1
 sleep 0.1
 xdotool mousemove 1696 80
 sleep 0.1
 for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove $((1696 - 10 * step)) $((80 + 20 * step)); sleep 0.05; done
 xdotool mouseup 1
-harness_wait_for at_clock "1502 204 314 176" || harness_fail "the dragged clock is not where it was dropped: $(place "$clock")"
+harness_wait_for at_clock "1498 204 314 176" || harness_fail "the dragged clock is not where it was dropped: $(place "$clock")"
 harness_wait_for grep -q '"clockSpot"' "$settings" || harness_fail "the drop was not stored: $(cat "$settings")"
 
 # After a restart it stands there again.
@@ -77,13 +77,13 @@ stop_tindlewick
 start_tindlewick
 harness_wait_for card clock || harness_fail "the clock card did not come back"
 clock=$(card clock)
-harness_wait_for at_clock "1502 204 314 176" || harness_fail "after a restart the clock is not where it was dropped: $(place "$clock")"
+harness_wait_for at_clock "1498 204 314 176" || harness_fail "after a restart the clock is not where it was dropped: $(place "$clock")"
 
 # The face item of the context menu: hands, 202 by 244 with the top-right corner kept.
 xdotool mousemove 1700 260 click 3
 sleep 0.5
 xdotool key Down Return
-harness_wait_for at_clock "1562 204 254 296" || harness_fail "the hands face did not come with its corner kept: $(place "$clock")"
+harness_wait_for at_clock "1558 204 254 296" || harness_fail "the hands face did not come with its corner kept: $(place "$clock")"
 harness_wait_for grep -q '"clockHands": true' "$settings" || harness_fail "the face was not stored: $(cat "$settings")"
 shot cards-hands
 

@@ -7,6 +7,7 @@
 # the setting off and takes his panel away.
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
+source "$(dirname "$0")/snowman.sh"
 export TINDLEWICK_DESK_TRACE=1
 
 harness_start_x 1920x1080x24 || harness_fail "no X server"
@@ -14,21 +15,12 @@ harness_start_compositor || harness_fail "picom did not start"
 harness_start_dbus || harness_fail "no session bus"
 harness_start_tray || harness_fail "trayer did not start"
 
-# Only the snowman: no cards, cabin, record player, snow or Santa in the way of his pixels.
-mkdir -p "$(dirname "$settings")"
-echo '{"cabin": false, "snowman": true, "recordPlayer": false, "notesCard": false, "clockCard": false,
-  "adventCard": false, "snow": false, "santa": false, "welcomed": true}' >"$settings"
-
-snowman() { xdotool search --name '^snowman$' 2>/dev/null | head -n 1; }
-place() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print x, y, w, h}'
-}
+only_snowman
 # The screen's colour at a point of his view (220 x 292, its top-left at the panel's).
 view_pixel() { "$probe" pixel $((px + $1)) $((py + $2)); }
 dark_at() { local c; c=$(view_pixel "$1" "$2"); [ $((16#${c:1:2})) -lt 90 ] && [ $((16#${c:3:2})) -lt 90 ] && [ $((16#${c:5:2})) -lt 90 ]; }
 white_at() { local c; c=$(view_pixel "$1" "$2"); [ $((16#${c:1:2})) -gt 235 ] && [ $((16#${c:3:2})) -gt 235 ] && [ $((16#${c:5:2})) -gt 235 ]; }
 red_at() { local c; c=$(view_pixel "$1" "$2"); [ $((16#${c:1:2})) -gt 160 ] && [ $((16#${c:3:2})) -lt 90 ] && [ $((16#${c:5:2})) -lt 90 ]; }
-stored() { grep -q "\"$1\": $2\\b" "$settings"; }
 reads() { grep -c '^Tindlewick desk: snowman reads' "$trace"; }
 last_watch() { grep '^Tindlewick desk: snowman watching' "$trace" | tail -n 1 | awk '{print $NF}'; }
 
@@ -109,21 +101,21 @@ harness_wait_for at "1670 774 220 292" || harness_fail "after a restart he is no
 harness_wait_for red_at 100 77 || harness_fail "after a restart no bobble hat: $(view_pixel 100 77)"
 harness_wait_for dark_at 110 146 || harness_fail "after a restart no buttons: $(view_pixel 110 146)"
 
-# A drag: past the first 3 points he follows the pointer from the grab point.
+# A drag: from 3 points on he follows the pointer with the point pressed under it.
 xdotool mousemove $((px + 110)) $((py + 250)) mousedown 1
 sleep 0.1
 xdotool mousemove $((px + 106)) $((py + 250))
 sleep 0.1
 for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove $((px + 106 - 28 * step)) $((py + 250 - 12 * step)); sleep 0.05; done
 xdotool mouseup 1
-harness_wait_for at "1390 654 220 292" || harness_fail "the dragged snowman is not where he was dropped: $(place "$win")"
+harness_wait_for at "1386 654 220 292" || harness_fail "the dragged snowman is not where he was dropped: $(place "$win")"
 harness_wait_for grep -q '"snowmanSpot"' "$settings" || harness_fail "the drop was not stored"
 stored snowmanStage 10 || harness_fail "the drag built or pulled down a piece: $(cat "$settings")"
 stop_tindlewick
 start_tindlewick
 harness_wait_for snowman || harness_fail "the snowman did not come back"
 win=$(snowman)
-harness_wait_for at "1390 654 220 292" || harness_fail "after a restart he is not where he was dropped: $(place "$win")"
+harness_wait_for at "1386 654 220 292" || harness_fail "after a restart he is not where he was dropped: $(place "$win")"
 read -r px py _ _ <<<"$(place "$win")"
 
 # The context menu: "Build a New One" is the third item at stage 10.

@@ -5,6 +5,7 @@
 #include "platform/memory/MemoryPlayers.h"
 #include "support/TestPlatform.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -205,6 +206,65 @@ TEST_F(RecordPlayerCardTest, TheButtonsAndTheRecordCommandThePlayer) {
             EXPECT_TRUE(players.log.contains(spotify + " " + c.method)) << players.log.join(", ").toStdString() << " / "
                                                                         << players.pending.size();
     }
+}
+
+// A screen reader finds the three painted buttons as the card's children, in the card's order,
+// named in the language in force ("Pause" while music plays), each where it is drawn, and its
+// press does what a click does.
+TEST_F(RecordPlayerCardTest, AScreenReaderFindsAndPressesTheButtons) {
+    players.add(spotify, {{"PlaybackStatus", "Paused"}, {"Metadata", QVariantMap{{"xesam:title", "Snowlit Doorstep"}}}});
+    np.start();
+    while (players.answer()) queue.runPending();
+    make();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(card.get());
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->childCount(), 3);
+    const auto names = [&] {
+        QStringList n;
+        for (int i = 0; i < a->childCount(); ++i) n << a->child(i)->text(QAccessible::Name);
+        return n;
+    };
+    EXPECT_EQ(names(), (QStringList{"Previous song", "Play", "Next song"}));
+    const QPointF centres[] = {RecordPlayerCard::previousFrame().center(), RecordPlayerCard::playCentre(),
+                               RecordPlayerCard::nextFrame().center()};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* button = a->child(i);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_EQ(button->parent(), a);
+        EXPECT_EQ(a->indexOfChild(button), i);
+        const QPoint at = card->mapToGlobal(centres[i].toPoint());
+        EXPECT_TRUE(button->rect().contains(at));
+        EXPECT_EQ(a->childAt(at.x(), at.y()), button);
+    }
+
+    // Pressed through the screen reader: the command reaches the player.
+    struct Case {
+        int button;
+        QString method;
+        QString playName; // the play button's name afterwards
+    };
+    const Case cases[] = {{1, "Play", "Pause"}, {1, "Pause", "Play"}, {2, "Next", "Play"}, {0, "Previous", "Play"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method.toStdString());
+        players.log.clear();
+        QAccessibleActionInterface* action = a->child(c.button)->actionInterface();
+        ASSERT_TRUE(action);
+        EXPECT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        action->doAction(QAccessibleActionInterface::pressAction());
+        queue.runPending();
+        while (players.answer()) queue.runPending();
+        EXPECT_TRUE(players.log.contains(spotify + " " + c.method)) << players.log.join(", ").toStdString();
+        EXPECT_EQ(a->child(1)->text(QAccessible::Name), c.playName);
+    }
+
+    // Another language: every name follows it.
+    np.playing = true;
+    lang.chosen = Language::spanish;
+    const QStringList spanish{localized("Previous song", Language::spanish), localized("Pause", Language::spanish),
+                              localized("Next song", Language::spanish)};
+    EXPECT_EQ(names(), spanish);
+    EXPECT_NE(spanish, (QStringList{"Previous song", "Pause", "Next song"}));
 }
 
 } // namespace

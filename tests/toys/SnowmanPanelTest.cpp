@@ -44,6 +44,41 @@ TEST(SnowmanPanel, OpensAtTheBottomRightOnEveryShowWithOneTimer) {
     EXPECT_TRUE(s.timer()->isActive());
 }
 
+// The panel's cut follows what he shows, once each change has been drawn: the hint until the
+// first piece, his words while he says them (above the hat once he is complete); a drag keeps it.
+TEST(SnowmanPanel, ThePanelsCutFollowsWhatHeShows) {
+    SnowmanRig rig;
+    Snowman& s = rig.shown(0);
+    const auto cut = [&] { return static_cast<DeskPanel&>(rig.panel()).shapes(); };
+    // Time passes; the view draws what came of it (its frames run on the real clock).
+    const auto after = [&](double seconds, const QPoint& point, bool in) {
+        rig.pass(seconds);
+        return QTest::qWaitFor([&] { return cut().contains(point) == in; }, 10000);
+    };
+    const QPoint hint(36, 218), aboveTheHat(110, 4), aboveTheMound(110, 120);
+    EXPECT_TRUE(cut().contains(hint));
+    EXPECT_FALSE(cut().contains(aboveTheMound));
+    s.poke();
+    EXPECT_TRUE(after(1, hint, false)) << "the hint did not leave the cut";
+    for (int i = 1; i < Snowman::complete; ++i) s.poke();
+    ASSERT_EQ(s.stage(), Snowman::complete);
+    EXPECT_TRUE(after(1, aboveTheHat, true)) << "Ta-da! is not in the cut";
+    EXPECT_TRUE(cut().contains(aboveTheMound));
+    // Said and gone.
+    rig.pass(2);
+    EXPECT_FALSE(s.greeting().has_value());
+    EXPECT_TRUE(after(1, aboveTheHat, false)) << "the words did not leave the cut";
+    s.say(QStringLiteral("Gotcha!"));
+    EXPECT_TRUE(after(1, aboveTheHat, true));
+    const QRegion said = cut();
+    rig.pointer.state.position = QPointF(rig.panel().geometry().topLeft()) + QPointF(110, 200);
+    s.desk()->handle().onPress(QPointF(110, 200));
+    rig.pointer.state.position += QPointF(-50, -50);
+    s.desk()->handle().onDrag();
+    s.desk()->handle().onDragEnd();
+    EXPECT_EQ(cut(), said);
+}
+
 TEST(SnowmanPanel, CoveredHeSpendsNothingOnHisEyes) {
     SnowmanRig rig;
     Snowman& s = rig.shown(10);

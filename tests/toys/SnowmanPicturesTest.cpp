@@ -6,6 +6,7 @@
 #include "toys/SnowmanView.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 
 namespace tw {
@@ -104,6 +105,78 @@ TEST(SnowmanPictures, TheBubbles) {
     Drawn halfway(5, 0, 0, 0, QStringLiteral("Ta-da!"));
     EXPECT_TRUE(white(halfway.atView({110, 73})));
     EXPECT_TRUE(bare(halfway.atView({110, 14})));
+}
+
+// Without a compositor his panel is cut to his outline: the points he draws more than half
+// opaque. The hint and his words are in it whole while they show, the hat wherever a knock throws
+// it; what he does not draw (the room above a snowman not built, his soft shadow, the hat's
+// flight once it has landed) is not, as it would show black.
+TEST(SnowmanPictures, TheOutlineHoldsWhatHeDrawsAndNothingElse) {
+    // Whether the outline holds the whole capsule of a bubble, less its soft edge.
+    const auto holds = [](const QRegion& outline, const QString& text, QPointF centre) {
+        const QRectF r = SnowmanArt::bubbleRect(text, centre, SnowmanArt::bubbleRoom()).adjusted(1.5, 1.5, -1.5, -1.5);
+        QPainterPath capsule;
+        capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        const QRegion inner(capsule.toFillPolygon().toPolygon());
+        return !inner.isEmpty() && (inner - outline).isEmpty();
+    };
+    {
+        SCOPED_TRACE("not begun");
+        Drawn d(0);
+        const QRegion outline = d.view->outline(d.rig.clock.media());
+        EXPECT_TRUE(holds(outline, localized(QStringLiteral("Click to build a snowman")), {110, 218}));
+        EXPECT_TRUE(outline.contains(QPoint(40, 262))) << "the mound's left hump";
+        EXPECT_FALSE(outline.contains(QPoint(110, 120))) << "the room above the mound";
+    }
+    {
+        SCOPED_TRACE("the bottom ball");
+        Drawn d(1);
+        const QRegion outline = d.view->outline(d.rig.clock.media());
+        EXPECT_TRUE(outline.contains(QPoint(110, 202 + 22)));
+        EXPECT_FALSE(outline.contains(QPoint(110, 202 + 22 - 49))) << "the shadow above the ball";
+        EXPECT_FALSE(outline.contains(QPoint(36, 218))) << "no hint once a piece is built";
+    }
+    {
+        SCOPED_TRACE("Ta-da! above the hat");
+        Drawn d(10, 0, 0, 1, QStringLiteral("Ta-da!"));
+        EXPECT_TRUE(holds(d.view->outline(d.rig.clock.media()), QStringLiteral("Ta-da!"), {110, 14}));
+        Drawn quiet(10);
+        EXPECT_FALSE(quiet.view->outline(quiet.rig.clock.media()).contains(QPoint(110, 8)));
+    }
+    {
+        SCOPED_TRACE("a greeting on a snowman half built");
+        Drawn d(5, 0, 0, 0, QStringLiteral("Merry Christmas!"));
+        EXPECT_TRUE(holds(d.view->outline(d.rig.clock.media()), QStringLiteral("Merry Christmas!"), {110, 62}));
+    }
+    // Knocked, each hat flies up and to the right: the top hat's crown to about (128, 48) in the
+    // view, the bobble to (131, 42), the Santa hat's pompom to (159, 81); back on his head,
+    // those points are bare again.
+    for (int hat : {0, 1, 2}) {
+        SCOPED_TRACE(hat);
+        Drawn d(10, hat, 0, 1);
+        const double knock = d.rig.clock.media();
+        const QPoint thrown = hat == 0 ? QPoint(128, 48) : hat == 1 ? QPoint(131, 41) : QPoint(163, 79);
+        EXPECT_FALSE(d.view->outline(knock).contains(thrown));
+        d.s.knocks = 1;
+        const QRegion flying = d.view->outline(knock + 0.75);
+        EXPECT_TRUE(flying.contains(thrown));
+        // The whole hat, wherever it is: every point it covers is in the outline.
+        QImage image(220, 292, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.translate(0, Snowman::figureTop);
+            SnowmanArt::Figure f = SnowmanArt::Figure::at(10, hat, 0, 1);
+            f.hatOff = d.view->hatOff(knock + 0.75);
+            f.tilt = d.view->tilt(knock + 0.75);
+            SnowmanArt::drawFigure(p, f);
+        }
+        int out = 0;
+        for (int y = 0; y < 292; ++y)
+            for (int x = 0; x < 220; ++x) out += qAlpha(image.pixel(x, y)) > 200 && !flying.contains(QPoint(x, y));
+        EXPECT_EQ(out, 0);
+        EXPECT_FALSE(d.view->outline(knock + 3).contains(thrown));
+    }
 }
 
 TEST(SnowmanPictures, TheHatsAndTheirSnow) {

@@ -4,7 +4,6 @@
 #include "cli/ChainStage.h"
 #include "cli/Output.h"
 #include "gfx/Canvas.h"
-#include "lights/DockBough.h"
 
 #include <QColorSpace>
 #include <QFont>
@@ -146,6 +145,14 @@ LumvineKind kindFor(DockLook look) {
     return look == DockLook::strand ? LumvineKind::dock(DockEdge::bottom) : LumvineKind::bough(DockEdge::bottom);
 }
 
+// Where the chain is laid along the plate, as along a desktop's Dock; the bough at the plate's
+// own length.
+QRectF laidFor(DockLook look) {
+    QRectF laid = Lumvine::dockRect(kindFor(look), Stage::plate);
+    if (look == DockLook::lumvine) laid.setSize(Stage::plate.size());
+    return laid;
+}
+
 } // namespace
 
 std::span<const App> apps() { return appList; }
@@ -187,8 +194,7 @@ ScreenInfo Stage::display(double scale) {
 
 Stage::Stage(BulbStyle style, Palette palette, DockLook look, double scale)
     : scale(scale),
-      chain(3340, kindFor(look), style, plate.size(),
-            (look == DockLook::lumvine ? DockBough::outside(plate, DockEdge::bottom) : plate).topLeft(),
+      chain(3340, kindFor(look), style, laidFor(look).size(), laidFor(look).topLeft(),
             std::max(int(colors(palette).size()), 1), 0),
       root(Snapshot::stageRoot(strip, backdrop(scale), scale)) {
     Snapshot::SettlingRun run(palette);

@@ -87,6 +87,11 @@ QImage desktop() {
     return image;
 }
 
+constexpr LumvineKind dockKind = LumvineKind::dock(DockEdge::bottom);
+
+// The Dock chain hangs along the Dock as on a desktop.
+QRectF dockLaid() { return Lumvine::dockRect(dockKind, LightsStage::dock); }
+
 } // namespace
 
 ScreenInfo LightsStage::display() {
@@ -104,7 +109,7 @@ ScreenInfo LightsStage::display() {
 LightsStage::LightsStage(BulbStyle style, Drape drape, Palette palette)
     : front(7, LumvineKind::window(drape), style, frontWindow.size(), frontBirth, int(colors(palette).size()), 0),
       back(3, LumvineKind::window(drape), style, backWindow.size(), backWindow.topLeft(), int(colors(palette).size()), 0),
-      dockChain(3340, LumvineKind::dock(DockEdge::bottom), style, dock.size(), dock.topLeft(), int(colors(palette).size()), 0),
+      dockChain(3340, dockKind, style, dockLaid().size(), dockLaid().topLeft(), int(colors(palette).size()), 0),
       root(stageRoot(display().quartz.size(), desktop(), pixelsPerPoint)) {
     const ScreenInfo screen = display();
     SettlingRun run(palette);

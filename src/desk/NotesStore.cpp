@@ -172,9 +172,7 @@ void NotesStore::load() {
     const StoreFile::Reading reading = file_->read();
     if (reading.kind == StoreFile::Reading::Kind::absent) return;
     if (reading.kind == StoreFile::Reading::Kind::unreadable) {
-        // A file too large is this store's own damaged data and goes aside; a folder, or a file
-        // this user may not read, is left where it is, and nothing is written over it.
-        if (writes) reading.oversize ? (void)file_->setAside(reading.reason) : file_->holdBack(reading.reason);
+        if (writes) file_->refuse(reading);
         return;
     }
     const Document d = decode(reading.bytes);

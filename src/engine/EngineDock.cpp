@@ -6,7 +6,6 @@
 
 #include "app/OverlayHost.h"
 #include "app/Prefs.h"
-#include "lights/DockBough.h"
 #include "lights/LumvineLayer.h"
 #include "platform/x11/Overlay.h"
 
@@ -101,8 +100,8 @@ void Engine::drawDock(const std::optional<DockLayout>& layout, bool lights, std:
         const bool bough = p.dockLook() == DockLook::lumvine;
         const LumvineKind kind = bough ? LumvineKind::bough(edge) : LumvineKind::dock(edge);
         const BulbStyle style = p.style();
-        // The bough rests against the Dock from outside; a plain chain runs along its edge.
-        const QRectF rect = bough ? DockBough::outside(layout->placement.rect, edge) : layout->placement.rect;
+        // Either look hangs outside the Dock, clear of what it shows.
+        const QRectF rect = Lumvine::dockRect(kind, layout->placement.rect);
 
         if (dockLumvine && !dockLumvine->dying) {
             Lumvine& c = *dockLumvine;

@@ -1,6 +1,7 @@
 #include "lights/Lumvine.h"
 
 #include "app/SplitMix.h"
+#include "lights/DockBough.h"
 #include "lights/DockShape.h"
 
 #include <algorithm>
@@ -15,7 +16,32 @@ constexpr double pi = std::numbers::pi;
 
 // Nearest integer, halves away from zero.
 int roundInt(double v) { return static_cast<int>(std::lround(v)); }
+
+// How much longer than its chord a plain Dock chain's span is laid: along a bottom Dock, and
+// down a side one.
+constexpr double bottomSlack = 1.022;
+constexpr double sideSlack = 1.01;
+
+// The spans of a bottom Dock chain `b` points long, about 150 points each.
+int bottomSpans(double b) { return std::max(roundInt(b / 150), 1); }
+
+// The sag of a parabola whose arc is `slack` times its chord `L` (arc ~ L + 8 s^2 / 3 L).
+double sagOf(double L, double slack) { return std::sqrt(std::max(3 * L * (L * slack - L) / 8, 0.0)); }
+
+// The sag of each span of a bottom Dock chain laid `width` points wide.
+double bottomSag(double width) {
+    const double b = std::max(width - 28, 40.0);
+    return sagOf(b / bottomSpans(b), bottomSlack);
+}
 } // namespace
+
+QRectF Lumvine::dockRect(LumvineKind kind, const QRectF& dock) {
+    const QRectF around = DockBough::outside(dock, kind.edge());
+    if (kind.type() != LumvineKind::Case::dock || kind.edge() != DockEdge::bottom) return around;
+    // Down a side Dock the rope runs straight down its edge; along the bottom it sags between
+    // its pins, and hangs as much higher.
+    return around.translated(0, -bottomSag(around.width()));
+}
 
 Lumvine::Lumvine(std::uint64_t seed, LumvineKind kind, BulbStyle style, QSizeF size, QPointF origin,
                  int colorCount, double now)
@@ -76,7 +102,8 @@ double Lumvine::ropeLength() const {
         if (kind.drape() == Drape::frame) return 2 * (width + height) * 1.03;
         return std::max(width - 32, 40.0) * 1.05 + (kind.drape() == Drape::drape ? 2 * 150 : 0);
     case LumvineKind::Case::dock:
-        return kind.edge() == DockEdge::bottom ? std::max(width - 28, 40.0) * 1.022 : std::max(height - 28, 40.0) * 1.01;
+        return kind.edge() == DockEdge::bottom ? std::max(width - 28, 40.0) * bottomSlack
+                                               : std::max(height - 28, 40.0) * sideSlack;
     case LumvineKind::Case::bough: return DockShape(size, kind.edge()).total();
     }
     return std::numeric_limits<double>::infinity();
@@ -117,8 +144,7 @@ void Lumvine::build() {
         const double S = L * slack;
         const int M = std::max(roundInt(S / seg), 3);
         const double rest = S / M;
-        // The sag of a parabola whose arc exceeds its chord by S - L (arc ~ L + 8 s^2 / 3 L).
-        const double s = std::sqrt(std::max(3 * L * (S - L) / 8, 0.0));
+        const double s = sagOf(L, slack);
         int last = from;
         for (int j = 1; j < M; ++j) {
             const double t = double(j) / M;
@@ -204,16 +230,17 @@ void Lumvine::build() {
         std::vector<int> chain;
         if (kind.edge() == DockEdge::bottom) {
             const double b = std::max(width - 28, 40.0);
-            const int n = std::max(roundInt(b / 150), 1);
+            const int n = bottomSpans(b);
             int at = add(14, 0, true);
             chain.push_back(at);
             for (int i = 1; i <= n; ++i) {
-                span(at, 14 + i * b / n, 0, 1.022, -1);
+                span(at, 14 + i * b / n, 0, bottomSlack, -1);
                 chain.insert(chain.end(), added.begin(), added.end());
                 at = added.back();
             }
             // The bulbs stand upright on the Dock.
             for (int q : chain) fixedAngle[q] = pi;
+            dockLimit_ = bottomSag(width);
         } else {
             // Down the Dock's side that faces the screen, bulbs pointing into the screen.
             const bool left = kind.edge() == DockEdge::left;
@@ -223,11 +250,12 @@ void Lumvine::build() {
             int at = add(sx, 14, true);
             chain.push_back(at);
             for (int i = 1; i <= n; ++i) {
-                span(at, sx, 14 + i * l / n, 1.01, -1);
+                span(at, sx, 14 + i * l / n, sideSlack, -1);
                 chain.insert(chain.end(), added.begin(), added.end());
                 at = added.back();
             }
             for (int q : chain) fixedAngle[q] = left ? pi / 2 : -pi / 2;
+            dockLimit_ = sx;
         }
         chains.push_back(std::move(chain));
         closed.push_back(false);

@@ -4,6 +4,7 @@
 #include "app/Look.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <cstdint>
 #include <optional>
@@ -122,6 +123,12 @@ public:
     // bulbs, and draws nothing, rather than grow without limit.
     static constexpr int maxBulbs = 8192;
 
+    // Where the Dock chain of `kind` is laid for a Dock whose usable area is `dock` (top-left
+    // points). Either look lies around the panel as the bough does (DockBough::outside), so that
+    // the panel's content stays in view; a plain chain along a bottom Dock hangs higher by the
+    // sag of its spans, which is as low as its rope may go, so that it stays outside the panel.
+    static QRectF dockRect(LumvineKind kind, const QRectF& dock);
+
     const std::uint64_t seed;
     LumvineKind kind;
     BulbStyle style;
@@ -156,6 +163,10 @@ private:
 
     void settle();
     void integrate(double h, double damping, double wind, double now);
+    // Holds a plain Dock chain's free points off its Dock: along a bottom Dock no lower than the
+    // sag of its spans below its pins, down a side Dock never past the line of its pins.
+    void keepOffTheDock();
+    double dockLimit_ = 0; // that lowest offset (bottom) or that line's offset (left, right)
     void swingBulbs(double dt, double h, double now, double swing, bool breeze);
 };
 

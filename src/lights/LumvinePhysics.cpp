@@ -127,6 +127,30 @@ void Lumvine::integrate(double h, double damping, double wind, double now) {
             }
         }
     }
+    if (kind.type() == LumvineKind::Case::dock) keepOffTheDock();
+}
+
+void Lumvine::keepOffTheDock() {
+    // The rope stretches under its weight well past the sag it was laid with, the more the
+    // shorter its links: held here, it rests along that line as on a shelf.
+    const std::size_t n = x.size();
+    switch (kind.edge()) {
+    case DockEdge::bottom: {
+        const double lowest = origin.y() + dockLimit_;
+        for (std::size_t i = 0; i < n; ++i) y[i] = std::min(y[i], lowest);
+        break;
+    }
+    case DockEdge::left: {
+        const double line = origin.x() + dockLimit_;
+        for (std::size_t i = 0; i < n; ++i) x[i] = std::max(x[i], line);
+        break;
+    }
+    case DockEdge::right: {
+        const double line = origin.x() + dockLimit_;
+        for (std::size_t i = 0; i < n; ++i) x[i] = std::min(x[i], line);
+        break;
+    }
+    }
 }
 
 void Lumvine::swingBulbs(double dt, double h, double now, double swing, bool breeze) {

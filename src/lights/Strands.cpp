@@ -109,26 +109,24 @@ QString Strands::standardPath() {
 }
 
 void Strands::load() {
-    const StoreFile::Reading reading = file_.read();
-    QString error;
-    switch (reading.kind) {
-    case StoreFile::Reading::Kind::absent: return;
-    case StoreFile::Reading::Kind::unreadable: error = reading.reason; break;
-    case StoreFile::Reading::Kind::bytes: {
-        StrandCoding::Decoded decoded = StrandCoding::decode(reading.bytes);
-        if (decoded.strands) {
-            stored_ = reading.bytes;
-            // Through the setter: a list that had to be held to its bounds is saved back.
-            all = std::move(*decoded.strands);
-            return;
-        }
-        error = decoded.error;
-        break;
-    }
-    }
     // Never overwritten: the next strand hung would otherwise destroy every one the user had.
     // A command-line check leaves the user's file where it is.
-    if (!scratch) file_.setAside(error);
+    const StoreFile::Reading reading = file_.read();
+    switch (reading.kind) {
+    case StoreFile::Reading::Kind::absent: return;
+    case StoreFile::Reading::Kind::unreadable:
+        if (!scratch) file_.refuse(reading);
+        return;
+    case StoreFile::Reading::Kind::bytes: break;
+    }
+    StrandCoding::Decoded decoded = StrandCoding::decode(reading.bytes);
+    if (decoded.strands) {
+        stored_ = reading.bytes;
+        // Through the setter: a list that had to be held to its bounds is saved back.
+        all = std::move(*decoded.strands);
+        return;
+    }
+    if (!scratch) file_.setAside(decoded.error);
 }
 
 void Strands::save() {

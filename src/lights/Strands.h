@@ -31,8 +31,9 @@ class WindowList;
 // strand, and the desktop windows that show them (one per display that has strands).
 //
 // The list is kept in its own file ($XDG_CONFIG_HOME/Tindlewick/strands.json, through StoreFile:
-// read once when the store is made; a file that cannot be read is moved aside, never
-// overwritten). A change of the list is written 0.25 s later, with the changes that follow in
+// read once when the store is made; a file that cannot be decoded is moved aside, never
+// overwritten, and one that cannot be opened or is no regular file is left as it is and not
+// written this run). A change of the list is written 0.25 s later, with the changes that follow in
 // that time (an editor's drag changes it on every motion); `flush()` writes at once. The switch
 // and the next-strand settings are ordinary settings. While `scratch` is on, nothing is written
 // and nothing moved.

@@ -171,29 +171,24 @@ TEST_F(DockTest, TheChainHangsAlongTheDocksEdgeInEitherLookInItsOwnOverlay) {
         EXPECT_EQ(c.kind, k.look == DockLook::lumvine ? LumvineKind::bough(k.edge) : LumvineKind::dock(k.edge));
         const bool bottom = k.edge == DockEdge::bottom;
         const QRectF laid(c.origin, c.size);
-        if (k.look == DockLook::strand) {
-            EXPECT_EQ(laid, dockRect);
+        // Either look is laid around the Dock: out past its inner edge and past both its ends,
+        // as deep as the Dock.
+        EXPECT_EQ(bottom ? laid.height() : laid.width(), bottom ? dockRect.height() : dockRect.width());
+        switch (k.edge) {
+        case DockEdge::bottom: EXPECT_LT(laid.top(), dockRect.top()); break;
+        case DockEdge::left: EXPECT_GT(laid.right(), dockRect.right()); break;
+        case DockEdge::right: EXPECT_LT(laid.left(), dockRect.left()); break;
+        }
+        if (bottom) {
+            EXPECT_TRUE(laid.left() < dockRect.left() && laid.right() > dockRect.right());
         } else {
-            // The bough is laid around the Dock: out past its inner edge and past both its
-            // ends, as deep as the Dock.
-            EXPECT_EQ(bottom ? laid.height() : laid.width(), bottom ? dockRect.height() : dockRect.width());
-            switch (k.edge) {
-            case DockEdge::bottom: EXPECT_LT(laid.top(), dockRect.top()); break;
-            case DockEdge::left: EXPECT_GT(laid.right(), dockRect.right()); break;
-            case DockEdge::right: EXPECT_LT(laid.left(), dockRect.left()); break;
-            }
-            if (bottom) {
-                EXPECT_TRUE(laid.left() < dockRect.left() && laid.right() > dockRect.right());
-            } else {
-                EXPECT_TRUE(laid.top() < dockRect.top() && laid.bottom() > dockRect.bottom());
-            }
+            EXPECT_TRUE(laid.top() < dockRect.top() && laid.bottom() > dockRect.bottom());
         }
         EXPECT_EQ(c.screen, 1u);
         EXPECT_FALSE(c.bulbs.empty());
 
         // Along the edge that faces the screen: the rope spans most of the Dock's length and
-        // keeps within the overlay's 70 pt margin on the screen's side; the bough's wire runs
-        // outside the Dock, a plain chain's along its edge and into it.
+        // keeps within the overlay's 70 pt margin on the screen's side, outside the Dock.
         const double length = bottom ? dockRect.width() : dockRect.height();
         double lo = 1e9, hi = -1e9, out = -1e9, in = 1e9;
         for (std::size_t i = 0; i < c.x.size(); ++i) {
@@ -210,7 +205,7 @@ TEST_F(DockTest, TheChainHangsAlongTheDocksEdgeInEitherLookInItsOwnOverlay) {
         EXPECT_GE(lo, -30);
         EXPECT_LE(hi, length + 30);
         EXPECT_LT(out, 70);
-        EXPECT_GT(in, k.look == DockLook::lumvine ? 0 : -(bottom ? dockRect.height() : dockRect.width()));
+        EXPECT_GT(in, 0);
 
         // The overlay reaches 70 pt beyond the Dock on every side and holds the layer on top.
         ASSERT_TRUE(engine->dockOverlay);
@@ -244,6 +239,44 @@ TEST_F(DockTest, TheChainHangsAlongTheDocksEdgeInEitherLookInItsOwnOverlay) {
             EXPECT_EQ(shelf->root, dockHost().root());
         }
         engine.reset();
+    }
+}
+
+// A plain chain hangs where the bough lies: its rope sags between its pins, but its lowest
+// points stay outside the panel's inner edge, over the screen, whatever the spans' length, the
+// bulbs and the breeze.
+TEST_F(DockTest, ThePlainChainsLowestPointStaysOutsideThePanel) {
+    prefs->dockLook = DockLook::strand;
+    prefs->breeze = true;
+    for (DockEdge edge : allCases<DockEdge>()) {
+        // The whole edge, spans of about 150 pt; and one span of about 220 pt, the longest.
+        for (double length : {0.0, 230.0}) {
+            for (BulbStyle style : allCases<BulbStyle>()) {
+                SCOPED_TRACE(rawValue(edge).toStdString() + " " + std::to_string(length) + " " +
+                             rawValue(style).toStdString());
+                panelOn(edge, length);
+                prefs->style = style;
+                start();
+                const QRectF panel = *dock.reading.rect;
+                // How far the rope reaches into the panel past its inner edge, over the frames
+                // of its fall onto its pins and a few seconds of breeze.
+                double deepest = -1e9;
+                for (int f = 0; f < 240; ++f) {
+                    frame(step);
+                    if (!engine->dockLumvine) continue; // until the Dock is found
+                    const Lumvine& c = chain();
+                    for (std::size_t i = 0; i < c.x.size(); ++i) {
+                        const double in = edge == DockEdge::bottom ? c.y[i] - panel.top()
+                                          : edge == DockEdge::left ? panel.right() - c.x[i]
+                                                                   : c.x[i] - panel.left();
+                        deepest = std::max(deepest, in);
+                    }
+                }
+                ASSERT_TRUE(engine->dockLumvine);
+                EXPECT_LT(deepest, 0) << "points into the panel";
+                engine.reset();
+            }
+        }
     }
 }
 

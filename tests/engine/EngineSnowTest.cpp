@@ -5,6 +5,8 @@
 #include "app/OverlayHost.h"
 #include "platform/x11/Overlay.h"
 
+#include <numeric>
+
 using namespace tw;
 using namespace tw::test;
 
@@ -88,4 +90,52 @@ TEST_F(SnowEngineTest, RateIsSixtyWhileFlakesAreInTheAirAndThirtyWhileOnlyPilesL
     run(60);
     EXPECT_TRUE(engine->snow.piles.empty());
     EXPECT_EQ(rate(), 8);
+}
+
+// A window shaken to and fro fast (320 pt each 0.04 s) throws its snow off whoever moves it: the
+// pointer dragging its title bar, or the window manager or a program with no button held, as
+// the window list reports the moves when it tells of them or only when read.
+TEST_F(SnowEngineTest, AWindowShakenFastShedsItsSnowWhetherDraggedOrMovedWithoutAButton) {
+    struct Case {
+        const char* name;
+        bool button;  // held through the shaking
+        bool watched; // the window list tells of each move
+    };
+    for (const Case& c : {Case{"dragged", true, false}, Case{"moved, the list read", false, false},
+                          Case{"moved, the list telling", false, true}}) {
+        SCOPED_TRACE(c.name);
+        windows.records = {window(windowID, windowFrame)};
+        windows.watchable = c.watched;
+        pointer.state.buttons = 0;
+        snowOnly();
+        start();
+        run(3);
+        ASSERT_EQ(engine->snow.piles.count(windowID), 1u);
+        SnowPile& pile = engine->snow.piles.at(windowID);
+        pile.dust(0.7);
+        pile.dust(0.35);
+        run(1);
+        auto volume = [&] {
+            const std::vector<float>& h = engine->snow.piles.at(windowID).heights;
+            return std::accumulate(h.begin(), h.end(), 0.0);
+        };
+        const double before = volume();
+        ASSERT_GT(before, 0);
+
+        if (c.button) pointer.state.buttons = Pointer::left;
+        double next = clock.media();
+        for (int i = 0; i < 24; ++i) {
+            windows.records = {window(windowID, windowFrame.translated(i % 2 ? -160 : 160, 0))};
+            if (c.watched) windows.changed();
+            next += 0.04;
+            while (clock.media() < next - 1e-9) frame();
+        }
+        windows.records = {window(windowID, windowFrame)};
+        if (c.watched) windows.changed();
+        run(0.2);
+        pointer.state.buttons = 0;
+        run(0.5);
+        EXPECT_LT(volume(), 0.5 * before) << "of " << before << " left";
+        engine.reset();
+    }
 }

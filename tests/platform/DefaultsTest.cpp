@@ -122,7 +122,7 @@ TEST(JsonFileDefaults, ADamagedFileIsMovedAsideNeverOverwritten) {
     }
 }
 
-TEST(JsonFileDefaults, WhatIsNoFileOrTooLargeIsMovedAsideWithoutWaitingOrSwelling) {
+TEST(JsonFileDefaults, WhatIsNoFileIsLeftWithoutWaitingAndATooLargeFileIsMovedAsideWithoutSwelling) {
     // What a stuck pipe would hand over in the end, were it read: settings that must not load.
     const QByteArray rescue = R"({"snow": true})";
     QByteArray oversized = R"({"snow": true, "notes": ")";
@@ -130,17 +130,19 @@ TEST(JsonFileDefaults, WhatIsNoFileOrTooLargeIsMovedAsideWithoutWaitingOrSwellin
     struct Case {
         const char* what;
         std::function<void(const QString& path, std::optional<test::StuckPipe>& pipe)> make;
-        mode_t kind; // of what is moved aside
+        mode_t kind;  // of what stands at the path
+        bool aside;   // moved aside; else left where it is and never written over
     };
     const Case cases[] = {
         {"a link to an endless device",
-         [](const QString& path, auto&) { ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(path)), 0); }, S_IFLNK},
+         [](const QString& path, auto&) { ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(path)), 0); }, S_IFLNK,
+         false},
         {"a pipe nobody writes to", [&](const QString& path, auto& pipe) { pipe.emplace(path, false, rescue); },
-         S_IFIFO},
+         S_IFIFO, false},
         {"a pipe held open by a stuck writer", [&](const QString& path, auto& pipe) { pipe.emplace(path, true, rescue); },
-         S_IFIFO},
-        {"a folder", [](const QString& path, auto&) { ASSERT_TRUE(QDir().mkpath(path + "/inside")); }, S_IFDIR},
-        {"a file over the size cap", [&](const QString& path, auto&) { writeFile(path, oversized); }, S_IFREG},
+         S_IFIFO, false},
+        {"a folder", [](const QString& path, auto&) { ASSERT_TRUE(QDir().mkpath(path + "/inside")); }, S_IFDIR, false},
+        {"a file over the size cap", [&](const QString& path, auto&) { writeFile(path, oversized); }, S_IFREG, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,19 +159,29 @@ TEST(JsonFileDefaults, WhatIsNoFileOrTooLargeIsMovedAsideWithoutWaitingOrSwellin
         EXPECT_TRUE(d.all().isEmpty());
         ASSERT_EQ(log.lines.size(), 1);
         EXPECT_TRUE(log.lines[0].startsWith("Tindlewick: settings file unreadable (")) << log.lines[0].toStdString();
+        EXPECT_EQ(log.lines[0].contains("left as it is"), !c.aside) << log.lines[0].toStdString();
         const QStringList aside = asideFiles(dir.path());
-        ASSERT_EQ(aside.size(), 1);
+        ASSERT_EQ(aside.size(), c.aside ? 1 : 0);
         struct stat st {};
-        ASSERT_EQ(::lstat(QFile::encodeName(dir.path() + "/" + aside[0]), &st), 0);
-        EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << "what was there is moved aside as it is";
+        ASSERT_EQ(::lstat(QFile::encodeName(c.aside ? dir.path() + "/" + aside[0] : path), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << "what was there is kept as it is";
 
-        // The settings go on in a plain file of their own.
         d.set("snow", false);
         d.flush();
+        EXPECT_EQ(d.boolean("snow"), false) << "the value is still kept in memory";
         ASSERT_EQ(::lstat(QFile::encodeName(path), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(JsonFileDefaults(path, time.queue).boolean("snow"), false);
-        EXPECT_EQ(asideFiles(dir.path()).size(), 1);
+        if (c.aside) {
+            // The settings go on in a plain file of their own.
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(JsonFileDefaults(path, time.queue).boolean("snow"), false);
+            EXPECT_EQ(asideFiles(dir.path()).size(), 1);
+        } else {
+            // Nothing is written over it this run, and no second line is logged.
+            EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+            EXPECT_FALSE(d.writable());
+            EXPECT_TRUE(temporaries(dir.path()).isEmpty());
+            EXPECT_EQ(log.lines.size(), 1);
+        }
     }
 }
 

@@ -38,7 +38,7 @@ void JsonFileDefaults::load() {
     case StoreFile::Reading::Kind::absent:
         return;
     case StoreFile::Reading::Kind::unreadable:
-        file_.setAside(reading.reason);
+        file_.refuse(reading);
         return;
     case StoreFile::Reading::Kind::bytes:
         break;

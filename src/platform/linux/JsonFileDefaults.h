@@ -9,8 +9,9 @@ namespace tw {
 // The settings as one JSON object in a file. Every change is kept in memory at once and written
 // at most once per 100 ms (a burst of changes makes one write), and at once at quit, on a
 // terminating signal and when this store is destroyed; each write replaces the file atomically.
-// A file that cannot be read or parsed is moved aside, with a log line, and never overwritten;
-// when it cannot even be moved, nothing is written to it for this run.
+// A file too large or that cannot be parsed is moved aside, with a log line, and never
+// overwritten; when it cannot even be moved, nothing is written to it for this run. A file that
+// cannot be opened or is no regular file is left as it is, and nothing is written this run.
 class JsonFileDefaults final : public Defaults {
 public:
     explicit JsonFileDefaults(QString path = standardPath(), MainQueue& queue = MainQueue::shared());

@@ -207,6 +207,13 @@ void StoreFile::holdBack(const QString& reason) {
     logLine(QStringLiteral("%1 file unreadable (%2), left as it is; %1 won't be saved this run: %3").arg(what_, reason, path_));
 }
 
+void StoreFile::refuse(const Reading& reading) {
+    if (reading.oversize)
+        setAside(reading.reason);
+    else
+        holdBack(reading.reason);
+}
+
 QString StoreFile::target() const {
     const QFileInfo info(path_);
     if (info.isSymLink()) {

@@ -17,7 +17,10 @@ namespace tw {
 // the elf's look), read and written the one safe way:
 // - reading takes a regular file only (a symlink to one is fine), opened without blocking and
 //   read up to a size cap, so a FIFO, a device or a runaway file cannot hang or swell the program;
-// - a file that cannot be used is moved aside with one log line and never overwritten;
+// - a file whose content cannot be used (too large, or data the store cannot take) is moved
+//   aside with one log line and never overwritten; a file that cannot be opened or is not a
+//   regular file (a folder, a pipe, a file this user may not read) is not the store's damaged
+//   data and is left where it is, with one log line and nothing written over it this run;
 // - a write goes to a temporary file next to the store that is synced and renamed over the old
 //   one, so the store is always whole; a failure says why, in the system's own words;
 // - saves may be coalesced: the first `save()` schedules one write a delay later (100 ms unless
@@ -39,9 +42,9 @@ public:
         Kind kind = Kind::absent;
         QByteArray bytes; // the whole file, for `bytes`
         QString reason;   // why it could not be used, for `unreadable`
-        // For `unreadable`: the file is a regular one, only larger than the cap. Anything else
-        // unreadable (a folder, a pipe, a file without read permission) is not the store's own
-        // damaged data, and a store may rather leave it where it is (`holdBack`).
+        // For `unreadable`: the file is a regular one, only larger than the cap: the store's own
+        // damaged data. Anything else unreadable (a folder, a pipe, a file without read
+        // permission) is not.
         bool oversize = false;
     };
 
@@ -64,6 +67,9 @@ public:
     // Leaves what stands at the path as it is and writes nothing more this run, with one log
     // line giving `reason`.
     void holdBack(const QString& reason);
+    // What every store does with an `unreadable` reading: an oversize file is set aside, anything
+    // else held back.
+    void refuse(const Reading& reading);
     // False once writes are held back to protect a file that could not be moved aside.
     bool writable() const { return writable_; }
 

@@ -25,19 +25,8 @@ EOF
 engine() { grep -a '^Tindlewick engine:' "$trace" | tail -n 1; }
 engine_field() { engine | sed -n "s/.* $1 \[\{0,1\}\([^] ]*\)\]\{0,1\}.*/\1/p"; }
 has_id() { [[ ",$1," == *",$2,"* ]]; }
-# The outer frame of window $1 (an id), "x y w h".
-frame_of_id() {
-  local w=$1 ext l r t b x y cw ch
-  ext=$(xprop -id "$w" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  read -r l r t b <<<"$ext"
-  x=$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print $4}')
-  y=$(xwininfo -id "$w" | awk '/Absolute upper-left Y/ {print $4}')
-  cw=$(xwininfo -id "$w" | awk '/Width:/ {print $2}')
-  ch=$(xwininfo -id "$w" | awk '/Height:/ {print $2}')
-  echo "$((x - l)) $((y - t)) $((cw + l + r)) $((ch + t + b))"
-}
 # A rectangle "x y w h" the same at two looks half a second apart (placed by the window manager).
-steady_frame() { local a; a=$(frame_of_id "$1"); sleep 0.5; [ "$a" = "$(frame_of_id "$1")" ]; }
+steady_frame() { local a; a=$(frame_of_window "$1"); sleep 0.5; [ "$a" = "$(frame_of_window "$1")" ]; }
 
 # The decorated window: a grey xterm whose top edge runs along y = 700 from x = 100 to 1300.
 xterm_at lit "$HARNESS_DIR/lit.clicks"
@@ -53,65 +42,57 @@ panel=$(xdotool search --onlyvisible --name '^Tindlewick$' | head -n 1)
 # The panel over the middle of the edge, far enough down that the edge crosses its rows.
 xdotool windowmove --sync "$panel" 600 120
 harness_wait_for steady_frame "$panel" || harness_fail "the panel window did not settle"
-read -r px py pw ph <<<"$(frame_of_id "$panel")"
+read -r px py pw ph <<<"$(frame_of_window "$panel")"
 [ "$py" -lt 640 ] && [ $((py + ph)) -gt 760 ] || harness_fail "the panel window stands at $px $py $pw $ph, not over the edge"
 
-# Counts, after the lights came on, the pixels that differ from the shot $1 taken with them off
-# in: the open edge left of x = $2 (the chain must show there), and the band along the edge
-# from x = $2 to $3 (covered by our window: nothing may show there).
-lights_on_over() {
-  local before=$1 from=$2 to=$3
-  "$tindlewick" lumvine://cue/lights || harness_fail "the lights cue did not reach Tindlewick"
-  lit_layer() { has_id "$(engine_field layers)" "$lit_id"; }
-  harness_wait_for lit_layer || harness_fail "no chain for the xterm: $(engine)"
-  # The open part shows the chain: the overlay has been painted.
-  open_rect="$((lx + 10)) $((ly - 10)) $((from - lx - 30)) 100"
-  covered_rect="$((from + 20)) $((ly - 10)) $((to - from - 40)) 100"
-  painted() { [ "$("$probe" changed "$before" 48 $open_rect)" -gt 300 ]; }
-  harness_wait_for painted || harness_fail "no chain along the open part of the edge"
-  # Two frames later, whatever was going to be painted over our window has been.
-  fresh_engine_line && fresh_engine_line
-  read -r open covered < <("$probe" changed "$before" 48 $open_rect $covered_rect | tr '\n' ' ')
-}
 fresh_engine_line() {
   local n; n=$(grep -ac '^Tindlewick engine:' "$trace")
   harness_wait_for sh -c "[ \$(grep -ac '^Tindlewick engine:' '$trace') -gt $n ]"
 }
-lights_off() {
-  "$tindlewick" lumvine://cue/lights || harness_fail "the lights cue did not reach Tindlewick"
-  dark() { [ -z "$(engine_field layers)" ]; }
-  harness_wait_for dark || harness_fail "the chain stayed with the lights off: $(engine)"
-  fresh_engine_line
+lights_cue() { "$tindlewick" lumvine://cue/lights || harness_fail "the lights cue did not reach Tindlewick"; }
+
+# With the lights off, photographs the screen once the band along the edge from x = $3 to $4
+# (covered by our window $2) stays the same from one shot to the next (a hover fading, a first
+# paint); then turns the lights on and, once the chain shows along the open edge left of x = $3,
+# counts the pixels of the covered band that changed: none may. Shots "$1-off" and "$1-on".
+covers_the_chain() {
+  local name=$1 window=$2 from=$3 to=$4 open covered
+  local open_rect="$((lx + 10)) $((ly - 10)) $((from - lx - 30)) 100"
+  local covered_rect="$((from + 20)) $((ly - 10)) $((to - from - 40)) 100"
+  xdotool mousemove 1900 20
+  shot "$name-off"
+  still() { local n; n=$("$probe" changed "$HARNESS_DIR/$name-off.png" 0 $covered_rect); shot "$name-off"; [ "$n" = 0 ]; }
+  harness_wait_for still || harness_fail "the $name band keeps changing with the lights off"
+  lights_cue
+  lit_layer() { has_id "$(engine_field layers)" "$lit_id"; }
+  harness_wait_for lit_layer || harness_fail "no chain for the xterm: $(engine)"
+  painted() { [ "$("$probe" changed "$HARNESS_DIR/$name-off.png" 48 $open_rect)" -gt 300 ]; }
+  harness_wait_for painted || harness_fail "no chain along the open part of the edge"
+  # Two trace lines later, whatever was going to be painted over our window has been.
+  fresh_engine_line && fresh_engine_line
+  shot "$name-on"
+  read -r open covered < <("$probe" changed "$HARNESS_DIR/$name-off.png" 48 $open_rect $covered_rect | tr '\n' ' ')
+  echo "changed pixels: open edge $open, under the $name $covered"
+  [ "$covered" -lt 20 ] || harness_fail "the xterm's chain shows over the $name ($covered changed pixels)"
+  has_id "$(engine_field layers)" "$window" && harness_fail "the $name got a chain"
+  return 0
 }
 
 echo "== the control panel as a window"
-# Away from the panel: its rows do not change while the pointer stays clear.
-xdotool mousemove 1900 20
-sleep 0.5
-shot own-panel-off
-lights_on_over "$HARNESS_DIR/own-panel-off.png" "$px" $((px + pw))
-shot own-panel-on
-echo "changed pixels: open edge $open, under the panel $covered"
-[ "$covered" -lt 20 ] || harness_fail "the xterm's chain shows over the panel window ($covered changed pixels)"
-has_id "$(engine_field layers)" "$panel" && harness_fail "the panel window got a chain"
+covers_the_chain panel "$panel" "$px" $((px + pw))
 
 echo "== the Elf Workshop"
-lights_off
+lights_cue
+dark() { [ -z "$(engine_field layers)" ]; }
+harness_wait_for dark || harness_fail "the chain stayed with the lights off: $(engine)"
 panel_click "Design Pip"
 harness_wait_for sh -c "xdotool search --onlyvisible --name '^Elf Workshop\$' | grep -q ." ||
   harness_fail "\"Design Pip\" opened no workshop"
 studio=$(xdotool search --onlyvisible --name '^Elf Workshop$' | head -n 1)
 harness_wait_for steady_frame "$studio" || harness_fail "the workshop did not settle"
-read -r sx sy sw sh <<<"$(frame_of_id "$studio")"
+read -r sx sy sw sh <<<"$(frame_of_window "$studio")"
 [ "$sy" -lt 640 ] && [ $((sy + sh)) -gt 760 ] && [ "$sx" -gt $((lx + 200)) ] ||
   harness_fail "the workshop stands at $sx $sy $sw $sh, not over the edge"
-xdotool mousemove 1900 20
-sleep 0.5
-shot own-workshop-off
-lights_on_over "$HARNESS_DIR/own-workshop-off.png" "$sx" $((sx + sw < lx + lw ? sx + sw : lx + lw))
-shot own-workshop-on
-echo "changed pixels: open edge $open, under the workshop $covered"
-[ "$covered" -lt 20 ] || harness_fail "the xterm's chain shows over the workshop ($covered changed pixels)"
-has_id "$(engine_field layers)" "$studio" && harness_fail "the workshop got a chain"
+covers_the_chain workshop "$studio" "$sx" $((sx + sw < lx + lw ? sx + sw : lx + lw))
 stop_tindlewick
 echo "ok"

@@ -37,15 +37,16 @@ x11::WindowTypeAtoms typeAtoms(const xcb_ewmh_connection_t& e) {
 }
 
 // Whether a window of this program is one of its ordinary windows (the control panel as a
-// window, the workshop): those cover what lies behind them like any other window. Its tool
-// windows kept below (desk panels, strand windows) and its overlays are no window of the
-// desktop's. Told by how the program made the window, not by what the window manager made of it.
+// window, the workshop): those cover what lies behind them like any other window. The windows it
+// keeps below every other (desk panels, strand windows) and its click-through overlays are no
+// window of the desktop's. Told by how the program made the window, not by what the window
+// manager made of it.
 bool ordinary(xcb_window_t window, const QWindowList& ours) {
     for (const QWindow* w : ours) {
         if (!w->handle() || static_cast<xcb_window_t>(w->winId()) != window) continue;
         const Qt::WindowFlags apart =
             Qt::WindowStaysOnBottomHint | Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint;
-        return (w->type() == Qt::Window || w->type() == Qt::Dialog) && !(w->flags() & apart);
+        return !(w->flags() & apart);
     }
     return false;
 }

@@ -47,9 +47,7 @@ WindowSnapshot WindowTracker::snapshot(const std::vector<ScreenInfo>& screens, i
         if (r.layer != WindowLevel::normal) continue;
         if (!finite(r.bounds)) continue;
         if (r.alpha && *r.alpha < 0.05) continue;
-        // This program's own windows (desk panels, the control panel) are none of the desktop's:
-        // they neither cover other windows' lights nor tell of a full-screen display.
-        if (r.pid == me || ignoring.count(r.number)) continue;
+        if (ignoring.count(r.number)) continue;
         candidates_.push_back(r);
     }
 
@@ -75,7 +73,9 @@ WindowSnapshot WindowTracker::snapshot(const std::vector<ScreenInfo>& screens, i
             last.emplace(w.number, rect);
         }
 
-        if (rect.width() < 320 || rect.height() < 200 || ignoredOwners.count(w.owner)) continue;
+        // This program's own windows in the list (the control panel as a window, the workshop)
+        // cover the windows behind them but get no lights and no snow.
+        if (w.pid == me || rect.width() < 320 || rect.height() < 200 || ignoredOwners.count(w.owner)) continue;
 
         if (!mains.count(w.number)) {
             // A sheet, palette or child window lies mostly over a much larger window of its own

@@ -45,7 +45,7 @@ public:
     WindowSnapshot snapshot(const std::vector<ScreenInfo>& screens, int limit,
                             const std::vector<WindowRecord>& pretend = {});
 
-    std::int32_t me;                                // this process: its windows are left out altogether
+    std::int32_t me;                                // this process: its windows cover others, never decorated
     std::unordered_map<std::uint32_t, QRectF> last; // each listed window's frame at the previous read
     std::unordered_set<std::uint32_t> mains;        // windows that passed the same-application test
     std::unordered_set<std::uint32_t> ignoring;     // windows left out of the list altogether

@@ -107,6 +107,11 @@ void ControlPanel::rebuild() {
     rebuildQueued_ = false;
     language_ = Lang::shared().current();
     setLocale(tw::locale(language_));
+    // The keyboard stays with the panel: a focused control of the old page (the Home row just
+    // clicked) goes with it, and with no focus left the keys would go to the window, whose own
+    // Escape closes a popup and does nothing in a window.
+    if (QWidget* focused = window()->focusWidget(); focused && focused != this && isAncestorOf(focused))
+        setFocus(Qt::OtherFocusReason);
     // The old page may be the one whose control is handling the click that led here: it goes on
     // the next turn, never inside its own handler.
     for (QWidget* old : {static_cast<QWidget*>(title_), static_cast<QWidget*>(body_)}) {

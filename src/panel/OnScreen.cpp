@@ -26,11 +26,15 @@ bool OnScreen::visible(const QWidget& host) {
     if (const QWindow* handle = window->windowHandle(); !handle || !handle->isExposed()) return false;
     if (window->windowType() == Qt::Popup || window->isActiveWindow()) return true;
     // An ordinary window behind others: seen unless every part of it lies under the windows the
-    // list holds (this program's own are not in it).
+    // list holds in front of it (the list runs front to back and holds this window too).
     static std::vector<WindowRecord> records;
     if (!WindowList::shared().read(records)) return true;
+    const auto self = static_cast<std::uint32_t>(window->winId());
     std::vector<QRectF> above;
-    for (const WindowRecord& r : records) above.push_back(r.bounds);
+    for (const WindowRecord& r : records) {
+        if (r.number == self) break;
+        above.push_back(r.bounds);
+    }
     return DeskWidget::seenPast(QRectF(window->frameGeometry()), above);
 }
 

@@ -86,6 +86,7 @@ TEST_F(WindowTrackerTest, SmallAndIgnoredWindowsCoverOthersButGetNoLights) {
         {"319 wide", win(10, QRectF(100, 100, 319, 800)), false},
         {"320 by 200", win(10, QRectF(100, 100, 320, 200)), true},
         {"199 high", win(10, QRectF(100, 100, 800, 199)), false},
+        {"this process's", win(10, QRectF(100, 100, 800, 600), tracker.me, QStringLiteral("Other")), false},
         {"the dock's", win(10, QRectF(100, 100, 800, 600), 77, QStringLiteral("Dock")), false},
         {"ours by name", win(10, QRectF(100, 100, 800, 600), 77, QStringLiteral("Tindlewick")), false},
     };
@@ -99,30 +100,27 @@ TEST_F(WindowTrackerTest, SmallAndIgnoredWindowsCoverOthersButGetNoLights) {
     }
 }
 
-TEST_F(WindowTrackerTest, OurOwnWindowsAreNoneOfTheDesktops) {
-    // Whatever their kind: a desk panel the size of its display, a control panel in front, one
-    // that asks to fill its display.
-    WindowRecord full = win(20, QRectF(1920, 0, 1920, 1080), tracker.me);
+TEST_F(WindowTrackerTest, OurOwnWindowsCoverWhatLiesBehindThemLikeAnyOther) {
+    // The window list hands on this program's ordinary windows (the control panel as a window,
+    // the workshop) only: a window of ours in front of two others cuts the chain of the one it
+    // overlaps, which keeps its lights, and one that fills its display makes a full-screen display
+    // of it like any other window.
+    list.records = {win(20, QRectF(200, 150, 800, 600), tracker.me, QStringLiteral("Other")),
+                    win(11, QRectF(100, 100, 800, 600)), win(12, QRectF(2000, 100, 800, 600), 4200)};
+    WindowSnapshot snap = read();
+    EXPECT_EQ(ids(snap.decorated), (std::vector<std::uint32_t>{11, 12}));
+    EXPECT_EQ(ids(snap.standing), (std::vector<std::uint32_t>{11, 12}));
+    EXPECT_EQ(snap.occluders, (std::vector<QRectF>{QRectF(200, 150, 800, 600), QRectF(100, 100, 800, 600),
+                                                   QRectF(2000, 100, 800, 600)}));
+    EXPECT_EQ(snap.decorated[0].z, 1) << "ours is in front of it";
+    EXPECT_TRUE(tracker.last.count(20));
+
+    WindowRecord full = win(20, QRectF(1920, 0, 1920, 1080), tracker.me, QStringLiteral("Other"));
     full.fullscreen = true;
-    struct Case {
-        const char* what;
-        WindowRecord ours;
-    } cases[] = {
-        {"a desk panel over the whole display", win(20, QRectF(0, 0, 1920, 1080), tracker.me)},
-        {"a window in front", win(20, QRectF(200, 150, 800, 600), tracker.me, QStringLiteral("Other"))},
-        {"a full-screen window", full},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        list.records = {c.ours, win(11, QRectF(100, 100, 800, 600)), win(12, QRectF(2000, 100, 800, 600), 4200)};
-        const WindowSnapshot snap = read();
-        EXPECT_EQ(ids(snap.decorated), (std::vector<std::uint32_t>{11, 12}));
-        EXPECT_EQ(snap.occluders, (std::vector<QRectF>{QRectF(100, 100, 800, 600), QRectF(2000, 100, 800, 600)}))
-            << "no cover";
-        EXPECT_EQ(snap.decorated[0].z, 0);
-        EXPECT_TRUE(snap.fullscreen.empty());
-        EXPECT_FALSE(tracker.last.count(20));
-    }
+    list.records = {full, win(11, QRectF(100, 100, 800, 600)), win(12, QRectF(2000, 100, 800, 600), 4200)};
+    snap = read();
+    EXPECT_EQ(ids(snap.decorated), std::vector<std::uint32_t>{11});
+    EXPECT_EQ(snap.fullscreen, std::set<std::uint32_t>{2});
 }
 
 TEST_F(WindowTrackerTest, AWindowWithoutFiniteBoundsIsSkipped) {

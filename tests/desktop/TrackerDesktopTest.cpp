@@ -5,11 +5,13 @@
 #include "platform/Pointer.h"
 #include "platform/WindowList.h"
 #include "platform/x11/DeskPanel.h"
+#include "platform/x11/Overlay.h"
 #include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11WindowList.h"
 
 #include "desktop/DesktopTesting.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
@@ -445,35 +447,56 @@ TEST_F(Tracker, AWindowClosedDuringTheReadIsSkipped) {
     EXPECT_EQ(find(after, b.window), nullptr);
 }
 
-TEST_F(Tracker, OurOwnWindowsAreNoneOfTheDesktops) {
-    Xterm back(100, 100), front(900, 500);
-    // A desk panel as large as the display, under every window, and a window of ours in front
-    // of them all that asks to fill the display.
+TEST_F(Tracker, OurOrdinaryWindowsCoverAndOurDeskWindowsAreNoneOfTheDesktops) {
+    Xterm back(100, 100), front(1100, 500);
+    // A desk panel as large as the display and a strand window, both under every window, and an
+    // ordinary window of ours (as the control panel is without a tray) over the back xterm.
     DeskPanel desk;
     desk.setGeometry(screens[0].quartz.toRect());
     desk.show();
-    QWidget full;
-    full.setWindowTitle(QStringLiteral("ours"));
-    full.showFullScreen();
-    const QString deskId = QString::number(desk.winId()), fullId = QString::number(full.winId());
-    // Both managed, the front one full screen: the window manager stacked them and set its state.
+    Overlay strands(QRect(0, 0, 1920, 1080), Overlay::Stacking::desk);
+    strands.show();
+    QWidget panel;
+    panel.setWindowTitle(QStringLiteral("ours"));
+    panel.setGeometry(300, 200, 400, 500);
+    panel.show();
+    const auto hex = [](WId id) { return QStringLiteral("0x%1").arg(id, 0, 16); };
+    // All managed, the desk ones kept below: the window manager stacked them and set their state.
     ASSERT_TRUE(waitFor([&] {
         const QString stacking = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-        const auto hex = [](WId id) { return QStringLiteral("0x%1").arg(id, 0, 16); };
-        return stacking.contains(hex(desk.winId())) && stacking.contains(hex(full.winId())) &&
-               run(QStringLiteral("xprop"), {QStringLiteral("-id"), fullId, QStringLiteral("_NET_WM_STATE")})
-                   .contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")) &&
-               run(QStringLiteral("xprop"), {QStringLiteral("-id"), deskId, QStringLiteral("_NET_WM_STATE")})
-                   .contains(QStringLiteral("_NET_WM_STATE_BELOW"));
+        const auto below = [](WId id) {
+            return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_STATE")})
+                .contains(QStringLiteral("_NET_WM_STATE_BELOW"));
+        };
+        return stacking.contains(hex(desk.winId())) && stacking.contains(hex(strands.winId())) &&
+               stacking.contains(hex(panel.winId())) && below(desk.winId()) && below(strands.winId()) &&
+               run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(panel.winId()), QStringLiteral("_NET_FRAME_EXTENTS")})
+                   .contains(u'=');
     }));
+    // In front of the back xterm.
+    panel.raise();
+    panel.activateWindow();
+    const auto panelId = static_cast<std::uint32_t>(panel.winId());
+    ASSERT_TRUE(waitFor([&] {
+        const auto all = listed();
+        return !all.empty() && all.front().number == panelId;
+    })) << "our window is not listed in front";
 
     const std::vector<WindowRecord> all = listed();
     EXPECT_EQ(find(all, static_cast<std::uint32_t>(desk.winId())), nullptr);
-    EXPECT_EQ(find(all, static_cast<std::uint32_t>(full.winId())), nullptr);
+    EXPECT_EQ(find(all, static_cast<std::uint32_t>(strands.winId())), nullptr);
+    const WindowRecord* ours = find(all, panelId);
+    ASSERT_NE(ours, nullptr);
+    EXPECT_EQ(ours->pid, static_cast<std::int32_t>(QCoreApplication::applicationPid()));
+    EXPECT_EQ(ours->layer, WindowLevel::normal);
+    EXPECT_TRUE(ours->bounds.contains(QRectF(300, 200, 400, 500))) << testing::PrintToString(ours->bounds);
+
     const WindowSnapshot snap = WindowTracker().snapshot(screens, 8);
-    EXPECT_EQ(ids(snap.decorated), (std::vector{front.window, back.window}));
-    EXPECT_EQ(snap.occluders.size(), 2u) << "neither of ours covers anything";
-    EXPECT_TRUE(snap.fullscreen.empty()) << "our full-screen window is no full-screen display";
+    EXPECT_EQ(ids(snap.decorated), (std::vector{front.window, back.window})) << "ours gets no lights";
+    ASSERT_EQ(snap.occluders.size(), 3u) << "ours covers like any window; the desk ones cover nothing";
+    EXPECT_EQ(snap.occluders[0], ours->bounds);
+    EXPECT_EQ(snap.decorated[1].z, 2) << "the back xterm lies behind ours";
+    EXPECT_TRUE(snap.fullscreen.empty()) << "the desk panel the size of the display is no full-screen window";
 }
 
 TEST_F(Tracker, AFrameOfBillionsOfPixelsIsNotBelieved) {

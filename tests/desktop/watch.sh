@@ -95,9 +95,10 @@ place() {
   xdotool windowmove --sync "$w" "$2" "$3"
 }
 # The window's frame as "x y w h": its client area grown by the frame extents.
-frame_of() {
-  local w ext l r t b x y cw ch
-  w=$(window_of "$1")
+frame_of() { frame_of_window "$(window_of "$1")"; }
+# The same for a window given by its id.
+frame_of_window() {
+  local w=$1 ext l r t b x y cw ch
   ext=$(xprop -id "$w" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
   read -r l r t b <<<"$ext"
   x=$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print $4}')

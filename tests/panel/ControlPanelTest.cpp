@@ -144,6 +144,55 @@ TEST(ControlPanel, EscapeClosesOnHomeAndGoesBackOnAPage) {
     EXPECT_EQ(shown.panel->page(), PanelPage::home);
 }
 
+TEST(ControlPanel, EscapeOnAPageOpenedByAClickGoesBackToHomeAndKeepsThePanelOpen) {
+    PanelRestore restore;
+    Prefs::shared().enabled = true;
+    Prefs::shared().lights = true;
+    Prefs::shared().snow = true;
+    // The Home control clicked had the focus, and goes with Home: the key must still reach the
+    // panel, in the popup under the tray icon (whose own Escape closes it) as in a window.
+    const struct {
+        const char* what;
+        QWidget& (*control)(Home&);
+        PanelPage page;
+    } cases[] = {
+        {"Lights row", [](Home& h) -> QWidget& { return h.rows()[0]->mainButton(); }, PanelPage::lights},
+        {"Snow row", [](Home& h) -> QWidget& { return h.rows()[1]->mainButton(); }, PanelPage::snow},
+        {"Wallpapers", [](Home& h) -> QWidget& { return h.wallpapersButton(); }, PanelPage::wallpapers},
+        {"Settings", [](Home& h) -> QWidget& { return h.settingsButton(); }, PanelPage::settings},
+    };
+    for (Qt::WindowType kind : {Qt::Popup, Qt::Window}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (kind == Qt::Popup ? " in the popup" : " in a window"));
+            QWidget window(nullptr, kind);
+            auto* layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* panel = new ControlPanel(true, &window);
+            layout->addWidget(panel);
+            panel->opening();
+            window.resize(panel->sizeHint());
+            window.show();
+            window.activateWindow();
+            settle();
+            QWidget& control = c.control(*static_cast<Home*>(panel->body()));
+            QTest::mouseClick(&control, Qt::LeftButton, {}, control.rect().center());
+            settle();
+            ASSERT_EQ(panel->page(), c.page);
+            // Where the keyboard sends it: the popup's focus, else the focused window's.
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+            settle();
+            EXPECT_EQ(panel->page(), PanelPage::home);
+            if (!window.isVisible()) {
+                ADD_FAILURE() << "Escape on the page closed the panel";
+                continue;
+            }
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+            settle();
+            EXPECT_FALSE(window.isVisible()) << "Escape on Home closes the panel";
+        }
+    }
+}
+
 TEST(ControlPanel, ClosingTheWindowReturnsToHome) {
     PanelRestore restore;
     ShownPanel shown;

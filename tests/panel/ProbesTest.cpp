@@ -93,6 +93,21 @@ TEST(WindowProbes, AnOrdinaryWindowCoveredByOthersIsNotSeen) {
     QApplication::sendEvent(rig.window.get(), &state);
     settle();
     EXPECT_EQ(rig.seen.back(), true);
+
+    // The list holds the window itself, and windows behind it: neither hides it; only what
+    // stands in front of it does.
+    WindowRecord self;
+    self.number = static_cast<std::uint32_t>(rig.window->winId());
+    self.bounds = frame;
+    front.bounds = frame.adjusted(-10, -10, 10, 10);
+    sharedPlatform().windows.records = {self, front};
+    QApplication::sendEvent(rig.window.get(), &state);
+    settle();
+    EXPECT_EQ(rig.seen.back(), true);
+    sharedPlatform().windows.records = {front, self};
+    QApplication::sendEvent(rig.window.get(), &state);
+    settle();
+    EXPECT_EQ(rig.seen.back(), false);
     sharedPlatform().windows.records.clear();
 }
 

@@ -312,8 +312,7 @@ void StatusItem::openWindow() {
     }
     painted_ = false;
     panel->show();
-    // Its fitting size (adjustSize would hold it to two thirds of the screen).
-    window_->resize(window_->sizeHint());
+    fitWindow();
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -366,6 +365,14 @@ void StatusItem::place() {
     popup_->setGeometry(frame);
 }
 
+void StatusItem::fitWindow() {
+    if (!window_ || !content_ || content_->parentWidget() != window_) return;
+    // Its fitting size (adjustSize would hold it to two thirds of the screen). A window the page
+    // once stretched would keep its height: the layout only ever grows a window to its minimum.
+    const QSize fitting = window_->sizeHint();
+    if (window_->size() != fitting) window_->resize(fitting);
+}
+
 void StatusItem::grab() {
     if (!popup_ || !popup_->isVisible()) {
         grabRetry_.stop();
@@ -396,9 +403,13 @@ bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
         // After this repaint is done and flushed.
         QTimer::singleShot(0, this, [this] { trace("opened in %lld ms", static_cast<long long>(opened_.elapsed())); });
     }
-    if ((watched == content_ || watched == popup_) && event->type() == QEvent::LayoutRequest && popup_ &&
-        popup_->isVisible())
-        QTimer::singleShot(0, this, &StatusItem::place);
+    // A page of another height (the panel asks its window for another layout).
+    if (event->type() == QEvent::LayoutRequest) {
+        if ((watched == content_ || watched == popup_) && popup_ && popup_->isVisible())
+            QTimer::singleShot(0, this, &StatusItem::place);
+        if ((watched == content_ || watched == window_) && window_ && window_->isVisible())
+            QTimer::singleShot(0, this, &StatusItem::fitWindow);
+    }
     if (watched == popup_) {
         switch (event->type()) {
         case QEvent::WindowActivate:

@@ -110,6 +110,8 @@ private:
     void openWindow();
     void openUnder(const QRect& icon, std::optional<QPoint> click);
     void place();
+    // The ordinary window takes the height the page fits in, as the popup does when placed.
+    void fitWindow();
     void close();
     void grab();
     void paintIcon();

@@ -3,9 +3,13 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Reply.h"
 
+#include <QGuiApplication>
+#include <QWindow>
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <unistd.h>
 
 namespace tw {
 
@@ -30,6 +34,21 @@ x11::WindowTypeAtoms typeAtoms(const xcb_ewmh_connection_t& e) {
                                       e._NET_WM_WINDOW_TYPE_DND};
     std::copy(std::begin(floating), std::end(floating), a.floating);
     return a;
+}
+
+// Whether a window of this program is one of its ordinary windows (the control panel as a
+// window, the workshop): those cover what lies behind them like any other window. The windows it
+// keeps below every other (desk panels, strand windows) and its click-through overlays are no
+// window of the desktop's. Told by how the program made the window, not by what the window
+// manager made of it.
+bool ordinary(xcb_window_t window, const QWindowList& ours) {
+    for (const QWindow* w : ours) {
+        if (!w->handle() || static_cast<xcb_window_t>(w->winId()) != window) continue;
+        const Qt::WindowFlags apart =
+            Qt::WindowStaysOnBottomHint | Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint;
+        return !(w->flags() & apart);
+    }
+    return false;
 }
 
 } // namespace
@@ -126,6 +145,7 @@ bool X11WindowList::read(std::vector<WindowRecord>& out, bool desktop) {
 
     const PixelMap pixels = PixelMap::current();
     const x11::WindowTypeAtoms types = typeAtoms(e);
+    std::optional<QWindowList> ours; // this program's windows, asked for at the first one listed
     out.reserve(pending_.size());
     for (const Pending& p : pending_) {
         // Every reply is taken, even after the window turned out to be gone, so none is left behind.
@@ -145,9 +165,13 @@ bool X11WindowList::read(std::vector<WindowRecord>& out, bool desktop) {
         if (gone || !attributes || !geometry || !origin) continue;
         if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
 
-        const std::int32_t owner = x11::processId(valueOf(pid.get()));
-        // This program's own windows are none of the desktop's.
-        if (x->ours(p.window, owner)) continue;
+        std::int32_t owner = x11::processId(valueOf(pid.get()));
+        if (x->ours(p.window, owner)) {
+            if (!ours) ours = qGuiApp ? QGuiApplication::topLevelWindows() : QWindowList();
+            if (!ordinary(p.window, *ours)) continue;
+            // Known as this process's whatever the window says.
+            owner = static_cast<std::int32_t>(::getpid());
+        }
         const x11::WindowStates states = x11::windowStates(valueOf(state.get()), e._NET_WM_STATE_HIDDEN,
                                                           e._NET_WM_STATE_FULLSCREEN, e._NET_WM_STATE_BELOW);
         if (states.hidden) continue;

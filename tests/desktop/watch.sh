@@ -37,7 +37,7 @@ start_tindlewick() {
   # counted with the decorations'.
   if [ -z "${TINDLEWICK_PANEL_TRACE:-}" ] && ! xdotool search --classname '^panel$' >/dev/null 2>&1; then
     harness_wait_for panel_minimised || true
-    sleep 0.3
+    harness_wait_for panel_hidden || true
   fi
 }
 panel_minimised() {
@@ -45,10 +45,11 @@ panel_minimised() {
   w=$(xdotool search --onlyvisible --name '^Tindlewick$' | head -n 1)
   [ -n "$w" ] && xdotool windowminimize "$w"
 }
+panel_hidden() { ! xdotool search --onlyvisible --name '^Tindlewick$' >/dev/null; }
 stop_tindlewick() {
   kill "$running"
-  for _ in $(seq 1 50); do kill -0 "$running" 2>/dev/null || return 0; sleep 0.1; done
-  harness_fail "Tindlewick did not end"
+  ended() { ! kill -0 "$running" 2>/dev/null; }
+  harness_wait_for ended || harness_fail "Tindlewick did not end"
 }
 
 # Tindlewick's tray icon, found inside trayer's panel (the desk cards share its class), and

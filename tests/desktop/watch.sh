@@ -154,3 +154,14 @@ move_window_at() {
   window=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
   [ -n "$window" ] && xdotool windowmove "$window" "$3" "$4"
 }
+
+# Right-clicks at (X, Y) and waits for the context menu: one more window of Tindlewick's on screen.
+context_menu() {
+  local before
+  before=$(own_windows)
+  xdotool mousemove "$1" "$2" click 3
+  harness_wait_for sh -c "[ \$(xdotool search --onlyvisible --class '^Tindlewick\$' 2>/dev/null | wc -l) -gt $before ]" || return 1
+  # The menu takes the keyboard as it maps.
+  sleep 0.3
+}
+own_windows() { xdotool search --onlyvisible --class '^Tindlewick$' 2>/dev/null | wc -l; }

@@ -95,9 +95,12 @@ echo "$windows" | grep -q "^  display $number 1920x1080: desktop$" ||
 harness_spawn xterm -T below-xterm -geometry 100x30+900+500
 harness_wait_for xdotool search --name '^below-xterm$' || harness_fail "the kept-below xterm did not start"
 below_pid=$HARNESS_LAST_PID
-wmctrl -r below-xterm -b add,below
-harness_wait_for sh -c "xprop -id $(xdotool search --name '^below-xterm$' | head -n 1) _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW" ||
-  harness_fail "the xterm was not kept below"
+# Asked again until it holds: the window manager takes the request only once it manages the window.
+kept_below() {
+  wmctrl -r below-xterm -b add,below &&
+    xprop -id "$(xdotool search --name '^below-xterm$' | head -n 1)" _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW
+}
+harness_wait_for kept_below || harness_fail "the xterm was not kept below"
 windows=$("$tindlewick" --windows)
 if echo "$windows" | grep -q "^  lights on window "; then
   harness_fail "a window kept below the others is taken for one to decorate: $windows"

@@ -156,11 +156,13 @@ kill "$desk_pid"
 [ "$(printf '0x%x' "$(xdotool getwindowfocus)")" != "$win" ] || harness_fail "the strand window took the focus"
 
 # The xterm (over most of the classic strand) hides the strands it lies over. Its own chain hangs
-# along its edges, so its inside is looked at, 60 pixels in from them.
+# in swags from its top edge, their lowest bulbs and glow some 75 pixels below the top of its
+# client area on a window this wide (two swags of 300 pixels), so its inside is looked at from
+# 100 pixels below that top and 60 pixels in from its other edges.
 covered() {
   local x y w h
   read -r x y w h < <(xwininfo -id "$xterm" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width/ {w=$2} /Height/ {h=$2} END {print x, y, w, h}')
-  [ "$w" -gt 300 ] && [ "$h" -gt 200 ] && [ "$(colourful $((x + 60)) $((y + 60)) $((w - 120)) $((h - 120)))" -eq 0 ]
+  [ "$w" -gt 300 ] && [ "$h" -gt 200 ] && [ "$(colourful $((x + 60)) $((y + 100)) $((w - 120)) $((h - 160)))" -eq 0 ]
 }
 shot strands-xterm
 harness_wait_for covered || { shot strands-xterm; harness_fail "the strands show through the xterm"; }

@@ -45,21 +45,27 @@ harness_wait_for flying || harness_fail "no ride after the cue: $(tail -n 1 "$tr
 harness_figure "ride in the air after the cue" $(($(harness_ms) - cued)) ms 10000
 
 echo "== the sleigh and the reindeer cross the upper third from left to right"
-# From the sleigh's first showing, three shots a second apart. (On a busy machine the ride's
-# frames come less often and the ride moves on less between shots, but it takes no shortcut.)
+# From the sleigh's first showing, reads of the upper third a second apart while it shows there,
+# three at most, each further to the right than the one before. (On a busy machine a read takes
+# longer and fewer fit into the flight: two tell the direction.)
 sleigh() { read -r n x <<<"$(upper_colours)"; [ "$n" -gt $((empty + 300)) ]; }
 harness_wait_for sleigh || harness_fail "the sleigh's colours never showed in the upper third ($n, $empty before)"
-first=$(harness_ms)
-for i in 1 2 3; do
-  # A second after the one before, less the time the screen reads took.
-  wait_ms=$((first + (i - 1) * 1000 - $(harness_ms)))
-  [ "$wait_ms" -le 0 ] || sleep "$(printf '%d.%03d' $((wait_ms / 1000)) $((wait_ms % 1000)))"
-  [ "$i" = 1 ] || sleigh || harness_fail "no sleigh's colours in the upper third at shot $i ($n, $empty before): $(tail -n 1 "$trace")"
-  shot "flight$i"
-  echo "shot $i, $(($(harness_ms) - cued)) ms after the cue: $n colourful pixels about x $x"
-  [ "$i" = 1 ] || is "$x" '>' "$last + 60" || harness_fail "the flight did not move on to the right at shot $i (x $x after $last)"
+shots=0
+while [ "$shots" -lt 3 ]; do
+  if [ "$shots" -gt 0 ]; then
+    # A second after the one before, less the time the reads took.
+    wait_ms=$((at + 1000 - $(harness_ms)))
+    [ "$wait_ms" -le 0 ] || sleep "$(printf '%d.%03d' $((wait_ms / 1000)) $((wait_ms % 1000)))"
+    sleigh || break
+  fi
+  at=$(harness_ms)
+  shots=$((shots + 1))
+  shot "flight$shots"
+  echo "shot $shots, $((at - cued)) ms after the cue: $n colourful pixels about x $x"
+  [ "$shots" = 1 ] || is "$x" '>' "$last + 60" || harness_fail "the flight did not move on to the right at shot $shots (x $x after $last)"
   last=$x
 done
+[ "$shots" -ge 2 ] || harness_fail "the sleigh's colours left the upper third within a second of showing: $(tail -n 1 "$trace")"
 
 echo "== once over, nothing of it is left and its presents rest on the xterm"
 harness_wait_for landed || harness_fail "the ride is still in the air: $(tail -n 1 "$trace")"

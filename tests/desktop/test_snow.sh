@@ -18,6 +18,8 @@ compositor=$HARNESS_LAST_PID
 harness_start_dbus || harness_fail "no session bus"
 
 white() { "$probe" white "$@"; }
+# Whether a trace line after the line $1 counts lumps in the air.
+flew_since() { tail -n +"$(($1 + 1))" "$trace" | grep -q ' lumps [1-9]'; }
 
 # A centred bottom panel half the display wide: x 320 to 960, y 760 to 800.
 {
@@ -91,6 +93,8 @@ panel_mound=$(white 340 748 600 12)
 echo "== a fast drag of the front window throws its snow off in lumps"
 before=$(volume_of "$front_id")
 gx=$((fx + fw / 2)) gy=$((fy + 8))
+# Lumps fly for a moment only: any trace line since the drag began may tell of them.
+drag_from=$(wc -l <"$trace")
 xdotool mousemove "$gx" "$gy" mousedown 1
 moves=()
 for i in $(seq 1 12); do
@@ -100,7 +104,7 @@ xdotool "${moves[@]}" mousemove "$gx" "$gy" sleep 0.2 mouseup 1
 fresh_line
 after=$(volume_of "$front_id")
 is "$after" '<' "$before * 0.25" || harness_fail "the fast drag left $after of $before square points"
-is "$(traced lumps)" '>' 0 || harness_fail "no lumps flew: $(tail -n 1 "$trace")"
+flew_since "$drag_from" || harness_fail "no lumps flew: $(tail -n 1 "$trace")"
 shot shaken
 read -r fx fy fw fh <<<"$(frame_of front)"
 left=$(white $((fx + 16)) $((fy - 10)) $((fw - 32)) 10)
@@ -137,13 +141,14 @@ echo "== the pointer passing through the mound (about 700 px/s) sweeps it"
 sleep 0.5
 fresh_line
 before=$(volume_of "$front_id")
+sweep_from=$(wc -l <"$trace")
 moves=()
 for x in $(seq $((fx + 20)) 12 $((fx + fw - 20))); do moves+=(mousemove "$x" $((fy - 4)) sleep 0.017); done
 xdotool mousemove $((fx + 20)) $((fy - 60)) sleep 0.1 "${moves[@]}" mousemove $((fx + fw + 40)) $((fy - 60))
 fresh_line
 after=$(volume_of "$front_id")
 is "$after" '<' "$before * 0.9" || harness_fail "the sweep left $after of $before square points"
-is "$(traced lumps)" '>' 0 || harness_fail "the sweep made no lumps: $(tail -n 1 "$trace")"
+flew_since "$sweep_from" || harness_fail "the sweep made no lumps: $(tail -n 1 "$trace")"
 shot swept
 
 echo "== a full-screen window orders the overlay out; back from full screen, the snow returns"

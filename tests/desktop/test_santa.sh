@@ -45,27 +45,28 @@ harness_wait_for flying || harness_fail "no ride after the cue: $(tail -n 1 "$tr
 harness_figure "ride in the air after the cue" $(($(harness_ms) - cued)) ms 10000
 
 echo "== the sleigh and the reindeer cross the upper third from left to right"
-# From the sleigh's first showing, reads of the upper third a second apart while it shows there,
-# three at most, each further to the right than the one before. (On a busy machine a read takes
-# longer and fewer fit into the flight: two tell the direction.)
-sleigh() { read -r n x <<<"$(upper_colours)"; [ "$n" -gt $((empty + 300)) ]; }
-harness_wait_for sleigh || harness_fail "the sleigh's colours never showed in the upper third ($n, $empty before)"
-shots=0
-while [ "$shots" -lt 3 ]; do
-  if [ "$shots" -gt 0 ]; then
-    # A second after the one before, less the time the reads took.
-    wait_ms=$((at + 1000 - $(harness_ms)))
-    [ "$wait_ms" -le 0 ] || sleep "$(printf '%d.%03d' $((wait_ms / 1000)) $((wait_ms % 1000)))"
-    sleigh || break
-  fi
-  at=$(harness_ms)
+# The upper third read every half second for twelve seconds from the ride's start, in one process
+# (a process per read falls behind the sleigh on a busy machine); of the reads that show the
+# sleigh, three a second or more apart, each further to the right than the one before.
+rects=()
+for x in $(seq 0 40 1240); do rects+=("$x" 0 40 266); done
+"$probe" colourful-every 500 24 "$HARNESS_DIR/flight" "${rects[@]}" >"$HARNESS_DIR/flight.reads" ||
+  harness_fail "the probe could not read the screen"
+# Each read as "ms count x", as upper_colours gives them.
+awk '{ n = 0; s = 0; for (i = 2; i <= NF; i++) { n += $i; s += $i * (i - 1.5) * 40 }
+       printf "%d %d %.0f %d\n", $1, n, n ? s / n : -1, NR }' "$HARNESS_DIR/flight.reads" >"$HARNESS_DIR/flight.seen"
+shots=0 at=-100000
+while read -r t n x k; do
+  [ "$n" -gt $((empty + 300)) ] && [ $((t - at)) -ge 1000 ] || continue
   shots=$((shots + 1))
-  shot "flight$shots"
-  echo "shot $shots, $((at - cued)) ms after the cue: $n colourful pixels about x $x"
+  cp "$HARNESS_DIR/flight-$k.png" "$HARNESS_DIR/flight$shots.png"
+  if [ -n "${TW_SHOTS:-}" ]; then mkdir -p "$TW_SHOTS" && cp "$HARNESS_DIR/flight$shots.png" "$TW_SHOTS/"; fi
+  echo "shot $shots, read $k, $t ms after the reads began: $n colourful pixels about x $x"
   [ "$shots" = 1 ] || is "$x" '>' "$last + 60" || harness_fail "the flight did not move on to the right at shot $shots (x $x after $last)"
-  last=$x
-done
-[ "$shots" -ge 2 ] || harness_fail "the sleigh's colours left the upper third within a second of showing: $(tail -n 1 "$trace")"
+  at=$t last=$x
+  [ "$shots" -lt 3 ] || break
+done <"$HARNESS_DIR/flight.seen"
+[ "$shots" = 3 ] || harness_fail "the sleigh's colours showed in the upper third in $shots reads a second apart, not three: $(cat "$HARNESS_DIR/flight.seen" | tr '\n' ',')"
 
 echo "== once over, nothing of it is left and its presents rest on the xterm"
 harness_wait_for landed || harness_fail "the ride is still in the air: $(tail -n 1 "$trace")"

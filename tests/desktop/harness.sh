@@ -24,6 +24,7 @@ HARNESS_WAIT=${HARNESS_WAIT:-30}
 # The scripts' arguments are the program and the probe client; the harness reads the screen's
 # state with the probe.
 HARNESS_PROBE=${2:-}
+[ -f "$HARNESS_PROBE" ] || HARNESS_PROBE=
 HARNESS_PIDS=()
 HARNESS_DIR=$(mktemp -d /tmp/tindlewick-desktop.XXXXXX)
 export HOME_BEFORE_HARNESS=${HOME:-}
@@ -113,6 +114,12 @@ harness_start_compositor() {
   harness_spawn picom --backend xrender --config /dev/null
   # picom runs once it owns _NET_WM_CM_S0.
   local picom=$HARNESS_LAST_PID
+  if [ ! -x "$HARNESS_PROBE" ]; then
+    # (A script run without the probe, as a benchmark is: give it a moment.)
+    sleep 0.7
+    kill -0 "$picom"
+    return
+  fi
   compositing() { kill -0 "$picom" && [ "$("$HARNESS_PROBE" compositor)" = running ]; }
   harness_wait_for compositing
 }

@@ -123,9 +123,12 @@ harness_wait_for xdotool search --name '^strands-xterm$' || harness_fail "the xt
 xterm=$(xdotool search --name '^strands-xterm$' | head -n 1)
 # A desk panel of another program, in the keep-below band too, over the top right.
 desk_panel() {
+  # (The last one's "shown" must not be taken for this one's.)
+  rm -f "$HARNESS_DIR/desk.out"
   harness_spawn sh -c 'exec "$0" desk 1500 100 300 200 >"$1"' "$probe" "$HARNESS_DIR/desk.out"
   desk_pid=$HARNESS_LAST_PID
   harness_wait_for grep -q shown "$HARNESS_DIR/desk.out" || harness_fail "the desk panel did not show"
+  harness_wait_for xdotool search --name '^tindlewick probe desk$' || harness_fail "no desk panel window"
   desk=$(printf '0x%x' "$(xdotool search --name '^tindlewick probe desk$' | head -n 1)")
 }
 desk_panel

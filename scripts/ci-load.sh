@@ -26,6 +26,9 @@ done
 
 # As many tests at once as the pinned processors take (each desktop test counts as two).
 jobs=$(taskset -c "$cpus" nproc)
+# Every speed figure the tests log, one "test what value unit" a line.
+export TW_FIGURES=${TW_FIGURES:-$(pwd)/$build/desktop-load-figures.txt}
+: >"$TW_FIGURES"
 failed=0
 for i in $(seq 1 "$runs"); do
   echo "== run $i of $runs on processors $cpus with two busy loops; load average $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -37,5 +40,5 @@ for i in $(seq 1 "$runs"); do
     failed=$((failed + 1))
   fi
 done
-echo "== $((runs - failed)) of $runs runs passed; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "== $((runs - failed)) of $runs runs passed; load average $(cut -d' ' -f1-3 /proc/loadavg); figures in $TW_FIGURES"
 [ "$failed" -eq 0 ]

@@ -27,7 +27,7 @@ done
 # As many tests at once as the pinned processors take (each desktop test counts as two).
 jobs=$(taskset -c "$cpus" nproc)
 # Every speed figure the tests log, one "test what value unit" a line.
-export TW_FIGURES=${TW_FIGURES:-$(pwd)/$build/desktop-load-figures.txt}
+export TW_FIGURES=${TW_FIGURES:-$(cd "$build" && pwd)/desktop-load-figures.txt}
 : >"$TW_FIGURES"
 failed=0
 for i in $(seq 1 "$runs"); do

@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test unit desktop bench sanitize sanitize-unit fuzz fuzz-run format clean
+.PHONY: all deps configure build run test unit desktop desktop-load bench sanitize sanitize-unit fuzz fuzz-run format clean
 
 all: build
 
@@ -35,6 +35,10 @@ unit: build
 
 desktop: build
 	cd $(BUILD) && ctest --output-on-failure -L desktop
+
+# The desktop tier on two processors shared with two busy loops (RUNS=3 for three runs).
+desktop-load: build
+	@./scripts/ci-load.sh $(BUILD)
 
 bench: build
 	@./scripts/bench.sh $(BUILD)

@@ -3,7 +3,8 @@
 # tests with them: `unit`, `desktop` or `all`. Every process the tests start (the test binaries,
 # and each tindlewick the desktop scripts launch) writes its sanitizer reports to one folder;
 # the run fails when any report is there, whatever the exit status of the process that wrote it.
-# SAN_CXX=clang++ builds with clang instead of gcc.
+# SAN_CXX=clang++ builds with clang instead of gcc. The unit tier builds only the unit test binaries
+# (and what they link), at -O1: the sanitizers' own advice, and much quicker to compile than -O2.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-sanitize}
@@ -14,7 +15,7 @@ jobs=${JOBS:-$(nproc)}
 
 if [ ! -f "$build/build.ninja" ]; then
   CC=$cc CXX=$cxx cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTW_SANITIZE=address,undefined -DTW_BENCH=OFF
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" -DTW_SANITIZE=address,undefined -DTW_BENCH=OFF
 fi
 
 reports=$(pwd)/$build/sanitizer-reports
@@ -26,7 +27,10 @@ export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_afte
 export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
 
-cmake --build "$build" -j "$jobs"
+case "$tier" in
+  unit) cmake --build "$build" -j "$jobs" --target tw_unit_tests ;;
+  *) cmake --build "$build" -j "$jobs" ;;
+esac
 
 status=0
 case "$tier" in

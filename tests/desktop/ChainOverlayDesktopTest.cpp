@@ -23,16 +23,8 @@ using namespace tw;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 100; ++i) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
-
 using desktop::screenShot;
+using desktop::waitFor;
 
 // Pumps the event queue for `ms` milliseconds.
 void pump(int ms) {
@@ -123,6 +115,7 @@ TEST(ChainOverlay, BulbsShowOnScreenAndAMovedChainLeavesNothingBehind) {
     xcb_clear_area(c, 1, xcb_window_t(host.overlay().winId()), 0, 0, 0, 0);
     xcb_flush(c);
     pump(700);
-    EXPECT_TRUE(moved());
+    // (On a busy machine the repaint may come later still.)
+    EXPECT_TRUE(waitFor(moved));
     if (HasFailure()) shot.save(QStringLiteral("/tmp/tindlewick-chain-overlay-%1.png").arg(composited ? "composited" : "cut"));
 }

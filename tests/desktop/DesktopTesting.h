@@ -3,6 +3,7 @@
 // running a client to its end, and a tint2 panel started with one of the calling script's
 // configurations.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -15,14 +16,17 @@
 
 namespace tw::desktop {
 
-// Keeps asking until `done` says yes, for up to ten seconds, with Qt's events handled in between;
-// says whether it did.
+// Keeps asking until `done` says yes, for up to thirty seconds (a limit only a fault reaches, on
+// a busy machine too), with Qt's events handled in between; says whether it did.
 inline bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
         QCoreApplication::processEvents();
         if (done()) return true;
         QThread::msleep(50);
     }
+    QCoreApplication::processEvents();
     return done();
 }
 

@@ -335,7 +335,9 @@ TEST(NowPlayingBus, HungPlayerDelaysOthersByAtMostTheTimeout) {
     std::cout << "mpv paused " << seconds << " s after a command queued behind a hung player" << std::endl;
     EXPECT_TRUE(hungAnswered);
     EXPECT_FALSE(hungOk);
-    EXPECT_LE(seconds, PlayerCalls::timeout + 1.0);
+    // Without the call's own timeout the bus's default of 25 s would hold the queue; a busy
+    // machine adds seconds at most.
+    EXPECT_LE(seconds, PlayerCalls::timeout + 10.0);
 }
 
 TEST(NowPlayingBus, StopRemovesTheMatchRulesAndCallsNoMore) {

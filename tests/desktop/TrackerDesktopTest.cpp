@@ -416,7 +416,8 @@ TEST_F(Tracker, AWindowListedWhileTheWatchFollowsTheLastListIsFollowedToo) {
         const std::uint32_t half = 0x80000000u;
         xcb_change_property(h, XCB_PROP_MODE_REPLACE, second, opacity, XCB_ATOM_CARDINAL, 32, 1, &half);
         xcb_flush(h);
-        if (!within(300, [&] { return told > 0; })) ++missed;
+        // Told at once when it works; the limit is only for a change it missed.
+        if (!within(3000, [&] { return told > 0; })) ++missed;
         setList(before);
         xcb_destroy_window(h, first);
         xcb_destroy_window(h, second);

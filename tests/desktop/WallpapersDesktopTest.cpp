@@ -32,13 +32,14 @@ using namespace tw;
 
 namespace {
 
-// Keeps the main loop running, never sleeping outside it, until `done` says yes or 20 s pass, so
-// the timer below measures the interface and not the wait.
+// Keeps the main loop running, never sleeping outside it, until `done` says yes or 90 s pass (a
+// 5K picture painted on a busy machine takes tens of seconds), so the timer below measures the
+// interface and not the wait.
 bool waitFor(const std::function<bool()>& done) {
     QElapsedTimer waited;
     waited.start();
     while (!done()) {
-        if (waited.elapsed() > 20000) return false;
+        if (waited.elapsed() > 90000) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
     return true;

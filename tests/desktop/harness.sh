@@ -8,11 +8,23 @@
 #   harness_start_dbus         # a private session bus; sets DBUS_SESSION_BUS_ADDRESS
 #   harness_start_pulse        # pulseaudio with a null sink as default; sets PULSE_SERVER
 #   harness_spawn CMD ARGS...  # any other process, stopped at the end
-#   harness_wait_for CMD...    # retries a check for up to 10 s
+#   harness_wait_for CMD...    # retries a check until it holds, for up to $HARNESS_WAIT s (30)
+#   harness_within S CMD...    # the same with a limit of S seconds (a whole number)
+#   harness_ms                 # prints the time now in milliseconds, for the figures below
+#   harness_figure WHAT N UNIT [LIMIT]  # logs a speed figure; fails only past LIMIT, a bound
+#                              # no healthy run comes near, busy machine or not
 #   harness_desk_kind WIN NAME # fails unless WIN is kept below, on every workspace, out of the
 #                              # taskbar and pager (NAME says what it is in the message)
 #   harness_fail MESSAGE       # ends the test as failed, with the spawned processes' output
 set -u
+# Every wait is on the event it checks; the limit is only there so that a fault ends the test.
+# A run on two busy cores (scripts/ci-load.sh) takes several times as long as an idle one, so the
+# limit is far from what a healthy run needs.
+HARNESS_WAIT=${HARNESS_WAIT:-30}
+# The scripts' arguments are the program and the probe client; the harness reads the screen's
+# state with the probe.
+HARNESS_PROBE=${2:-}
+[ -f "$HARNESS_PROBE" ] || HARNESS_PROBE=
 HARNESS_PIDS=()
 HARNESS_DIR=$(mktemp -d /tmp/tindlewick-desktop.XXXXXX)
 export HOME_BEFORE_HARNESS=${HOME:-}
@@ -43,14 +55,35 @@ harness_spawn() {
   HARNESS_LAST_PID=$!
 }
 
-harness_wait_for() {
-  local _
-  for _ in $(seq 1 100); do
+harness_ms() { local now=${EPOCHREALTIME/[.,]/}; echo $((now / 1000)); }
+
+harness_within() {
+  local limit=$1 now deadline
+  shift
+  now=${EPOCHREALTIME/[.,]/}
+  deadline=$((now + limit * 1000000))
+  while :; do
     if "$@" >/dev/null 2>&1; then return 0; fi
+    now=${EPOCHREALTIME/[.,]/}
+    [ "$now" -lt "$deadline" ] || break
     sleep 0.1
   done
-  echo "harness: gave up waiting for: $*" >&2
+  echo "harness: gave up after $limit s waiting for: $*" >&2
   return 1
+}
+
+harness_wait_for() { harness_within "$HARNESS_WAIT" "$@"; }
+
+# The figure goes to the test's log (and to $TW_FIGURES when set, one "test what value unit" a
+# line) for whoever follows the program's speed; bench/ measures it properly.
+harness_figure() {
+  local what=$1 value=$2 unit=$3 limit=${4:-}
+  echo "figure: $what $value $unit"
+  if [ -n "${TW_FIGURES:-}" ]; then echo "$(basename "$0" .sh) $what $value $unit" >>"$TW_FIGURES"; fi
+  if [ -n "$limit" ] && ! awk -v v="$value" -v l="$limit" 'BEGIN { exit !(v <= l) }'; then
+    harness_fail "$what took $value $unit, past the bound of $limit $unit"
+  fi
+  return 0
 }
 
 # Splits the X server's 1080-pixel-high screen into two monitors side by side, "L" (the primary)
@@ -79,9 +112,16 @@ harness_start_x() {
 
 harness_start_compositor() {
   harness_spawn picom --backend xrender --config /dev/null
-  # picom owns _NET_WM_CM_S0 once it runs; give it a moment and make sure it did not die.
-  sleep 0.7
-  kill -0 "$HARNESS_LAST_PID"
+  # picom runs once it owns _NET_WM_CM_S0.
+  local picom=$HARNESS_LAST_PID
+  if [ ! -x "$HARNESS_PROBE" ]; then
+    # (A script run without the probe, as a benchmark is: give it a moment.)
+    sleep 0.7
+    kill -0 "$picom"
+    return
+  fi
+  compositing() { kill -0 "$picom" && [ "$("$HARNESS_PROBE" compositor)" = running ]; }
+  harness_wait_for compositing
 }
 
 harness_start_tray() {

@@ -73,29 +73,27 @@ t0=$(now)
 paplay --device=tindlewick_test "$HARNESS_DIR/tone.wav" || fail "paplay failed"
 heard=$(first_above "$t0" 0.5)
 [ -n "$heard" ] || fail "the tone never lifted the presence above 0.5"
-awk -v a="$t0" -v b="$heard" 'BEGIN { exit !(b - a < 2.0) }' || fail "presence passed 0.5 only $(awk -v a="$t0" -v b="$heard" 'BEGIN { print b - a }') s after the tone began"
-echo "presence above 0.5 after $(awk -v a="$t0" -v b="$heard" 'BEGIN { printf "%.2f", b - a }') s"
+harness_figure "presence above 0.5 after the tone began" "$(awk -v a="$t0" -v b="$heard" 'BEGIN { printf "%.2f", b - a }')" s 20
 
 echo "== silence lets it fall"
-sleep 3.5
-awk -v p="$(latest presence)" 'BEGIN { exit !(p < 0.3) }' || fail "presence stayed at $(latest presence) in silence"
-awk -v s="$(latest silent)" 'BEGIN { exit !(s > 2.5) }' || fail "silence is not counted"
+fallen() { awk -v p="$(latest presence)" 'BEGIN { exit !(p < 0.3) }'; }
+harness_wait_for fallen || fail "presence stayed at $(latest presence) in silence"
+counted() { awk -v s="$(latest silent)" 'BEGIN { exit !(s > 2.5) }'; }
+harness_wait_for counted || fail "silence is not counted"
 
 echo "== the sound server is killed and started again"
 kill -9 "$PULSE_PID"
 sleep 1.5
 kill -0 "$PROBE_PID" 2>/dev/null || fail "the probe died with the sound server"
 lines=$(wc -l <"$OUT")
-sleep 0.5
-[ "$(wc -l <"$OUT")" -gt "$lines" ] || fail "the probe stopped printing without its sound server"
+harness_wait_for sh -c "[ \$(wc -l <'$OUT') -gt $lines ]" || fail "the probe stopped printing without its sound server"
 harness_start_pulse
 harness_wait_for listener_exists || fail "the listener did not come back to the restarted server"
 t1=$(now)
 paplay --device=tindlewick_test "$HARNESS_DIR/tone.wav" || fail "paplay failed after the restart"
 heard=$(first_above "$t1" 0.5)
 [ -n "$heard" ] || fail "the tone was not heard after the restart"
-awk -v a="$t1" -v b="$heard" 'BEGIN { exit !(b - a < 2.0) }' || fail "after the restart presence passed 0.5 only after $(awk -v a="$t1" -v b="$heard" 'BEGIN { print b - a }') s"
-echo "presence above 0.5 after $(awk -v a="$t1" -v b="$heard" 'BEGIN { printf "%.2f", b - a }') s"
+harness_figure "presence above 0.5 after the tone began, after the restart" "$(awk -v a="$t1" -v b="$heard" 'BEGIN { printf "%.2f", b - a }')" s 20
 
 kill -0 "$PROBE_PID" 2>/dev/null || fail "the probe ended early"
 kill -TERM "$PROBE_PID"

@@ -80,8 +80,7 @@ clock=$(card clock)
 harness_wait_for at_clock "1498 204 314 176" || harness_fail "after a restart the clock is not where it was dropped: $(place "$clock")"
 
 # The face item of the context menu: hands, 202 by 244 with the top-right corner kept.
-xdotool mousemove 1700 260 click 3
-sleep 0.5
+context_menu 1700 260 || harness_fail "no context menu on the clock card"
 xdotool key Down Return
 harness_wait_for at_clock "1558 204 254 296" || harness_fail "the hands face did not come with its corner kept: $(place "$clock")"
 harness_wait_for grep -q '"clockHands": true' "$settings" || harness_fail "the face was not stored: $(cat "$settings")"

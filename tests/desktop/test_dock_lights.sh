@@ -29,7 +29,7 @@ start_panel() {
 }
 stop_panel() {
   kill "$panel"
-  for _ in $(seq 1 50); do kill -0 "$panel" 2>/dev/null || break; sleep 0.1; done
+  harness_wait_for sh -c "! kill -0 $panel" || harness_fail "tint2 did not end"
   harness_wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1280, 800"' ||
     harness_fail "the panel's space was not given back: $(xprop -root _NET_WORKAREA)"
 }
@@ -55,11 +55,10 @@ shot bottom-bare
 start_tindlewick
 dock_is() { [ "$(traced dock)" = "$1" ]; }
 harness_wait_for dock_is bottom || harness_fail "no Dock chain at the bottom; the engine says: $(tail -n 1 "$trace")"
-sleep 1.5
-shot bottom
-read -r on_bottom on_desk < <(colourful $above_bottom $desk | tr '\n' ' ')
-[ $((on_bottom - base_bottom)) -gt 400 ] || harness_fail "few lit bulbs along the panel: $base_bottom -> $on_bottom"
+lit_bottom() { read -r on_bottom on_desk < <(colourful $above_bottom $desk | tr '\n' ' '); [ $((on_bottom - base_bottom)) -gt 400 ]; }
+harness_wait_for lit_bottom || harness_fail "few lit bulbs along the panel: $base_bottom -> $on_bottom"
 [ $((on_desk - base_desk)) -lt 10 ] || harness_fail "the Dock overlay drew on the desktop: $base_desk -> $on_desk"
+shot bottom
 # Lit bulbs all along the panel, not in one place: each fifth of its length has some.
 for i in 0 1 2 3 4; do
   n=$(colourful $((i * 256)) 700 256 70)
@@ -73,22 +72,21 @@ start_panel left
 # relocation cadence (at most 2.5 s) bounds it in any case.
 moved_at=$(date +%s.%N)
 harness_wait_for dock_is left || harness_fail "no Dock chain at the left; the engine says: $(tail -n 1 "$trace")"
-took=$(awk -v a="$moved_at" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
-awk -v t="$took" 'BEGIN { exit !(t < 3.5) }' || harness_fail "the chain took ${took}s to reach the left edge"
-sleep 1.5
+harness_figure "chain at the left edge after the panel moved" "$(awk -v a="$moved_at" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')" s 30
+read_left() { read -r on_bottom on_left on_desk < <(colourful $above_bottom $beside_left $desk | tr '\n' ' '); }
+lit_left() { read_left; [ $((on_left - base_left)) -gt 400 ]; }
+harness_wait_for lit_left || harness_fail "few lit bulbs along the left panel: $base_left -> $on_left"
+gone_bottom() { read_left; [ "$on_bottom" -lt $((base_bottom + 20)) ]; }
+harness_wait_for gone_bottom || harness_fail "bulbs stayed at the bottom: $base_bottom -> $on_bottom"
 shot left
-read -r on_bottom on_left on_desk < <(colourful $above_bottom $beside_left $desk | tr '\n' ' ')
-[ $((on_left - base_left)) -gt 400 ] || harness_fail "few lit bulbs along the left panel: $base_left -> $on_left"
-[ "$on_bottom" -lt $((base_bottom + 20)) ] || harness_fail "bulbs stayed at the bottom: $base_bottom -> $on_bottom"
 [ $((on_desk - base_desk)) -lt 10 ] || harness_fail "the Dock overlay drew on the desktop: $base_desk -> $on_desk"
 
 echo "== no panel: no Dock chain, and Tindlewick runs on"
 stop_panel
 harness_wait_for dock_is none || harness_fail "the Dock chain stayed without a panel: $(tail -n 1 "$trace")"
-sleep 1
+unlit() { read -r on_bottom on_left < <(colourful $above_bottom $beside_left | tr '\n' ' '); [ "$on_left" -lt 10 ] && [ "$on_bottom" -lt 10 ]; }
+harness_wait_for unlit || harness_fail "bulbs left on screen: $on_bottom, $on_left"
 shot none
-read -r on_bottom on_left < <(colourful $above_bottom $beside_left | tr '\n' ' ')
-[ "$on_left" -lt 10 ] && [ "$on_bottom" -lt 10 ] || harness_fail "bulbs left on screen: $on_bottom, $on_left"
 kill -0 "$running" || harness_fail "Tindlewick ended without a panel"
 sleep 2
 dock_is none || harness_fail "a Dock chain came without a panel: $(tail -n 1 "$trace")"

@@ -30,8 +30,7 @@ start_tindlewick() {
 }
 stop_tindlewick() {
   kill "$running" 2>/dev/null
-  for _ in $(seq 1 50); do kill -0 "$running" 2>/dev/null || return 0; sleep 0.1; done
-  fail "Tindlewick did not end"
+  harness_wait_for sh -c "! kill -0 $running" || fail "Tindlewick did not end"
 }
 
 # The latest traced rectangle and state of a control: "x y w h on|off".
@@ -89,7 +88,8 @@ open_workshop() { # open_workshop NAME
   harness_wait_for sh -c "xdotool search --onlyvisible --name '^Elf Workshop\$' | grep -q ." ||
     fail "\"Design $1\" opened no workshop"
   harness_wait_for traced studio "Done" || fail "the workshop wrote no trace"
-  sleep 0.7 # placed by the window manager, traced again
+  # Placed by the window manager, traced again.
+  harness_wait_for steady studio "Done" || fail "the workshop's \"Done\" did not settle"
 }
 json() { # json PYTHON-EXPRESSION-ON-d
   python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps(eval(sys.argv[2], {}, {'d': d})))" "$settings" "$1" 2>/dev/null
@@ -137,9 +137,9 @@ harness_wait_for sh -c "grep -q ' on Hat\$' '$trace' && grep -q ' Santa\$' '$tra
 sleep 0.3
 click studio "Santa"
 harness_wait_for stored_is "d['elf']['hat']" 2 || fail "\"elf\" has no hat 2 after a click on Santa: $(json "d.get('elf')")"
-sleep 0.8 # past the bounce
-after=$(head_whites)
-[ "$after" -gt $((before + 40)) ] || fail "no white brim on the stage (white points $before, then $after)"
+# Once past the bounce.
+brim() { after=$(head_whites); [ "$after" -gt $((before + 40)) ]; }
+harness_wait_for brim || fail "no white brim on the stage (white points $before, then $after)"
 harness_wait_for sh -c "[ \"\$(grep ' Santa\$' '$trace' | tail -n 1 | awk '{print \$8}')\" = on ]" ||
   fail "the Santa tile is not marked"
 

@@ -42,11 +42,12 @@ EOF
 start_tindlewick
 both() { has_id "$(traced layers)" "$front_id" && has_id "$(traced layers)" "$back_id"; }
 harness_wait_for both || harness_fail "expected layers for both windows; the engine says: $(tail -n 1 "$trace")"
-settle
+both_lit() {
+  read -r on_front on_back on_hidden on_desk < <(colourful $front_band $back_open $hidden $desk | tr '\n' ' ')
+  [ $((on_front - base_front)) -gt 300 ] && [ $((on_back - base_back)) -gt 150 ]
+}
+harness_wait_for both_lit || harness_fail "few bulbs along the front window ($base_front -> $on_front) or the back window's open part ($base_back -> $on_back)"
 shot both
-read -r on_front on_back on_hidden on_desk < <(colourful $front_band $back_open $hidden $desk | tr '\n' ' ')
-[ $((on_front - base_front)) -gt 300 ] || harness_fail "few bulbs along the front window: $base_front -> $on_front"
-[ $((on_back - base_back)) -gt 150 ] || harness_fail "few bulbs along the back window's open part: $base_back -> $on_back"
 [ $((on_hidden - base_hidden)) -lt 10 ] ||
   harness_fail "the back chain shows through the front window: $base_hidden -> $on_hidden coloured pixels"
 [ "$on_desk" = 0 ] || harness_fail "the overlay drew on the bare desktop ($on_desk)"
@@ -59,10 +60,9 @@ EOF
 start_tindlewick
 front_only() { [ "$(traced layers)" = "$front_id" ]; }
 harness_wait_for front_only || harness_fail "expected only the front window's layer; the engine says: $(tail -n 1 "$trace")"
-settle
+front_lit() { read -r on_front on_back < <(colourful $front_band $back_open | tr '\n' ' '); [ $((on_front - base_front)) -gt 300 ]; }
+harness_wait_for front_lit || harness_fail "few bulbs along the front window: $base_front -> $on_front"
 shot front-only
-read -r on_front on_back < <(colourful $front_band $back_open | tr '\n' ' ')
-[ $((on_front - base_front)) -gt 300 ] || harness_fail "few bulbs along the front window: $base_front -> $on_front"
 [ $((on_back - base_back)) -lt 10 ] || harness_fail "the back window has bulbs: $base_back -> $on_back"
 
 echo "== a click on the bulbs reaches the window under them"
@@ -75,22 +75,22 @@ grab_x=$((fx + fw - 120)) grab_y=$((fy + 10))
 xdotool mousemove "$grab_x" "$grab_y" mousedown 1
 for i in $(seq 1 10); do xdotool mousemove $((grab_x + 15 * i)) $((grab_y + 12 * i)); sleep 0.03; done
 # Halfway along the drag the chain is already there, the button still down.
-settle 0.8
-read -r mx my mw mh <<<"$(frame_of front)"
-[ "$mx" -gt "$fx" ] || harness_fail "the window manager did not move the window"
+moved() { read -r mx my mw mh <<<"$(frame_of front)"; [ "$mx" -gt "$fx" ]; }
+harness_wait_for moved || harness_fail "the window manager did not move the window"
+followed() { [ $(($(colourful $((mx - 10)) $((my - 10)) $((mw + 20)) 110) - base_front)) -gt 300 ]; }
+harness_wait_for followed || harness_fail "the chain did not follow the window during the drag"
 shot dragging
-[ $(($(colourful $((mx - 10)) $((my - 10)) $((mw + 20)) 110) - base_front)) -gt 300 ] ||
-  harness_fail "the chain did not follow the window during the drag"
 for i in $(seq 11 20); do xdotool mousemove $((grab_x + 15 * i)) $((grab_y + 12 * i)); sleep 0.03; done
 xdotool mouseup 1
-settle
-read -r nx ny nw nh <<<"$(frame_of front)"
-shot dragged
-[ $(($(colourful $((nx - 10)) $((ny - 10)) $((nw + 20)) 110) - base_front)) -gt 300 ] ||
-  harness_fail "no chain along the moved window at $nx,$ny"
+# The window stands where the drag's last motion put it.
+dropped() { read -r nx ny nw nh <<<"$(frame_of front)"; [ "$nx" -ge $((fx + 250)) ]; }
+harness_wait_for dropped || harness_fail "the window did not follow the drag to its end: $nx,$ny"
+along() { [ $(($(colourful $((nx - 10)) $((ny - 10)) $((nw + 20)) 110) - base_front)) -gt 300 ]; }
+harness_wait_for along || harness_fail "no chain along the moved window at $nx,$ny"
 # Where the chain hung before is bare desktop or the back window's grey top now.
-left_behind=$(colourful $((bx + bw + 10)) $((fy - 10)) $((fx + fw - bx - bw)) 110)
-[ "$left_behind" -lt 10 ] || harness_fail "the chain stayed behind: $left_behind coloured pixels"
+behind() { left_behind=$(colourful $((bx + bw + 10)) $((fy - 10)) $((fx + fw - bx - bw)) 110); [ "$left_behind" -lt 10 ]; }
+harness_wait_for behind || harness_fail "the chain stayed behind: $left_behind coloured pixels"
+shot dragged
 
 echo "== under the music rhythm the listener runs and hears a tone"
 [ "$(traced listening)" = 1 ] || harness_fail "the listener is off: $(tail -n 1 "$trace")"
@@ -121,9 +121,7 @@ harness_wait_for gone || harness_fail "the closed window's chain or layer stayed
 # The back window is the front-most now and gets the chain.
 back_lit() { [ "$(traced layers)" = "$back_id" ]; }
 harness_wait_for back_lit || harness_fail "the back window did not get a chain: $(tail -n 1 "$trace")"
-settle
+harness_wait_for behind || harness_fail "the closed window's bulbs are still on screen: $left_behind"
 shot closed
-left_behind=$(colourful $((bx + bw + 10)) $((fy - 10)) $((fx + fw - bx - bw)) 110)
-[ "$left_behind" -lt 10 ] || harness_fail "the closed window's bulbs are still on screen: $left_behind"
 stop_tindlewick
 echo "ok"

@@ -28,16 +28,22 @@ check_bough() {
   start_tindlewick
   harness_wait_for dock_is bottom || harness_fail "no Dock chain on the $name panel: $(tail -n 1 "$trace")"
   harness_wait_for embedded || harness_fail "no tray icon in the panel"
-  sleep 2
-  shot "bough-$name"
   # The panel (rows 770 to 799), its first 3 points, the rest of it, and 1 to 5 points above it.
   edge=$((3 * s))
-  read -r x y w h <<<"$(tray_icon_place "$tint2")"
   # Painted over: more than 64 off in some channel. The bulbs' soft glow, through which the
   # panel shows, changes its top rows by less.
-  read -r whole rest above icon_whole icon_rest < <("$probe" changed "$HARNESS_DIR/bare-$name.png" 64 \
-    0 770 1280 30 0 $((770 + edge)) 1280 $((30 - edge)) 40 $((770 - 5 * s)) 1200 $((4 * s)) \
-    $((x - 2)) 770 $((w + 4)) 30 $((x - 2)) $((770 + edge)) $((w + 4)) $((30 - edge)) | tr '\n' ' ')
+  measure() {
+    read -r x y w h <<<"$(tray_icon_place "$tint2")"
+    read -r whole rest above icon_whole icon_rest < <("$probe" changed "$HARNESS_DIR/bare-$name.png" 64 \
+      0 770 1280 30 0 $((770 + edge)) 1280 $((30 - edge)) 40 $((770 - 5 * s)) 1200 $((4 * s)) \
+      $((x - 2)) 770 $((w + 4)) 30 $((x - 2)) $((770 + edge)) $((w + 4)) $((30 - edge)) | tr '\n' ' ')
+  }
+  drawn() { measure; [ "$above" -ge $((1200 * 4 * s / 4)) ]; }
+  harness_wait_for drawn || harness_fail "no bough along the $name panel: $above pixels above it changed"
+  # The bough drawn whole, the icon in its place: measured again for the panel's pixels.
+  harness_wait_for embedded || harness_fail "no tray icon in the panel"
+  measure
+  shot "bough-$name"
   # Tindlewick's own icon is not the bough.
   whole=$((whole - icon_whole))
   rest=$((rest - icon_rest))

@@ -28,12 +28,10 @@ read -r px py <<<"$(corner "$panel")"
 
 # The record (the turntable's platter, around its centre) turns between two screenshots.
 record="$((px + 86)) $((py + 75)) 120 120"
-sleep 1
 shot record-turning-1
-sleep 0.4
+turned() { moved=$("$probe" changed "$HARNESS_DIR/record-turning-1.png" 40 $record); [ "$moved" -gt 100 ]; }
+harness_wait_for turned || harness_fail "the record did not turn: $moved pixels changed"
 shot record-turning-2
-moved=$("$probe" changed "$HARNESS_DIR/record-turning-1.png" 40 $record)
-[ "$moved" -gt 100 ] || harness_fail "the record did not turn: $moved pixels changed"
 
 status() {
   dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.fakeplayer /org/mpris/MediaPlayer2 \

@@ -93,17 +93,15 @@ harness_wait_for polled || harness_fail "no poll of mpv from $unique seen on the
 
 # "Hide Record Player" from the card's menu (its only item), on the card clear of the buttons.
 hidden_at=$(wc -l <"$monitor")
-xdotool mousemove $((px + 330)) $((py + 100)) click 3
-sleep 0.5
+context_menu $((px + 330)) $((py + 100)) || harness_fail "no context menu on the record player"
 xdotool key Down Return
 gone() { ! xdotool search --onlyvisible --name '^recordPlayer card$' >/dev/null; }
 harness_wait_for gone || harness_fail "the record player did not hide"
 harness_wait_for grep -q '"recordPlayer": false' "$settings" || harness_fail "the hide was not stored: $(cat "$settings")"
-sleep 1
 # The match rules it had added for the players' signals are taken off again.
 for rule in "member='PropertiesChanged'" "member='Seeked'" "member='NameOwnerChanged'"; do
-  ours "$hidden_at" | grep -A 1 'member=RemoveMatch' | grep -q "$rule" ||
-    harness_fail "no RemoveMatch for $rule from $unique: $(ours "$hidden_at")"
+  removed() { ours "$hidden_at" | grep -A 1 'member=RemoveMatch' | grep -q "$rule"; }
+  harness_wait_for removed || harness_fail "no RemoveMatch for $rule from $unique: $(ours "$hidden_at")"
 done
 
 # From the hide on, taking its rules off is all it says; and mpv keeps announcing changes (each

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Santa's flight on a real desktop, over one xterm nearly as wide as the display: the santa cue
-# (with Santa off) switches him on and puts a ride in the air within a frame or two; screenshots a
-# second apart show the sleigh's and the reindeer's colours in the upper third of the screen,
+# (with Santa off) switches him on and puts a ride in the air at once; screenshots a
+# second apart, from the sleigh's first showing, show the sleigh's and the reindeer's colours in the upper third of the screen,
 # further to the right each time (the first flight goes left to right); once it is over nothing
 # of it is left on screen, the trace shows no ride, and its presents rest on the xterm's heaped
 # snow. The cue sent three times during a flight gives exactly one more flight after it.
@@ -39,26 +39,40 @@ echo "== the santa cue puts a ride in the air at once"
 presents_before=$(traced presents)
 empty=$(upper_colours | cut -d' ' -f1)
 "$tindlewick" lumvine://cue/santa || harness_fail "the santa cue did not reach Tindlewick"
-for _ in $(seq 1 10); do flying && break; sleep 0.1; done
-flying || harness_fail "no ride a second after the cue: $(tail -n 1 "$trace")"
+cued=$(harness_ms)
+harness_wait_for flying || harness_fail "no ride after the cue: $(tail -n 1 "$trace")"
+# The trace comes four times a second: this is that late at most on an idle machine.
+harness_figure "ride in the air after the cue" $(($(harness_ms) - cued)) ms 10000
 
 echo "== the sleigh and the reindeer cross the upper third from left to right"
-sleep 2.2
-last=-1
-for i in 1 2 3; do
-  read -r n x <<<"$(upper_colours)"
-  shot "flight$i"
-  [ "$n" -gt $((empty + 300)) ] || harness_fail "no sleigh's colours in the upper third at shot $i ($n, $empty before)"
-  is "$x" '>' "$last + 60" || harness_fail "the flight did not move on to the right at shot $i (x $x after $last)"
-  last=$x
-  [ "$i" = 3 ] || sleep 1
-done
+# The upper third read every half second for twelve seconds from the ride's start, in one process
+# (a process per read falls behind the sleigh on a busy machine); of the reads that show the
+# sleigh, three a second or more apart, each further to the right than the one before.
+rects=()
+for x in $(seq 0 40 1240); do rects+=("$x" 0 40 266); done
+"$probe" colourful-every 500 24 "$HARNESS_DIR/flight" "${rects[@]}" >"$HARNESS_DIR/flight.reads" ||
+  harness_fail "the probe could not read the screen"
+# Each read as "ms count x", as upper_colours gives them.
+awk '{ n = 0; s = 0; for (i = 2; i <= NF; i++) { n += $i; s += $i * (i - 1.5) * 40 }
+       printf "%d %d %.0f %d\n", $1, n, n ? s / n : -1, NR }' "$HARNESS_DIR/flight.reads" >"$HARNESS_DIR/flight.seen"
+shots=0 at=-100000
+while read -r t n x k; do
+  [ "$n" -gt $((empty + 300)) ] && [ $((t - at)) -ge 1000 ] || continue
+  shots=$((shots + 1))
+  cp "$HARNESS_DIR/flight-$k.png" "$HARNESS_DIR/flight$shots.png"
+  if [ -n "${TW_SHOTS:-}" ]; then mkdir -p "$TW_SHOTS" && cp "$HARNESS_DIR/flight$shots.png" "$TW_SHOTS/"; fi
+  echo "shot $shots, read $k, $t ms after the reads began: $n colourful pixels about x $x"
+  [ "$shots" = 1 ] || is "$x" '>' "$last + 60" || harness_fail "the flight did not move on to the right at shot $shots (x $x after $last)"
+  at=$t last=$x
+  [ "$shots" -lt 3 ] || break
+done <"$HARNESS_DIR/flight.seen"
+[ "$shots" = 3 ] || harness_fail "the sleigh's colours showed in the upper third in $shots reads a second apart, not three: $(cat "$HARNESS_DIR/flight.seen" | tr '\n' ',')"
 
 echo "== once over, nothing of it is left and its presents rest on the xterm"
 harness_wait_for landed || harness_fail "the ride is still in the air: $(tail -n 1 "$trace")"
-sleep 1.6 # the last sparkles fade
-n=$(upper_colours | cut -d' ' -f1)
-[ "$n" -le $((empty + 20)) ] || harness_fail "the flight left colours behind ($n, $empty before)"
+# The last sparkles fade.
+faded() { n=$(upper_colours | cut -d' ' -f1); [ "$n" -le $((empty + 20)) ]; }
+harness_wait_for faded || harness_fail "the flight left colours behind ($n, $empty before)"
 shot after
 rested() { is "$(traced presents)" '>=' "${presents_before:-0} + 1" && [ "$(traced flying)" = 0 ]; }
 harness_wait_for rested || harness_fail "no present came to rest: $(tail -n 1 "$trace")"
@@ -68,12 +82,13 @@ echo "== three cues during a flight give exactly one more flight"
 "$tindlewick" lumvine://cue/santa || harness_fail "the santa cue did not reach Tindlewick"
 second() { [ "$(traced flights)" = 2 ] && flying; }
 harness_wait_for second || harness_fail "no second ride: $(tail -n 1 "$trace")"
-for _ in 1 2 3; do "$tindlewick" lumvine://cue/santa; sleep 0.3; done
+# All three at once, so that a slow start of the clients cannot outlast the flight.
+cues=()
+for _ in 1 2 3; do "$tindlewick" lumvine://cue/santa & cues+=($!); done
+for pid in "${cues[@]}"; do wait "$pid"; done
 third() { [ "$(traced flights)" = 3 ]; }
-for _ in $(seq 1 200); do third && break; sleep 0.1; done
-third || harness_fail "the cues during the flight gave no flight after it: $(tail -n 1 "$trace")"
-for _ in $(seq 1 200); do landed && break; sleep 0.1; done
-landed || harness_fail "the third ride is still in the air: $(tail -n 1 "$trace")"
+harness_wait_for third || harness_fail "the cues during the flight gave no flight after it: $(tail -n 1 "$trace")"
+harness_wait_for landed || harness_fail "the third ride is still in the air: $(tail -n 1 "$trace")"
 sleep 3
 [ "$(traced flights)" = 3 ] || harness_fail "more than one flight followed: $(tail -n 1 "$trace")"
 stop_tindlewick

@@ -40,16 +40,17 @@ echo "== the plough cue: a plough works within a second, shows, and is gone with
 xdotool mousemove 640 100
 "$tindlewick" lumvine://cue/plough || harness_fail "the plough cue did not reach Tindlewick"
 ploughing() { [ "$(traced plough)" = 1 ]; }
-for _ in $(seq 1 15); do ploughing && break; sleep 0.1; done
-ploughing || harness_fail "no plough a second and a half after the cue: $(tail -n 1 "$trace")"
+cued=$(harness_ms)
+harness_wait_for ploughing || harness_fail "no plough after the cue: $(tail -n 1 "$trace")"
+harness_figure "plough at work after the cue" $(($(harness_ms) - cued)) ms 15000
 before=$(volume_of "$front_id")
-sleep 1
+shows() { red=$("$probe" colourful $((fx + 10)) $((fy - 60)) $((fw - 20)) 60); [ "$red" -gt 150 ]; }
+harness_wait_for shows || harness_fail "no plough shows above the window ($red coloured pixels)"
 shot ploughing
-red=$("$probe" colourful $((fx + 10)) $((fy - 60)) $((fw - 20)) 60)
-[ "$red" -gt 150 ] || harness_fail "no plough shows above the window ($red coloured pixels)"
 gone() { [ "$(traced plough)" = 0 ]; }
-for _ in $(seq 1 200); do gone && break; sleep 0.1; done
-gone || harness_fail "the plough still works 20 s after the cue: $(tail -n 1 "$trace")"
+# Its work takes some 20 s of frames, which come less often on a busy machine.
+harness_within 200 gone || harness_fail "the plough still works long after the cue: $(tail -n 1 "$trace")"
+harness_figure "plough gone after the cue" $(($(harness_ms) - cued)) ms
 fresh_line
 is "$(volume_of "$front_id")" '<' "$before" || harness_fail "the pile is no lower after the plough: $(tail -n 1 "$trace")"
 shot ploughed
@@ -59,10 +60,9 @@ heap
 "$tindlewick" lumvine://cue/present || harness_fail "the present cue did not reach Tindlewick"
 landed() { [ "$(traced presents)" = 1 ] && [ "$(traced flying)" = 0 ]; }
 harness_wait_for landed || harness_fail "no present came to rest: $(tail -n 1 "$trace")"
-sleep 0.3
+seen() { coloured=$("$probe" colourful $((fx + 10)) $((fy - 40)) $((fw - 20)) 40); [ "$coloured" -gt 60 ]; }
+harness_wait_for seen || harness_fail "the present's colours do not show on the mound ($coloured)"
 shot present
-coloured=$("$probe" colourful $((fx + 10)) $((fy - 40)) $((fw - 20)) 40)
-[ "$coloured" -gt 60 ] || harness_fail "the present's colours do not show on the mound ($coloured)"
 moves=()
 for x in $(seq $((fx + 20)) 10 $((fx + fw - 20))); do moves+=(mousemove "$x" $((fy - 16)) sleep 0.012); done
 xdotool mousemove $((fx + 20)) $((fy - 80)) sleep 0.1 "${moves[@]}" mousemove $((fx + fw + 30)) $((fy - 80))

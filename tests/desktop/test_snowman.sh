@@ -119,14 +119,12 @@ harness_wait_for at "1386 654 220 292" || harness_fail "after a restart he is no
 read -r px py _ _ <<<"$(place "$win")"
 
 # The context menu: "Build a New One" is the third item at stage 10.
-xdotool mousemove $((px + 110)) $((py + 250)) click 3
-sleep 0.6
+context_menu $((px + 110)) $((py + 250)) || harness_fail "no context menu on the snowman"
 xdotool key Down Down Down Return
 harness_wait_for stored snowmanStage 0 || harness_fail "\"Build a New One\" did not store stage 0: $(cat "$settings")"
 # At stage 0 the only item hides him.
 sleep 0.5
-xdotool mousemove $((px + 110)) $((py + 250)) click 3
-sleep 0.6
+context_menu $((px + 110)) $((py + 250)) || harness_fail "no context menu on the snowman"
 xdotool key Down Return
 harness_wait_for stored snowman false || harness_fail "\"Hide Snowman\" did not store the setting off: $(cat "$settings")"
 harness_wait_for sh -c "xwininfo -id $win 2>/dev/null | grep -q IsUnMapped" || harness_fail "the snowman's panel is still mapped"

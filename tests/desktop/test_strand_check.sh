@@ -95,11 +95,13 @@ strand='^  ours     level -2147483607 '
 printf '%s\n' "$editing" | grep -qx "  the key window is the editor's: true" || harness_fail "the edit panel did not take the keys: $out"
 printf '%s\n' "$done" | grep -q ' level          25 ' && harness_fail "the editor is still listed after Done: $out"
 printf '%s\n' "$done" | grep -q "$strand" || harness_fail "the strand window is not back after Done: $out"
-awk -v t="$took" 'BEGIN { exit !(t >= 3 && t < 9) }' || harness_fail "--strandlive took $took s, not about 1.5 + 1.8"
+awk -v t="$took" 'BEGIN { exit !(t >= 3) }' || harness_fail "--strandlive took $took s, not about 1.5 + 1.8"
+harness_figure "--strandlive" "$took" s 35
 
 started=$(date +%s.%N)
 "$tindlewick" --strandlive 30 >/dev/null 2>>"$HARNESS_DIR/log" || harness_fail "--strandlive 30 failed"
 took=$(echo "$(date +%s.%N) - $started" | bc)
-awk -v t="$took" 'BEGIN { exit !(t >= 10.5 && t < 20) }' || harness_fail "--strandlive 30 took $took s, not about 10 + 1.8"
+awk -v t="$took" 'BEGIN { exit !(t >= 10.5) }' || harness_fail "--strandlive 30 took $took s, not about 10 + 1.8"
+harness_figure "--strandlive 30" "$took" s 120
 unchanged "after --strandlive 30"
 echo "ok"

@@ -157,9 +157,12 @@ harness_wait_for sh -c "[ \"\$(python3 -c 'import json,sys; print(json.load(open
 bar=bar panel_click Done
 harness_wait_for sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^Tindlewick edit panel\$')\" ]" ||
   harness_fail "Done did not close the editor"
-# No strand window is mapped again: the latest trace line, a second or more after the editor closed.
+# No strand window is mapped again: the trace says none, and still none a while after.
+strand_windows() { grep '^Tindlewick strands:' "$trace" | tail -n 1 | sed -n 's/.* windows \([0-9]*\).*/\1/p'; }
+harness_wait_for sh -c "[ \"\$(grep '^Tindlewick strands:' '$trace' | tail -n 1 | sed -n 's/.* windows \([0-9]*\).*/\1/p')\" = 0 ]" ||
+  harness_fail "the strand window stays mapped with no strand left: $(grep '^Tindlewick strands:' "$trace" | tail -n 1)"
 sleep 2.2
-strand_windows=$(grep '^Tindlewick strands:' "$trace" | tail -n 1 | sed -n 's/.* windows \([0-9]*\).*/\1/p')
+strand_windows=$(strand_windows)
 [ "$strand_windows" = 0 ] || harness_fail "a strand window is mapped with no strand left: $(grep '^Tindlewick strands:' "$trace" | tail -n 1)"
 [ "$(colourful 240 170 700 160)" -eq 0 ] || { shot editor-taken-down; harness_fail "the strand still shows after it was taken down: $(colourful 240 170 700 160)"; }
 # The keyboard goes back to the xterm with a click: the click reaches it, and so do the keys.

@@ -95,9 +95,12 @@ echo "$windows" | grep -q "^  display $number 1920x1080: desktop$" ||
 harness_spawn xterm -T below-xterm -geometry 100x30+900+500
 harness_wait_for xdotool search --name '^below-xterm$' || harness_fail "the kept-below xterm did not start"
 below_pid=$HARNESS_LAST_PID
-wmctrl -r below-xterm -b add,below
-harness_wait_for sh -c "xprop -id $(xdotool search --name '^below-xterm$' | head -n 1) _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW" ||
-  harness_fail "the xterm was not kept below"
+# Asked again until it holds: the window manager takes the request only once it manages the window.
+kept_below() {
+  wmctrl -r below-xterm -b add,below &&
+    xprop -id "$(xdotool search --name '^below-xterm$' | head -n 1)" _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW
+}
+harness_wait_for kept_below || harness_fail "the xterm was not kept below"
 windows=$("$tindlewick" --windows)
 if echo "$windows" | grep -q "^  lights on window "; then
   harness_fail "a window kept below the others is taken for one to decorate: $windows"
@@ -120,9 +123,12 @@ harness_wait_for xdotool search --name '^strands-xterm$' || harness_fail "the xt
 xterm=$(xdotool search --name '^strands-xterm$' | head -n 1)
 # A desk panel of another program, in the keep-below band too, over the top right.
 desk_panel() {
+  # (The last one's "shown" must not be taken for this one's.)
+  rm -f "$HARNESS_DIR/desk.out"
   harness_spawn sh -c 'exec "$0" desk 1500 100 300 200 >"$1"' "$probe" "$HARNESS_DIR/desk.out"
   desk_pid=$HARNESS_LAST_PID
   harness_wait_for grep -q shown "$HARNESS_DIR/desk.out" || harness_fail "the desk panel did not show"
+  harness_wait_for xdotool search --name '^tindlewick probe desk$' || harness_fail "no desk panel window"
   desk=$(printf '0x%x' "$(xdotool search --name '^tindlewick probe desk$' | head -n 1)")
 }
 desk_panel
@@ -153,11 +159,13 @@ kill "$desk_pid"
 [ "$(printf '0x%x' "$(xdotool getwindowfocus)")" != "$win" ] || harness_fail "the strand window took the focus"
 
 # The xterm (over most of the classic strand) hides the strands it lies over. Its own chain hangs
-# along its edges, so its inside is looked at, 60 pixels in from them.
+# in swags from its top edge, their lowest bulbs and glow some 75 pixels below the top of its
+# client area on a window this wide (two swags of 300 pixels), so its inside is looked at from
+# 100 pixels below that top and 60 pixels in from its other edges.
 covered() {
   local x y w h
   read -r x y w h < <(xwininfo -id "$xterm" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width/ {w=$2} /Height/ {h=$2} END {print x, y, w, h}')
-  [ "$w" -gt 300 ] && [ "$h" -gt 200 ] && [ "$(colourful $((x + 60)) $((y + 60)) $((w - 120)) $((h - 120)))" -eq 0 ]
+  [ "$w" -gt 300 ] && [ "$h" -gt 200 ] && [ "$(colourful $((x + 60)) $((y + 100)) $((w - 120)) $((h - 160)))" -eq 0 ]
 }
 shot strands-xterm
 harness_wait_for covered || { shot strands-xterm; harness_fail "the strands show through the xterm"; }

@@ -17,7 +17,9 @@ check_icon() {
   [ -n "$tray" ] || harness_fail "no $1 window"
   embedded() { [ -n "$(tray_icon_place "$tray")" ]; }
   harness_wait_for embedded || harness_fail "the icon did not join $1's tray"
-  sleep 3
+  # Read again every 2 s: once it stands out, it stays so.
+  standing() { place=$(tray_icon_place "$tray"); stands=$("$probe" contrast $place); [ "$stands" -ge 15 ]; }
+  harness_wait_for standing
   place=$(tray_icon_place "$tray")
   shot "tray-$2"
   read -r x y w h <<<"$place"

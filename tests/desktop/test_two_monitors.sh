@@ -34,7 +34,7 @@ start_panel() {
 }
 stop_panel() {
   kill "$panel"
-  for _ in $(seq 1 50); do kill -0 "$panel" 2>/dev/null || break; sleep 0.1; done
+  harness_wait_for sh -c "! kill -0 $panel" || harness_fail "tint2 did not end"
 }
 
 xterm_at() {
@@ -91,10 +91,12 @@ has_id() { [[ ",$1," == *",$2,"* ]]; }
 dock_is() { [ "$(traced dock)" = "$1" ]; }
 harness_wait_for chains_on_both || harness_fail "no chains on both xterms: $(tail -n 1 "$trace")"
 harness_wait_for dock_is bottom || harness_fail "no Dock chain: $(tail -n 1 "$trace")"
-sleep 2
+lit_left() {
+  read -r on_left on_right chain_left chain_right < <(colourful $above_left $above_right $top_left $top_right | tr '\n' ' ')
+  [ "$on_left" -gt 400 ] && [ "$chain_left" -gt 100 ] && [ "$chain_right" -gt 100 ]
+}
+harness_wait_for lit_left || harness_fail "few lit bulbs along the left panel ($on_left) or the xterms ($chain_left, $chain_right)"
 shot two-left
-read -r on_left on_right chain_left chain_right < <(colourful $above_left $above_right $top_left $top_right | tr '\n' ' ')
-[ "$on_left" -gt 400 ] || harness_fail "few lit bulbs along the left panel: $on_left"
 [ "$on_right" -lt 20 ] || harness_fail "lit bulbs above the right monitor's bottom without a panel: $on_right"
 [ "$chain_left" -gt 100 ] || harness_fail "few lit bulbs on the left xterm: $chain_left"
 [ "$chain_right" -gt 100 ] || harness_fail "few lit bulbs on the right xterm: $chain_right"

@@ -61,6 +61,6 @@ TW_WALLPAPER_SAVED=no TW_WALLPAPER_SHOWN=no step apply
 grep -q "couldn't set the wallpaper: the Plasma shell did not run the script" "$HARNESS_DIR/log" ||
   harness_fail "the timeout was not logged"
 gap=$(grep "timer gap after the call returned" "$HARNESS_DIR/log" | tail -n 1 | sed 's/.*: \([0-9.]*\) ms/\1/')
-echo "after the call: $gap ms"
-awk -v g="$gap" 'BEGIN { exit !(g < 500) }' || harness_fail "the main loop stalled for $gap ms while the shell did not answer"
+# A call that waited for the answer would stall it for the whole 5 s of the answer's timeout.
+harness_figure "longest main-loop gap after the call returned" "$gap" ms 2500
 echo "PASS"

@@ -51,8 +51,7 @@ echo "$out"
 grep -q "^  lights on window $xterm at $x,$y ${w}x${h} on display " <<<"$out" ||
   harness_fail "--windows did not take the xterm at its client area $x,$y ${w}x${h}:
 $out"
-sleep 1
+lit() { lit=$(colourful "$x" $((y - 20)) "$w" 120); [ "$lit" -gt 100 ]; }
+harness_wait_for lit || harness_fail "few lit bulbs along the xterm's top: $lit"
 shot claimed
-lit=$(colourful "$x" $((y - 20)) "$w" 120)
-[ "$lit" -gt 100 ] || harness_fail "few lit bulbs along the xterm's top: $lit"
 echo "ok"

@@ -37,7 +37,7 @@ start_tindlewick() {
   # counted with the decorations'.
   if [ -z "${TINDLEWICK_PANEL_TRACE:-}" ] && ! xdotool search --classname '^panel$' >/dev/null 2>&1; then
     harness_wait_for panel_minimised || true
-    sleep 0.3
+    harness_wait_for panel_hidden || true
   fi
 }
 panel_minimised() {
@@ -45,10 +45,11 @@ panel_minimised() {
   w=$(xdotool search --onlyvisible --name '^Tindlewick$' | head -n 1)
   [ -n "$w" ] && xdotool windowminimize "$w"
 }
+panel_hidden() { ! xdotool search --onlyvisible --name '^Tindlewick$' >/dev/null; }
 stop_tindlewick() {
   kill "$running"
-  for _ in $(seq 1 50); do kill -0 "$running" 2>/dev/null || return 0; sleep 0.1; done
-  harness_fail "Tindlewick did not end"
+  ended() { ! kill -0 "$running" 2>/dev/null; }
+  harness_wait_for ended || harness_fail "Tindlewick did not end"
 }
 
 # Tindlewick's tray icon, found inside trayer's panel (the desk cards share its class), and
@@ -154,3 +155,14 @@ move_window_at() {
   window=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
   [ -n "$window" ] && xdotool windowmove "$window" "$3" "$4"
 }
+
+# Right-clicks at (X, Y) and waits for the context menu: one more window of Tindlewick's on screen.
+context_menu() {
+  local before
+  before=$(own_windows)
+  xdotool mousemove "$1" "$2" click 3
+  harness_wait_for sh -c "[ \$(xdotool search --onlyvisible --class '^Tindlewick\$' 2>/dev/null | wc -l) -gt $before ]" || return 1
+  # The menu takes the keyboard as it maps.
+  sleep 0.3
+}
+own_windows() { xdotool search --onlyvisible --class '^Tindlewick$' 2>/dev/null | wc -l; }

@@ -391,7 +391,10 @@ void StatusItem::grab() {
         trace("grab given up after %d ms", elapsed);
         break;
     case PopupGrab::Next::retry:
-        if (!grabRetry_.isActive()) grabRetry_.start();
+        if (!grabRetry_.isActive()) {
+            trace("grab refused, trying again");
+            grabRetry_.start();
+        }
         break;
     }
 }

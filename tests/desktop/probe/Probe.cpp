@@ -14,6 +14,9 @@
 //   tw_desktop_probe colourful X Y W H ...  prints, per rectangle, how many of its pixels are
 //                                      strongly coloured (saturation and value above one half):
 //                                      lit bulbs are, greys, window frames and text are not
+//   tw_desktop_probe colourful-every MS N PREFIX X Y W H ...  N reads MS apart, a line each: the
+//                                      read's time (ms from the first) and the colourful counts;
+//                                      each read kept as PREFIX-K.png unless PREFIX is -
 //   tw_desktop_probe white X Y W H ...  prints, per rectangle, how many of its pixels are near
 //                                      white (snow)
 //   tw_desktop_probe dark X Y W H ...   prints, per rectangle, how many of its pixels are dark
@@ -55,6 +58,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,17 +153,30 @@ QRgb middle(std::vector<QRgb> pixels) {
     return qRgb(out[0], out[1], out[2]);
 }
 
-// Prints, for each rectangle X Y W H given from the third word on, how many of the screen's pixels
-// in it pass `wanted`.
-template <class Wanted> void countPerRectangle(const QStringList& a, Wanted&& wanted) {
-    const QImage shot = screenImage().convertToFormat(QImage::Format_RGB32);
-    for (int i = 2; i + 3 < a.size(); i += 4) {
+// For each rectangle X Y W H given from the word `from` on, how many of the shot's pixels in it
+// pass `wanted`.
+template <class Wanted> std::vector<long> countIn(const QImage& shot, const QStringList& a, int from, Wanted&& wanted) {
+    std::vector<long> counts;
+    for (int i = from; i + 3 < a.size(); i += 4) {
         const QRect r = rectFrom(a, i).intersected(shot.rect());
         long count = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) count += wanted(shot.pixel(x, y)) ? 1 : 0;
-        say(QString::number(count));
+        counts.push_back(count);
     }
+    return counts;
+}
+
+// Prints, for each rectangle X Y W H given from the third word on, how many of the screen's pixels
+// in it pass `wanted`.
+template <class Wanted> void countPerRectangle(const QStringList& a, Wanted&& wanted) {
+    const QImage shot = screenImage().convertToFormat(QImage::Format_RGB32);
+    for (long count : countIn(shot, a, 2, wanted)) say(QString::number(count));
+}
+
+bool isColourful(QRgb p) {
+    const QColor c = QColor::fromRgb(p);
+    return c.hsvSaturationF() > 0.5f && c.valueF() > 0.5f;
 }
 
 } // namespace
@@ -237,10 +254,28 @@ int main(int argc, char** argv) {
         return shot.save(a.value(2)) ? 0 : 1;
     }
     if (mode == QLatin1String("colourful")) {
-        countPerRectangle(a, [](QRgb p) {
-            const QColor c = QColor::fromRgb(p);
-            return c.hsvSaturationF() > 0.5f && c.valueF() > 0.5f;
-        });
+        countPerRectangle(a, isColourful);
+        return 0;
+    }
+    // N reads of the screen MS apart in one process, for what moves faster than a process per
+    // read could follow on a busy machine: a line per read, its time in ms from the first read
+    // and then the colourful count of each rectangle; each read also kept as PREFIX-K.png (K
+    // from 1) unless PREFIX is "-".
+    if (mode == QLatin1String("colourful-every")) {
+        const int every = a.value(2).toInt(), n = a.value(3).toInt();
+        const QString prefix = a.value(4);
+        QElapsedTimer clock;
+        clock.start();
+        for (int k = 1; k <= n; ++k) {
+            const qint64 due = qint64(k - 1) * every;
+            if (clock.elapsed() < due) QThread::msleep(static_cast<unsigned long>(due - clock.elapsed()));
+            const qint64 at = clock.elapsed();
+            const QImage shot = screenImage().convertToFormat(QImage::Format_RGB32);
+            QString line = QString::number(at);
+            for (long count : countIn(shot, a, 5, isColourful)) line += QLatin1Char(' ') + QString::number(count);
+            say(line);
+            if (prefix != QLatin1String("-")) shot.save(QStringLiteral("%1-%2.png").arg(prefix).arg(k));
+        }
         return 0;
     }
     // Snow's pixels: near white and all but grey (every channel above 200, within 40 of each

@@ -44,7 +44,7 @@ bool MemoryPlayers::answer(bool ok) {
     if (it == players_.end()) ok = false;
     QVariantMap properties;
     if (ok && call.method == QLatin1String("GetAll")) {
-        properties = it->second.properties;
+        properties = PlayerCache::kept(it->second.properties);
         if (listening_) cache_.replace(call.name, properties);
     }
     if (call.done) call.done(ok, properties);

@@ -47,6 +47,8 @@ public:
     // Answers the oldest pending call: a `GetAll` with the player's properties.
     bool answer(bool ok = true);
     bool listening() const { return listening_; }
+    // What the cache holds of a player while listening.
+    QVariantMap cached(const QString& name) const { return cache_.properties(name); }
     int opened = 0;
 
 private:

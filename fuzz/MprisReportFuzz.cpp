@@ -64,28 +64,6 @@ QVariant value(Reader& r) {
     }
 }
 
-// The memory a property map stands for, counted as if nothing in it were shared.
-qsizetype footprint(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString().size() * 2;
-    case QMetaType::QStringList: {
-        qsizetype n = 0;
-        for (const QString& s : value.toStringList()) n += 16 + s.size() * 2;
-        return n;
-    }
-    case QMetaType::QVariantMap: {
-        qsizetype n = 0;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) n += it.key().size() * 2 + footprint(it.value());
-        return n;
-    }
-    default:
-        if (value.userType() == qMetaTypeId<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path().size() * 2;
-        return 16;
-    }
-}
-
 void sameReport(const QVariantMap& properties, bool spotify) {
     const auto whole = tw::NowPlaying::report(properties, spotify);
     const auto kept = tw::NowPlaying::report(tw::PlayerCache::kept(properties), spotify);
@@ -158,7 +136,7 @@ void session(const std::uint8_t* data, std::size_t size) {
                 for (const QString& key : cached.keys())
                     require(key == QLatin1String("PlaybackStatus") || key == QLatin1String("Metadata") ||
                             key == QLatin1String("Position"));
-                require(footprint(cached) <= 8 * tw::PlayerCache::maxText * 2);
+                require(tw::MemoryPlayers::footprint(cached) <= 8 * tw::PlayerCache::maxText * 2);
             }
             // Tracks change with the reports of signals (each quit starts the interval afresh, and
             // clears), and with the answers to polls.

@@ -207,16 +207,31 @@ TEST(NowPlayingBus, FollowsAndCommandsMpv) {
     model.stop();
 }
 
-TEST(NowPlayingBus, FakePlayerBadInput) {
-    noWebLookups();
-    FakePlayer fake("fake-spotify");
-    fake.properties = playing(meta("Start"));
-    ASSERT_TRUE(fake.own());
+// A made-up Spotify player on a connection of the given name, playing "Start", and a model on
+// the real bus that follows it.
+struct FakeSpotify {
+    explicit FakeSpotify(const QString& connection) : fake(connection) {
+        noWebLookups();
+        fake.properties = playing(meta("Start"));
+        owned = fake.own();
+        model.start();
+    }
+    ~FakeSpotify() { model.stop(); }
+    QString title() const { return model.track.get() ? model.track.get()->title : QString(); }
+
+    FakePlayer fake;
     DBusPlayers players;
     NetworkHttp http;
-    NowPlaying model(players, http);
-    model.start();
-    auto title = [&] { return model.track.get() ? model.track.get()->title : QString(); };
+    NowPlaying model{players, http};
+    bool owned = false;
+};
+
+TEST(NowPlayingBus, FakePlayerBadInput) {
+    FakeSpotify rig("fake-spotify");
+    ASSERT_TRUE(rig.owned);
+    FakePlayer& fake = rig.fake;
+    NowPlaying& model = rig.model;
+    auto title = [&] { return rig.title(); };
     ASSERT_TRUE(waitFor([&] { return title() == "Start"; }));
     EXPECT_EQ(model.identity(), QStringLiteral("Fake Spotify"));
     EXPECT_EQ(model.track.get()->key, QStringLiteral("spotify:track:ABC"));
@@ -280,15 +295,10 @@ TEST(NowPlayingBus, FakePlayerBadInput) {
 // A player that names its metadata changed without giving it, a thousand times over: it is
 // fetched one at a time, not once for each signal.
 TEST(NowPlayingBus, InvalidatedPropertiesAreFetchedOneAtATime) {
-    noWebLookups();
-    FakePlayer fake("fake-spotify-invalidating");
-    fake.properties = playing(meta("Start"));
-    ASSERT_TRUE(fake.own());
-    DBusPlayers players;
-    NetworkHttp http;
-    NowPlaying model(players, http);
-    model.start();
-    auto title = [&] { return model.track.get() ? model.track.get()->title : QString(); };
+    FakeSpotify rig("fake-spotify-invalidating");
+    ASSERT_TRUE(rig.owned);
+    FakePlayer& fake = rig.fake;
+    auto title = [&] { return rig.title(); };
     ASSERT_TRUE(waitFor([&] { return title() == "Start"; }));
     // The player is slow to answer: the first fetch is still under way when the rest come.
     fake.holdGetAll = true;
@@ -308,7 +318,6 @@ TEST(NowPlayingBus, InvalidatedPropertiesAreFetchedOneAtATime) {
     for (const QDBusMessage& call : std::exchange(fake.held, {})) fake.bus.send(call.createReply(QVariant(fake.properties)));
     // The answer reports what the player holds now.
     EXPECT_TRUE(waitFor([&] { return title() == "After the flood"; }));
-    model.stop();
 }
 
 TEST(NowPlayingBus, CoversFromFilesAndLocalWeb) {

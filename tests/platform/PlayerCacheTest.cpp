@@ -1,4 +1,5 @@
 #include "platform/PlayerCache.h"
+#include "platform/memory/MemoryPlayers.h"
 
 #include <QDBusObjectPath>
 #include <gtest/gtest.h>
@@ -8,31 +9,6 @@ namespace {
 
 const QString name = QStringLiteral("org.mpris.MediaPlayer2.noisy");
 const QString owner = QStringLiteral(":1.7");
-
-// The memory a property map stands for, counted as if nothing in it were shared (a player may
-// send the same megabyte under a thousand names; each is a copy of its own on the bus).
-qsizetype footprint(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString().size() * 2;
-    case QMetaType::QStringList: {
-        qsizetype n = 0;
-        for (const QString& s : value.toStringList()) n += 16 + s.size() * 2;
-        return n;
-    }
-    case QMetaType::QVariantMap: {
-        qsizetype n = 0;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) n += it.key().size() * 2 + footprint(it.value());
-        return n;
-    }
-    case QMetaType::QByteArray:
-        return value.toByteArray().size();
-    default:
-        if (value.userType() == qMetaTypeId<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path().size() * 2;
-        return 16;
-    }
-}
 
 // What a cache may hold of one player at most: every kept text at its bound.
 constexpr qsizetype bound = 8 * PlayerCache::maxText * 2;
@@ -72,7 +48,7 @@ TEST(PlayerCache, KeepsWhatAReportReadsEachBounded) {
         cache.setOwner(name, owner);
         for (int i = 0; i < 200; ++i) c.send(cache, i);
         const QVariantMap held = cache.properties(name);
-        EXPECT_LE(footprint(held), bound) << c.name;
+        EXPECT_LE(MemoryPlayers::footprint(held), bound) << c.name;
         for (const QString& key : held.keys())
             EXPECT_TRUE(key == "PlaybackStatus" || key == "Metadata" || key == "Position") << c.name << ": " << key.toStdString();
     }

@@ -75,10 +75,7 @@ TEST(CoverArtDecode, SizeLimits) {
 TEST(CoverArtFiles, OnlySmallRegularFiles) {
     QTemporaryDir dir;
     const QString small = dir.filePath("small.png"), big = dir.filePath("big.png"), fifo = dir.filePath("fifo");
-    QFile f(small);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(test::pngBytes(10, 10));
-    f.close();
+    ASSERT_TRUE(writeBytes(small, test::pngBytes(10, 10)));
     QFile b(big);
     ASSERT_TRUE(b.open(QIODevice::WriteOnly));
     ASSERT_TRUE(b.resize(50 << 20));
@@ -130,14 +127,8 @@ struct HeldWorker final : MainQueue {
 TEST(CoverArtFiles, ReadOnTheWorkerOnly) {
     QTemporaryDir dir;
     const QString cover = dir.filePath("cover.png"), text = dir.filePath("notes.txt");
-    QFile f(cover);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(test::pngBytes(30, 20));
-    f.close();
-    QFile t(text);
-    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-    t.write("not a picture");
-    t.close();
+    ASSERT_TRUE(writeBytes(cover, test::pngBytes(30, 20)));
+    ASSERT_TRUE(writeBytes(text, "not a picture"));
     struct Case {
         const char* name;
         QString file;
@@ -336,10 +327,7 @@ TEST(CoverArtLookup, WhereCoversComeFrom) {
 TEST(CoverArtLookup, PlayerFileCovers) {
     QTemporaryDir dir;
     const QString path = dir.filePath("cover.png");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(test::pngBytes(900, 450));
-    f.close();
+    ASSERT_TRUE(writeBytes(path, test::pngBytes(900, 450)));
     for (const auto& [url, size] : std::vector<std::pair<QString, QSize>>{
              {QUrl::fromLocalFile(path).toString(), {600, 300}}, {"file:///dev/zero", {}}, {"cover.png", {}}}) {
         NowPlayingRig rig;

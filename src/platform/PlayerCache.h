@@ -12,8 +12,28 @@ namespace tw {
 // What is known of each MPRIS player on the bus: the connection that owns its name and its
 // cached Player properties. Signals are often partial, so each is merged into the cache; only the
 // owner's signals count, because any connection may send a signal with any path and interface.
+// Only what a report reads is kept, each part bounded (`kept`): a player may announce properties
+// of any name and size, as often as it likes, for as long as it runs.
 class PlayerCache {
 public:
+    // The longest text kept: a title, an album, the artists joined, an artwork address.
+    static constexpr qsizetype maxText = 1 << 13;
+    // The longest track id kept.
+    static constexpr qsizetype maxTrackId = 1024;
+    // The longest playback status kept.
+    static constexpr qsizetype maxStatus = 32;
+    // At most this many artists of a list are read.
+    static constexpr qsizetype maxArtists = 64;
+
+    // Of a Player property map (`Metadata` already a plain map), `PlaybackStatus`, `Metadata` and
+    // `Position` only, of their types: texts cut to the bounds above (an artwork address that
+    // does not fit is dropped, a cut one would name another file), numbers as given, the
+    // metadata's own entries only those a report reads, a track id as text. A report of the
+    // kept map reads the same as one of the whole map.
+    static QVariantMap kept(const QVariantMap& properties);
+    // Whether a value is a number of one of the types a player may give (finite or not).
+    static bool isNumber(const QVariant& value);
+
     // The name's owner became `owner` (empty: none). A new owner starts with an empty cache.
     void setOwner(const QString& name, const QString& owner);
     QString owner(const QString& name) const;
@@ -25,7 +45,7 @@ public:
     // Properties named invalidated are dropped from the cache; the caller fetches them.
     std::optional<QVariantMap> merge(const QString& name, const QString& sender, const QVariantMap& changed,
                                      const QStringList& invalidated);
-    // A full answer (`GetAll`) replaces the cache.
+    // A full answer (`GetAll`) replaces the cache (what of it is kept).
     void replace(const QString& name, const QVariantMap& properties);
     QVariantMap properties(const QString& name) const;
 

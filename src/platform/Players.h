@@ -17,8 +17,9 @@ public:
         std::function<void(const QString& name)> appeared;
         // The name lost its owner: the player quit.
         std::function<void(const QString& name)> vanished;
-        // The owner's `PlaybackStatus` or `Metadata` changed: `properties` is the player's whole
+        // The owner's `PlaybackStatus` or `Metadata` changed: `properties` is the player's
         // cached Player property map with the change merged in (signals are often partial).
+        // A player may send this as often as it likes.
         std::function<void(const QString& name, const QVariantMap& properties)> changed;
         // The player jumped in its track (its `Seeked` signal).
         std::function<void(const QString& name)> seeked;
@@ -41,7 +42,8 @@ public:
     // One asynchronous call; `done` runs once on the main thread, never inside this call.
     // A call that gets no answer within `timeout` seconds fails.
     using Answer = std::function<void(bool ok, const QVariantMap& properties)>;
-    // `GetAll` of org.mpris.MediaPlayer2.Player.
+    // `GetAll` of org.mpris.MediaPlayer2.Player; `done` gets what a cache keeps of the answer
+    // (PlayerCache::kept).
     virtual void getAll(const QString& name, double timeout, Answer done) = 0;
     // A method of org.mpris.MediaPlayer2.Player without arguments ("Play", "Pause", "Next",
     // "Previous"); the properties handed to `done` are empty.

@@ -2,6 +2,8 @@
 
 #include "platform/Defaults.h"
 #include "platform/Http.h"
+#include "platform/MainQueue.h"
+#include "platform/linux/StoreFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,9 +13,7 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 namespace tw::CoverArt {
 
@@ -122,23 +122,9 @@ std::optional<QByteArray> readFile(const QUrl& url) {
     if (!url.isLocalFile()) return std::nullopt;
     const QString path = url.toLocalFile();
     if (!path.startsWith(QLatin1Char('/'))) return std::nullopt;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<QByteArray> out;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= maxImageBytes) {
-        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n <= 0) break;
-            got += n;
-        }
-        bytes.truncate(got);
-        if (got > 0) out = bytes;
-    }
-    ::close(fd);
-    return out;
+    StoreFile::Reading reading = StoreFile::read(path, maxImageBytes);
+    if (reading.kind != StoreFile::Reading::Kind::bytes || reading.bytes.isEmpty()) return std::nullopt;
+    return std::move(reading.bytes);
 }
 
 namespace {
@@ -170,14 +156,24 @@ void catalogue(Http& http, const Bases& bases, const QString& artist, const QStr
 } // namespace
 
 void find(Http& http, const Bases& bases, bool spotify, const QString& key, const QString& artist,
-          const QString& title, const std::optional<QUrl>& artUrl, std::function<void(QImage)> done) {
+          const QString& title, const std::optional<QUrl>& artUrl, std::function<bool()> wanted,
+          std::function<void(QImage)> done) {
     if (artUrl) {
-        // The player's own file is read here; any other scheme than http(s) gives nothing.
+        // The player's own file is read and decoded off the main thread (it may be large, or on
+        // a slow disk); any other scheme than http(s) gives nothing.
         if (artUrl->isLocalFile()) {
-            auto bytes = readFile(*artUrl);
-            QImage image = bytes ? decode(*bytes) : QImage();
-            if (!image.isNull() || spotify) return done(image);
-            return catalogue(http, bases, artist, title, std::move(done));
+            auto image = std::make_shared<QImage>();
+            MainQueue::shared().background(
+                [image, url = *artUrl] {
+                    if (auto bytes = readFile(url)) *image = decode(*bytes);
+                },
+                [&http, bases, spotify, artist, title, image, wanted = std::move(wanted),
+                 done = std::move(done)]() mutable {
+                    if (wanted && !wanted()) return;
+                    if (!image->isNull() || spotify) return done(*image);
+                    catalogue(http, bases, artist, title, std::move(done));
+                });
+            return;
         }
         if (spotify) {
             if (!Http::allowed(*artUrl)) return done(QImage());

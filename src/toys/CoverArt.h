@@ -49,14 +49,18 @@ std::optional<QUrl> oembedRequest(const Bases& bases, const QString& key);
 // The answer's "thumbnail_url": an http(s) URL, else nothing.
 std::optional<QUrl> oembedThumbnail(const QByteArray& json);
 
-// The bytes of a player's file:// cover: a regular file of at most `maxImageBytes`, opened
-// without blocking (a FIFO or a device gives nothing at once).
+// The bytes of a player's file:// cover: a regular file of at most `maxImageBytes`, looked at
+// before it is opened (a device, a FIFO or a folder is never opened). Blocks on a slow disk: for
+// a worker thread.
 std::optional<QByteArray> readFile(const QUrl& url);
 
-// Looks for the cover of a track (by source) and hands over its picture, or a null one.
-// `artUrl` is the player's own mpris:artUrl when it gave one.
+// Looks for the cover of a track (by source) and hands over its picture, or a null one, on the
+// main thread. `artUrl` is the player's own mpris:artUrl when it gave one; a file it names is
+// read on the main queue's worker (MainQueue::background), and `wanted` is asked once it has been
+// read: when the track is no longer wanted, nothing more is looked up and `done` is not called.
 void find(Http& http, const Bases& bases, bool spotify, const QString& key, const QString& artist,
-          const QString& title, const std::optional<QUrl>& artUrl, std::function<void(QImage)> done);
+          const QString& title, const std::optional<QUrl>& artUrl, std::function<bool()> wanted,
+          std::function<void(QImage)> done);
 
 } // namespace CoverArt
 } // namespace tw

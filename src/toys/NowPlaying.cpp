@@ -13,6 +13,7 @@
 #include <QTextBoundaryFinder>
 
 #include <cmath>
+#include <utility>
 
 namespace tw {
 
@@ -38,9 +39,25 @@ struct NowPlaying::Impl {
     QString shown;
     // Reports seen per player, to tell whether a command was answered by one.
     std::map<QString, unsigned long long> reports;
+    // Per player, its signals not yet reported: the latest properties, a seek, and when the last
+    // report went out (media clock).
+    struct Heard {
+        unsigned long long id = 0;
+        std::optional<QVariantMap> properties;
+        bool seeked = false;
+        double last = -1e300;
+        bool waiting = false;
+    };
+    std::map<QString, Heard> heard;
+    unsigned long long heardIds = 0;
+    // The player and track whose position was polled for (once per track).
+    std::optional<std::pair<QString, QString>> positionAsked;
     // Raised by every stop(): work asked before it finds a different value and does nothing.
     unsigned long long generation = 0;
     std::optional<QString> artKey;
+    // Raised by every cover asked for: a look-up waits `coverDelay` and goes only if no other
+    // was asked meanwhile.
+    unsigned long long artAsk = 0;
     std::map<QString, QImage> artCache;
     std::deque<QString> artOrder;
     std::shared_ptr<Impl*> self = std::make_shared<Impl*>(this);
@@ -72,25 +89,66 @@ struct NowPlaying::Impl {
     void refresh(const QString& name) {
         if (!model.started_ || !players.running().contains(name)) return;
         calls.poll(name, guarded([name](Impl& d, std::optional<QVariantMap> properties) {
-                       if (properties) d.model.handle(report(*properties, isSpotifyName(name)), name);
+                       if (properties) d.model.merge(report(*properties, isSpotifyName(name)), name, true);
                    }));
+    }
+
+    // A player's signal (its merged properties, or a seek): reported at once when the player's
+    // last report is `reportInterval` old, else merged with what follows until then.
+    void hear(const QString& name, const QVariantMap* properties, bool seeked) {
+        auto [it, made] = heard.try_emplace(name);
+        Heard& h = it->second;
+        if (made) h.id = ++heardIds;
+        if (properties) h.properties = *properties;
+        h.seeked = h.seeked || seeked;
+        if (h.waiting) return;
+        const double wait = h.last + reportInterval - Clock::shared().media();
+        if (wait <= 0) return deliver(name);
+        h.waiting = true;
+        MainQueue::shared().after(wait, guarded([name, id = h.id](Impl& d) {
+                                      auto it = d.heard.find(name);
+                                      if (it == d.heard.end() || it->second.id != id) return;
+                                      it->second.waiting = false;
+                                      d.deliver(name);
+                                  }));
+    }
+
+    void deliver(const QString& name) {
+        Heard& h = heard[name];
+        h.last = Clock::shared().media();
+        const bool seeked = std::exchange(h.seeked, false);
+        if (auto properties = std::exchange(h.properties, std::nullopt)) {
+            // No signal carries the position; one kept from an earlier poll would be stale.
+            properties->remove(QStringLiteral("Position"));
+            model.merge(report(*properties, isSpotifyName(name)), name, false);
+        }
+        if (seeked) refresh(name);
     }
 
     void loadArtwork(const Track& track, const std::optional<QUrl>& url) {
         const QString key = rawValue(track.source) + QLatin1Char('|') + track.key;
         artKey = key;
+        const auto ask = ++artAsk;
         if (auto it = artCache.find(key); it != artCache.end()) {
             model.artwork = it->second;
             return;
         }
         if (model.artwork.get()) model.artwork = std::nullopt;
         std::weak_ptr<Impl*> weak = self;
-        CoverArt::find(http, CoverArt::Bases::fromSettings(), track.source == Source::spotify, track.key, track.artist,
-                       track.title, url, [weak, key](QImage image) {
-                           auto s = weak.lock();
-                           if (!s || !*s) return;
-                           (*s)->arrived(key, std::move(image));
-                       });
+        auto wanted = [weak, key] {
+            auto s = weak.lock();
+            return s && *s && (*s)->artKey == key;
+        };
+        MainQueue::shared().after(coverDelay, [weak, wanted, ask, track, url, key] {
+            auto s = weak.lock();
+            if (!s || !*s || (*s)->artKey != key || (*s)->artAsk != ask) return;
+            CoverArt::find((*s)->http, CoverArt::Bases::fromSettings(), track.source == Source::spotify, track.key,
+                           track.artist, track.title, url, wanted, [weak, key](QImage image) {
+                               auto s = weak.lock();
+                               if (!s || !*s) return;
+                               (*s)->arrived(key, std::move(image));
+                           });
+        });
     }
 
     void arrived(const QString& key, QImage image) {
@@ -163,16 +221,13 @@ void NowPlaying::start() {
     started_ = true;
     Players::Events events;
     events.vanished = d->guarded([](Impl& d, const QString& name) {
+        d.heard.erase(name);
         d.clear(name);
         if (name == d.followed) d.followed.clear();
     });
-    events.changed = d->guarded([](Impl& d, const QString& name, const QVariantMap& properties) {
-        // No signal carries the position; one kept from an earlier poll would be stale.
-        QVariantMap without = properties;
-        without.remove(QStringLiteral("Position"));
-        d.model.handle(report(without, isSpotifyName(name)), name);
-    });
-    events.seeked = d->guarded([](Impl& d, const QString& name) { d.refresh(name); });
+    events.changed = d->guarded(
+        [](Impl& d, const QString& name, const QVariantMap& properties) { d.hear(name, &properties, false); });
+    events.seeked = d->guarded([](Impl& d, const QString& name) { d.hear(name, nullptr, true); });
     d->players.listen(std::move(events));
     for (const QString& name : d->players.running()) d->refresh(name);
 }
@@ -182,6 +237,8 @@ void NowPlaying::stop() {
     started_ = false;
     d->calls.dropAll();
     ++d->generation;
+    d->heard.clear();
+    d->positionAsked.reset();
     d->followed.clear();
     track = std::nullopt;
     playing = false;
@@ -200,7 +257,9 @@ double NowPlaying::elapsed(double at) const {
     return e;
 }
 
-void NowPlaying::handle(const Report& report, const QString& name) {
+void NowPlaying::handle(const Report& report, const QString& name) { merge(report, name, false); }
+
+void NowPlaying::merge(const Report& report, const QString& name, bool polled) {
     const Source source = Impl::sourceOf(name);
     ++d->reports[name];
     const QString s = report.state.toLower();
@@ -235,7 +294,15 @@ void NowPlaying::handle(const Report& report, const QString& name) {
     } else {
         d->loadArtwork(next, report.artwork);
     }
-    if (!report.position && isPlaying) d->refresh(name);
+    // A player that gives no position is asked for it once per track, and never again because
+    // of the answer: many players and streams never give one.
+    if (!report.position && isPlaying && !polled) {
+        std::pair asked{name, key};
+        if (d->positionAsked != asked) {
+            d->positionAsked = std::move(asked);
+            d->refresh(name);
+        }
+    }
 }
 
 void NowPlaying::toggle() {

@@ -58,6 +58,13 @@ public:
 
     // Titles, artists and albums are cut to this many graphemes where a report is read.
     static constexpr int maxGraphemes = 256;
+    // A player's signals are reported at most once in this time: the first at once, the ones
+    // that follow it merged into one at the end of the time. A player may signal thousands of
+    // times a second, and each report may change the card and ask for a poll.
+    static constexpr double reportInterval = 0.25;
+    // A cover is looked up only for a track still shown this long after it came: tracks that
+    // flash by start no look-ups (each may wait seconds for a web answer).
+    static constexpr double coverDelay = 1.0;
 
     static NowPlaying& shared();
     // A model on the given players and web layers (tests; the shared one uses the installed ones).
@@ -110,10 +117,12 @@ public:
     // Whether a bus name is Spotify's player (with or without an instance suffix).
     static bool isSpotifyName(const QString& busName);
 
-    // Merges one report of one player (by bus name) into the state.
+    // Merges one report of one player (by bus name) into the state, as from a signal.
     void handle(const Report& report, const QString& busName);
 
 private:
+    // `polled`: the report is a poll's answer.
+    void merge(const Report& report, const QString& busName, bool polled);
     struct Impl;
     std::unique_ptr<Impl> d;
     bool started_ = false;

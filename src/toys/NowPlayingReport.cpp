@@ -2,6 +2,8 @@
 // connection on the bus may send any types.
 #include "toys/NowPlaying.h"
 
+#include "platform/PlayerCache.h"
+
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QRegularExpression>
@@ -18,27 +20,14 @@ constexpr double maxSeconds = 1e6;
 // A text is cut to this many code units before its graphemes are counted, so that a megabyte
 // title costs no more than a long one.
 constexpr qsizetype maxScan = NowPlaying::maxGraphemes * 32;
+// What the player cache keeps of a text is at least what is read of it here.
+static_assert(maxScan <= PlayerCache::maxText);
 
 std::optional<double> number(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::ULong: {
-        const double v = value.toDouble();
-        if (!std::isfinite(v)) return std::nullopt;
-        return v;
-    }
-    default:
-        return std::nullopt;
-    }
+    if (!PlayerCache::isNumber(value)) return std::nullopt;
+    const double v = value.toDouble();
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
 QString text(const QVariant& value) {
@@ -47,8 +36,8 @@ QString text(const QVariant& value) {
 }
 
 QString trackId(const QVariant& value) {
-    if (value.userType() == qMetaTypeId<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path();
-    if (value.typeId() == QMetaType::QString) return value.toString().left(1024);
+    if (value.userType() == qMetaTypeId<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path().left(PlayerCache::maxTrackId);
+    if (value.typeId() == QMetaType::QString) return value.toString().left(PlayerCache::maxTrackId);
     return {};
 }
 
@@ -93,7 +82,7 @@ NowPlaying::Report NowPlaying::report(const QVariantMap& properties, bool spotif
         metaValue.typeId() == QMetaType::QVariantMap ? metaValue.toMap() : QVariantMap();
     r.title = text(meta.value(QStringLiteral("xesam:title")));
     const QVariant artist = meta.value(QStringLiteral("xesam:artist"));
-    if (artist.typeId() == QMetaType::QStringList) r.artist = shownText(artist.toStringList().mid(0, 64).join(QStringLiteral(", ")));
+    if (artist.typeId() == QMetaType::QStringList) r.artist = shownText(artist.toStringList().mid(0, PlayerCache::maxArtists).join(QStringLiteral(", ")));
     else r.artist = text(artist);
     r.album = text(meta.value(QStringLiteral("xesam:album")));
 
@@ -107,7 +96,7 @@ NowPlaying::Report NowPlaying::report(const QVariantMap& properties, bool spotif
         if (std::fabs(seconds) <= maxSeconds) r.position = seconds;
     }
     const QVariant art = meta.value(QStringLiteral("mpris:artUrl"));
-    if (art.typeId() == QMetaType::QString && art.toString().size() <= 8192) {
+    if (art.typeId() == QMetaType::QString && art.toString().size() <= PlayerCache::maxText) {
         QUrl url(art.toString(), QUrl::StrictMode);
         if (url.isValid() && !url.isRelative()) r.artwork = url;
     }

@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <iostream>
+#include <utility>
 
 namespace tw::desktop {
 namespace {
@@ -57,6 +58,11 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         calls << message.member();
         if (message.interface() == propsIface && message.member() == QLatin1String("GetAll")) {
+            if (holdGetAll) {
+                message.setDelayedReply(true);
+                held << message;
+                return true;
+            }
             connection.send(message.createReply(QVariant(properties)));
             return true;
         }
@@ -83,10 +89,20 @@ public:
                 properties.insert(it.key(), it.value());
     }
 
+    // A PropertiesChanged that names properties as changed without their values.
+    void invalidate(const QStringList& names) {
+        QDBusMessage signal = QDBusMessage::createSignal(mprisPath, propsIface, QStringLiteral("PropertiesChanged"));
+        signal << playerIface << QVariantMap() << names;
+        bus.send(signal);
+    }
+
     QDBusConnection bus;
     QVariantMap properties;
     QStringList calls;
     bool hang = false;
+    // GetAll calls are held unanswered while set.
+    bool holdGetAll = false;
+    QList<QDBusMessage> held;
 };
 
 QVariantMap meta(const QString& title, const QVariant& artist = QStringList{"Wren"}, const QVariant& length = qint64(120'000'000)) {
@@ -191,16 +207,31 @@ TEST(NowPlayingBus, FollowsAndCommandsMpv) {
     model.stop();
 }
 
-TEST(NowPlayingBus, FakePlayerBadInput) {
-    noWebLookups();
-    FakePlayer fake("fake-spotify");
-    fake.properties = playing(meta("Start"));
-    ASSERT_TRUE(fake.own());
+// A made-up Spotify player on a connection of the given name, playing "Start", and a model on
+// the real bus that follows it.
+struct FakeSpotify {
+    explicit FakeSpotify(const QString& connection) : fake(connection) {
+        noWebLookups();
+        fake.properties = playing(meta("Start"));
+        owned = fake.own();
+        model.start();
+    }
+    ~FakeSpotify() { model.stop(); }
+    QString title() const { return model.track.get() ? model.track.get()->title : QString(); }
+
+    FakePlayer fake;
     DBusPlayers players;
     NetworkHttp http;
-    NowPlaying model(players, http);
-    model.start();
-    auto title = [&] { return model.track.get() ? model.track.get()->title : QString(); };
+    NowPlaying model{players, http};
+    bool owned = false;
+};
+
+TEST(NowPlayingBus, FakePlayerBadInput) {
+    FakeSpotify rig("fake-spotify");
+    ASSERT_TRUE(rig.owned);
+    FakePlayer& fake = rig.fake;
+    NowPlaying& model = rig.model;
+    auto title = [&] { return rig.title(); };
     ASSERT_TRUE(waitFor([&] { return title() == "Start"; }));
     EXPECT_EQ(model.identity(), QStringLiteral("Fake Spotify"));
     EXPECT_EQ(model.track.get()->key, QStringLiteral("spotify:track:ABC"));
@@ -259,6 +290,34 @@ TEST(NowPlayingBus, FakePlayerBadInput) {
         EXPECT_TRUE(waitFor(c.holds)) << c.name << ": " << title().left(40).toStdString();
     }
     model.stop();
+}
+
+// A player that names its metadata changed without giving it, a thousand times over: it is
+// fetched one at a time, not once for each signal.
+TEST(NowPlayingBus, InvalidatedPropertiesAreFetchedOneAtATime) {
+    FakeSpotify rig("fake-spotify-invalidating");
+    ASSERT_TRUE(rig.owned);
+    FakePlayer& fake = rig.fake;
+    auto title = [&] { return rig.title(); };
+    ASSERT_TRUE(waitFor([&] { return title() == "Start"; }));
+    // The player is slow to answer: the first fetch is still under way when the rest come.
+    fake.holdGetAll = true;
+    const auto before = fake.calls.count("GetAll");
+    const int signals = 1000;
+    for (int i = 0; i < signals; ++i) fake.invalidate({"Metadata"});
+    fake.changed({{"Metadata", meta("After the flood")}});
+    ASSERT_TRUE(waitFor([&] { return title() == "After the flood"; })) << title().toStdString();
+    // Room for any fetch still on its way to reach the player.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1000) QCoreApplication::processEvents();
+    const auto fetches = fake.calls.count("GetAll") - before;
+    std::cout << signals << " invalidations brought " << fetches << " fetches" << std::endl;
+    EXPECT_LE(fetches, 10);
+    fake.holdGetAll = false;
+    for (const QDBusMessage& call : std::exchange(fake.held, {})) fake.bus.send(call.createReply(QVariant(fake.properties)));
+    // The answer reports what the player holds now.
+    EXPECT_TRUE(waitFor([&] { return title() == "After the flood"; }));
 }
 
 TEST(NowPlayingBus, CoversFromFilesAndLocalWeb) {

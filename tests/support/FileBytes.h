@@ -15,6 +15,12 @@ inline QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Writes a whole file; whether it was written.
+inline bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 // A picture `w` by `h` of one colour, as the bytes of a PNG file.
 inline QByteArray pngBytes(int w, int h, QColor colour = Qt::red) {
     QImage image(w, h, QImage::Format_ARGB32);

@@ -8,10 +8,27 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 namespace tw::test {
 namespace {
+
+// Whether a file or folder was opened since the watch began (inotify).
+struct OpenWatch {
+    int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    explicit OpenWatch(const QString& path) { ::inotify_add_watch(fd, QFile::encodeName(path).constData(), IN_OPEN); }
+    ~OpenWatch() { ::close(fd); }
+    bool opened() const {
+        alignas(inotify_event) char events[4096];
+        bool any = false;
+        while (::read(fd, events, sizeof events) > 0) any = true;
+        return any;
+    }
+};
 
 quint32 crc32(const char* data, int size) {
     quint32 crc = 0xFFFFFFFFu;
@@ -58,10 +75,7 @@ TEST(CoverArtDecode, SizeLimits) {
 TEST(CoverArtFiles, OnlySmallRegularFiles) {
     QTemporaryDir dir;
     const QString small = dir.filePath("small.png"), big = dir.filePath("big.png"), fifo = dir.filePath("fifo");
-    QFile f(small);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(test::pngBytes(10, 10));
-    f.close();
+    ASSERT_TRUE(writeBytes(small, test::pngBytes(10, 10)));
     QFile b(big);
     ASSERT_TRUE(b.open(QIODevice::WriteOnly));
     ASSERT_TRUE(b.resize(50 << 20));
@@ -71,17 +85,83 @@ TEST(CoverArtFiles, OnlySmallRegularFiles) {
         const char* name;
         QUrl url;
         bool bytes;
+        bool opened; // seen opened (only for the files of the test's own folder)
     };
     const Case cases[] = {
-        {"a small file", QUrl::fromLocalFile(small), true},
-        {"a 50 MiB file", QUrl::fromLocalFile(big), false},
-        {"a FIFO nobody writes", QUrl::fromLocalFile(fifo), false},
-        {"the zero device", QUrl::fromLocalFile("/dev/zero"), false},
-        {"a folder", QUrl::fromLocalFile(dir.path()), false},
-        {"missing", QUrl::fromLocalFile(dir.filePath("none")), false},
-        {"not a file URL", QUrl("https://example.test/a.png"), false},
+        {"a small file", QUrl::fromLocalFile(small), true, true},
+        {"a 50 MiB file", QUrl::fromLocalFile(big), false, false},
+        {"a FIFO nobody writes", QUrl::fromLocalFile(fifo), false, false},
+        {"the zero device", QUrl::fromLocalFile("/dev/zero"), false, false},
+        {"a folder", QUrl::fromLocalFile(dir.path()), false, false},
+        {"missing", QUrl::fromLocalFile(dir.filePath("none")), false, false},
+        {"not a file URL", QUrl("https://example.test/a.png"), false, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(CoverArt::readFile(c.url).has_value(), c.bytes) << c.name;
+    for (const auto& c : cases) {
+        // Only what the test made itself is watched: anything may open a device meanwhile.
+        const bool watched = c.url.isLocalFile() && c.url.toLocalFile().startsWith(dir.path());
+        OpenWatch watch(watched ? c.url.toLocalFile() : dir.path());
+        EXPECT_EQ(CoverArt::readFile(c.url).has_value(), c.bytes) << c.name;
+        if (watched) EXPECT_EQ(watch.opened(), c.opened) << c.name;
+    }
+}
+
+// The main queue with its worker held: the test runs the background jobs, on a thread of its own.
+struct HeldWorker final : MainQueue {
+    explicit HeldWorker(ManualQueue& queue) : queue(queue) {}
+    void async(Job job) override { queue.async(std::move(job)); }
+    void after(double seconds, Job job) override { queue.after(seconds, std::move(job)); }
+    void background(Job work, Job done) override { held.push_back({std::move(work), std::move(done)}); }
+    // Runs the held jobs' work on another thread, then their ends here.
+    void runHeld() {
+        auto jobs = std::exchange(held, {});
+        std::thread worker([&] {
+            for (auto& job : jobs) job.first();
+        });
+        worker.join();
+        for (auto& job : jobs) job.second();
+    }
+    ManualQueue& queue;
+    std::vector<std::pair<Job, Job>> held;
+};
+
+TEST(CoverArtFiles, ReadOnTheWorkerOnly) {
+    QTemporaryDir dir;
+    const QString cover = dir.filePath("cover.png"), text = dir.filePath("notes.txt");
+    ASSERT_TRUE(writeBytes(cover, test::pngBytes(30, 20)));
+    ASSERT_TRUE(writeBytes(text, "not a picture"));
+    struct Case {
+        const char* name;
+        QString file;
+        bool spotify;
+        bool wanted;
+        QSize size;        // empty: no picture handed over
+        int webRequests;   // the catalogue asked after a file without a picture
+        bool done;         // whether `done` ran
+    };
+    const Case cases[] = {
+        {"a picture", cover, true, true, {30, 20}, 0, true},
+        {"not a picture, spotify", text, true, true, {}, 0, true},
+        {"not a picture, music: the catalogue next", text, false, true, {}, 1, false},
+        {"no longer wanted once read", text, false, false, {}, 0, false},
+    };
+    for (const auto& c : cases) {
+        NowPlayingRig rig;
+        HeldWorker worker(rig.queue);
+        MainQueue::install(&worker);
+        OpenWatch watch(c.file);
+        std::optional<QImage> got;
+        CoverArt::find(rig.http, CoverArt::Bases::fromSettings(), c.spotify, "k", "A", "T", QUrl::fromLocalFile(c.file),
+                       [&] { return c.wanted; }, [&](QImage image) { got = image; });
+        EXPECT_FALSE(watch.opened()) << c.name << ": the file was read on the calling thread";
+        EXPECT_FALSE(got) << c.name;
+        ASSERT_EQ(worker.held.size(), 1u) << c.name;
+        worker.runHeld();
+        EXPECT_TRUE(watch.opened()) << c.name;
+        EXPECT_EQ(got.has_value(), c.done) << c.name;
+        if (got) EXPECT_EQ(got->isNull() ? QSize() : got->size(), c.size) << c.name;
+        EXPECT_EQ(rig.http.log.size(), c.webRequests) << c.name;
+        MainQueue::install(&rig.queue);
+    }
 }
 
 TEST(CoverArtAnswers, JsonShapes) {
@@ -153,7 +233,7 @@ TEST(CoverArtCache, TwentyFifthCoverEvictsTheOldest) {
     Covers rig;
     for (int i = 0; i < 25; ++i) {
         rig.showWithArt(QString("T%1").arg(i));
-        rig.http.answerAll();
+        rig.lookUpCovers();
         ASSERT_TRUE(rig.model->artwork.get()) << i;
     }
     rig.http.log.clear();
@@ -162,25 +242,35 @@ TEST(CoverArtCache, TwentyFifthCoverEvictsTheOldest) {
     EXPECT_TRUE(rig.http.log.isEmpty());
     rig.showWithArt("T0"); // evicted by the 25th
     EXPECT_FALSE(rig.model->artwork.get());
+    rig.lookUpCovers();
     EXPECT_EQ(rig.http.log.size(), 1);
 }
 
 TEST(CoverArtCache, LateCoversOfTheWantedTrackOnly) {
+    // A's look-up and B's are under way when A comes back: A's answer, the first, is shown.
     Covers rig;
     rig.showWithArt("A");
+    rig.clock.advance(NowPlaying::coverDelay);
+    rig.queue.runPending();
     rig.showWithArt("B");
+    rig.clock.advance(NowPlaying::coverDelay);
+    rig.queue.runPending();
     rig.showWithArt("A");
-    rig.http.answerAll(); // A's first lookup, B's, then A's second
+    ASSERT_EQ(rig.http.pending.size(), 2u);
+    rig.http.answerAll();
     ASSERT_TRUE(rig.model->artwork.get());
     EXPECT_EQ(rig.model->track.get()->title, QStringLiteral("A"));
 
     Covers cleared;
     cleared.showWithArt("C");
+    cleared.clock.advance(NowPlaying::coverDelay);
+    cleared.queue.runPending();
     cleared.handle({.status = "Stopped"}, spotifyBus);
     cleared.http.answerAll();
     EXPECT_FALSE(cleared.model->artwork.get());
     cleared.http.log.clear();
     cleared.showWithArt("C");
+    cleared.lookUpCovers();
     EXPECT_EQ(cleared.http.log.size(), 1) << "a cover that came after the clear was cached";
 }
 
@@ -226,7 +316,7 @@ TEST(CoverArtLookup, WhereCoversComeFrom) {
         if (!c.artUrl.isEmpty()) meta["mpris:artUrl"] = c.artUrl;
         p["Metadata"] = meta;
         rig.model->handle(NowPlaying::report(p, NowPlaying::isSpotifyName(c.bus)), c.bus);
-        rig.http.answerAll();
+        rig.lookUpCovers();
         QStringList asked;
         for (const QUrl& u : rig.http.log) asked << u.toString(QUrl::FullyEncoded);
         EXPECT_EQ(asked, c.requested) << c.name;
@@ -237,10 +327,7 @@ TEST(CoverArtLookup, WhereCoversComeFrom) {
 TEST(CoverArtLookup, PlayerFileCovers) {
     QTemporaryDir dir;
     const QString path = dir.filePath("cover.png");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(test::pngBytes(900, 450));
-    f.close();
+    ASSERT_TRUE(writeBytes(path, test::pngBytes(900, 450)));
     for (const auto& [url, size] : std::vector<std::pair<QString, QSize>>{
              {QUrl::fromLocalFile(path).toString(), {600, 300}}, {"file:///dev/zero", {}}, {"cover.png", {}}}) {
         NowPlayingRig rig;
@@ -249,7 +336,7 @@ TEST(CoverArtLookup, PlayerFileCovers) {
         meta["mpris:artUrl"] = url;
         p["Metadata"] = meta;
         rig.model->handle(NowPlaying::report(p, true), spotifyBus);
-        rig.http.answerAll();
+        rig.lookUpCovers();
         const auto& art = rig.model->artwork.get();
         EXPECT_EQ(art ? art->size() : QSize(), size) << url.toStdString();
     }

@@ -72,6 +72,12 @@ struct NowPlayingRig {
     void settle() {
         for (int i = 0; i < 100 && (players.answer() || queue.runPending() > 0);) ++i;
     }
+    // Lets the shown track stay until its cover is looked up, then answers the look-ups (files
+    // are read on the queue's worker, web requests by `http.bodies`).
+    void lookUpCovers() {
+        clock.advance(NowPlaying::coverDelay);
+        for (int i = 0; i < 10 && (queue.runPending() > 0) + (http.answerAll() > 0) > 0;) ++i;
+    }
     QString title() const { return model->track.get() ? model->track.get()->title : QStringLiteral("-"); }
     double now() const { return clock.wall(); }
 };

@@ -49,8 +49,9 @@ TEST(NowPlayingSelfTest, SevenLinesOfflineAndWithFixtureServices) {
             online ? "music artwork: 600" + times + "600" : "music artwork: none",
         };
         EXPECT_EQ(*lines, expected) << "online " << online;
-        // Offline each cover is waited for 10 s; the whole run stays well within its 30.
-        EXPECT_LT(waited, online ? 2.0 : 21.5);
+        // Offline each cover is waited for 10 s; the whole run stays well within its 30. Online
+        // each comes once its track has stayed for the look-up.
+        EXPECT_LT(waited, online ? 2 * NowPlaying::coverDelay + 2.0 : 21.5);
         // The self-test talks to no player.
         EXPECT_TRUE(rig.players.log.isEmpty());
     }

@@ -1,7 +1,9 @@
 #include "toys/NowPlayingRig.h"
+#include "support/FileBytes.h"
 
 #include "app/L10n.h"
 #include "app/Prefs.h"
+#include "platform/PlayerCache.h"
 #include "toys/PlayerCalls.h"
 #include "toys/RecordPlayer.h"
 
@@ -449,6 +451,169 @@ TEST(NowPlayingCommands, SilentPlayerIsPolledOneSecondAfterACommand) {
             EXPECT_EQ(rig.players.log, QStringList{mpvBus + " GetAll"});
             rig.settle();
             EXPECT_FALSE(rig.model->playing.get()) << "the optimistic play stood though the player stayed paused";
+        }
+    }
+}
+
+// How many calls of `method` the player was sent.
+int calls(const NowPlayingRig& rig, const QString& bus, const char* method) {
+    return int(rig.players.log.count(bus + QLatin1Char(' ') + QLatin1String(method)));
+}
+
+TEST(NowPlayingPolls, PositionIsAskedForOncePerTrack) {
+    struct Case {
+        const char* name;
+        QVariant position; // invalid: none
+    };
+    const Case cases[] = {
+        {"no position", QVariant()},
+        {"a position of another type", QStringLiteral("12")},
+        {"a position beyond the bound", qint64(4'000'000'000'000'000)},
+        {"a position that is not finite", std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& c : cases) {
+        NowPlayingRig rig;
+        auto properties = [&](const QString& title, const QString& status = "Playing") {
+            QVariantMap p = Props{.status = status, .title = title}.map();
+            if (c.position.isValid()) p.insert("Position", c.position);
+            return p;
+        };
+        rig.players.add(mpvBus, properties("A"));
+        rig.model->start();
+        rig.settle();
+        ASSERT_EQ(rig.title(), QStringLiteral("A")) << c.name;
+        EXPECT_EQ(calls(rig, mpvBus, "GetAll"), 1) << c.name << ": the answer to a poll asked for another";
+
+        // A new track is polled for its position once; pausing and playing it again is not.
+        rig.players.setProperties(mpvBus, properties("B"));
+        rig.players.signal(mpvBus, properties("B"));
+        rig.settle();
+        EXPECT_EQ(calls(rig, mpvBus, "GetAll"), 2) << c.name;
+        for (const char* status : {"Paused", "Playing", "Paused", "Playing"}) {
+            rig.clock.advance(1);
+            rig.players.setProperties(mpvBus, properties("B", status));
+            rig.players.signal(mpvBus, {{"PlaybackStatus", status}});
+            rig.settle();
+        }
+        EXPECT_TRUE(rig.model->playing.get()) << c.name;
+        EXPECT_EQ(calls(rig, mpvBus, "GetAll"), 2) << c.name;
+        EXPECT_EQ(rig.title(), QStringLiteral("B")) << c.name;
+    }
+}
+
+// A player that announces a new track thousands of times a second, and answers every call at
+// once: what it costs is bounded by time, not by what it sends.
+TEST(NowPlayingSignals, FloodIsMergedAndLooksUpNoCovers) {
+    NowPlayingRig rig;
+    auto track = [](int i) {
+        QVariantMap p = Props{.title = QStringLiteral("T%1").arg(i), .trackid = QStringLiteral("/t/%1").arg(i)}.map();
+        QVariantMap meta = p["Metadata"].toMap();
+        meta["mpris:artUrl"] = QStringLiteral("https://img.test/%1.png").arg(i);
+        p["Metadata"] = meta;
+        return p;
+    };
+    rig.players.add(mpvBus, track(0));
+    rig.model->start();
+    rig.settle();
+    const double seconds = 2;
+    const int signals = 4000;
+    for (int i = 1; i <= signals; ++i) {
+        rig.players.setProperties(mpvBus, track(i));
+        rig.players.signal(mpvBus, track(i));
+        rig.clock.advance(seconds / signals);
+        rig.settle();
+    }
+    // The first signal at once, then at most one merged report in each interval; each report
+    // brings a poll for the position, whose answer may name a newer track still.
+    const int reports = int(seconds / NowPlaying::reportInterval) + 2;
+    EXPECT_LE(rig.trackChanges, 1 + 2 * reports);
+    EXPECT_LE(calls(rig, mpvBus, "GetAll"), 1 + reports);
+    EXPECT_TRUE(rig.http.log.isEmpty()) << "a cover was looked up for a track shown "
+                                        << NowPlaying::reportInterval << " s";
+    // The last signal is not lost, and its cover is looked up once it has stayed.
+    rig.clock.advance(NowPlaying::reportInterval);
+    rig.settle();
+    EXPECT_EQ(rig.title(), QStringLiteral("T%1").arg(signals));
+    const QString last = QStringLiteral("https://img.test/%1.png").arg(signals);
+    rig.http.bodies[last] = pngBytes(8, 8);
+    rig.lookUpCovers();
+    EXPECT_EQ(rig.http.log, QList<QUrl>{QUrl(last)});
+    EXPECT_TRUE(rig.model->artwork.get());
+}
+
+TEST(NowPlayingSignals, SeeksAreMerged) {
+    NowPlayingRig rig;
+    rig.players.add(mpvBus, Props{.title = "A", .positionUs = 0}.map());
+    rig.model->start();
+    rig.settle();
+    const double seconds = 1;
+    const int seeks = 1000;
+    for (int i = 0; i < seeks; ++i) {
+        rig.players.setProperties(mpvBus, Props{.title = "A", .positionUs = i * 1000}.map());
+        rig.players.seek(mpvBus);
+        rig.clock.advance(seconds / seeks);
+        rig.settle();
+    }
+    rig.clock.advance(NowPlaying::reportInterval);
+    rig.settle();
+    EXPECT_LE(calls(rig, mpvBus, "GetAll"), 1 + int(seconds / NowPlaying::reportInterval) + 2);
+    // The last seek is followed by a poll: the needle stands where the player does.
+    EXPECT_DOUBLE_EQ(rig.model->position, (seeks - 1) * 1000 / 1e6);
+}
+
+TEST(NowPlayingSignals, SignalsOfAPlayerThatQuitAreNotReported) {
+    NowPlayingRig rig;
+    rig.players.add(mpvBus, Props{.title = "A", .positionUs = 0}.map());
+    rig.model->start();
+    rig.settle();
+    rig.players.signal(mpvBus, Props{.title = "B"}.map());
+    rig.players.signal(mpvBus, Props{.title = "C"}.map()); // merged, due later
+    ASSERT_EQ(rig.title(), QStringLiteral("B"));
+    rig.players.remove(mpvBus);
+    rig.clock.advance(NowPlaying::reportInterval);
+    rig.settle();
+    EXPECT_FALSE(rig.model->track.get()) << "a merged signal brought back the track of a player that quit";
+}
+
+TEST(NowPlayingReport, ReadsTheSameFromWhatTheCacheKeeps) {
+    const QString huge(1 << 20, QLatin1Char('x'));
+    QStringList manyArtists;
+    for (int i = 0; i < 1000; ++i) manyArtists << QString(300, QChar(u'a' + i % 26));
+    QStringList nearTheBound{QString(PlayerCache::maxText - 1, QLatin1Char('n')), "B"};
+    auto with = [](std::initializer_list<std::pair<QString, QVariant>> entries) {
+        QVariantMap meta{{"xesam:title", "T"}};
+        for (const auto& [k, v] : entries) meta.insert(k, v);
+        return QVariantMap{{"PlaybackStatus", "Playing"}, {"Metadata", meta}, {"Position", qint64(3'000'000)}};
+    };
+    struct Case {
+        const char* name;
+        QVariantMap properties;
+    };
+    const Case cases[] = {
+        {"a megabyte title and album", with({{"xesam:title", huge}, {"xesam:album", "Line\n" + huge}})},
+        {"a thousand long artists", with({{"xesam:artist", manyArtists}})},
+        {"artists ending near the bound", with({{"xesam:artist", nearTheBound}})},
+        {"a megabyte artist", with({{"xesam:artist", huge}})},
+        {"a long object path", with({{"mpris:trackid", QVariant::fromValue(QDBusObjectPath("/" + QString(5000, 'p')))}})},
+        {"a long spotify path", with({{"mpris:trackid", QVariant::fromValue(QDBusObjectPath("/com/spotify/track/" + QString(2000, 'A')))}})},
+        {"a long id text", with({{"mpris:trackid", huge}})},
+        {"a long artwork address", with({{"mpris:artUrl", "https://img.test/" + huge}})},
+        {"numbers of other types", with({{"mpris:length", quint64(5'000'000)}, {"xesam:title", 7}})},
+        {"a long status", {{"PlaybackStatus", "Playing" + huge}, {"Metadata", QVariantMap{{"xesam:title", "T"}}}}},
+        {"metadata of another type", {{"PlaybackStatus", "Paused"}, {"Metadata", huge}, {"Position", huge}}},
+    };
+    for (const auto& c : cases) {
+        const QVariantMap kept = PlayerCache::kept(c.properties);
+        for (bool spotify : {false, true}) {
+            const auto whole = NowPlaying::report(c.properties, spotify), cut = NowPlaying::report(kept, spotify);
+            EXPECT_EQ(cut.state, whole.state) << c.name;
+            EXPECT_EQ(cut.title, whole.title) << c.name;
+            EXPECT_EQ(cut.artist, whole.artist) << c.name;
+            EXPECT_EQ(cut.album, whole.album) << c.name;
+            EXPECT_EQ(cut.id, whole.id) << c.name;
+            EXPECT_EQ(cut.duration, whole.duration) << c.name;
+            EXPECT_EQ(cut.position, whole.position) << c.name;
+            EXPECT_EQ(cut.artwork, whole.artwork) << c.name;
         }
     }
 }

@@ -108,6 +108,7 @@ void DBusPlayers::unlisten() {
     listening_ = false;
     events_ = {};
     cache_ = {};
+    fetching_.clear();
 }
 
 QStringList DBusPlayers::running() const {
@@ -162,9 +163,12 @@ void DBusPlayers::propertiesChanged(const QDBusMessage& message) {
     for (const QString& name : cache_.namesOwnedBy(message.service())) {
         if (auto merged = cache_.merge(name, message.service(), changed, invalidated); merged && events_.changed)
             events_.changed(name, *merged);
-        if (invalidated.contains(QLatin1String("PlaybackStatus")) || invalidated.contains(QLatin1String("Metadata"))) {
+        if ((invalidated.contains(QLatin1String("PlaybackStatus")) || invalidated.contains(QLatin1String("Metadata"))) &&
+            fetching_.insert(name).second) {
             // The new values came without their contents: fetch them, and the answer reports.
+            // One fetch at a time: the answer carries whatever was invalidated meanwhile.
             getAll(name, 2.0, [this, name](bool ok, const QVariantMap& properties) {
+                fetching_.erase(name);
                 if (ok && listening_ && events_.changed) events_.changed(name, properties);
             });
         }
@@ -193,7 +197,8 @@ void DBusPlayers::getAll(const QString& name, double timeout, Answer done) {
     ask << playerInterface;
     call(ask, timeout, [this, name, done = std::move(done)](bool ok, const QDBusMessage& reply) {
         QVariantMap properties;
-        if (ok && !reply.arguments().isEmpty()) properties = plain(qdbus_cast<QVariantMap>(reply.arguments().first()));
+        if (ok && !reply.arguments().isEmpty())
+            properties = PlayerCache::kept(plain(qdbus_cast<QVariantMap>(reply.arguments().first())));
         if (ok && listening_) cache_.replace(name, properties);
         done(ok, properties);
     });

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <map>
+#include <set>
 
 namespace tw {
 
@@ -41,6 +42,8 @@ private:
     bool listening_ = false;
     PlayerCache cache_;
     std::map<QString, QString> identities_;
+    // Players whose invalidated properties are being fetched.
+    std::set<QString> fetching_;
 };
 
 } // namespace tw

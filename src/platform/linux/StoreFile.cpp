@@ -113,11 +113,13 @@ StoreFile::~StoreFile() {
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-StoreFile::Reading StoreFile::read() const {
+StoreFile::Reading StoreFile::read() const { return read(path_, cap_); }
+
+StoreFile::Reading StoreFile::read(const QString& path, qint64 cap) {
     auto unreadable = [](QString reason) {
         return Reading{Reading::Kind::unreadable, QByteArray(), std::move(reason)};
     };
-    const QByteArray name = QFile::encodeName(path_);
+    const QByteArray name = QFile::encodeName(path);
     // Look before opening, so that a device or a pipe is never even opened; the descriptor is
     // checked again below, since the name may change in between.
     struct stat st {};
@@ -127,6 +129,13 @@ StoreFile::Reading StoreFile::read() const {
         return unreadable(systemReason(errno));
     }
     if (!S_ISREG(st.st_mode)) return unreadable(kindOf(st.st_mode));
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(cap);
+    auto oversize = [&] {
+        Reading r = unreadable(tooLarge);
+        r.oversize = true;
+        return r;
+    };
+    if (st.st_size > cap) return oversize();
 
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -139,23 +148,17 @@ StoreFile::Reading StoreFile::read() const {
     } closer{fd};
     if (::fstat(fd, &st) != 0) return unreadable(systemReason(errno));
     if (!S_ISREG(st.st_mode)) return unreadable(kindOf(st.st_mode));
-    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(cap_);
-    auto oversize = [&] {
-        Reading r = unreadable(tooLarge);
-        r.oversize = true;
-        return r;
-    };
-    if (st.st_size > cap_) return oversize();
+    if (st.st_size > cap) return oversize();
 
     // The size is only a hint (the file may grow while it is read): read until the end, but never
     // more than one byte past the cap.
     QByteArray bytes;
-    bytes.resize(std::min<qint64>(st.st_size, cap_) + 1);
+    bytes.resize(std::min<qint64>(st.st_size, cap) + 1);
     qint64 got = 0;
     for (;;) {
         if (got == bytes.size()) {
-            if (got > cap_) return oversize();
-            bytes.resize(std::min<qint64>(got * 2, cap_ + 1));
+            if (got > cap) return oversize();
+            bytes.resize(std::min<qint64>(got * 2, cap + 1));
         }
         const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
         if (n < 0) {
@@ -165,7 +168,7 @@ StoreFile::Reading StoreFile::read() const {
         if (n == 0) break;
         got += n;
     }
-    if (got > cap_) return oversize();
+    if (got > cap) return oversize();
     bytes.resize(got);
     return Reading{Reading::Kind::bytes, std::move(bytes), QString()};
 }

@@ -60,6 +60,9 @@ public:
     const QString& path() const { return path_; }
 
     Reading read() const;
+    // The same reading of any file up to `cap` bytes, for data that is no store's: it touches
+    // nothing else, so it may run on any thread.
+    static Reading read(const QString& path, qint64 cap);
     // Moves the file aside as "<path>.unreadable-<date>-<time>" (never over another file), with
     // one log line giving `reason`. When it cannot be moved, the store is written no more this
     // run, so the file stays as it is; answers whether it was moved.

@@ -1,5 +1,7 @@
 #include "platform/memory/MemoryPlayers.h"
 
+#include <QDBusObjectPath>
+
 namespace tw {
 
 void MemoryPlayers::listen(Events events) {
@@ -44,7 +46,7 @@ bool MemoryPlayers::answer(bool ok) {
     if (it == players_.end()) ok = false;
     QVariantMap properties;
     if (ok && call.method == QLatin1String("GetAll")) {
-        properties = it->second.properties;
+        properties = PlayerCache::kept(it->second.properties);
         if (listening_) cache_.replace(call.name, properties);
     }
     if (call.done) call.done(ok, properties);
@@ -83,6 +85,29 @@ void MemoryPlayers::signal(const QString& name, const QVariantMap& changed, cons
 
 void MemoryPlayers::seek(const QString& name) {
     if (listening_ && players_.count(name) && events_.seeked) events_.seeked(name);
+}
+
+qsizetype MemoryPlayers::footprint(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().size() * 2;
+    case QMetaType::QStringList: {
+        qsizetype n = 0;
+        for (const QString& s : value.toStringList()) n += 16 + s.size() * 2;
+        return n;
+    }
+    case QMetaType::QVariantMap: {
+        qsizetype n = 0;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) n += it.key().size() * 2 + footprint(it.value());
+        return n;
+    }
+    case QMetaType::QByteArray:
+        return value.toByteArray().size();
+    default:
+        if (value.userType() == qMetaTypeId<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path().size() * 2;
+        return 16;
+    }
 }
 
 void MemoryHttp::get(const QUrl& url, qint64 maxBytes, Done done) {

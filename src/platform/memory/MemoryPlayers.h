@@ -47,6 +47,11 @@ public:
     // Answers the oldest pending call: a `GetAll` with the player's properties.
     bool answer(bool ok = true);
     bool listening() const { return listening_; }
+    // What the cache holds of a player while listening.
+    QVariantMap cached(const QString& name) const { return cache_.properties(name); }
+    // The bytes a property value stands for, counted as if nothing in it were shared (a player
+    // may send the same megabyte under a thousand names; each is a copy of its own on the bus).
+    static qsizetype footprint(const QVariant& value);
     int opened = 0;
 
 private:

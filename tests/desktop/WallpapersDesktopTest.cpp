@@ -35,7 +35,7 @@ namespace {
 // Keeps the main loop running, never sleeping outside it, until `done` says yes or 90 s pass (a
 // 5K picture painted on a busy machine takes tens of seconds), so the timer below measures the
 // interface and not the wait.
-bool waitFor(const std::function<bool()>& done) {
+bool waitInLoop(const std::function<bool()>& done) {
     QElapsedTimer waited;
     waited.start();
     while (!done()) {
@@ -96,7 +96,7 @@ TEST(WallpapersOnTheDesktop, ApplyOrRestore) {
     // The wait ends inside the callback that says the step is done, before the timer fires
     // again: the time since its last tick counts too, or a pause in that callback goes unseen.
     const auto waitAndCount = [&](const std::function<bool()>& done) {
-        const bool ended = waitFor(done);
+        const bool ended = waitInLoop(done);
         count();
         return ended;
     };

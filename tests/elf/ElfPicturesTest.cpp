@@ -21,7 +21,7 @@ using Part = ElfArt::Part;
 namespace {
 
 // The whole figure at two pixels a design unit: design point (x, y) is pixel (2x, 2y).
-QImage whole(const ElfLook& look, const ElfPose& pose = {}) {
+QImage wholeFigure(const ElfLook& look, const ElfPose& pose = {}) {
     return ElfArt::image(look, pose, Part::whole, QSizeF(120, 170), 2);
 }
 
@@ -46,7 +46,7 @@ Changed changed(const QImage& a, const QImage& b, const QRectF& within = QRectF(
     return c;
 }
 
-bool near(const QColor& c, const RGB& want, int tolerance = 10) {
+bool nearColour(const QColor& c, const RGB& want, int tolerance = 10) {
     const QColor w = want.color();
     return std::abs(c.red() - w.red()) <= tolerance && std::abs(c.green() - w.green()) <= tolerance &&
            std::abs(c.blue() - w.blue()) <= tolerance;
@@ -129,7 +129,7 @@ TEST(ElfPictures, EveryOptionShowsWhereItLiesAndNowhereElse) {
             ElfLook with = base, without = base;
             with.*c.member = stored;
             without.*c.member = other;
-            const QImage a = whole(with), b = whole(without);
+            const QImage a = wholeFigure(with), b = wholeFigure(without);
             const Changed all = changed(a, b);
             EXPECT_GT(all.pixels, 20);
             EXPECT_TRUE(c.where.contains(all.box)) << all.box.x() << "," << all.box.y() << " " << all.box.width() << "x"
@@ -143,9 +143,9 @@ TEST(ElfPictures, EveryOptionShowsWhereItLiesAndNowhereElse) {
                 same.*c.member = painted;
                 if (std::string_view(c.field) == "outfit") {
                     // Outfit 5 is the tunic without the collar that belongs to outfit 0 alone.
-                    EXPECT_TRUE(QRectF(30, 88, 60, 14).contains(changed(a, whole(same)).box));
+                    EXPECT_TRUE(QRectF(30, 88, 60, 14).contains(changed(a, wholeFigure(same)).box));
                 } else {
-                    EXPECT_EQ(a, whole(same));
+                    EXPECT_EQ(a, wholeFigure(same));
                 }
             }
         }
@@ -166,7 +166,7 @@ TEST(ElfPictures, TheLayersStandWhereThePartsPutThem) {
         pose.hop = s.hop;
         // Only the shadow is drawn at y 161 once he is off the ground.
         ElfLook look;
-        const QImage image = whole(look, pose);
+        const QImage image = wholeFigure(look, pose);
         const int row = 2 * 161;
         int left = -1, right = -1;
         for (int x = 0; x < image.width(); ++x)
@@ -187,18 +187,18 @@ TEST(ElfPictures, TheLayersStandWhereThePartsPutThem) {
         int n = 0;
         for (int y = 0; y < 2 * 60; ++y)
             for (int x = 0; x < image.width(); ++x)
-                if (image.pixelColor(x, y).alpha() == 255 && near(image.pixelColor(x, y), gold, 8)) sx += x, sy += y, ++n;
+                if (image.pixelColor(x, y).alpha() == 255 && nearColour(image.pixelColor(x, y), gold, 8)) sx += x, sy += y, ++n;
         return n ? QPointF(sx / n / 2, sy / n / 2) : QPointF(-1, -1);
     };
-    const QImage pip = whole({});
+    const QImage pip = wholeFigure({});
     const QPointF bell = goldCentre(pip);
     EXPECT_NEAR(bell.x(), 89.5, 1.0);
     EXPECT_NEAR(bell.y(), 71 - 44.5, 1.0);
     ElfLook santa, stocking;
     santa.hat = 2;
     stocking.hat = 1;
-    EXPECT_GT(goldCentre(whole(santa)).x(), 85);
-    EXPECT_LT(goldCentre(whole(stocking)).x(), 35);
+    EXPECT_GT(goldCentre(wholeFigure(santa)).x(), 85);
+    EXPECT_LT(goldCentre(wholeFigure(stocking)).x(), 35);
 
     // Only the big eyes show the eye colour, and any stored colour paints one.
     for (qint64 eyes : {0, 1, 2, 3}) {
@@ -207,7 +207,7 @@ TEST(ElfPictures, TheLayersStandWhereThePartsPutThem) {
         a.eyes = b.eyes = eyes;
         a.eyeColor = 2;
         b.eyeColor = 4;
-        EXPECT_EQ(whole(a) == whole(b), eyes != 1);
+        EXPECT_EQ(wholeFigure(a) == wholeFigure(b), eyes != 1);
     }
 
     // Glasses stay where they are while the eyes look about inside them.
@@ -215,7 +215,7 @@ TEST(ElfPictures, TheLayersStandWhereThePartsPutThem) {
     glasses.glasses = true;
     ElfPose looking;
     looking.gaze = {1, 1};
-    const QImage still = whole(glasses), moved = whole(glasses, looking), bare = whole({});
+    const QImage still = wholeFigure(glasses), moved = wholeFigure(glasses, looking), bare = wholeFigure({});
     int rim = 0, rimMoved = 0;
     for (int y = 2 * 60; y < 2 * 90; ++y)
         for (int x = 2 * 35; x < 2 * 85; ++x) {
@@ -232,7 +232,7 @@ TEST(ElfPictures, TheLayersStandWhereThePartsPutThem) {
     // largest and the third the smallest.
     ElfPose dizzy;
     dizzy.stars = 0.0;
-    const QImage starred = whole({}, dizzy);
+    const QImage starred = wholeFigure({}, dizzy);
     const QPointF centres[] = {{91, 71 - 24.0}, {44.5, 71 - 17.94}, {44.5, 71 - 30.06}};
     int area[3] = {0, 0, 0};
     for (int y = 2 * 30; y < 2 * 65; ++y)
@@ -250,16 +250,16 @@ TEST(ElfPictures, TheLayersStandWhereThePartsPutThem) {
     EXPECT_GT(area[2], 40);
     const QColor first = starred.pixelColor(int(2 * 91), int(2 * 47));
     EXPECT_NEAR(first.alphaF(), 0.775, 0.02); // over nothing: the star's own opacity
-    EXPECT_TRUE(near(first, gold, 6)) << first.name().toStdString();
+    EXPECT_TRUE(nearColour(first, gold, 6)) << first.name().toStdString();
 
     // Carried: an arm reaches up past his head in the sleeve colour.
     ElfLook navy;
     navy.outfitColor = 6;
     ElfPose held;
     held.held = true;
-    const auto sleeve = [&](const QColor& c) { return near(c, ElfChoices::cloth[6], 6); };
-    EXPECT_GT(count(whole(navy, held), QRectF(60, 40, 60, 40), sleeve), 50);
-    EXPECT_EQ(count(whole(navy), QRectF(60, 40, 60, 40), sleeve), 0);
+    const auto sleeve = [&](const QColor& c) { return nearColour(c, ElfChoices::cloth[6], 6); };
+    EXPECT_GT(count(wholeFigure(navy, held), QRectF(60, 40, 60, 40), sleeve), 50);
+    EXPECT_EQ(count(wholeFigure(navy), QRectF(60, 40, 60, 40), sleeve), 0);
 
     // Long hair hangs behind the body and stays upright when the head turns.
     ElfLook longHair;
@@ -267,8 +267,8 @@ TEST(ElfPictures, TheLayersStandWhereThePartsPutThem) {
     ElfPose turned;
     turned.tilt = 0.3;
     const QRectF below(20, 100, 80, 18);
-    EXPECT_GT(count(whole(longHair), below, [](const QColor& c) { return near(c, ElfChoices::hairColors[2], 6); }), 50);
-    EXPECT_EQ(changed(whole(longHair, turned), whole(longHair), below).pixels, 0);
+    EXPECT_GT(count(wholeFigure(longHair), below, [](const QColor& c) { return nearColour(c, ElfChoices::hairColors[2], 6); }), 50);
+    EXPECT_EQ(changed(wholeFigure(longHair, turned), wholeFigure(longHair), below).pixels, 0);
 }
 
 TEST(ElfPictures, EveryPoseOfEveryLookPaintsTheSameEachTime) {
@@ -283,10 +283,10 @@ TEST(ElfPictures, EveryPoseOfEveryLookPaintsTheSameEachTime) {
     for (const ElfLook& look : spriteLooks())
         for (const auto& [name, pose] : poses) {
             SCOPED_TRACE((look.name + " " + name).toStdString());
-            const QImage a = whole(look, pose);
+            const QImage a = wholeFigure(look, pose);
             EXPECT_EQ(a.size(), QSize(240, 340));
             EXPECT_GT(changed(a, nothing).pixels, 8000); // a whole elf, not a piece of one
-            EXPECT_EQ(a, whole(look, pose));
+            EXPECT_EQ(a, wholeFigure(look, pose));
         }
 }
 
@@ -315,10 +315,10 @@ TEST(ElfPictures, AFewFiguresMatchTheirGoldenCopies) {
     ElfPose held;
     held.held = true, held.dangle = 0.4, held.tilt = 0.2;
     const std::pair<const char*, QImage> figures[] = {
-        {"elf-default", whole({})},
-        {"elf-every-extra", whole(everything)},
-        {"elf-sitting", whole({}, sitting)},
-        {"elf-held", whole(everything, held)},
+        {"elf-default", wholeFigure({})},
+        {"elf-every-extra", wholeFigure(everything)},
+        {"elf-sitting", wholeFigure({}, sitting)},
+        {"elf-held", wholeFigure(everything, held)},
     };
     for (const auto& [name, picture] : figures) {
         SCOPED_TRACE(name);

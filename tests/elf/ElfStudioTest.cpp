@@ -31,7 +31,7 @@ constexpr qint64 minInt = std::numeric_limits<qint64>::min();
 constexpr qint64 maxInt = std::numeric_limits<qint64>::max();
 
 // A workshop over a store and a language of its own, shown off screen.
-struct Rig {
+struct StudioRig {
     MemoryDefaults defaults;
     MemoryDefaults langDefaults;
     ElfStore store{defaults};
@@ -39,7 +39,7 @@ struct Rig {
     std::unique_ptr<ElfStudioView> view;
     int dones = 0;
 
-    explicit Rig(Page page = Page::face, const std::function<void(ElfLook&)>& dress = {}) {
+    explicit StudioRig(Page page = Page::face, const std::function<void(ElfLook&)>& dress = {}) {
         if (dress) {
             ElfLook look;
             dress(look);
@@ -157,7 +157,7 @@ TEST(ElfStudio, EachPageShowsTheRowsThatStandForTheLook) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.page).toStdString() + " " + c.rows.join(",").toStdString());
-        Rig r(c.page, c.dress);
+        StudioRig r(c.page, c.dress);
         EXPECT_EQ(r.view->shownRows(), c.rows);
         EXPECT_EQ(r.view->page(), c.page);
         EXPECT_EQ(r.view->tabs().current(), static_cast<int>(c.page));
@@ -167,7 +167,7 @@ TEST(ElfStudio, EachPageShowsTheRowsThatStandForTheLook) {
 }
 
 TEST(ElfStudio, RowsAppearAndGoAsClicksChangeTheLookAndKeepWhatTheyEdit) {
-    Rig r;
+    StudioRig r;
     // "Big" brings "Eye color" in between "Eyes" and "Mouth"; its rows keep their places.
     const int mouthTop = r.row("Mouth")->geometry().top();
     r.click(r.styles("Eyes")->tiles[1]);
@@ -195,7 +195,7 @@ TEST(ElfStudio, RowsAppearAndGoAsClicksChangeTheLookAndKeepWhatTheyEdit) {
     r.click(r.styles("Hat")->tiles[0]);
     EXPECT_EQ(r.view->shownRows(), (QStringList{"Hat", "Color", "Trim", "On the end"}));
     EXPECT_EQ(r.store.look().hatTip, 2);
-    EXPECT_EQ(Rig::marked(r.styles("On the end")), 2);
+    EXPECT_EQ(StudioRig::marked(r.styles("On the end")), 2);
 
     // The sweater has no belt; plain stockings no stripes.
     r.go(Page::clothes);
@@ -245,11 +245,11 @@ TEST(ElfStudio, NotesAndMarksFollowTheStoredValueWhateverItIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " " + c.note.toStdString());
-        Rig r(c.page, c.dress);
+        StudioRig r(c.page, c.dress);
         ElfStudioRow* row = r.row(c.row);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(Rig::note(row), c.note);
-        EXPECT_EQ(Rig::marked(row), c.marked);
+        EXPECT_EQ(StudioRig::note(row), c.note);
+        EXPECT_EQ(StudioRig::marked(row), c.marked);
     }
 
     // The notes as functions of a stored value, at the edges of 64 bits.
@@ -262,21 +262,21 @@ TEST(ElfStudio, NotesAndMarksFollowTheStoredValueWhateverItIs) {
 }
 
 TEST(ElfStudio, ClicksStoreTheirValueAndTheNoteFollows) {
-    Rig r(Page::extras);
+    StudioRig r(Page::extras);
     auto* scarf = r.swatches("Scarf");
     ASSERT_EQ(scarf->swatches.size(), 15);
     r.click(scarf->swatches[3]); // colour 2, Ink
     EXPECT_EQ(r.store.look().scarf, 3);
-    EXPECT_EQ(Rig::note(scarf), "Ink");
+    EXPECT_EQ(StudioRig::note(scarf), "Ink");
     r.click(scarf->swatches[1]);
     EXPECT_EQ(r.store.look().scarf, 1);
-    EXPECT_EQ(Rig::note(scarf), "Red");
+    EXPECT_EQ(StudioRig::note(scarf), "Red");
     r.click(scarf->swatches[14]);
     EXPECT_EQ(r.store.look().scarf, 14);
-    EXPECT_EQ(Rig::note(scarf), "Forest");
+    EXPECT_EQ(StudioRig::note(scarf), "Forest");
     r.click(scarf->swatches[0]);
     EXPECT_EQ(r.store.look().scarf, 0);
-    EXPECT_EQ(Rig::note(scarf), "None");
+    EXPECT_EQ(StudioRig::note(scarf), "None");
     EXPECT_EQ(r.defaults.written, (QStringList{"elf", "elf", "elf", "elf"}));
     EXPECT_EQ(r.defaults.stored("elf").toObject().value("scarf").toInteger(), 0);
 
@@ -297,7 +297,7 @@ TEST(ElfStudio, ClicksStoreTheirValueAndTheNoteFollows) {
 }
 
 TEST(ElfStudio, TheChosenOneWritesNothingAndACheckBoxWritesEachTime) {
-    Rig r(Page::hat);
+    StudioRig r(Page::hat);
     ElfStudioStage& stage = r.view->stage();
     r.click(r.styles("Hat")->tiles[0]); // the Elf hat is already chosen
     r.click(r.swatches("Color")->swatches[1]);
@@ -314,7 +314,7 @@ TEST(ElfStudio, TheChosenOneWritesNothingAndACheckBoxWritesEachTime) {
 }
 
 TEST(ElfStudio, LabelsNameEveryOptionAndColour) {
-    Rig r;
+    StudioRig r;
     struct Case {
         Page page;
         const char* row;
@@ -363,7 +363,7 @@ TEST(ElfStudio, TheNameKeepsFourteenCharactersAsTyped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Rig r;
+        StudioRig r;
         ui::TextField& field = r.view->nameField();
         field.selectAll();
         if (c.typed.isEmpty()) {
@@ -375,7 +375,7 @@ TEST(ElfStudio, TheNameKeepsFourteenCharactersAsTyped) {
             for (qsizetype from = 0, to; (to = characters.toNextBoundary()) > 0; from = to)
                 QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_unknown, c.typed.mid(from, to - from), Qt::NoModifier);
         }
-        Rig::settle();
+        StudioRig::settle();
         EXPECT_EQ(r.store.look().name, c.kept);
         EXPECT_EQ(field.text(), c.kept);
         EXPECT_EQ(r.defaults.stored("elf").toObject().value("name").toString(), c.kept);
@@ -385,18 +385,18 @@ TEST(ElfStudio, TheNameKeepsFourteenCharactersAsTyped) {
     }
 
     // A pasted megabyte keeps its first fourteen characters.
-    Rig r;
+    StudioRig r;
     QApplication::clipboard()->setText(QString(1 << 20, u'x'));
     r.view->nameField().selectAll();
     r.view->nameField().paste();
-    Rig::settle();
+    StudioRig::settle();
     EXPECT_EQ(r.store.look().name, QString(14, u'x'));
 
     // A pasted line break is not the end of the name: what the field holds is stored untrimmed.
     QApplication::clipboard()->setText(" Pip\nelf ");
     r.view->nameField().selectAll();
     r.view->nameField().paste();
-    Rig::settle();
+    StudioRig::settle();
     EXPECT_EQ(r.store.look().name, r.view->nameField().text());
     EXPECT_TRUE(r.store.look().name.startsWith(" Pip"));
     EXPECT_TRUE(r.store.look().name.endsWith("elf "));
@@ -406,7 +406,7 @@ TEST(ElfStudio, SurpriseMeDressesHimAtRandomButKeepsHisName) {
     auto& clock = test::sharedPlatform().clock;
     const double wall = clock.wall();
     clock.setWall(1'797'422'400.1234);
-    Rig r;
+    StudioRig r;
     ElfLook named = r.store.look();
     named.name = "Twinkletoes";
     r.store.look = named;
@@ -429,9 +429,9 @@ TEST(ElfStudio, SurpriseMeDressesHimAtRandomButKeepsHisName) {
 }
 
 TEST(ElfStudio, ALanguageChangeRelabelsEverything) {
-    Rig r(Page::hat);
+    StudioRig r(Page::hat);
     r.lang.trial = Language::german;
-    Rig::settle();
+    StudioRig::settle();
     const auto de = [](const char* english) { return localized(QString::fromUtf8(english), Language::german); };
     ASSERT_NE(de("Surprise me"), "Surprise me"); // the table has these
     EXPECT_EQ(r.view->tabs().segment(2)->text(), de("Hat"));
@@ -450,7 +450,7 @@ TEST(ElfStudio, ALanguageChangeRelabelsEverything) {
     EXPECT_EQ(r.swatches("Color")->swatches[6]->toolTip(), de("Navy"));
     // Numbers in the language's own digits and words.
     r.lang.trial = Language::chinese;
-    Rig::settle();
+    StudioRig::settle();
     r.go(Page::face);
     EXPECT_EQ(r.swatches("Skin")->swatches[0]->toolTip(),
               fill(localized("Color %d", Language::chinese), {}, {1}, Language::chinese));
@@ -459,7 +459,7 @@ TEST(ElfStudio, ALanguageChangeRelabelsEverything) {
 }
 
 TEST(ElfStudio, ReturnPressesDoneFromAnywhere) {
-    Rig r;
+    StudioRig r;
     QTest::keyClick(&r.view->nameField(), Qt::Key_Return);
     EXPECT_EQ(r.dones, 1);
     QTest::keyClick(r.styles("Ears")->tiles[0], Qt::Key_Enter);
@@ -520,6 +520,6 @@ TEST(ElfStudio, TheWindowIsKeptAndClosingMarksTheElfDesigned) {
 
     // The title follows the language.
     lang.trial = Language::french;
-    Rig::settle();
+    StudioRig::settle();
     EXPECT_EQ(window->windowTitle(), localized("Elf Workshop", Language::french));
 }

@@ -11,8 +11,8 @@ using namespace tw::test;
 
 namespace {
 
-const QRectF frontFrame(200, 200, 800, 500);
-const QRectF backFrame(600, 300, 900, 600);
+const QRectF frontWindow(200, 200, 800, 500);
+const QRectF backWindow(600, 300, 900, 600);
 
 // The farthest any rope point lies from where a chain freshly laid at the same origin has it:
 // how much the rope is swinging rather than just laid.
@@ -47,11 +47,11 @@ protected:
 TEST_F(WindowChainTest, ANewWindowGetsAChainSeededByItsNumberOnItsDisplay) {
     screens.records = {display(1, QRectF(0, 0, 1920, 1080)), display(2, QRectF(1920, 0, 1920, 1080))};
     prefs->frontOnly = false;
-    startWith({window(10, frontFrame), window(20, backFrame.translated(1920, 0)), window(11, backFrame)});
+    startWith({window(10, frontWindow), window(20, backWindow.translated(1920, 0)), window(11, backWindow)});
     const Lumvine& c = chain(11);
     EXPECT_EQ(c.seed, 11u);
     EXPECT_EQ(c.kind, LumvineKind::window(Drape::swags));
-    EXPECT_EQ(c.size, backFrame.size());
+    EXPECT_EQ(c.size, backWindow.size());
     EXPECT_EQ(c.z, 2) << "behind the two windows listed before it";
     EXPECT_EQ(c.screen, 1u);
     EXPECT_EQ(c.colorCount, 5);
@@ -64,7 +64,7 @@ TEST_F(WindowChainTest, ANewWindowGetsAChainSeededByItsNumberOnItsDisplay) {
 }
 
 TEST_F(WindowChainTest, ANewChainIsBornThenAndKeepsTheFrameBusy) {
-    windows.records = {window(10, frontFrame)};
+    windows.records = {window(10, frontWindow)};
     start();
     frame();
     frame();
@@ -72,21 +72,21 @@ TEST_F(WindowChainTest, ANewChainIsBornThenAndKeepsTheFrameBusy) {
     const Lumvine& c = chain(10);
     EXPECT_EQ(c.born, clock.media());
     EXPECT_EQ(engine->lastActive, clock.media());
-    EXPECT_EQ(c.origin, frontFrame.topLeft());
+    EXPECT_EQ(c.origin, frontWindow.topLeft());
 }
 
 TEST_F(WindowChainTest, AResizedWindowIsReLaidAndAMovedOneSwings) {
-    startWith({window(10, frontFrame)});
+    startWith({window(10, frontWindow)});
     // Moved: the same chain is carried along and left swinging.
-    windows.records = {window(10, frontFrame.translated(80, 0))};
+    windows.records = {window(10, frontWindow.translated(80, 0))};
     frame(0.2);
-    EXPECT_EQ(chain(10).origin, frontFrame.topLeft() + QPointF(80, 0));
-    EXPECT_EQ(chain(10).size, frontFrame.size());
+    EXPECT_EQ(chain(10).origin, frontWindow.topLeft() + QPointF(80, 0));
+    EXPECT_EQ(chain(10).size, frontWindow.size());
     EXPECT_GT(swingOf(chain(10)), 10) << "a moved window's rope lags and swings";
 
     // One point wider: laid afresh at once.
     run(3);
-    const QRectF wider = frontFrame.translated(80, 0).adjusted(0, 0, 1, 0);
+    const QRectF wider = frontWindow.translated(80, 0).adjusted(0, 0, 1, 0);
     const double before = chain(10).bulbs[3].bright;
     windows.records = {window(10, wider.translated(80, 0))};
     frame(0.2);
@@ -100,7 +100,7 @@ TEST_F(WindowChainTest, AResizedWindowIsReLaidAndAMovedOneSwings) {
 
 TEST_F(WindowChainTest, TheLookReLaysLivingChainsExceptForThePalettesColoursAlone) {
     prefs->palette = Palette::warm;
-    startWith({window(10, frontFrame)});
+    startWith({window(10, frontWindow)});
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -112,7 +112,7 @@ TEST_F(WindowChainTest, TheLookReLaysLivingChainsExceptForThePalettesColoursAlon
         {"a bulb style", [&] { prefs->style = BulbStyle::globe; }, true},
         {"the brightness", [&] { prefs->brightness = 0.5; }, false},
     };
-    QRectF at = frontFrame;
+    QRectF at = frontWindow;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A move leaves the rope swinging unless the same update lays it afresh.
@@ -135,13 +135,13 @@ TEST_F(WindowChainTest, TheLookReLaysLivingChainsExceptForThePalettesColoursAlon
 }
 
 TEST_F(WindowChainTest, AWindowThatGoesFadesItsChainOutAndItsLayerIsRemoved) {
-    startWith({window(10, frontFrame), window(11, backFrame)});
+    startWith({window(10, frontWindow), window(11, backWindow)});
     prefs->frontOnly = false;
     run(1);
     const LayerPtr container = layer(10).container;
     ASSERT_TRUE(inTree(root(), container));
 
-    windows.records = {window(11, backFrame)};
+    windows.records = {window(11, backWindow)};
     frame(0.2);
     ASSERT_TRUE(chain(10).dying);
     const double dying = *chain(10).dying;
@@ -166,12 +166,12 @@ TEST_F(WindowChainTest, AWindowThatGoesFadesItsChainOutAndItsLayerIsRemoved) {
 }
 
 TEST_F(WindowChainTest, AWindowBackWithinAThirdOfASecondKeepsItsChain) {
-    startWith({window(10, frontFrame)});
+    startWith({window(10, frontWindow)});
     const double born = chain(10).born;
     windows.records.clear();
     frame(0.2);
     ASSERT_TRUE(chain(10).dying);
-    windows.records = {window(10, frontFrame)};
+    windows.records = {window(10, frontWindow)};
     frame(0.17); // the next snapshot
     EXPECT_FALSE(chain(10).dying) << "revived, not made again";
     EXPECT_EQ(chain(10).born, born);
@@ -181,7 +181,7 @@ TEST_F(WindowChainTest, AWindowBackWithinAThirdOfASecondKeepsItsChain) {
     frame(0.2);
     run(0.4);
     ASSERT_FALSE(engine->lumvines.count(10));
-    windows.records = {window(10, frontFrame)};
+    windows.records = {window(10, frontWindow)};
     run(0.5);
     ASSERT_TRUE(engine->lumvines.count(10));
     EXPECT_GT(chain(10).born, born + 0.5);
@@ -190,7 +190,7 @@ TEST_F(WindowChainTest, AWindowBackWithinAThirdOfASecondKeepsItsChain) {
 
 TEST_F(WindowChainTest, WindowLightsOffFadeEveryChainAndItsDisplayStaysDrawnUntilItIsGone) {
     prefs->frontOnly = false;
-    startWith({window(10, frontFrame), window(11, backFrame)});
+    startWith({window(10, frontWindow), window(11, backWindow)});
     prefs->windowLights = false;
     frame(0.1);
     EXPECT_TRUE(chain(10).dying);
@@ -205,7 +205,7 @@ TEST_F(WindowChainTest, WindowLightsOffFadeEveryChainAndItsDisplayStaysDrawnUnti
 TEST_F(WindowChainTest, TheWindowsInFrontAreCutOutOfAChainsMask) {
     prefs->frontOnly = false;
     // The front window covers the back one's left part: x 600 ... 1000 of 600 ... 1500.
-    startWith({window(10, frontFrame), window(11, backFrame)});
+    startWith({window(10, frontWindow), window(11, backWindow)});
     EXPECT_FALSE(layer(10).maskRects) << "nothing lies in front of the front window";
     ASSERT_TRUE(layer(11).maskRects);
 
@@ -222,16 +222,16 @@ TEST_F(WindowChainTest, TheWindowsInFrontAreCutOutOfAChainsMask) {
     EXPECT_EQ(*layer(11).maskRects, expected);
 
     // The front window moves below the back chain's surroundings: the mask goes.
-    windows.records = {window(10, QRectF(200, 1025, 800, 300)), window(11, backFrame)};
+    windows.records = {window(10, QRectF(200, 1025, 800, 300)), window(11, backWindow)};
     frame(0.2);
     EXPECT_FALSE(layer(11).maskRects);
 }
 
 TEST_F(WindowChainTest, AFadingChainKeepsItsMask) {
     prefs->frontOnly = false;
-    startWith({window(10, frontFrame), window(11, backFrame)});
+    startWith({window(10, frontWindow), window(11, backWindow)});
     const std::vector<QRectF> mask = *layer(11).maskRects;
-    windows.records = {window(10, frontFrame)};
+    windows.records = {window(10, frontWindow)};
     frame(0.2);
     ASSERT_TRUE(chain(11).dying);
     ASSERT_TRUE(layer(11).maskRects);
@@ -240,7 +240,7 @@ TEST_F(WindowChainTest, AFadingChainKeepsItsMask) {
 
 TEST_F(WindowChainTest, AChainWhoseDisplayWentIsKeptButNeitherLitNorDrawn) {
     screens.records = {display(1, QRectF(0, 0, 1920, 1080)), display(2, QRectF(1920, 0, 1920, 1080))};
-    startWith({window(20, frontFrame.translated(1920, 0))});
+    startWith({window(20, frontWindow.translated(1920, 0))});
     ASSERT_TRUE(engine->lumvines.count(20));
     // The display goes, but the window list still (for a moment) lists the window there.
     screens.records = {display(1, QRectF(0, 0, 1920, 1080))};

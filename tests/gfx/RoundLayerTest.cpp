@@ -33,14 +33,14 @@ QImage glow(int side, QColor colour = QColor(255, 120, 40)) {
     return image;
 }
 
-struct Stats {
+struct RoundStats {
     double weight = 0, x = 0, y = 0;  // alpha total and its centroid
     int covered = 0;                  // pixels with any alpha
     int worst = 0;                    // largest channel difference from the reference
 };
 
-Stats compare(const QImage& image, const QImage& reference) {
-    Stats s;
+RoundStats compareRound(const QImage& image, const QImage& reference) {
+    RoundStats s;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y), q = reference.pixel(x, y);
@@ -104,8 +104,8 @@ TEST(RoundLayer, DrawsWhatTheTurnedPictureDrawsToAnEighthOfAPixel) {
         const Scene plain = scene(false, picture, c.at, c.angle, c.size, c.opacity);
         const QImage mine = renderImage(*round.root, c.scale, 0);
         const QImage reference = renderImage(*plain.root, c.scale, 0);
-        const Stats s = compare(mine, reference);
-        const Stats r = compare(reference, reference);
+        const RoundStats s = compareRound(mine, reference);
+        const RoundStats r = compareRound(reference, reference);
         ASSERT_GT(r.weight, 0);
         // The same light, in the same place: the centre within an eighth of a pixel of the
         // sampled one (and a hair for the sampling's own rounding), and the picture's whole light
@@ -114,7 +114,7 @@ TEST(RoundLayer, DrawsWhatTheTurnedPictureDrawsToAnEighthOfAPixel) {
         EXPECT_NEAR(s.x, r.x, 0.125 + 0.03);
         EXPECT_NEAR(s.y, r.y, 0.125 + 0.03);
         const double k = 32 * c.size * c.scale / picture.width();
-        const double light = compare(picture, picture).weight * k * k * c.opacity;
+        const double light = compareRound(picture, picture).weight * k * k * c.opacity;
         EXPECT_NEAR(s.weight, light, 0.01 * light + (c.opacity < 1 ? s.covered : 0));
         EXPECT_NEAR(s.weight, r.weight, 0.04 * r.weight);
         // A soft glow moved by an eighth of a pixel changes no pixel by much.

@@ -64,10 +64,10 @@ LayerPtr reference(const BulbSprites& s, double scale, QPointF at, double angle,
     return root;
 }
 
-struct Bulb {
+struct BodyBulb {
     LayerPtr root = Layer::make();
     BulbHolders holders;
-    Bulb(const BulbSprites& s, double scale, QPointF at, double angle, double size, double light, double halo) {
+    BodyBulb(const BulbSprites& s, double scale, QPointF at, double angle, double size, double light, double halo) {
         root->setBounds(QRectF(0, 0, 140, 120));
         holders.resizeBulbs(*root, 1, scale);
         holders.dressBulb(0, s, scale);
@@ -114,7 +114,7 @@ TEST(BulbBody, DrawsTheBulbAsItsThreePicturesOneOverTheOther) {
                                         << " light " << c.light);
         const BulbSprites& s = BulbArt::sprites(c.style, red, socket, c.scale);
         const double size = bulbScale(c.style);
-        Bulb bulb(s, c.scale, c.at, c.angle, size, c.light, c.halo);
+        BodyBulb bulb(s, c.scale, c.at, c.angle, size, c.light, c.halo);
         const QImage mine = renderImage(*bulb.root, c.scale, 0);
         const QImage composed = renderImage(*reference(s, c.scale, c.at, c.angle, size, c.light, c.halo, true), c.scale, 0);
         const QImage layered = renderImage(*reference(s, c.scale, c.at, c.angle, size, c.light, c.halo, false), c.scale, 0);
@@ -134,7 +134,7 @@ TEST(BulbBody, DrawsTheBulbAsItsThreePicturesOneOverTheOther) {
 
 TEST(BulbBody, AChangeOfLightRepaintsTheBodyWithTheNewLevel) {
     const BulbSprites& s = BulbArt::sprites(BulbStyle::classic, red, socket, 1);
-    Bulb bulb(s, 1, QPointF(70, 80), 0.2, bulbScale(BulbStyle::classic), 0.3, 0.5);
+    BodyBulb bulb(s, 1, QPointF(70, 80), 0.2, bulbScale(BulbStyle::classic), 0.3, 0.5);
     Renderer renderer(bulb.root, 1);
     QImage window(renderer.size(), QImage::Format_ARGB32_Premultiplied);
     window.fill(Qt::transparent);

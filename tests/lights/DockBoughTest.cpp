@@ -12,7 +12,6 @@
 using namespace tw;
 
 namespace {
-constexpr double pi = std::numbers::pi;
 const double halfRoot2 = std::sqrt(0.5);
 
 double wrap(double a) { return std::atan2(std::sin(a), std::cos(a)); }
@@ -49,7 +48,7 @@ TEST(DockShape, CornersAndSidesFollowTheDocksDepth) {
         EXPECT_EQ(s.top, 1);
         EXPECT_EQ(s.left, -1);
         EXPECT_EQ(s.right, 801);
-        EXPECT_NEAR(s.total(), 2 * c.side + c.radius * pi + (802 - 2 * c.radius), 1e-9);
+        EXPECT_NEAR(s.total(), 2 * c.side + c.radius * std::numbers::pi + (802 - 2 * c.radius), 1e-9);
     }
     // A side Dock measures its length down the screen and its depth across.
     for (DockEdge e : {DockEdge::left, DockEdge::right}) {
@@ -62,7 +61,7 @@ TEST(DockShape, CornersAndSidesFollowTheDocksDepth) {
 
 TEST(DockShape, AtWalksUpTheStartRoundTheCornersAlongTheTopAndDownTheEnd) {
     const DockShape s(QSizeF(1000, 70), DockEdge::bottom);
-    const double r = 17.45, side = 39.55, arc = r * pi / 2, straight = 1002 - 2 * r;
+    const double r = 17.45, side = 39.55, arc = r * std::numbers::pi / 2, straight = 1002 - 2 * r;
     ASSERT_NEAR(s.arc(), arc, 1e-12);
     ASSERT_NEAR(s.straight(), straight, 1e-12);
     ASSERT_NEAR(s.total(), 2 * side + 2 * arc + straight, 1e-9);
@@ -94,9 +93,9 @@ TEST(DockShape, AtWalksUpTheStartRoundTheCornersAlongTheTopAndDownTheEnd) {
 TEST(DockShape, OnAShortDockTheCornersMeetAndTheTopVanishes) {
     const DockShape s(QSizeF(20, 70), DockEdge::bottom);
     EXPECT_EQ(s.straight(), 0);
-    EXPECT_NEAR(s.total(), 2 * 39.55 + 17.45 * pi, 1e-9);
+    EXPECT_NEAR(s.total(), 2 * 39.55 + 17.45 * std::numbers::pi, 1e-9);
     // Right after the start corner comes the end corner.
-    expectPoint(s.at(39.55 + 17.45 * pi / 2 + 1e-12), 21 - 17.45, 1, 1, 0);
+    expectPoint(s.at(39.55 + 17.45 * std::numbers::pi / 2 + 1e-12), 21 - 17.45, 1, 1, 0);
     expectPoint(s.at(s.total()), 21, -56, 0, -1);
 }
 
@@ -131,7 +130,7 @@ TEST(DockBough, ClassicAndGlobeBulbsComeInMirroredPairsAboutTheMiddle) {
             EXPECT_NEAR(chain.pdx[a.p] + chain.pdx[b.p], c.length, 1e-9) << i;
             EXPECT_NEAR(chain.pdy[a.p], chain.pdy[b.p], 1e-9) << i;
             ASSERT_TRUE(a.fixed.has_value());
-            EXPECT_NEAR(*a.fixed, i < n / 2 ? pi + lean : pi - lean, 1e-12) << i;
+            EXPECT_NEAR(*a.fixed, i < n / 2 ? std::numbers::pi + lean : std::numbers::pi - lean, 1e-12) << i;
             EXPECT_EQ(a.angle, *a.fixed + a.jitter);
             EXPECT_GE(a.jitter, -0.05);
             EXPECT_LT(a.jitter, 0.05);
@@ -220,7 +219,7 @@ TEST(DockBough, FairyLightsWindRoundTheWholeOutlineClearOfTheBowsAndTheHolly) {
     }
     // From 9.2 pt in, every 18.4 pt: 60 places, less one by each bow and one by the holly.
     ASSERT_EQ(chain.bulbs.size(), 57u);
-    const double lmid = 39.55 + 17.45 * pi / 4, rmid = total - lmid;
+    const double lmid = 39.55 + 17.45 * std::numbers::pi / 4, rmid = total - lmid;
     for (const Bulb& b : chain.bulbs) {
         EXPECT_FALSE(b.fixed.has_value());
         EXPECT_EQ(b.angle, b.jitter);
@@ -269,9 +268,9 @@ TEST(DockBough, SideDocksCarryTheBottomLayoutTurnedAQuarter) {
                 EXPECT_EQ(r.angle, b.angle);
             } else {
                 // Turned with the layout: still pointing away from the Dock and from its middle.
-                EXPECT_NEAR(wrap(l.angle - (b.angle - pi / 2)), 0, 1e-12) << i;
-                EXPECT_NEAR(wrap(r.angle - (b.angle + pi / 2)), 0, 1e-12) << i;
-                EXPECT_NEAR(wrap(*l.fixed - (*b.fixed - pi / 2)), 0, 1e-12) << i;
+                EXPECT_NEAR(wrap(l.angle - (b.angle - std::numbers::pi / 2)), 0, 1e-12) << i;
+                EXPECT_NEAR(wrap(r.angle - (b.angle + std::numbers::pi / 2)), 0, 1e-12) << i;
+                EXPECT_NEAR(wrap(*l.fixed - (*b.fixed - std::numbers::pi / 2)), 0, 1e-12) << i;
             }
         }
     }

@@ -22,7 +22,6 @@
 using namespace tw;
 
 namespace {
-constexpr double pi = std::numbers::pi;
 
 ScreenInfo display(QRectF quartz = QRectF(0, 0, 1440, 900), double scale = 2) {
     ScreenInfo s;
@@ -229,7 +228,7 @@ TEST(LumvineLayer, WireLooksFollowTheStyle) {
         for (std::size_t i = 0; i < chain.bulbs.size(); ++i) {
             const QTransform& t = layer.holders[i]->transform();
             EXPECT_NEAR(std::hypot(t.m11(), t.m12()), bulbScale(c.style), 1e-9);
-            EXPECT_NEAR(std::atan2(t.m12(), t.m11()), std::remainder(chain.bulbs[i].angle, 2 * pi), 1e-9);
+            EXPECT_NEAR(std::atan2(t.m12(), t.m11()), std::remainder(chain.bulbs[i].angle, 2 * std::numbers::pi), 1e-9);
         }
     }
 }
@@ -246,8 +245,8 @@ TEST(LumvineLayer, BulbsHangFromTheirRopePointsInTheDisplaysBottomLeftPoints) {
     LumvineLayer layer(*root);
     Lumvine chain = windowChain(QPointF(1700, 50));
     // Turn the bulbs every which way: the glass must lie along (sin a, cos a) from the rope
-    // point, in top-left screen points (0 hangs down, pi / 2 points to +x).
-    const double angles[] = {0, pi / 2, -pi / 2, pi, 0.3};
+    // point, in top-left screen points (0 hangs down, std::numbers::pi / 2 points to +x).
+    const double angles[] = {0, std::numbers::pi / 2, -std::numbers::pi / 2, std::numbers::pi, 0.3};
     for (std::size_t i = 0; i < chain.bulbs.size(); ++i) chain.bulbs[i].angle = angles[i % 5];
     layer.render(chain, s, Palette::classic, 1, 5, offset);
     const BulbSprites& sp = BulbArt::sprites(BulbStyle::classic, colors(Palette::classic)[0],

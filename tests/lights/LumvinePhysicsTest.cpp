@@ -11,7 +11,6 @@
 using namespace tw;
 
 namespace {
-constexpr double pi = std::numbers::pi;
 constexpr double frame = 1.0 / 60;
 const QPointF home(200, 150);
 

@@ -12,7 +12,6 @@
 using namespace tw;
 
 namespace {
-constexpr double pi = std::numbers::pi;
 const QPointF somewhere(130, 90);
 
 Lumvine windowChain(double width, double height, Drape drape = Drape::swags,
@@ -80,7 +79,7 @@ TEST(Lumvine, BulbsDrawTheirRandomValuesInOrder) {
     SplitMix rng(77);
     ASSERT_GE(free.bulbs.size(), 3u);
     for (const Bulb& b : free.bulbs) {
-        const double phase = 2 * pi * rng.unit();
+        const double phase = 2 * std::numbers::pi * rng.unit();
         const double speed = 0.7 + 1.2 * rng.unit();
         const double jitter = (0.12 + 0.3 * rng.unit()) * (b.seq % 2 ? -1 : 1);
         EXPECT_EQ(b.phase, phase);
@@ -100,7 +99,7 @@ TEST(Lumvine, BulbsDrawTheirRandomValuesInOrder) {
         drng.unit();
         const double jitter = 0.8 * (0.12 + 0.3 * drng.unit()) * (b.seq % 2 ? -1 : 1);
         EXPECT_DOUBLE_EQ(b.jitter, jitter);
-        EXPECT_EQ(b.angle, pi + b.jitter);
+        EXPECT_EQ(b.angle, std::numbers::pi + b.jitter);
     }
 }
 
@@ -281,7 +280,7 @@ TEST(Lumvine, FrameRunsRoundTheWindowWithBulbsPointingOut) {
         ASSERT_TRUE(b.fixed);
         const double bx = c.pdx[b.p], by = c.pdy[b.p];
         const int side = bx == 200 && by > 0 ? 1 : by >= 100 ? 2 : bx == 0 ? 3 : 0;
-        const double want = std::array{pi, pi / 2, 0.0, -pi / 2}[side];
+        const double want = std::array{std::numbers::pi, std::numbers::pi / 2, 0.0, -std::numbers::pi / 2}[side];
         ++sides[side];
         EXPECT_EQ(*b.fixed, want) << bx << "," << by;
         EXPECT_EQ(b.angle, want + b.jitter);
@@ -298,7 +297,7 @@ TEST(Lumvine, DockChainsStandOnTheDock) {
         if (bottom.pinned[i]) pins.emplace_back(bottom.pdx[i], bottom.pdy[i]);
     EXPECT_EQ(pins, (std::vector<QPointF>{{14, 0}, {157, 0}, {300, 0}, {443, 0}, {586, 0}}));
     EXPECT_EQ(bottom.bulbs.size(), 17u);
-    for (const Bulb& b : bottom.bulbs) EXPECT_EQ(b.fixed, std::optional<double>(pi));
+    for (const Bulb& b : bottom.bulbs) EXPECT_EQ(b.fixed, std::optional<double>(std::numbers::pi));
 
     // Sides: down the Dock's screen-facing side, from 14 pt below its top, l = 500 - 28 = 472,
     // n = round(3.15) = 3 spans; bulbs point into the screen.
@@ -306,7 +305,7 @@ TEST(Lumvine, DockChainsStandOnTheDock) {
         DockEdge edge;
         double x, angle;
     };
-    for (Case k : {Case{DockEdge::left, 66, pi / 2}, Case{DockEdge::right, 0, -pi / 2}}) {
+    for (Case k : {Case{DockEdge::left, 66, std::numbers::pi / 2}, Case{DockEdge::right, 0, -std::numbers::pi / 2}}) {
         Lumvine side(3340, LumvineKind::dock(k.edge), BulbStyle::globe, QSizeF(66, 500), somewhere, 5, 0);
         std::vector<QPointF> sidePins;
         for (std::size_t i = 0; i < side.x.size(); ++i) {

@@ -46,19 +46,19 @@ DisplayRecord display(std::uint32_t number, const QString& key, QRectF frame) {
 
 // A store on the in-memory platform with its file in a folder of its own; two displays side by
 // side unless a test changes them.
-struct Rig : test::StrandsPlatform {
+struct ListRig : test::StrandsPlatform {
     QString path = folder.filePath("strands.json");
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<Strands> store;
 
-    explicit Rig(const QJsonObject& settings = {}) {
+    explicit ListRig(const QJsonObject& settings = {}) {
         defaults.set("prefsVersion", 2);
         for (auto it = settings.begin(); it != settings.end(); ++it) defaults.set(it.key(), it.value());
         screens.records = {display(11, "AAAA-LEFT", QRectF(0, 0, 1920, 1080)),
                            display(12, "BBBB-RIGHT", QRectF(1920, 0, 1280, 1024))};
         prefs = std::make_unique<Prefs>(defaults, login);
     }
-    ~Rig() { Strands::scratch = false; }
+    ~ListRig() { Strands::scratch = false; }
 
     Strands& make() {
         defaults.writes = 0;
@@ -109,7 +109,7 @@ TEST(Strands, ReadsItsSettingsWithTheirFallbacksAndWritesNoneOfThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig(c.stored);
+        ListRig rig(c.stored);
         Strands& s = rig.make();
         EXPECT_EQ(s.on(), c.on);
         EXPECT_EQ(s.nextBulbs(), c.bulbs);
@@ -121,7 +121,7 @@ TEST(Strands, ReadsItsSettingsWithTheirFallbacksAndWritesNoneOfThem) {
 }
 
 TEST(Strands, ManyChangesInOneTurnMakeOneLayoutAndAnEqualListNone) {
-    Rig rig;
+    ListRig rig;
     rig.save({strand("AAAA-LEFT")});
     Strands& s = rig.shown();
     const int layouts = s.layouts();
@@ -146,7 +146,7 @@ TEST(Strands, ManyChangesInOneTurnMakeOneLayoutAndAnEqualListNone) {
 }
 
 TEST(Strands, OpensOneWindowPerDisplayWithStrandsWhileWantedOnAndNotEditing) {
-    Rig rig;
+    ListRig rig;
     rig.save({strand("AAAA-LEFT"), strand("AAAA-LEFT")});
     Strands& s = rig.make();
     rig.queue.runPending();
@@ -186,7 +186,7 @@ TEST(Strands, OpensOneWindowPerDisplayWithStrandsWhileWantedOnAndNotEditing) {
 }
 
 TEST(Strands, StrandsOfADisplayThatIsNotConnectedShowOnTheFirstWithoutRewritingTheFile) {
-    Rig rig;
+    ListRig rig;
     const std::vector<Strand> list{strand("GONE"), strand("BBBB-RIGHT"), strand("GONE", {{0.5, 0.5}})};
     rig.save(list);
     const QByteArray bytes = readAll(rig.path);
@@ -220,7 +220,7 @@ TEST(Strands, KeysADisplayByItsNumberWhenItHasNoKey) {
     EXPECT_EQ(Strands::key(5, screens), "CAFE-0005");
     EXPECT_EQ(Strands::key(9, screens), "9") << "not connected";
 
-    Rig rig;
+    ListRig rig;
     rig.screens.records = {display(2, "", QRectF(0, 0, 800, 600))};
     rig.save({strand("2")});
     Strands& s = rig.shown();
@@ -230,7 +230,7 @@ TEST(Strands, KeysADisplayByItsNumberWhenItHasNoKey) {
 TEST(Strands, ScratchWritesNothingAndMovesNothing) {
     for (bool readable : {true, false}) {
         SCOPED_TRACE(readable);
-        Rig rig({{"strandsOn", true}});
+        ListRig rig({{"strandsOn", true}});
         if (readable)
             rig.save({strand("AAAA-LEFT")});
         else
@@ -254,7 +254,7 @@ TEST(Strands, ScratchWritesNothingAndMovesNothing) {
 }
 
 TEST(Strands, RemembersTheNextStrandsSettings) {
-    Rig rig;
+    ListRig rig;
     Strands& s = rig.make();
     s.nextBulbs = BulbStyle::globe;
     s.nextColors = Palette::gold;
@@ -269,7 +269,7 @@ TEST(Strands, RemembersTheNextStrandsSettings) {
 }
 
 TEST(Strands, WritesAChangeOnceAQuarterSecondLaterOrAtOnceWhenFlushed) {
-    Rig rig;
+    ListRig rig;
     Strands& s = rig.make();
     std::vector<Strand> list;
     for (int i = 0; i < 10; ++i) {
@@ -290,7 +290,7 @@ TEST(Strands, WritesAChangeOnceAQuarterSecondLaterOrAtOnceWhenFlushed) {
 }
 
 TEST(Strands, AListWithANumberThatIsNotFiniteLeavesThePreviousFile) {
-    Rig rig;
+    ListRig rig;
     const std::vector<Strand> good{strand("AAAA-LEFT")};
     rig.save(good);
     const QByteArray bytes = readAll(rig.path);
@@ -322,7 +322,7 @@ TEST(Strands, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
-        Rig rig;
+        ListRig rig;
         writeFile(rig.path, bytes);
         auto& log = test::sharedPlatform().log;
         log.lines.clear();
@@ -345,7 +345,7 @@ TEST(Strands, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
 }
 
 TEST(Strands, PointsOffTheDisplayAreHeldToItAndSavedBack) {
-    Rig rig;
+    ListRig rig;
     writeFile(rig.path, R"([{"id":"01234567-89AB-CDEF-0011-223344556677","display":"AAAA-LEFT","points":[[1e308,-1e308],[0.5,0.5]],"sag":1e308,"bulbs":"neon","colors":"plaid"}])");
     Strands& s = rig.shown();
     ASSERT_EQ(s.all().size(), 1u);
@@ -362,7 +362,7 @@ TEST(Strands, PointsOffTheDisplayAreHeldToItAndSavedBack) {
 // --- The windows ---
 
 TEST(StrandWindows, ALayoutThatChangesNothingRepaintsNothing) {
-    Rig rig({{"rhythm", "steady"}});
+    ListRig rig({{"rhythm", "steady"}});
     rig.save({strand("AAAA-LEFT"), strand("AAAA-LEFT", {{0.2, 0.6}, {0.7, 0.8}}, "globe")});
     Strands& s = rig.shown();
     ASSERT_EQ(s.windows.size(), 1u);
@@ -389,7 +389,7 @@ TEST(StrandWindows, ALayoutThatChangesNothingRepaintsNothing) {
 }
 
 TEST(StrandWindows, TwinklingStrandsAskForThirtyFramesASecondUntilCovered) {
-    Rig rig({{"rhythm", "steady"}});
+    ListRig rig({{"rhythm", "steady"}});
     rig.save({strand("AAAA-LEFT")});
     Strands& s = rig.shown();
     EXPECT_FALSE(s.pacing());
@@ -439,7 +439,7 @@ TEST(StrandWindows, TwinklingStrandsAskForThirtyFramesASecondUntilCovered) {
 }
 
 TEST(StrandWindows, TheFrameSourceServesOtherViewsWhileTheyTwinkle) {
-    Rig rig({{"rhythm", "steady"}});
+    ListRig rig({{"rhythm", "steady"}});
     Strands& s = rig.shown();
     EXPECT_FALSE(s.pacing()) << "no strands, nothing twinkles";
     bool twinkling = true;

@@ -22,7 +22,7 @@ using namespace tw::test;
 
 namespace {
 
-enum Row { lights, snow, santa, hanging };
+enum HomeRow { lights, snow, santa, hanging };
 
 QString accessible(QWidget* w, QAccessible::Text t) { return QAccessible::queryAccessibleInterface(w)->text(t); }
 
@@ -168,7 +168,7 @@ TEST(Home, OnlyARowThatOpensAPageReactsToThePointer) {
     PanelRestore restore;
     ShownPanel shown;
     Home& home = shown.home();
-    for (Row r : {lights, snow, santa, hanging}) {
+    for (HomeRow r : {lights, snow, santa, hanging}) {
         FeatureRow& row = *home.rows()[r];
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(&row, &enter);

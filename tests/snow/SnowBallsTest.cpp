@@ -13,10 +13,10 @@ namespace {
 
 using test::SnowRig;
 
-constexpr double frame = 1.0 / 60;
+using test::frame;
 
-void prepare(SnowRig& rig) { rig.stillPile(); }
-void quiet(SnowRig& rig) { rig.quiet(); }
+using test::prepare;
+using test::quiet;
 
 std::size_t chunks(SnowRig& rig) { return rig.field()->chunks.size(); }
 

@@ -27,7 +27,7 @@ SnowPile makePile(double width, double limit = 14, std::uint64_t seed = 7ull * 2
     return pile;
 }
 
-double volumeOf(const SnowPile& pile) {
+double exactVolume(const SnowPile& pile) {
     double v = 0;
     for (float h : pile.heights) v += double(h) * 4;
     return v;
@@ -174,7 +174,7 @@ TEST(SnowPileLanding, TheVolumeLandsWithTriangularWeights) {
         SnowPile pile = makePile(1000, 1e6);
         const double volume = 0.42;
         pile.add(volume, centreOf(c.column) + 0.7, c.spread, true);
-        EXPECT_NEAR(volumeOf(pile), volume, 1e-6) << "all the volume lands";
+        EXPECT_NEAR(exactVolume(pile), volume, 1e-6) << "all the volume lands";
         const double sum = std::accumulate(c.weights.begin(), c.weights.end(), 0.0);
         for (std::size_t i = 0; i < pile.count(); ++i) {
             const auto at = std::find(c.columns.begin(), c.columns.end(), i);
@@ -243,11 +243,11 @@ TEST(SnowPileScoop, TheScoopReturnsExactlyWhatItTook) {
         SnowPile pile = makePile(400);
         fillToCapacity(pile);
         quiet(pile);
-        const double before = volumeOf(pile);
+        const double before = exactVolume(pile);
         const auto piece = pile.scoop(c.centre, c.radius);
         ASSERT_TRUE(piece);
         EXPECT_GT(piece->volume, 0);
-        EXPECT_NEAR(before - volumeOf(pile), piece->volume, 1e-9 * before);
+        EXPECT_NEAR(before - exactVolume(pile), piece->volume, 1e-9 * before);
         EXPECT_GT(piece->x, c.centre.x() - c.radius);
         EXPECT_LT(piece->x, c.centre.x() + c.radius);
         EXPECT_LT(piece->y, kLine);
@@ -329,7 +329,7 @@ TEST(SnowPileShed, GroupsThatLoseEnoughFallAsPieces) {
     SnowPile pile = makePile(400);
     fillToCapacity(pile);
     quiet(pile);
-    const double before = volumeOf(pile);
+    const double before = exactVolume(pile);
     const auto full = pile.heights;
     const auto pieces = pile.shed(0.5, 3, false);
     // 100 columns in groups of 3: 34 groups, the last one a single column.
@@ -357,7 +357,7 @@ TEST(SnowPileShed, GroupsThatLoseEnoughFallAsPieces) {
         if (full[i] > 0.1f) { EXPECT_FLOAT_EQ(pile.heights[i], full[i] * 0.5f); }
     // The groups too light for a piece lose their snow without one.
     EXPECT_GT(lostQuietly, 0);
-    EXPECT_NEAR(fell + lostQuietly, before - volumeOf(pile), 1e-3);
+    EXPECT_NEAR(fell + lostQuietly, before - exactVolume(pile), 1e-3);
     EXPECT_EQ(pile.restless, 14);
     EXPECT_TRUE(pile.dirty);
 }
@@ -466,11 +466,11 @@ TEST(SnowPileSettle, DisturbancesSlumpToAtMostThreePointThreePerColumn) {
         c.disturb(pile);
         ASSERT_EQ(pile.restless, 14);
         ASSERT_GT(steepestPair(pile), 3.3);
-        double before = volumeOf(pile);
+        double before = exactVolume(pile);
         for (int step = 0; step < 14; ++step) {
             pile.settle();
-            EXPECT_LE(volumeOf(pile), before + 1e-3) << "settling moves or caps snow, never makes it";
-            before = volumeOf(pile);
+            EXPECT_LE(exactVolume(pile), before + 1e-3) << "settling moves or caps snow, never makes it";
+            before = exactVolume(pile);
         }
         EXPECT_EQ(pile.restless, 0);
         // Each sweep can steepen a pair it already levelled by moving its right-hand column's snow
@@ -499,7 +499,7 @@ TEST(SnowPileSettle, OnePairStepEndsExactlyAtTheBoundAndMovesNoSnowAway) {
     EXPECT_FLOAT_EQ(pile.heights[4], 4.975f);
     EXPECT_FLOAT_EQ(pile.heights[5], 1.675f);
     EXPECT_FLOAT_EQ(pile.heights[2], 0.0f) << "a pair already done is not revisited in the same step";
-    EXPECT_NEAR(volumeOf(pile), 40, 1e-5);
+    EXPECT_NEAR(exactVolume(pile), 40, 1e-5);
     EXPECT_EQ(pile.restless, 0);
     pile.settle();
     EXPECT_FLOAT_EQ(pile.heights[2], 0.0f) << "no steps left";
@@ -570,7 +570,7 @@ TEST(SnowPilePlough, TheBladeCutsAndPushesTheBankAhead) {
             if (i >= c.cutFirst && i <= c.cutLast) { EXPECT_FLOAT_EQ(pile.heights[i], 1.2f) << i; }
             else if (!inBank) { EXPECT_EQ(pile.heights[i], before[i]) << i; }
         }
-        EXPECT_NEAR(volumeOf(pile) + spilled, 6.0 * 4 * 100, 1e-3) << "the plough moves snow, never loses it";
+        EXPECT_NEAR(exactVolume(pile) + spilled, 6.0 * 4 * 100, 1e-3) << "the plough moves snow, never loses it";
     }
 }
 
@@ -602,13 +602,13 @@ TEST(SnowPilePlough, ABankTallerThanAllowedAndABareStretchAnswerTheirWay) {
 TEST(SnowPilePlough, LiftingTheBladeDropsTheBankAboveCapacity) {
     SnowPile pile = makePile(400);
     fillToCapacity(pile);
-    const double full = volumeOf(pile);
+    const double full = exactVolume(pile);
     pile.plough(kLeft + 100, kLeft + 200, 1.2, 30);
-    const double spilledBefore = full - volumeOf(pile);
+    const double spilledBefore = full - exactVolume(pile);
     ASSERT_GE(spilledBefore, 0);
     quiet(pile);
     const auto bank = pile.heights;
-    const double before = volumeOf(pile);
+    const double before = exactVolume(pile);
     const auto pieces = pile.lower();
     EXPECT_FALSE(pile.blade);
     EXPECT_EQ(pile.restless, 14);
@@ -623,7 +623,7 @@ TEST(SnowPilePlough, LiftingTheBladeDropsTheBankAboveCapacity) {
         EXPECT_EQ(pile.heights[i], pile.capacity(i));
         fell += p.volume;
     }
-    EXPECT_NEAR(before - volumeOf(pile), fell, 1e-3);
+    EXPECT_NEAR(before - exactVolume(pile), fell, 1e-3);
     for (std::size_t i = 0; i < 100; ++i) EXPECT_LE(pile.heights[i], pile.capacity(i) + 0.5f) << i;
 
     // Half a point over capacity stays where it is.

@@ -10,7 +10,7 @@ namespace {
 
 using test::SnowRig;
 
-constexpr double frame = 1.0 / 60;
+using test::frame;
 
 // Fills pile id to `share` of its capacity, column by column.
 void fillTo(SnowRig& rig, std::uint32_t id, double share) {
@@ -28,7 +28,7 @@ void still(SnowRig& rig) {
     }
 }
 
-void quiet(SnowRig& rig) { rig.quiet(); }
+using test::quiet;
 
 TEST(SnowPlow, OnlyWideOpenPilesWithNothingOnThemGetOne) {
     struct Case {

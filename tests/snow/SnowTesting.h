@@ -161,5 +161,11 @@ struct SnowRig {
     }
 };
 
+// One frame at sixty a second, the step the rigs advance by.
+inline constexpr double frame = 1.0 / 60;
+
+inline void quiet(SnowRig& rig) { rig.quiet(); }
+inline void prepare(SnowRig& rig) { rig.stillPile(); }
+
 } // namespace test
 } // namespace tw

@@ -13,9 +13,9 @@ namespace {
 
 using test::SnowRig;
 
-constexpr double frame = 1.0 / 60;
+using test::frame;
 
-void prepare(SnowRig& rig) { rig.stillPile(); }
+using test::prepare;
 
 std::array<Snow::BallPtr, 3> snowman(SnowRig& rig, std::uint32_t pile, double x) {
     auto made = rig.snowman(pile, x);

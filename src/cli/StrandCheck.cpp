@@ -30,7 +30,7 @@ constexpr QSizeF canvas{1440, 900};
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 long long cut(double v) { return std::isfinite(v) ? static_cast<long long>(std::trunc(v)) : 0; }
-QString whole(double v) { return QString::number(cut(v)); }
+QString cutText(double v) { return QString::number(cut(v)); }
 
 // Point i of a list; a point that is not there reads as not a number, so every check on it fails.
 QPointF at(const std::vector<QPointF>& points, std::size_t i) { return i < points.size() ? points[i] : QPointF(nan, nan); }
@@ -105,12 +105,12 @@ int strandTest(QTextStream& out) {
     const std::vector<QPointF> cord = lineOf(level, 0.4);
     const QPointF m = at(cord, 16);
     check(within(m, {300, 160}, 0.01),
-          QStringLiteral("a level strand 400 points long dips 60 in the middle at sag 0.4 (%1)").arg(whole(m.y() - 100)));
+          QStringLiteral("a level strand 400 points long dips 60 in the middle at sag 0.4 (%1)").arg(cutText(m.y() - 100)));
     check(!cord.empty() && cord.front() == level.front() && cord.back() == level.back(),
           QStringLiteral("the cord starts and ends where it's tied"));
     const double y0 = at(lineOf(level, 0), 16).y(), y4 = m.y(), y1 = at(lineOf(level, 1), 16).y();
     check(y0 < y4 && y4 < y1,
-          QStringLiteral("more sag, a deeper dip (%1 < %2 < %3)").arg(whole(y0 - 100), whole(y4 - 100), whole(y1 - 100)));
+          QStringLiteral("more sag, a deeper dip (%1 < %2 < %3)").arg(cutText(y0 - 100), cutText(y4 - 100), cutText(y1 - 100)));
 
     const StrandShape levelShape(level, BulbStyle::classic, 0.4);
     const std::vector<StrandShape::Bulb> bulbs = levelShape.bulbs();
@@ -118,7 +118,7 @@ int strandTest(QTextStream& out) {
     for (std::size_t i = 1; i < cord.size(); ++i) cordLength += length(cord[i] - cord[i - 1]);
     const double every = spacing(BulbStyle::classic);
     check(std::abs(double(bulbs.size()) - std::round(cordLength / every)) < 2,
-          QStringLiteral("a bulb every %1 points: %2 on %3 points of cord").arg(whole(every)).arg(bulbs.size()).arg(whole(cordLength)));
+          QStringLiteral("a bulb every %1 points: %2 on %3 points of cord").arg(cutText(every)).arg(bulbs.size()).arg(cutText(cordLength)));
     check(std::all_of(bulbs.begin(), bulbs.end(), [&](const StrandShape::Bulb& b) { return distanceToLine(b.at, cord) < 0.5; }),
           QStringLiteral("every bulb hangs on the cord"));
     double smallest = 0, largest = 0;
@@ -129,7 +129,7 @@ int strandTest(QTextStream& out) {
         largest = i == 1 ? gap : std::max(largest, gap);
         even = even && gap > 31.5 && gap <= 35.01;
     }
-    check(even, QStringLiteral("and evenly (%1…%2 points apart)").arg(whole(smallest), whole(largest)));
+    check(even, QStringLiteral("and evenly (%1…%2 points apart)").arg(cutText(smallest), cutText(largest)));
     const StrandShape threeShape(three, BulbStyle::classic, 0.4);
     const StrandShape::Nearest found = threeShape.nearest(at(threeShape.line(StrandShape::samples), 48));
     check(found.span == 1 && found.distance < 0.5,

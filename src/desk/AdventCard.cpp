@@ -19,7 +19,7 @@ namespace tw {
 namespace {
 
 const QColor green(31, 122, 77);
-const QColor gold(237, 185, 60);
+const QColor ribbonGold(237, 185, 60);
 constexpr double left = 22, top = 18, slotW = 31, slotH = 30;
 constexpr double headerH = 28, countdownTop = top + headerH + 1, countdownH = 14;
 constexpr double weekdayTop = countdownTop + countdownH + 10, weekdayH = 16, rowsTop = weekdayTop + weekdayH;
@@ -176,7 +176,7 @@ void AdventCard::paintPage(QPainter& p, const AdventPage& page, const QString& c
             const QPointF centre(left + slotW * c + slotW / 2, rowsTop + slotH * r + slotH / 2);
             p.setPen(Qt::NoPen);
             if (cell.christmasDay) {
-                p.setBrush(gold);
+                p.setBrush(ribbonGold);
                 p.drawEllipse(centre, 13.5, 13.5);
                 ui::Symbols::draw(p, u"star.fill", QRectF(centre.x() + 9.5 - 3.5, centre.y() - 9.5 - 3.5, 7, 7), Brand::red());
             }

@@ -7,8 +7,6 @@ namespace tw::ElfArt::detail {
 
 namespace {
 
-constexpr double S = 0;
-
 // A tunic that widens from 26 at the neck to 49 at the hem, with rounded shoulders.
 QPainterPath torsoPath(double hemY) {
     QPainterPath path;

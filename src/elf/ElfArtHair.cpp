@@ -7,9 +7,6 @@ namespace tw::ElfArt::detail {
 
 namespace {
 
-constexpr double S = 0;
-constexpr double H = S - 21;
-
 void fringe(QPainter& p, const Colours& c) {
     QPainterPath hair = rect(34, H - 23, 52, 15);
     for (double x : {33.9, 46.3, 58.7, 71.1}) hair.addPath(ellipse(x, H - 16, 15.2, 14));

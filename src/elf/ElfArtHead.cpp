@@ -10,8 +10,6 @@ namespace tw::ElfArt::detail {
 
 namespace {
 
-constexpr double H = -21;
-
 void ear(QPainter& p, const Colours& c, double E, int side) {
     // Drawn for the left ear; the right is its mirror image about x = 60.
     auto x = [side](double v) { return side < 0 ? v : 120 - v; };

@@ -102,4 +102,8 @@ void stroke(QPainter& p, const QPainterPath& path, const RGB& colour, const Line
 RGB darker(const RGB& c, double f);
 RGB lighter(const RGB& c, double f);
 
+// The painters' frames: the shoulder line at y = 0 and the face's centre 21 above it.
+constexpr double S = 0;
+constexpr double H = S - 21;
+
 } // namespace tw::ElfArt::detail

@@ -27,7 +27,7 @@ constexpr double dockRoom = 70;
 constexpr double brushSide = 340;
 constexpr double brushAbove = 120;
 // The Dock chain is gone this long after it began fading: the layer's fade-out takes 0.3 s.
-constexpr double retireAfter = 0.32;
+constexpr double dockRetireAfter = 0.32;
 // Above anything else the Dock overlay may hold (the shelf's snow).
 constexpr double dockZ = 2100;
 
@@ -174,7 +174,7 @@ void Engine::retireDockLumvine(double now, double dt) {
                           QPointF(panel.x() - on->cocoa.x(), panel.y() - on->cocoa.y()));
     }
 
-    if (now - *c.dying > retireAfter) {
+    if (now - *c.dying > dockRetireAfter) {
         dockLumvine.reset();
         dockLayer.reset(); // its container leaves the overlay with it
     }

@@ -18,7 +18,6 @@
 namespace tw::DockBough {
 namespace {
 
-constexpr double pi = std::numbers::pi;
 
 // The images reach this far beyond each end of the Dock, and the Dock's top edge lies this far
 // below their top: room for the needles and the bows that stand out from the outline.
@@ -156,7 +155,7 @@ void holly(QPainter& p, QPointF at, double k) {
     QPolygonF leaf;
     constexpr std::array<std::pair<double, double>, 6> edge{
         {{0.16, 0.7}, {0.3, 1.25}, {0.44, 0.75}, {0.58, 1.25}, {0.72, 0.7}, {0.86, 1.05}}};
-    auto bulge = [](double t, double w) { return 2.5 * w * std::sin(std::min(t + 0.08, 0.92) * pi); };
+    auto bulge = [](double t, double w) { return 2.5 * w * std::sin(std::min(t + 0.08, 0.92) * std::numbers::pi); };
     leaf << QPointF(0, 0);
     for (const auto& [t, w] : edge) leaf << QPointF(9.5 * t, -bulge(t, w));
     leaf << QPointF(9.5, 0);
@@ -169,10 +168,10 @@ void holly(QPainter& p, QPointF at, double k) {
     midrib.lineTo(7.79, 0);
 
     // Two leaves in a V, opening upwards.
-    for (const double turn : {pi + 0.42, -0.42}) {
+    for (const double turn : {std::numbers::pi + 0.42, -0.42}) {
         p.save();
         p.translate(0, -0.6);
-        p.rotate(turn * 180 / pi);
+        p.rotate(turn * 180 / std::numbers::pi);
         p.fillPath(leafPath, RGB::bytes(31, 110, 60).color());
         p.strokePath(midrib, pen(RGB::bytes(86, 160, 107), 0.9, 0.6, Qt::FlatCap));
         p.restore();

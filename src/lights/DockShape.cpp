@@ -6,7 +6,6 @@
 
 namespace tw {
 namespace {
-constexpr double pi = std::numbers::pi;
 }
 
 DockShape::DockShape(QSizeF size, DockEdge edge)
@@ -16,7 +15,7 @@ DockShape::DockShape(QSizeF size, DockEdge edge)
       radius(std::clamp(0.235 * depth, 9.0, 22.0) + 1), right(length + 1),
       bottom(std::min(14 - depth, 1 - radius)) {}
 
-double DockShape::arc() const { return radius * pi / 2; }
+double DockShape::arc() const { return radius * std::numbers::pi / 2; }
 
 double DockShape::straight() const { return std::max(right - radius - (left + radius), 0.0); }
 
@@ -25,13 +24,13 @@ DockShape::Point DockShape::at(double d) const {
     d = std::clamp(d, 0.0, total());
     if (d < s) return {left, bottom + d, 0, 1};
     if (d < s + a) {
-        const double t = pi - (d - s) / radius;
+        const double t = std::numbers::pi - (d - s) / radius;
         return {left + radius + radius * std::cos(t), top - radius + radius * std::sin(t), std::sin(t),
                 -std::cos(t)};
     }
     if (d < s + a + st) return {left + radius + (d - s - a), top, 1, 0};
     if (d < s + 2 * a + st) {
-        const double t = pi / 2 - (d - s - a - st) / radius;
+        const double t = std::numbers::pi / 2 - (d - s - a - st) / radius;
         return {right - radius + radius * std::cos(t), top - radius + radius * std::sin(t), std::sin(t),
                 -std::cos(t)};
     }

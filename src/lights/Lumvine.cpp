@@ -12,7 +12,6 @@
 
 namespace tw {
 namespace {
-constexpr double pi = std::numbers::pi;
 
 // Nearest integer, halves away from zero.
 int roundInt(double v) { return static_cast<int>(std::lround(v)); }
@@ -170,7 +169,7 @@ void Lumvine::build() {
             const double cx[4] = {0, width, width, 0};
             const double cy[4] = {0, 0, height, height};
             // Top, right, bottom, left: each side's bulbs point outwards.
-            const double sideAngle[4] = {pi, pi / 2, 0, -pi / 2};
+            const double sideAngle[4] = {std::numbers::pi, std::numbers::pi / 2, 0, -std::numbers::pi / 2};
             struct FramePin {
                 double x, y, angle;
             };
@@ -189,7 +188,7 @@ void Lumvine::build() {
                 const FramePin& to = pins[(i + 1) % pins.size()];
                 // Gravity runs along the upright sides, where slack could only gather at the
                 // lower end, so they get next to none.
-                const double slack = std::abs(std::abs(pins[i].angle) - pi / 2) <= 0.01 ? 1.006 : 1.03;
+                const double slack = std::abs(std::abs(pins[i].angle) - std::numbers::pi / 2) <= 0.01 ? 1.006 : 1.03;
                 span(at, to.x, to.y, slack, last ? first : -1);
                 for (int q : added) {
                     fixedAngle[q] = pins[i].angle;
@@ -197,7 +196,7 @@ void Lumvine::build() {
                 }
                 if (!added.empty()) at = added.back();
             }
-            fixedAngle[first] = pi;
+            fixedAngle[first] = std::numbers::pi;
             chain.push_back(first);
             chains.push_back(std::move(chain));
             closed.push_back(true);
@@ -239,7 +238,7 @@ void Lumvine::build() {
                 at = added.back();
             }
             // The bulbs stand upright on the Dock.
-            for (int q : chain) fixedAngle[q] = pi;
+            for (int q : chain) fixedAngle[q] = std::numbers::pi;
             dockLimit_ = bottomSag(width);
         } else {
             // Down the Dock's side that faces the screen, bulbs pointing into the screen.
@@ -254,7 +253,7 @@ void Lumvine::build() {
                 chain.insert(chain.end(), added.begin(), added.end());
                 at = added.back();
             }
-            for (int q : chain) fixedAngle[q] = left ? pi / 2 : -pi / 2;
+            for (int q : chain) fixedAngle[q] = left ? std::numbers::pi / 2 : -std::numbers::pi / 2;
             dockLimit_ = sx;
         }
         chains.push_back(std::move(chain));
@@ -287,7 +286,7 @@ void Lumvine::build() {
             bulb.next = c[std::min(j + 2, count - 1)];
             bulb.seq = k;
             bulb.color = k % colorCount;
-            bulb.phase = 2 * pi * rng.unit();
+            bulb.phase = 2 * std::numbers::pi * rng.unit();
             bulb.speed = 0.7 + 1.2 * rng.unit();
             bulb.jitter = 0.12 + 0.3 * rng.unit();
             // Neighbours lean opposite ways.

@@ -9,7 +9,6 @@
 
 namespace tw {
 namespace {
-constexpr double pi = std::numbers::pi;
 } // namespace
 
 void Lumvine::layBough(DockEdge edge, SplitMix& rng) {
@@ -36,7 +35,7 @@ void Lumvine::layBough(DockEdge edge, SplitMix& rng) {
         }
         return {X, -Y};
     };
-    const double base = edge == DockEdge::bottom ? pi : edge == DockEdge::left ? pi / 2 : -pi / 2;
+    const double base = edge == DockEdge::bottom ? std::numbers::pi : edge == DockEdge::left ? std::numbers::pi / 2 : -std::numbers::pi / 2;
 
     // The wire, each point with its place along the bough.
     std::vector<int> chain;
@@ -67,7 +66,7 @@ void Lumvine::layBough(DockEdge edge, SplitMix& rng) {
         const int n = std::max(static_cast<int>((X1 - X0) / 3), 2);
         for (int i = 0; i <= n; ++i) {
             const double X = X0 + i * (X1 - X0) / n;
-            put(X, shape.top + 1.1 * std::cos(2 * pi * (X - mid - gap / 2) / gap), X);
+            put(X, shape.top + 1.1 * std::cos(2 * std::numbers::pi * (X - mid - gap / 2) / gap), X);
         }
     }
     chains.push_back(chain);
@@ -103,7 +102,7 @@ void Lumvine::layBough(DockEdge edge, SplitMix& rng) {
         bulb.seq = static_cast<int>(i);
         bulb.color = bulb.seq % colorCount;
         bulb.jitter = 0.1 * rng.unit() - 0.05;
-        bulb.phase = 2 * pi * rng.unit();
+        bulb.phase = 2 * std::numbers::pi * rng.unit();
         bulb.speed = 0.7 + 1.2 * rng.unit();
         if (fairy) {
             bulb.angle = bulb.jitter;

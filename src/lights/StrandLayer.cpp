@@ -12,7 +12,6 @@
 namespace tw {
 namespace {
 
-constexpr double pi = std::numbers::pi;
 constexpr double tackSize = 7;
 
 // Brightness as the strands take it: 0 ... 1, and full for a value that is not a number.
@@ -76,7 +75,7 @@ void StrandLayer::show(const StrandShape& shape, Palette palette, double height,
     for (int i = 0; i < count; ++i) {
         const StrandShape::Bulb& b = bulbs_[std::size_t(i)];
         const double s = b.slope;
-        const double lean = s < -pi / 2 ? -pi - s : s > pi / 2 ? pi - s : -s;
+        const double lean = s < -std::numbers::pi / 2 ? -std::numbers::pi - s : s > std::numbers::pi / 2 ? std::numbers::pi - s : -s;
         const double angle = lean * 0.35 + (i % 2 == 0 ? 0.13 : -0.13);
         placeBulb(std::size_t(i), flip(b.at), angle, bulbScale, 1 / scale);
     }

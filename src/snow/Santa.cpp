@@ -1,5 +1,7 @@
 #include "snow/Santa.h"
 
+#include "app/Geometry.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -13,10 +15,6 @@ namespace {
 constexpr double firstWait = 75;
 // With no display to fly over, a planned flight is tried again this much later.
 constexpr double retry = 30;
-
-bool finite(const QRectF& r) {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
-}
 
 const ScreenInfo* listed(const std::vector<ScreenInfo>& screens, std::uint32_t id) {
     for (const ScreenInfo& s : screens)

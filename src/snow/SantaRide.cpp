@@ -8,14 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace tw {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double shortestFrame = 1.0 / 240;
-constexpr double longestFrame = 0.05;
+constexpr double rideShortestFrame = 1.0 / 240;
+constexpr double rideLongestFrame = 0.05;
 // How long a bubble shows, and how quickly it fades in and out.
 constexpr double bubbleTime = 1.9;
 
@@ -101,7 +101,7 @@ double SantaRide::progress(double x) const {
 
 double SantaRide::height(double x) const {
     const double u = progress(x);
-    return base_ + swell_ * std::sin(2 * pi * ripples_ * u + phase_) - arc_ * std::sin(pi * std::clamp(u, 0.0, 1.0));
+    return base_ + swell_ * std::sin(2 * std::numbers::pi * ripples_ * u + phase_) - arc_ * std::sin(std::numbers::pi * std::clamp(u, 0.0, 1.0));
 }
 
 QPointF SantaRide::local(const Node& n, double a, double b) const {
@@ -122,7 +122,7 @@ QRectF SantaRide::target() const {
 
 void SantaRide::step(double now, double dt) {
     if (std::isnan(dt)) dt = 1.0 / 60;
-    dt = std::clamp(dt, shortestFrame, longestFrame);
+    dt = std::clamp(dt, rideShortestFrame, rideLongestFrame);
     const double h = std::min(dt, 1.0 / 30);
     const double width = screen_.quartz.width();
 

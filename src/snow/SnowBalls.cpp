@@ -24,7 +24,7 @@ constexpr double snowmanPuffVolume = 9;   // a little snowman finished
 // More lying plain snowballs than this, and the longest-lying free one bursts.
 constexpr std::size_t mostLying = 16;
 
-const ScreenInfo* screenOf(const std::vector<ScreenInfo>& screens, std::uint32_t id) {
+const ScreenInfo* screenWithId(const std::vector<ScreenInfo>& screens, std::uint32_t id) {
     for (const ScreenInfo& s : screens)
         if (s.id == id) return &s;
     return nullptr;
@@ -91,7 +91,7 @@ void Snow::sweepBalls() {
 
 void Snow::lumpFor(const Ball& b, Field& field, double x, double y, double vx, double vy, double volume) {
     if (!screens_) return;
-    if (const ScreenInfo* d = screenOf(*screens_, b.display)) makeChunk(field, *d, x, y, vx, vy, volume);
+    if (const ScreenInfo* d = screenWithId(*screens_, b.display)) makeChunk(field, *d, x, y, vx, vy, volume);
 }
 
 void Snow::detach(Ball& b) {
@@ -150,7 +150,7 @@ void Snow::topple(Ball& b, double vx, double vy) {
         }
     }
     detach(b);
-    const ScreenInfo* d = screens_ ? screenOf(*screens_, b.display) : nullptr;
+    const ScreenInfo* d = screens_ ? screenWithId(*screens_, b.display) : nullptr;
     for (std::size_t i = 0; i < group_.size(); ++i) {
         Ball& m = *group_[i];
         if (m.dressed) {
@@ -250,7 +250,7 @@ void Snow::stepBalls(const WindowSnapshot& snap, const std::vector<ScreenInfo>& 
         const BallPtr bp = balls[i];
         Ball& b = *bp;
         if (b.pile || b.age == dead) continue;
-        const ScreenInfo* d = screenOf(screens, b.display);
+        const ScreenInfo* d = screenWithId(screens, b.display);
         Field* field = fieldOn(b.display);
         if (!d || !field || snap.fullscreen.count(b.display)) {
             b.age = dead;

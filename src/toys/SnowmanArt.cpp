@@ -12,12 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace tw::SnowmanArt {
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 
 QRectF centred(QPointF c, double w, double h) { return QRectF(c.x() - w / 2, c.y() - h / 2, w, h); }
 
@@ -320,7 +320,7 @@ void drawFigure(QPainter& p, const Figure& f) {
     // 8. The mouth: a smile that shifts sideways with the eyes.
     part(Part::mouth, [&] {
         for (int i = 0; i < 5; ++i) {
-            const double a = (38 + 26 * i) * pi / 180;
+            const double a = (38 + 26 * i) * std::numbers::pi / 180;
             disc(p, {110 + 12.5 * std::cos(a) + 0.3 * f.look.width(), 86 + 12.5 * std::sin(a)}, 3.5, coal());
         }
     });
@@ -439,7 +439,7 @@ void drawPuff(QPainter& p, QPointF centre, double out) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(std::clamp(1 - out, 0.0, 1.0));
     for (int i = 0; i < 10; ++i) {
-        const double a = 2 * pi * i / 10 + 0.3;
+        const double a = 2 * std::numbers::pi * i / 10 + 0.3;
         const bool even = i % 2 == 0;
         const double reach = even ? 40 : 30;
         const QPointF at = centre + out * QPointF(std::cos(a) * reach, std::sin(a) * 28 - 8);

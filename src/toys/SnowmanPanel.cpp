@@ -20,7 +20,7 @@
 namespace tw {
 namespace {
 
-bool tracing() {
+bool deskTracing() {
     static const bool on = !qEnvironmentVariableIsEmpty("TINDLEWICK_DESK_TRACE");
     return on;
 }
@@ -87,19 +87,19 @@ void Snowman::startWatching() {
         if (const auto self = weak.lock()) (*self)->watch();
     });
     timer_->start();
-    if (tracing()) std::fprintf(stderr, "Tindlewick desk: snowman watching 1\n");
+    if (deskTracing()) std::fprintf(stderr, "Tindlewick desk: snowman watching 1\n");
 }
 
 void Snowman::stopWatching() {
     if (!timer_) return;
     timer_.reset();
-    if (tracing()) std::fprintf(stderr, "Tindlewick desk: snowman watching 0\n");
+    if (deskTracing()) std::fprintf(stderr, "Tindlewick desk: snowman watching 0\n");
 }
 
 void Snowman::watch() {
     if (!desk_ || !desk_->panel() || stage() < 4) return;
     const QPointF m = Pointer::shared().read().position;
-    if (tracing()) {
+    if (deskTracing()) {
         static long long reads = 0;
         std::fprintf(stderr, "Tindlewick desk: snowman reads %lld\n", ++reads);
     }
@@ -115,7 +115,7 @@ void Snowman::watch() {
     const QSizeF u(toHalf(t * dx / n * 1.7), toHalf(t * dy / n * 1.2));
     if (u != look()) {
         look = u;
-        if (tracing()) std::fprintf(stderr, "Tindlewick desk: snowman look %g %g\n", u.width(), u.height());
+        if (deskTracing()) std::fprintf(stderr, "Tindlewick desk: snowman look %g %g\n", u.width(), u.height());
     }
 
     const double now = Clock::shared().media();

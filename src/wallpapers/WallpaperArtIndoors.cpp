@@ -7,12 +7,12 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace tw::WallpaperArt {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 
 // A small coloured bulb with its glow.
 void bulb(QPainter& p, QPointF at, QColor colour, double size) {
@@ -197,7 +197,7 @@ void paintFireside(QPainter& p, SplitMix& r) {
     p.setBrush(rgb(0x70442A));
     p.drawRect(QRectF(400, 330, 800, 10));
     for (double x = 400; x <= 1200; x += 16) {
-        const double sag = 18 * std::sin((x - 400) / 800 * pi * 4);
+        const double sag = 18 * std::sin((x - 400) / 800 * std::numbers::pi * 4);
         p.setBrush(rgb(0x1F4A2A));
         p.drawEllipse(QPointF(x, 372 + std::abs(sag)), 18, 14);
         p.setBrush(rgb(0x2E6238));
@@ -206,7 +206,7 @@ void paintFireside(QPainter& p, SplitMix& r) {
     const unsigned lights[] = {0xFF4A3A, 0xFFD04A, 0x4AD06A, 0x4AA8FF};
     int li = 0;
     for (double x = 420; x < 1190; x += 38) {
-        const double sag = std::abs(18 * std::sin((x - 400) / 800 * pi * 4));
+        const double sag = std::abs(18 * std::sin((x - 400) / 800 * std::numbers::pi * 4));
         bulb(p, QPointF(x, 386 + sag), rgb(lights[li++ % 4]), 5);
     }
     const double stockings[] = {520, 680, 920, 1080};
@@ -534,7 +534,7 @@ void paintCookies(QPainter& p, SplitMix& r) {
     auto starCookie = [&](QPointF c, double angle, QColor glaze) {
         QPainterPath star;
         for (int i = 0; i < 10; ++i) {
-            const double a = angle * pi / 180 + i * pi / 5 - pi / 2;
+            const double a = angle * std::numbers::pi / 180 + i * std::numbers::pi / 5 - std::numbers::pi / 2;
             const double rad = i % 2 ? 30 : 70;
             const QPointF pt = c + QPointF(std::cos(a) * rad, std::sin(a) * rad);
             if (i == 0) star.moveTo(pt);
@@ -644,7 +644,7 @@ void paintCookies(QPainter& p, SplitMix& r) {
     p.drawPath(heart);
     QPainterPath starCutter;
     for (int i = 0; i < 10; ++i) {
-        const double a = i * pi / 5 - pi / 2;
+        const double a = i * std::numbers::pi / 5 - std::numbers::pi / 2;
         const double rad = i % 2 ? 24 : 56;
         const QPointF pt(240 + std::cos(a) * rad, 330 + std::sin(a) * rad);
         if (i == 0) starCutter.moveTo(pt);

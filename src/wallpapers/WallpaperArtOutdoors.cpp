@@ -7,12 +7,12 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <numbers>
 
 namespace tw::WallpaperArt {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 
 void window(QPainter& p, const QRectF& r, QColor light, QColor frame) {
     glow(p, r.center(), r.width() * 1.6, rgb(0xFFB347, 0.35));
@@ -275,7 +275,7 @@ void paintVillage(QPainter& p, SplitMix& r) {
     p.setBrush(rgb(0xD8342C));
     p.drawEllipse(QPointF(213, 675), 5, 4);
     p.drawEllipse(QPointF(227, 675), 5, 4);
-    for (int i = 0; i < 6; ++i) p.drawEllipse(QPointF(220 + 14 * std::cos(i * pi / 3), 662 + 14 * std::sin(i * pi / 3)), 2.5, 2.5);
+    for (int i = 0; i < 6; ++i) p.drawEllipse(QPointF(220 + 14 * std::cos(i * std::numbers::pi / 3), 662 + 14 * std::sin(i * std::numbers::pi / 3)), 2.5, 2.5);
     // The snowy street, lamps with haloes along it.
     QLinearGradient street(0, 700, 0, 1000);
     street.setColorAt(0, rgb(0x9AA6D2));
@@ -378,7 +378,7 @@ void paintAurora(QPainter& p, SplitMix& r) {
         for (const Band& b : bands) {
             for (double x = -20; x < 1620; x += 6) {
                 const double t = x / 1600;
-                const double foot = b.base + b.amp * std::sin(t * b.freq * pi + b.phase);
+                const double foot = b.base + b.amp * std::sin(t * b.freq * std::numbers::pi + b.phase);
                 const double h = b.height * (0.65 + 0.35 * std::sin(t * 11 + b.phase));
                 QLinearGradient g(0, foot - h, 0, foot);
                 g.setColorAt(0, rgb(0x9A5CFF, 0));
@@ -390,7 +390,7 @@ void paintAurora(QPainter& p, SplitMix& r) {
             }
             QPainterPath glowLine;
             for (double x = -20; x <= 1620; x += 20) {
-                const double y = b.base + b.amp * std::sin(x / 1600 * b.freq * pi + b.phase) - 12;
+                const double y = b.base + b.amp * std::sin(x / 1600 * b.freq * std::numbers::pi + b.phase) - 12;
                 if (x < 0) glowLine.moveTo(x, y);
                 else glowLine.lineTo(x, y);
             }

@@ -27,8 +27,10 @@ build: configure
 run: build
 	@./scripts/run.sh $(BUILD)/tindlewick
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# Every tier once: the unit tests under the sanitizers, the desktop and allocation tests on an
+# ordinary build (scripts/test.sh); what CI runs.
+test: deps
+	@JOBS=$(JOBS) ./scripts/test.sh
 
 unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit

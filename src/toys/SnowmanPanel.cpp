@@ -43,17 +43,17 @@ void Snowman::makePanel() {
     recipe.legacyTop = false;
     recipe.slides = false;
     recipe.title = QStringLiteral("snowman");
-    // Without a compositor the panel is cut to what he draws: his outline, given anew by his view
-    // whenever it changes (a new piece, a bubble, a knocked hat in flight).
-    auto outline = std::make_shared<QRegion>();
-    recipe.shape = [outline](QSizeF) { return *outline; };
+    // Without a compositor the panel is cut to what he draws: his outline, a drawing of its own
+    // that his view works out only then, and again whenever what he shows changes (a new piece,
+    // a bubble, a knocked hat in flight).
+    auto shown = std::make_shared<PlacedSnowman*>(nullptr);
+    recipe.shape = [shown](QSizeF) { return *shown ? (*shown)->outline(Clock::shared().media()) : QRegion(); };
     desk_ = std::make_unique<DeskWidget>(
         recipe, [](const QRectF& v, QSizeF size) { return QPointF(v.right() - size.width() - 30, v.top() + 14); },
-        [this, outline](DeskWidget::Handle& handle) -> QWidget* {
+        [this, shown](DeskWidget::Handle& handle) -> QWidget* {
             auto* view = new PlacedSnowman(*this, handle);
-            *outline = view->outline(Clock::shared().media());
-            view->outlined = [this, outline](const QRegion& now) {
-                *outline = now;
+            *shown = view;
+            view->outlined = [this] {
                 if (desk_) desk_->reshape();
             };
             return view;

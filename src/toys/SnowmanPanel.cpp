@@ -25,6 +25,9 @@ bool tracing() {
     return on;
 }
 
+// The pieces built when the head, and with it the eyes, is on.
+constexpr int eyesFrom = 4;
+
 // Half a point: 2u rounded half away from zero, then halved.
 double toHalf(double u) { return std::round(2 * u) / 2; }
 
@@ -58,11 +61,19 @@ void Snowman::makePanel() {
             };
             return view;
         });
-    // Shown and not covered: the eyes watch; otherwise they cost nothing.
+    // Shown and not covered, with eyes to watch with (four pieces or more): the eyes watch;
+    // otherwise they cost nothing, not even a timer that finds nothing to do. (Both are told of
+    // a change before it is stored, so each reads the other's value and is given its own.)
     bag_.push_back(desk_->handle().visible.subscribe([this](bool seen) {
-        if (seen)
+        if (seen && stage() >= eyesFrom)
             startWatching();
         else
+            stopWatching();
+    }));
+    bag_.push_back(stage.subscribe([this](int built) {
+        if (built >= eyesFrom && desk_->handle().visible())
+            startWatching();
+        else if (built < eyesFrom)
             stopWatching();
     }));
 }
@@ -97,7 +108,7 @@ void Snowman::stopWatching() {
 }
 
 void Snowman::watch() {
-    if (!desk_ || !desk_->panel() || stage() < 4) return;
+    if (!desk_ || !desk_->panel() || stage() < eyesFrom) return;
     const QPointF m = Pointer::shared().read().position;
     if (tracing()) {
         static long long reads = 0;

@@ -20,7 +20,7 @@ PlacedSnowman& view(SnowmanRig& rig) { return *rig.panel().findChild<PlacedSnowm
 
 TEST(SnowmanPanel, OpensAtTheBottomRightOnEveryShowWithOneTimer) {
     SnowmanRig rig;
-    Snowman& s = rig.shown(0);
+    Snowman& s = rig.shown(4);
     // 250 in from the right and 14 up from the bottom of a bare 1920 × 1080 display.
     EXPECT_EQ(rig.panel().geometry(), QRect(1670, 774, 220, 292));
     QWidget* panel = &rig.panel();
@@ -153,6 +153,30 @@ TEST(SnowmanPanel, BlinksThreeSecondsInThenEveryFewSeconds) {
     }
     ASSERT_GE(opened.size(), shut.size() - 1);
     for (std::size_t i = 0; i < opened.size(); ++i) EXPECT_NEAR(opened[i] - shut[i], 0.13, 0.011);
+}
+
+// The eyes' timer runs only once he has eyes (four pieces), and stops when he is knocked down
+// to fewer: a snowman without a head costs nothing while he stands on the desk.
+TEST(SnowmanPanel, TheEyesTimerWaitsForTheHead) {
+    SnowmanRig rig;
+    Snowman& s = rig.shown(0);
+    EXPECT_FALSE(s.timer());
+    for (int built = 1; built <= 4; ++built) {
+        s.poke();
+        ASSERT_EQ(s.stage(), built);
+        EXPECT_EQ(s.timer() != nullptr, built == 4) << built << " pieces";
+    }
+    ASSERT_TRUE(s.timer());
+    EXPECT_TRUE(s.timer()->isActive());
+    s.desk()->setSeen(false);
+    EXPECT_FALSE(s.timer());
+    s.desk()->setSeen(true);
+    EXPECT_TRUE(s.timer());
+    s.stage = 2;
+    EXPECT_FALSE(s.timer());
+    s.desk()->setSeen(false);
+    s.desk()->setSeen(true);
+    EXPECT_FALSE(s.timer()) << "covered and seen again without a head";
 }
 
 TEST(SnowmanPanel, BeforeHisEyesNothingMoves) {

@@ -15,6 +15,9 @@
 #   blizzard     snow falling at blizzard and settling on the four windows, lights off
 #   santa        one flight of Santa's sleigh (sent by the santa cue), lights and snow off, over 8 s
 #                of its flight whatever the span
+#   desk         lights, Dock and snow off with the desk things on (record player, cabin, snowman,
+#                notes, clock and calendar cards), as they are by default
+#   new-user     the defaults as a new user gets them, once past the welcome tour
 # Prints a table: per situation (and per program when comparing) the CPU share of one core used
 # by Tindlewick (user + system), the X server and the compositor, and their total.
 #
@@ -209,4 +212,6 @@ measure lively "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" drag
 measure snow-off "{$base, \"lights\": false, \"dock\": false, \"snow\": false}"
 measure blizzard "{$base, \"lights\": false, \"dock\": false, \"snow\": true, \"snowAmount\": \"blizzard\"}"
 measure santa "{$base, \"lights\": false, \"dock\": false, \"snow\": false}" santa
+measure desk '{"prefsVersion": 2, "welcomed": true, "lights": false, "dock": false, "snow": false}'
+measure new-user '{"prefsVersion": 2, "welcomed": true}'
 echo "load after: $(uptime)"

@@ -107,15 +107,48 @@ const QImage& dialImage(double scale) {
     return *it;
 }
 
-void paintHand(QPainter& p, const QRectF& face, double degrees, double length, double width, double tail, const QColor& color) {
+// A hand of the dial, pointing up before it turns by `degrees` about the dial's centre.
+QRectF handShape(const QRectF& face, double length, double width, double tail) {
     const double r = (face.width() * 0.5 - 6) * 0.84;
+    return {-width / 2, -length * r, width, (length + tail) * r};
+}
+
+void paintHand(QPainter& p, const QRectF& face, double degrees, double length, double width, double tail, const QColor& color) {
     p.save();
     p.translate(face.center());
     p.rotate(degrees);
     p.setPen(Qt::NoPen);
     p.setBrush(color);
-    p.drawRoundedRect(QRectF(-width / 2, -length * r, width, (length + tail) * r), width / 2, width / 2);
+    p.drawRoundedRect(handShape(face, length, width, tail), width / 2, width / 2);
     p.restore();
+}
+
+// The three hands with the two dots over their centre, for the local time `ls` (seconds) and the
+// second hand at `secondDegrees`; `bounds` (when given) learns what they cover.
+void paintHands(QPainter* p, double ls, double secondDegrees, QRectF* bounds = nullptr) {
+    struct Hand {
+        double degrees, length, width, tail;
+        QColor color;
+    };
+    const Hand hands[] = {{ls / 120, 0.44, 5.4, 0.1, Brand::ink()},
+                          {ls / 10, 0.64, 4, 0.1, Brand::ink()},
+                          {secondDegrees, 0.72, 1.6, 0.2, Brand::red()}};
+    for (const Hand& h : hands) {
+        if (p) paintHand(*p, dialFrame, h.degrees, h.length, h.width, h.tail, h.color);
+        if (bounds) {
+            QTransform turn;
+            turn.translate(dialFrame.center().x(), dialFrame.center().y());
+            turn.rotate(h.degrees);
+            *bounds |= turn.mapRect(handShape(dialFrame, h.length, h.width, h.tail));
+        }
+    }
+    if (bounds) *bounds |= QRectF(dialFrame.center() - QPointF(4.5, 4.5), QSizeF(9, 9));
+    if (!p) return;
+    p->setPen(Qt::NoPen);
+    p->setBrush(gold);
+    p->drawEllipse(dialFrame.center(), 4.5, 4.5);
+    p->setBrush(Brand::ink());
+    p->drawEllipse(dialFrame.center(), 1.7, 1.7);
 }
 
 QFont dayFont(double scale = 1) {
@@ -132,27 +165,141 @@ void centred(QPainter& p, const QString& text, QFont font, const QRectF& box, do
     p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
 }
 
+// The numbers face of one minute, laid out once: its texts, their fonts and where they stand.
+struct NumbersLayout {
+    QFont big, small;
+    QString hour, minute, ampm;
+    double baseline = 0, hourX = 0, colonX = 0, minuteX = 0, ampmX = 0;
+    QRectF colonBox;
+};
+
+NumbersLayout layNumbers(const ClockTime& t, Language language) {
+    NumbersLayout n;
+    n.big = ui::serifFont(64, QFont::DemiBold);
+    n.small = ui::font(13, QFont::Bold);
+    n.hour = t.hour;
+    n.minute = t.minute;
+    n.ampm = t.ampm ? tw::locale(language).toUpper(*t.ampm) : QString();
+    auto widthAt = [&](double s) {
+        QFont b = n.big, a = n.small;
+        b.setPointSizeF(n.big.pointSizeF() * s);
+        a.setPointSizeF(n.small.pointSizeF() * s);
+        const QFontMetricsF m(b);
+        double w = m.horizontalAdvance(t.hour + QStringLiteral(":") + t.minute);
+        if (!n.ampm.isEmpty()) w += 6 + QFontMetricsF(a).horizontalAdvance(n.ampm);
+        return w;
+    };
+    const double full = widthAt(1);
+    const double s = full > numbersRow.width() ? std::max(0.6, numbersRow.width() / full) : 1.0;
+    n.big.setPointSizeF(n.big.pointSizeF() * s);
+    n.small.setPointSizeF(n.small.pointSizeF() * s);
+    const QFontMetricsF m(n.big);
+    n.baseline = numbersRow.top() + (numbersRow.height() - m.height()) / 2 + m.ascent();
+    n.hourX = numbersRow.left() + (numbersRow.width() - widthAt(s)) / 2;
+    n.colonX = n.hourX + m.horizontalAdvance(t.hour);
+    const double colonWidth = m.horizontalAdvance(QStringLiteral(":"));
+    n.colonBox = QRectF(n.colonX, n.baseline - 5 - m.ascent(), colonWidth, m.height());
+    n.minuteX = n.colonX + colonWidth;
+    n.ampmX = n.minuteX + m.horizontalAdvance(t.minute) + 6;
+    return n;
+}
+
+void paintColon(QPainter& p, const NumbersLayout& n, double colon) {
+    p.setFont(n.big);
+    QColor red = Brand::red();
+    red.setAlphaF(float(colon));
+    p.setPen(red);
+    p.drawText(QPointF(n.colonX, n.baseline - 5), QStringLiteral(":"));
+}
+
+// The whole face, or the still face (all but the colon or the hands), for `wall`. The numbers
+// face is drawn from `numbers` when given (laid out for the same minute), else laid out here.
+void paintWhole(QPainter& p, bool hands, double wall, Language language, double secondDegrees, double colon,
+                const NumbersLayout* numbers, bool still, QRectF* colonBox) {
+    // Only what meets the painter's clip is worked out: a frame of the colon's fade asks for
+    // the colon alone.
+    const QRectF clip = p.hasClipping() ? p.clipBoundingRect() : QRectF(-1e6, -1e6, 2e6, 2e6);
+    auto day = [&] { return ClockTime::dayLine(wall, language); };
+    auto time = [&] {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(wall)) * 1000, QTimeZone::systemTimeZone());
+        return ClockTime(local.time(), language);
+    };
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (!hands) {
+        const NumbersLayout n = numbers ? *numbers : layNumbers(time(), language);
+        p.setFont(n.big);
+        p.setPen(Brand::ink());
+        p.drawText(QPointF(n.hourX, n.baseline), n.hour);
+        if (!still) paintColon(p, n, colon);
+        if (colonBox) *colonBox = n.colonBox;
+        p.setPen(Brand::ink());
+        p.drawText(QPointF(n.minuteX, n.baseline), n.minute);
+        if (!n.ampm.isEmpty()) {
+            p.setFont(n.small);
+            p.setPen(Brand::red());
+            p.drawText(QPointF(n.ampmX, n.baseline), n.ampm);
+        }
+        p.setPen(Brand::red());
+        const QRectF dayBox(numbersRow.left(), numbersRow.bottom() + 2, numbersRow.width(), 20);
+        if (clip.intersects(dayBox)) centred(p, day(), dayFont(), dayBox, 0.7);
+        // The holly at the top right, scaled to 0.86 about its centre, moved by (−8, 4).
+        const QPointF c(262 - Holly::width / 2 - 8, Holly::height / 2 + 4);
+        Holly::paint(p, QRectF(c.x() - 0.43 * Holly::width, c.y() - 0.43 * Holly::height, 0.86 * Holly::width, 0.86 * Holly::height));
+        return;
+    }
+    const double scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    p.drawImage(dialFrame.topLeft(), dialImage(scale));
+    if (!still) paintHands(&p, localSeconds(wall, QTimeZone::systemTimeZone()), secondDegrees);
+    const QRectF text(14, dialFrame.bottom() + 8, 174, 24);
+    const QRectF dayBox(14, text.bottom() + 1, 174, 20);
+    if (clip.intersects(text)) {
+        const ClockTime t = time();
+        QString shown = t.hour + QStringLiteral(":") + t.minute;
+        if (t.ampm) shown += u' ' + *t.ampm;
+        p.setPen(Brand::ink());
+        centred(p, shown, ui::serifFont(19, QFont::DemiBold), text, 1);
+    }
+    p.setPen(Brand::red());
+    if (clip.intersects(dayBox)) centred(p, day(), dayFont(), dayBox, 0.7);
+}
+
 } // namespace
+
+// The face as last painted whole, and the picture of its still part where things move.
+struct ClockCard::Face {
+    bool hands = false;
+    double scale = 1;
+    double wall = 0;
+    Language language = Language::english;
+    NumbersLayout numbers;
+    // Where the colon or the hands move, in the view's coordinates; empty when a repaint of it
+    // alone cannot match the whole face's (it meets the card's rounded corners, or falls between
+    // device pixels).
+    QRect box;
+    // The still face (the card's cream under it) over `box`, made at the first repaint of the
+    // box alone.
+    QImage still;
+};
 
 ClockCard::ClockCard(DeskWidget::Handle& handle, Prefs& prefs, Lang& lang, std::function<void(QSizeF)> resize)
     : handle_(handle), prefs_(prefs), lang_(lang), resize_(std::move(resize)), hands_(prefs.clockHands()), tick_(this),
       frames_(this) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(size(hands_).toSize());
-    // Said while the view is made, so the panel is placed at the face's size.
+    // Said while the view is made, so the panel is placed at the size it keeps.
     if (resize_) resize_(size(hands_));
     tick_.setSingleShot(true);
     tick_.setTimerType(Qt::PreciseTimer);
     connect(&tick_, &QTimer::timeout, this, [this] { tick(); });
-    // Thirty frames a second: the colon's 0.7 s fade and the hand's bounce stay smooth, at half
-    // the cost of sixty (the fade runs for most of every second).
-    frames_.setInterval(33);
     connect(&frames_, &QTimer::timeout, this, [this] { animate(); });
+    pace();
     shownWall_ = now();
     shownDay_ = ClockTime::dayLine(shownWall_, lang_.current());
     second_.moveTo(localSeconds(shownWall_, QTimeZone::systemTimeZone()));
-    springFrom_ = springTo_ = second_.degrees();
-    colonFrom_ = colonTo_ = colonOpacity(shownWall_);
+    springFrom_ = springTo_ = secondShown_ = second_.degrees();
+    colonFrom_ = colonTo_ = colonShown_ = colonOpacity(shownWall_);
+    paintHands(nullptr, localSeconds(shownWall_, QTimeZone::systemTimeZone()), secondShown_, &handsShown_);
     bag_.push_back(handle_.visible.subscribe([this](bool visible) { follow(visible); }));
     bool first = true;
     bag_.push_back(prefs_.clockHands.subscribe([this, first](bool hands) mutable {
@@ -201,9 +348,30 @@ void ClockCard::schedule() {
     tick_.start(std::clamp(int(std::lround(toNext * 1000)), 1, 1000));
 }
 
+void ClockCard::pace() {
+    // The colon fades in steps a fifteenth of a second apart: a 0.7 s fade that looks smooth, at
+    // half the cost of thirty (it runs for most of every second). The hand's bounce is short and
+    // quick, and keeps thirty.
+    frames_.setInterval(hands_ ? 33 : 67);
+}
+
 QRect ClockCard::changing() const {
-    if (hands_) return QRect(0, int(dialFrame.top()), width(), height() - int(dialFrame.top())).adjusted(0, 0, 0, 0) & rect();
+    if (hands_) return QRect(0, int(dialFrame.top()), width(), height() - int(dialFrame.top())) & rect();
     return numbersRow.toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+void ClockCard::moveHands() {
+    // The hands' old place and their new one.
+    QRectF now;
+    paintHands(nullptr, localSeconds(shownWall_, QTimeZone::systemTimeZone()), secondShown_, &now);
+    const QRect damage = (handsShown_ | now).toAlignedRect().adjusted(-2, -2, 2, 2);
+    handsShown_ = now;
+    redraw(damage);
+}
+
+void ClockCard::redraw(const QRect& damage) {
+    lastDamage = damage;
+    update(damage);
 }
 
 void ClockCard::tick() {
@@ -217,16 +385,22 @@ void ClockCard::tick() {
     colonFrom_ = colonOpacity(shownWall_);
     colonTo_ = colonOpacity(wall);
     const bool moved = std::floor(wall) != std::floor(shownWall_);
+    // The texts change with the minute (the day only at midnight, a whole minute everywhere).
+    const bool minute = std::floor(wall / 60) != std::floor(shownWall_ / 60);
     shownWall_ = wall;
-    const QString day = ClockTime::dayLine(wall, lang_.current());
+    secondShown_ = springFrom_;
+    colonShown_ = colonFrom_;
+    const QString day = minute ? ClockTime::dayLine(wall, lang_.current()) : shownDay_;
     if (day != shownDay_) {
         shownDay_ = day;
-        lastDamage = rect();
-        update();
-    } else if (moved) {
-        lastDamage = changing();
-        update(lastDamage);
+        redraw(rect());
+    } else if (minute) {
+        redraw(changing());
+    } else if (moved && hands_) {
+        // The hour and minute hands creep on every second; the second hand starts its step.
+        moveHands();
     }
+    // The colon starts its fade and the second hand its step; each frame repaints what moved.
     if (moved && (spring || colonFrom_ != colonTo_)) {
         animationStart_ = Clock::shared().media();
         frames_.start();
@@ -236,17 +410,32 @@ void ClockCard::tick() {
 
 void ClockCard::animate() {
     const double t = Clock::shared().media() - animationStart_;
-    if (t >= std::max(colonFade, secondSpring.settlingDuration())) frames_.stop();
+    const double lasting = hands_ ? secondSpring.settlingDuration() : colonFade;
+    const bool done = t >= lasting;
+    if (done) frames_.stop();
     // The numbers face fades its colon only; the dial springs its second hand.
-    if (!hands_ && !colonBox_.isEmpty())
-        update(colonBox_.toAlignedRect().adjusted(-2, -2, 2, 2));
+    if (hands_) {
+        secondShown_ = done ? springTo_ : springFrom_ + (springTo_ - springFrom_) * secondSpring.progress(t);
+        moveHands();
+        return;
+    }
+    const double colon = done ? colonTo_ : colonFrom_ + (colonTo_ - colonFrom_) * timingCurve(Timing::easeInEaseOut, t / colonFade);
+    // A step that changes nothing on screen paints nothing.
+    if (colon == colonShown_) return;
+    colonShown_ = colon;
+    if (face_ && !face_->hands)
+        redraw(face_->numbers.colonBox.toAlignedRect().adjusted(-2, -2, 2, 2));
     else
-        update(dialFrame.toAlignedRect().adjusted(-2, -2, 2, 2));
+        redraw(changing());
 }
 
 void ClockCard::setHands(bool hands) {
     if (hands == hands_) return;
     hands_ = hands;
+    frames_.stop();
+    pace();
+    secondShown_ = springTo_;
+    colonShown_ = colonTo_;
     setFixedSize(size(hands_).toSize());
     if (resize_) resize_(size(hands_));
     update();
@@ -254,83 +443,12 @@ void ClockCard::setHands(bool hands) {
 
 void ClockCard::paintFace(QPainter& p, bool hands, double wall, Language language, double secondDegrees, double colon,
                           QRectF* colonBox) {
-    // Only what meets the painter's clip is worked out: a frame of the colon's fade asks for
-    // the colon alone.
-    const QRectF clip = p.hasClipping() ? p.clipBoundingRect() : QRectF(-1e6, -1e6, 2e6, 2e6);
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(wall)) * 1000, QTimeZone::systemTimeZone());
-    const ClockTime t(local.time(), language);
-    auto day = [&] { return ClockTime::dayLine(wall, language); };
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    if (!hands) {
-        QFont big = ui::serifFont(64, QFont::DemiBold);
-        QFont small = ui::font(13, QFont::Bold);
-        const QString ampm = t.ampm ? tw::locale(language).toUpper(*t.ampm) : QString();
-        auto widthAt = [&](double s) {
-            QFont b = big, a = small;
-            b.setPointSizeF(big.pointSizeF() * s);
-            a.setPointSizeF(small.pointSizeF() * s);
-            const QFontMetricsF m(b);
-            double w = m.horizontalAdvance(t.hour + QStringLiteral(":") + t.minute);
-            if (!ampm.isEmpty()) w += 6 + QFontMetricsF(a).horizontalAdvance(ampm);
-            return w;
-        };
-        const double full = widthAt(1);
-        const double s = full > numbersRow.width() ? std::max(0.6, numbersRow.width() / full) : 1.0;
-        big.setPointSizeF(big.pointSizeF() * s);
-        small.setPointSizeF(small.pointSizeF() * s);
-        const QFontMetricsF m(big);
-        const double baseline = numbersRow.top() + (numbersRow.height() - m.height()) / 2 + m.ascent();
-        double x = numbersRow.left() + (numbersRow.width() - widthAt(s)) / 2;
-        p.setFont(big);
-        p.setPen(Brand::ink());
-        p.drawText(QPointF(x, baseline), t.hour);
-        x += m.horizontalAdvance(t.hour);
-        QColor red = Brand::red();
-        red.setAlphaF(float(colon));
-        p.setPen(red);
-        p.drawText(QPointF(x, baseline - 5), QStringLiteral(":"));
-        if (colonBox) *colonBox = QRectF(x, baseline - 5 - m.ascent(), m.horizontalAdvance(QStringLiteral(":")), m.height());
-        x += m.horizontalAdvance(QStringLiteral(":"));
-        p.setPen(Brand::ink());
-        p.drawText(QPointF(x, baseline), t.minute);
-        x += m.horizontalAdvance(t.minute);
-        if (!ampm.isEmpty()) {
-            p.setFont(small);
-            p.setPen(Brand::red());
-            p.drawText(QPointF(x + 6, baseline), ampm);
-        }
-        p.setPen(Brand::red());
-        const QRectF dayBox(numbersRow.left(), numbersRow.bottom() + 2, numbersRow.width(), 20);
-        if (clip.intersects(dayBox)) centred(p, day(), dayFont(), dayBox, 0.7);
-        // The holly at the top right, scaled to 0.86 about its centre, moved by (−8, 4).
-        const QPointF c(262 - Holly::width / 2 - 8, Holly::height / 2 + 4);
-        Holly::paint(p, QRectF(c.x() - 0.43 * Holly::width, c.y() - 0.43 * Holly::height, 0.86 * Holly::width, 0.86 * Holly::height));
-        return;
-    }
-    const double scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    p.drawImage(dialFrame.topLeft(), dialImage(scale));
-    const double ls = localSeconds(wall, QTimeZone::systemTimeZone());
-    paintHand(p, dialFrame, ls / 120, 0.44, 5.4, 0.1, Brand::ink());
-    paintHand(p, dialFrame, ls / 10, 0.64, 4, 0.1, Brand::ink());
-    paintHand(p, dialFrame, secondDegrees, 0.72, 1.6, 0.2, Brand::red());
-    p.setPen(Qt::NoPen);
-    p.setBrush(gold);
-    p.drawEllipse(dialFrame.center(), 4.5, 4.5);
-    p.setBrush(Brand::ink());
-    p.drawEllipse(dialFrame.center(), 1.7, 1.7);
-    QString time = t.hour + QStringLiteral(":") + t.minute;
-    if (t.ampm) time += u' ' + *t.ampm;
-    p.setPen(Brand::ink());
-    const QRectF text(14, dialFrame.bottom() + 8, 174, 24);
-    centred(p, time, ui::serifFont(19, QFont::DemiBold), text, 1);
-    p.setPen(Brand::red());
-    const QRectF dayBox(14, text.bottom() + 1, 174, 20);
-    if (clip.intersects(dayBox)) centred(p, day(), dayFont(), dayBox, 0.7);
+    paintWhole(p, hands, wall, language, secondDegrees, colon, nullptr, false, colonBox);
 }
 
-void ClockCard::paintEvent(QPaintEvent*) {
+void ClockCard::paintEvent(QPaintEvent* event) {
     ++paints;
+    for (const QRect& r : event->region()) paintedArea += (long long)r.width() * r.height();
     // A line for the desktop tests, in the style of the engine's trace: the paints so far, at
     // most four times a second, so a clock that stopped painting writes no more lines.
     static const bool trace = !qEnvironmentVariableIsEmpty("TINDLEWICK_DESK_TRACE");
@@ -342,14 +460,57 @@ void ClockCard::paintEvent(QPaintEvent*) {
         }
     }
     QPainter p(this);
-    double second = second_.degrees(), colon = colonTo_;
-    if (frames_.isActive()) {
-        const double t = Clock::shared().media() - animationStart_;
-        second = springFrom_ + (springTo_ - springFrom_) * secondSpring.progress(t);
-        const double k = timingCurve(Timing::easeInEaseOut, t / colonFade);
-        colon = colonFrom_ + (colonTo_ - colonFrom_) * k;
+    const double scale = devicePixelRatioF();
+    // Only the colon or the hands: the still face under them from its picture, then them. The
+    // picture replaces what lies beneath, so the pixels are those of a whole repaint.
+    if (face_ && face_->hands == hands_ && face_->scale == scale && !face_->box.isEmpty() &&
+        face_->box.contains(event->region().boundingRect())) {
+        if (face_->still.isNull()) {
+            const QRect& box = face_->box;
+            face_->still = QImage(QSize(int(std::lround(box.width() * scale)), int(std::lround(box.height() * scale))),
+                                  QImage::Format_ARGB32_Premultiplied);
+            face_->still.setDevicePixelRatio(scale);
+            face_->still.fill(Brand::cream());
+            QPainter q(&face_->still);
+            q.translate(-box.topLeft());
+            paintWhole(q, face_->hands, face_->wall, face_->language, 0, 0, &face_->numbers, true, nullptr);
+        }
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(face_->box.topLeft(), face_->still);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        if (hands_)
+            paintHands(&p, localSeconds(shownWall_, QTimeZone::systemTimeZone()), secondShown_);
+        else
+            paintColon(p, face_->numbers, colonShown_);
+        return;
     }
-    paintFace(p, hands_, shownWall_, lang_.current(), second, colon, &colonBox_);
+    // The whole face, laid out anew.
+    auto face = std::make_unique<Face>();
+    face->hands = hands_;
+    face->scale = scale;
+    face->wall = shownWall_;
+    face->language = lang_.current();
+    if (!hands_) {
+        const QDateTime local =
+            QDateTime::fromMSecsSinceEpoch(qint64(std::floor(shownWall_)) * 1000, QTimeZone::systemTimeZone());
+        face->numbers = layNumbers(ClockTime(local.time(), face->language), face->language);
+    }
+    paintWhole(p, hands_, shownWall_, face->language, secondShown_, colonShown_, hands_ ? nullptr : &face->numbers,
+               false, nullptr);
+    face->box = hands_ ? QRectF(dialFrame.center() - QPointF(50, 50), QSizeF(100, 100)).toAlignedRect()
+                       : face->numbers.colonBox.toAlignedRect().adjusted(-2, -2, 2, 2);
+    // The box must lie on the card's flat cream, and on whole device pixels of the window.
+    const int c = int(std::ceil(Card::corner));
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    bool flat = inside.contains(face->box);
+    for (const QRect& corner : {QRect(0, 0, c, c), QRect(width() - c, 0, c, c), QRect(0, height() - c, c, c),
+                                QRect(width() - c, height() - c, c, c)})
+        if (corner.intersects(face->box)) flat = false;
+    const QPointF at = QPointF(mapTo(window(), face->box.topLeft())) * scale;
+    if (!flat || at.x() != std::round(at.x()) || at.y() != std::round(at.y()) || scale != std::round(scale)) face->box = QRect();
+    face_ = std::move(face);
 }
 
 } // namespace tw

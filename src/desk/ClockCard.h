@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 namespace tw {
 
 class Card;
@@ -15,8 +17,10 @@ class Prefs;
 // The clock card's view: the time in large numbers with the day below (262 × 124), or a small
 // dial with hands, the time in small digits and the day (202 × 244), as `Prefs::clockHands`
 // says. It ticks at each whole second of the wall clock while its panel can be seen, and
-// repaints only what a tick changed: the digits and the colon, or the dial's hands and the
-// digits under it. The dial, drawn once per scale, is kept.
+// repaints only what changed: within a minute the colon's fade steps or the hands, over a
+// picture of the still face kept since the face was last painted whole (once a minute, or on a
+// change of language, face or size); the digits and the day with the minute. The dial, drawn
+// once per scale, is kept.
 class ClockCard : public QWidget {
 public:
     ClockCard(DeskWidget::Handle& handle, Prefs& prefs, Lang& lang, std::function<void(QSizeF)> resize);
@@ -41,6 +45,7 @@ public:
     void tick();
 
     int paints = 0; // how many times the view painted (for checks)
+    long long paintedArea = 0; // the square points those paints covered
     QRect lastDamage;
 
 protected:
@@ -50,8 +55,11 @@ private:
     void follow(bool visible);
     void schedule();
     void animate();
+    void pace();
     void setHands(bool hands);
     QRect changing() const;
+    void moveHands();
+    void redraw(const QRect& damage);
 
     DeskWidget::Handle& handle_;
     Prefs& prefs_;
@@ -67,7 +75,12 @@ private:
     SecondHand second_;
     double springFrom_ = 0, springTo_ = 0, springStart_ = 0;
     double colonFrom_ = 1, colonTo_ = 1, animationStart_ = -1;
-    QRectF colonBox_;
+    // What the next paint shows, set when its repaint is asked for: a paint a little later
+    // draws what was damaged for.
+    double secondShown_ = 0, colonShown_ = 1;
+    QRectF handsShown_; // what the hands covered as last asked for
+    struct Face;
+    std::unique_ptr<Face> face_;
     double tracedAt_ = -1;
     Bag bag_;
 };

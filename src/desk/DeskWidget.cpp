@@ -135,7 +135,7 @@ void DeskWidget::setFrame(const QRectF& bottomLeft) {
     // Window geometry is in whole points; places are rounded to them already.
     panel_->setGeometry(QRect(QPoint(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y()))),
                               QSize(static_cast<int>(std::lround(topLeft.width())), static_cast<int>(std::lround(topLeft.height())))));
-    panel_->setShapes(recipe_.shape(topLeft.size()));
+    panel_->reshape();
 }
 
 QPointF DeskWidget::startOrigin() const {
@@ -153,6 +153,7 @@ void DeskWidget::makePanel() {
     // card's real height, not moved by a resize that holds the top).
     QWidget* view = build_(handle_);
     panel_ = std::make_unique<DeskPanel>();
+    panel_->setShaper([this] { return recipe_.shape(QSizeF(panel_->size())); });
     // Named for the window list's readers (tests, window tools); shown nowhere.
     panel_->setWindowTitle(recipe_.title);
     auto* layout = new QVBoxLayout(panel_.get());
@@ -254,7 +255,7 @@ void DeskWidget::replace() {
 }
 
 void DeskWidget::reshape() {
-    if (panel_) panel_->setShapes(recipe_.shape(QSizeF(panel_->size())));
+    if (panel_) panel_->reshape();
 }
 
 void DeskWidget::resize(QSizeF size, bool holdingRight) {

@@ -122,7 +122,8 @@ public:
 
     // Puts the panel where its place says on the displays now connected (after a change).
     void replace();
-    // Cuts the panel to its recipe's shape again: what the view shows changed.
+    // Cuts the panel to its recipe's shape again, worked out only while no compositor runs:
+    // what the view shows changed.
     void reshape();
 
     const DeskSpot& spot() const { return spot_; }

@@ -48,15 +48,10 @@ void RecordPlayer::setVisible(bool on) {
 
 bool RecordPlayer::visible() const { return widget_->visible(); }
 
-std::optional<CardFrame> RecordPlayer::cardFrame(const std::vector<ScreenInfo>& screens) const {
-    if (!widget_->visible()) return std::nullopt;
-    return cardFrame(widget_->panelFrame(), screens);
-}
+namespace {
 
-std::optional<CardFrame> RecordPlayer::cardFrame(const QRectF& panel, const std::vector<ScreenInfo>& screens) {
-    if (screens.empty()) return std::nullopt;
-    const QRectF r = panel.adjusted(inset, inset, -inset, -inset);
-    const QRectF card = ScreenInfo::flipped(r, screens.front().cocoa.height());
+// The card (top-left coordinates) on the first of `screens` whose top-left frame holds its centre.
+std::optional<CardFrame> onScreen(const QRectF& card, const std::vector<ScreenInfo>& screens) {
     const QPointF c = card.center();
     for (const ScreenInfo& s : screens) {
         const QRectF& q = s.quartz;
@@ -64,6 +59,22 @@ std::optional<CardFrame> RecordPlayer::cardFrame(const QRectF& panel, const std:
         if (c.x() >= q.left() && c.x() < q.right() && c.y() >= q.top() && c.y() < q.bottom()) return CardFrame{card, s.id};
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<CardFrame> RecordPlayer::cardFrame(const std::vector<ScreenInfo>& screens) const {
+    // Taken from the panel's own top-left geometry: the engine asks in every frame, and flipping
+    // the bottom-left frame back would ask the desktop for the first display's height each time.
+    const std::optional<QRectF> card = widget_->cardFrame();
+    if (!card) return std::nullopt;
+    return onScreen(*card, screens);
+}
+
+std::optional<CardFrame> RecordPlayer::cardFrame(const QRectF& panel, const std::vector<ScreenInfo>& screens) {
+    if (screens.empty()) return std::nullopt;
+    const QRectF r = panel.adjusted(inset, inset, -inset, -inset);
+    return onScreen(ScreenInfo::flipped(r, screens.front().cocoa.height()), screens);
 }
 
 } // namespace tw

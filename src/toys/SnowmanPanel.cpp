@@ -25,6 +25,9 @@ bool deskTracing() {
     return on;
 }
 
+// The pieces built when the head, and with it the eyes, is on.
+constexpr int eyesFrom = 4;
+
 // Half a point: 2u rounded half away from zero, then halved.
 double toHalf(double u) { return std::round(2 * u) / 2; }
 
@@ -43,26 +46,34 @@ void Snowman::makePanel() {
     recipe.legacyTop = false;
     recipe.slides = false;
     recipe.title = QStringLiteral("snowman");
-    // Without a compositor the panel is cut to what he draws: his outline, given anew by his view
-    // whenever it changes (a new piece, a bubble, a knocked hat in flight).
-    auto outline = std::make_shared<QRegion>();
-    recipe.shape = [outline](QSizeF) { return *outline; };
+    // Without a compositor the panel is cut to what he draws: his outline, a drawing of its own
+    // that his view works out only then, and again whenever what he shows changes (a new piece,
+    // a bubble, a knocked hat in flight).
+    auto shown = std::make_shared<PlacedSnowman*>(nullptr);
+    recipe.shape = [shown](QSizeF) { return *shown ? (*shown)->outline(Clock::shared().media()) : QRegion(); };
     desk_ = std::make_unique<DeskWidget>(
         recipe, [](const QRectF& v, QSizeF size) { return QPointF(v.right() - size.width() - 30, v.top() + 14); },
-        [this, outline](DeskWidget::Handle& handle) -> QWidget* {
+        [this, shown](DeskWidget::Handle& handle) -> QWidget* {
             auto* view = new PlacedSnowman(*this, handle);
-            *outline = view->outline(Clock::shared().media());
-            view->outlined = [this, outline](const QRegion& now) {
-                *outline = now;
+            *shown = view;
+            view->outlined = [this] {
                 if (desk_) desk_->reshape();
             };
             return view;
         });
-    // Shown and not covered: the eyes watch; otherwise they cost nothing.
+    // Shown and not covered, with eyes to watch with (four pieces or more): the eyes watch;
+    // otherwise they cost nothing, not even a timer that finds nothing to do. (Both are told of
+    // a change before it is stored, so each reads the other's value and is given its own.)
     bag_.push_back(desk_->handle().visible.subscribe([this](bool seen) {
-        if (seen)
+        if (seen && stage() >= eyesFrom)
             startWatching();
         else
+            stopWatching();
+    }));
+    bag_.push_back(stage.subscribe([this](int built) {
+        if (built >= eyesFrom && desk_->handle().visible())
+            startWatching();
+        else if (built < eyesFrom)
             stopWatching();
     }));
 }
@@ -97,7 +108,7 @@ void Snowman::stopWatching() {
 }
 
 void Snowman::watch() {
-    if (!desk_ || !desk_->panel() || stage() < 4) return;
+    if (!desk_ || !desk_->panel() || stage() < eyesFrom) return;
     const QPointF m = Pointer::shared().read().position;
     if (deskTracing()) {
         static long long reads = 0;

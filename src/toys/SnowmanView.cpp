@@ -79,7 +79,7 @@ SnowmanView::SnowmanView(Snowman& model, QWidget* parent) : QWidget(parent), mod
     outlining_.setSingleShot(true);
     outlining_.setInterval(0);
     connect(&outlining_, &QTimer::timeout, this, [this] {
-        if (outlined) outlined(outline(Clock::shared().media()));
+        if (outlined) outlined();
     });
 
     auto now_ = [] { return Clock::shared().media(); };
@@ -231,6 +231,7 @@ void SnowmanView::outlineLater() {
 }
 
 QRegion SnowmanView::outline(double now) {
+    ++outlines;
     // Drawn at the scale the view paints at, so that the figure's kept picture serves both.
     const double scale = devicePixelRatioF();
     const QSize pixels(int(std::ceil(Snowman::width * scale)), int(std::ceil(Snowman::height * scale)));

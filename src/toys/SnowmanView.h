@@ -40,9 +40,11 @@ public:
     // The points where what the view draws at `now` is more than half opaque, its soft shadows
     // and edges left out: what a panel without a compositor is cut to.
     QRegion outline(double now);
-    // Given the outline whenever what the view draws has changed, once the change is in force;
-    // while it is unset no outline is worked out.
-    std::function<void(const QRegion&)> outlined;
+    // Told whenever what the view draws has changed, once the change is in force (the outline
+    // would be another).
+    std::function<void()> outlined;
+    // How many outlines were worked out (for checks).
+    int outlines = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,7 +6,11 @@
 #include "platform/x11/DeskPanel.h"
 #include "DeskRig.h"
 
+#include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTimeZone>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tw {
@@ -49,9 +53,10 @@ TEST_F(ClockCardTest, TheMenuSwitchesTheFaceKeepingTheTopRightCorner) {
 // Ticks while the panel can be seen, repainting only what a tick changes; nothing while hidden.
 TEST_F(ClockCardTest, TicksOnlyWhileSeenAndRepaintsWhatChanged) {
     EXPECT_TRUE(view->ticking());
-    clock.advance(1);
+    // A new minute repaints the digits and the colon.
+    clock.advance(24);
     view->tick();
-    EXPECT_EQ(view->lastDamage, QRect(16, 15, 230, 74)); // the digits and the colon
+    EXPECT_EQ(view->lastDamage, QRect(16, 15, 230, 74));
     controller->handle().visible = false;
     EXPECT_FALSE(view->ticking());
     const QRect damage = view->lastDamage;
@@ -75,6 +80,88 @@ TEST_F(ClockCardTest, BothFacesAsTheyShow) {
         // The card is cream inside its margin and clear outside its shadow.
         EXPECT_EQ(QColor(shot.pixel(40, shot.height() - 40)).rgb(), QColor(255, 251, 244).rgb());
         EXPECT_EQ(qAlpha(shot.pixel(1, 1)), 0);
+    }
+}
+
+// What the view's paints cover, as the paint events give it.
+struct PaintWatch : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// Once warm, a second of the clock paints only what moves in it: the colon's fade, in at most
+// fifteen steps, or the hands; the digits and the day wait for the minute. Every step leaves
+// the panel as a whole repaint of it would show it.
+TEST_F(ClockCardTest, AWarmSecondPaintsOnlyWhatMoves) {
+    for (bool hands : {false, true}) {
+        SCOPED_TRACE(hands ? "hands" : "numbers");
+        prefs.clockHands = hands;
+        QWidget* panel = controller->panel();
+        QTimer *ticker = nullptr, *frames = nullptr;
+        for (QTimer* t : view->findChildren<QTimer*>()) (t->isSingleShot() ? ticker : frames) = t;
+        ASSERT_TRUE(ticker && frames);
+        const auto paintNow = [] {
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        };
+        // The card as shown on screen against a whole repaint of it, where the card is opaque.
+        // (The offscreen screen's copy of a window has no alpha, and leaves what is transparent
+        // as it was.)
+        const auto asDrawn = [&] {
+            paintNow();
+            const QRect card = view->rect().translated(view->mapTo(panel, QPoint(0, 0)));
+            const QImage shown = QGuiApplication::primaryScreen()->grabWindow(panel->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            const QImage whole = panel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            for (int y = card.top(); y <= card.bottom(); ++y)
+                for (int x = card.left(); x <= card.right(); ++x)
+                    if (qAlpha(whole.pixel(x, y)) == 255 && shown.pixel(x, y) != whole.pixel(x, y)) return false;
+            return true;
+        };
+        // One second, the view's timers fired as their time comes on the manual clock.
+        PaintWatch watch;
+        const auto second = [&](bool check) {
+            // To the next whole second of the wall clock.
+            const double next = std::floor(clock.wall() + 1e-3) + 1;
+            clock.advance(next - clock.wall());
+            clock.setWall(next);
+            test::fire(ticker);
+            int steps = 0;
+            double spent = 0;
+            while (frames->isActive() && spent + frames->interval() / 1000.0 < 1) {
+                clock.advance(frames->interval() / 1000.0);
+                spent += frames->interval() / 1000.0;
+                test::fire(frames);
+                ++steps;
+                if (check) EXPECT_TRUE(asDrawn()) << "after step " << steps;
+            }
+            EXPECT_FALSE(frames->isActive()) << "the step outlasted the second";
+            return steps;
+        };
+        paintNow();
+        second(false); // warm: the face painted whole at this minute
+        view->installEventFilter(&watch);
+        const int paintsBefore = view->paints;
+        const long long areaBefore = view->paintedArea;
+        const int steps = second(false);
+        EXPECT_LE(steps, hands ? 30 : 15);
+        const int paints = view->paints - paintsBefore;
+        const long long area = view->paintedArea - areaBefore;
+        EXPECT_GT(paints, 0);
+        EXPECT_LE(paints, steps + 1);
+        // All of it within a small part of the face, none of it the digits under the colon's
+        // neighbours or the text under the dial.
+        const QRect moved = watch.painted.boundingRect();
+        const QRect face = view->rect();
+        EXPECT_LE(moved.width() * moved.height(), face.width() * face.height() / (hands ? 4 : 8))
+            << moved.x() << "," << moved.y() << " " << moved.width() << "x" << moved.height();
+        EXPECT_LE(area, (long long)paints * moved.width() * moved.height());
+        if (hands) EXPECT_LT(moved.bottom(), 190) << "the time under the dial was painted";
+        view->removeEventFilter(&watch);
+        // Each step shows what a whole repaint would.
+        second(true);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/memory/Memory.h"
 #include "platform/memory/MemoryPlayers.h"
 #include "shell/App.h"
+#include "support/TestPlatform.h"
 
 #include "toys/NowPlaying.h"
 #include "toys/RecordPlayer.h"
@@ -347,4 +348,48 @@ TEST(CueLinks, OddSpellingsFindThePresentAndPloughCues) {
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action, &table.constFind(QString::fromLatin1(c.cue)).value());
     }
+}
+
+// The displays are read when the engine starts and again after each change of the arrangement,
+// never in a frame: the record player's card and the cards' places come from their own panels.
+// (On X11 each read of the list is a round trip to the server.)
+TEST(FrameLoop, ReadsTheDisplaysOnlyAfterTheyChange) {
+    World w(with(mixed, "enabled", true));
+    w.screens.records = {DisplayRecord{1, "MAIN", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1.0, {}}};
+    struct Installed {
+        explicit Installed(Screens& s) { Screens::install(&s); }
+        ~Installed() { Screens::install(&test::sharedPlatform().screens); }
+    } installed(w.screens);
+    w.launch();
+    ASSERT_TRUE(w.recordPlayer->visible());
+    ASSERT_TRUE(w.snowman.panelShown());
+    ManualClock& clock = test::sharedPlatform().clock;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(1.0 / 60);
+            ASSERT_TRUE(test::sharedPlatform().links.latest()->fire());
+        }
+    };
+    frames(2);
+    const int settled = w.screens.reads;
+    frames(120);
+    EXPECT_EQ(w.screens.reads, settled) << "frames read the displays";
+    // The frames did place the record player's card, from the panel alone.
+    const int before = w.screens.reads;
+    const auto card = w.engine->neighbours.recordCard(w.engine->screens);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->screen, 1u);
+    EXPECT_EQ(w.screens.reads, before);
+
+    // A second display: read again once the change is told, then no more.
+    w.screens.records.push_back(DisplayRecord{2, "SIDE", {1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}, 1.0, {}});
+    w.screens.changed();
+    w.queue.runPending();
+    test::sharedPlatform().queue.runPending();
+    frames(2);
+    EXPECT_GT(w.screens.reads, before) << "the change was not read";
+    EXPECT_EQ(w.engine->screens.size(), 2u);
+    const int changed = w.screens.reads;
+    frames(120);
+    EXPECT_EQ(w.screens.reads, changed) << "frames read the displays";
 }

@@ -1,6 +1,7 @@
 // The snowman's panel and his eyes: where the panel opens, the eye timer that runs only while he
 // can be seen, the pointer watch and the blinks, clicks, drags and the context menu.
 #include "SnowmanRig.h"
+#include "platform/x11/Compositor.h"
 #include "toys/PlacedSnowman.h"
 
 #include <QAccessible>
@@ -19,7 +20,7 @@ PlacedSnowman& view(SnowmanRig& rig) { return *rig.panel().findChild<PlacedSnowm
 
 TEST(SnowmanPanel, OpensAtTheBottomRightOnEveryShowWithOneTimer) {
     SnowmanRig rig;
-    Snowman& s = rig.shown(0);
+    Snowman& s = rig.shown(4);
     // 250 in from the right and 14 up from the bottom of a bare 1920 × 1080 display.
     EXPECT_EQ(rig.panel().geometry(), QRect(1670, 774, 220, 292));
     QWidget* panel = &rig.panel();
@@ -154,6 +155,30 @@ TEST(SnowmanPanel, BlinksThreeSecondsInThenEveryFewSeconds) {
     for (std::size_t i = 0; i < opened.size(); ++i) EXPECT_NEAR(opened[i] - shut[i], 0.13, 0.011);
 }
 
+// The eyes' timer runs only once he has eyes (four pieces), and stops when he is knocked down
+// to fewer: a snowman without a head costs nothing while he stands on the desk.
+TEST(SnowmanPanel, TheEyesTimerWaitsForTheHead) {
+    SnowmanRig rig;
+    Snowman& s = rig.shown(0);
+    EXPECT_FALSE(s.timer());
+    for (int built = 1; built <= 4; ++built) {
+        s.poke();
+        ASSERT_EQ(s.stage(), built);
+        EXPECT_EQ(s.timer() != nullptr, built == 4) << built << " pieces";
+    }
+    ASSERT_TRUE(s.timer());
+    EXPECT_TRUE(s.timer()->isActive());
+    s.desk()->setSeen(false);
+    EXPECT_FALSE(s.timer());
+    s.desk()->setSeen(true);
+    EXPECT_TRUE(s.timer());
+    s.stage = 2;
+    EXPECT_FALSE(s.timer());
+    s.desk()->setSeen(false);
+    s.desk()->setSeen(true);
+    EXPECT_FALSE(s.timer()) << "covered and seen again without a head";
+}
+
 TEST(SnowmanPanel, BeforeHisEyesNothingMoves) {
     SnowmanRig rig;
     Snowman& s = rig.shown(3);
@@ -262,6 +287,51 @@ TEST(SnowmanPanel, TheAccessibleLabelCountsThePieces) {
     s.stage = 10;
     QCoreApplication::processEvents();
     EXPECT_EQ(view(rig).accessibleName(), "Snowman");
+}
+
+// His outline is a drawing of its own: while a compositor shows the panel as drawn it is never
+// worked out, whatever he does; when the compositor goes the panel is cut to it at once, each
+// change of what he shows cuts it again, and when a compositor comes back the cut is lifted.
+TEST(SnowmanPanel, HisOutlineIsDrawnOnlyWhileNoCompositorRuns) {
+    struct Running {
+        Running() { Compositor::shared().set(true); }
+        ~Running() { Compositor::shared().set(false); }
+    } compositor;
+    SnowmanRig rig;
+    Snowman& s = rig.shown(0);
+    PlacedSnowman& v = view(rig);
+    const auto cut = [&] { return static_cast<DeskPanel&>(rig.panel()).shapes(); };
+    // Everything he does, drawn to its end (the frames run on the real clock, the motions by
+    // the rig's).
+    // (What falls due starts motions of its own: the clock moves on past their end.)
+    const auto settle = [&] {
+        for (int i = 0; i < 3; ++i) rig.pass(2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !v.framing(); }, 10000));
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < Snowman::complete; ++i) s.poke();
+    s.blink = true;
+    settle();
+    ASSERT_FALSE(s.greeting().has_value());
+    EXPECT_EQ(v.outlines, 0);
+    EXPECT_TRUE(cut().isEmpty());
+
+    Compositor::shared().set(false);
+    EXPECT_EQ(v.outlines, 1);
+    const QPoint belly(110, 200), aboveTheHat(110, 4);
+    EXPECT_TRUE(cut().contains(belly));
+    EXPECT_FALSE(cut().contains(aboveTheHat));
+    s.say(QStringLiteral("Gotcha!"));
+    rig.pass(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cut().contains(aboveTheHat); }, 10000)) << "the cut did not follow his words";
+    EXPECT_GT(v.outlines, 1);
+
+    Compositor::shared().set(true);
+    EXPECT_TRUE(cut().isEmpty());
+    const int drawn = v.outlines;
+    s.say(QStringLiteral("Ho ho!"));
+    settle();
+    EXPECT_EQ(v.outlines, drawn);
 }
 
 } // namespace

@@ -110,10 +110,13 @@ private:
     QJsonObject values_;
 };
 
-// Displays as given.
+// Displays as given. Counts the reads, each of which is a round trip to the X server on X11.
 class MemoryScreens final : public Screens {
 public:
-    std::vector<DisplayRecord> displays() const override { return records; }
+    std::vector<DisplayRecord> displays() const override {
+        ++reads;
+        return records;
+    }
     void watch(std::function<void()> changed) override { watchers.push_back(std::move(changed)); }
     // Tells every watcher that the arrangement changed (after a test changed `records`).
     void changed() const {
@@ -121,6 +124,7 @@ public:
     }
     std::vector<DisplayRecord> records;
     std::vector<std::function<void()>> watchers;
+    mutable int reads = 0;
 };
 
 // A window list of given records, front to back. Records at the desktop-icon level or below

@@ -19,13 +19,14 @@ public:
     bool running() const { return running_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // Said by the selection's watch; said by hand where no server is watched (tests).
+    void set(bool running);
 
 Q_SIGNALS:
     void changed(bool running);
 
 private:
     Compositor();
-    void set(bool running);
 
     std::uint32_t selection_ = 0;
     int selectionNotify_ = -1;

@@ -22,9 +22,8 @@ DeskPanel::DeskPanel(QWidget* parent)
     connect(&Compositor::shared(), &Compositor::changed, this, [this] { applyShape(); });
 }
 
-void DeskPanel::setShapes(const QRegion& shapes) {
-    if (shapes == shapes_) return;
-    shapes_ = shapes;
+void DeskPanel::setShaper(std::function<QRegion()> shaper) {
+    shaper_ = std::move(shaper);
     applyShape();
 }
 
@@ -91,8 +90,16 @@ void x11::prepareDeskWindow(QWidget& widget) {
 }
 
 void DeskPanel::applyShape() {
+    if (Compositor::shared().running() || !shaper_) {
+        shapes_ = QRegion();
+    } else {
+        QRegion shapes = shaper_();
+        // The same cut again is no request to the server.
+        if (shapes == shapes_ && cut_ == !shapes.isEmpty()) return;
+        shapes_ = std::move(shapes);
+    }
     if (!testAttribute(Qt::WA_WState_Created)) return;
-    const bool cut = !Compositor::shared().running() && !shapes_.isEmpty();
+    const bool cut = !shapes_.isEmpty();
     if (cut)
         x11::cutTo(*this, shapes_);
     else if (cut_)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
+
+#include <functional>
 
 namespace tw {
 
@@ -9,14 +12,20 @@ namespace tw {
 // taking the first click on it (a click is not spent on activating it).
 //
 // Without a compositing manager its transparent parts would show black, so it is then cut to
-// `setShapes` (when the owner gives any).
+// the shape its owner gives (when it gives one). The shape is worked out only then: the
+// snowman's outline is a drawing of its own, wasted while a compositor shows the panel as drawn.
 class DeskPanel : public QWidget {
     Q_OBJECT
 public:
     explicit DeskPanel(QWidget* parent = nullptr);
 
-    // The region the drawing covers, in the panel's coordinates; empty means the whole panel.
-    void setShapes(const QRegion& shapes);
+    // Gives the region the drawing covers, in the panel's coordinates (empty means the whole
+    // panel). Asked when the panel shows, when the compositor goes and at `reshape()`, only while
+    // no compositor runs.
+    void setShaper(std::function<QRegion()> shaper);
+    // The drawing's shape changed (or the panel's size did): cut again when the panel is cut.
+    void reshape() { applyShape(); }
+    // The shape the panel was last cut to; empty while a compositor runs.
     const QRegion& shapes() const { return shapes_; }
 
     void setVisible(bool visible) override;
@@ -37,6 +46,7 @@ private:
     void applyShape();
     bool took_ = false;
 
+    std::function<QRegion()> shaper_;
     QRegion shapes_;
     bool cut_ = false;
 };

@@ -72,6 +72,14 @@ QString edidKey(const QByteArray& edid) {
 } // namespace
 
 std::vector<DisplayRecord> X11Screens::displays() const {
+    if (kept_) return *kept_;
+    std::vector<DisplayRecord> out = read();
+    // Kept only while both the screens (Qt hears RandR) and the panels' struts are watched.
+    if (context_ && struts_ && struts_->watching()) kept_ = out;
+    return out;
+}
+
+std::vector<DisplayRecord> X11Screens::read() const {
     std::vector<DisplayRecord> out;
     // Qt's screens are the X server's only on xcb: the offscreen platform that the command-line
     // modes use without a display makes one up, and there is no display behind it.
@@ -132,7 +140,7 @@ void X11Screens::watch(std::function<void()> changed) {
     if (context_ || !qGuiApp) return;
     context_ = std::make_unique<QObject>();
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        for (const DisplayRecord& d : displays()) visible_.push_back(d.visible);
+        for (const DisplayRecord& d : read()) visible_.push_back(d.visible);
         struts_ = std::make_unique<StrutWatch>([this] { panelsChanged(); });
     }
     QObject* ctx = context_.get();
@@ -157,6 +165,7 @@ void X11Screens::follow(QScreen* screen) {
 void X11Screens::panelsChanged() {
     // Most changes of the managed windows' list (a window opened or closed) leave every visible
     // frame as it was, and the watchers do much on a report.
+    kept_.reset();
     std::vector<QRectF> now;
     for (const DisplayRecord& d : displays()) now.push_back(d.visible);
     if (now == visible_) return;
@@ -164,12 +173,15 @@ void X11Screens::panelsChanged() {
 }
 
 void X11Screens::report() {
+    // What was kept is stale from the first signal on, though the watchers hear of it later.
+    kept_.reset();
     // One change of the arrangement brings several signals (geometry, then the visible area, per
     // screen); the watchers hear of it once, after all of them.
     if (pending_) return;
     pending_ = true;
     QTimer::singleShot(0, context_.get(), [this] {
         pending_ = false;
+        kept_.reset();
         visible_.clear();
         for (const DisplayRecord& d : displays()) visible_.push_back(d.visible);
         for (const auto& w : watchers_) w();

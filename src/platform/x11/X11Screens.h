@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 class QScreen;
 
@@ -18,10 +19,13 @@ public:
     X11Screens();
     ~X11Screens() override;
 
+    // Read from the server once, then kept while the arrangement and the panels are watched:
+    // read again only after a change of either was heard.
     std::vector<DisplayRecord> displays() const override;
     void watch(std::function<void()> changed) override;
 
 private:
+    std::vector<DisplayRecord> read() const;
     // Takes what the managed windows' struts keep free off each display's visible frame.
     static void keepPanelsOff(std::vector<DisplayRecord>& displays);
     void follow(QScreen* screen);
@@ -34,6 +38,8 @@ private:
     std::unique_ptr<StrutWatch> struts_;
     std::vector<QRectF> visible_; // the visible frames as of the latest report
     bool pending_ = false;
+    // The list as last read, while every change that would make it stale is heard.
+    mutable std::optional<std::vector<DisplayRecord>> kept_;
 };
 
 } // namespace tw

@@ -43,6 +43,8 @@ public:
     ~StrutWatch();
     StrutWatch(const StrutWatch&) = delete;
     StrutWatch& operator=(const StrutWatch&) = delete;
+    // Whether changes are heard (false when the watch's connection could not be opened).
+    bool watching() const { return watch_ != nullptr; }
 
 private:
     std::unique_ptr<x11::ManagedWatch> watch_;

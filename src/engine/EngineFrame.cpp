@@ -253,6 +253,12 @@ void Engine::tick(DisplayLink& displayLink) {
             window.show();
         else if (!wanted && window.isVisible())
             window.hide();
+        // Flakes changing all over the display go in fewer, larger boxes than the chains' few
+        // changed places do.
+        const auto field = snow.fields.find(id);
+        const bool snowfall = field != snow.fields.end() && !field->second->hidden() &&
+                              (!field->second->flakes.empty() || field->second->far.on());
+        window.setBoxCost(snowfall ? snowfallPixelsPerPut : pixelsPerPut);
     }
 
     // The Dock chain keeps the window chains' pace and shares their time debt.

@@ -15,6 +15,14 @@ namespace tw {
 // rectangles a frame into ~85 boxes, 11 % more pixels, and cost the X server a third less than
 // one put a rectangle; 2048 joined them into ~47 boxes but with half again as many pixels.
 constexpr long long pixelsPerPut = 512;
+// The same for an overlay a snowfall falls over. Its change is a few hundred dots and their trails
+// scattered all over the display (about 760 rectangles a frame in a blizzard on 1920 × 1080),
+// which 512 joined into about 236 boxes of 0.2 Mpx; the server then spent its time on the pieces
+// (their requests, damage and regions), not the pixels. 2048 joins them into about 60 boxes of
+// 0.48 Mpx, and took the X server a fifth less time, and Tindlewick's own sending less too;
+// 8192 (9 boxes, 0.76 Mpx) took as much as 2048, whole bands across the display (one box per 64
+// or 135 rows, 1 Mpx) more than 512, as their extra pixels are composited again.
+constexpr long long snowfallPixelsPerPut = 2048;
 
 // Few boxes that hold every pixel of `region` (a region's rectangles: disjoint, in bands of equal
 // rows from the top, each band left to right), to send changed pixels in few pieces, where each

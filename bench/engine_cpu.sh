@@ -120,7 +120,10 @@ span() {
   [ -z "$(settings_windows "$pid")" ] || echo "engine_cpu.sh: a settings window of $program is still open" >&2
   kill -0 "$pid" 2>/dev/null || echo "engine_cpu.sh: $program ended when its settings window closed" >&2
   if [ -n "$drag" ]; then
-    # Drag the front window by its title bar in a slow circle for the whole span.
+    # Drag the front window by its title bar in a slow circle for the whole span. Closing the
+    # settings window may have left another one on top, over the place pressed: raised first.
+    xdotool windowraise "$front"
+    sleep 0.2
     read -r X Y < <(title_bar)
     # (A press sent with the move in one xdotool call lands before the window manager has seen
     # the pointer over the title bar.)

@@ -12,19 +12,27 @@
 #   calm-panel-rest  calm-panel with the pointer resting just above the panel, by the bough
 #   lively       twinkle on four windows while the front one is dragged by its title bar the whole time
 #   snow-off     decorations on, but lights and snow off and no snow lying: must stay at "off"
+#   xsnow        the older X11 snow program (Debian's xsnow) with only its snow: no Santa, trees,
+#                birds, meteors, moon, aurora or stars; the yardstick of the snow rows
+#   snow-light   snow falling at the default amount and settling on the four windows, lights off
 #   blizzard     snow falling at blizzard and settling on the four windows, lights off
+#   blizzard-drag  blizzard while the front window is dragged by its title bar the whole time
 #   santa        one flight of Santa's sleigh (sent by the santa cue), lights and snow off, over 8 s
 #                of its flight whatever the span
 #   desk         lights, Dock and snow off with the desk things on (record player, cabin, snowman,
 #                notes, clock and calendar cards), as they are by default
 #   new-user     the defaults as a new user gets them, once past the welcome tour
 # Prints a table: per situation (and per program when comparing) the CPU share of one core used
-# by Tindlewick (user + system), the X server and the compositor, and their total.
+# by Tindlewick (user + system), the X server and the compositor, and their total; with several
+# rounds the median of each, and for every row the median over the rounds of its total against
+# xsnow's total in the same round (when xsnow is measured: the "x xsnow" column).
 #
 # Usage: bench/engine_cpu.sh [build dir] [seconds, 20 by default] [situations, all by default]
 # TW_BEFORE=/path/to/another/tindlewick measures that program too, each situation with both, one
 # after the other in the same desktop, so that both rows see the same machine load.
-# TW_ROUNDS=n measures every row n times and prints the mean (1 by default).
+# TW_ROUNDS=n measures every row n times, round after round (each round every situation once),
+# and prints the medians (1 by default).
+# TW_SIZE=WxH sizes the desktop (1920x1080 by default).
 # With compositor=none in the environment no compositor runs: the overlays are then cut to what
 # they draw, and the X server's share includes following those shapes.
 # Usage: [compositor=none] [TW_BEFORE=...] [TW_ROUNDS=n] bench/engine_cpu.sh [build dir] [seconds] [situations]
@@ -38,7 +46,8 @@ source "$here/../tests/desktop/harness.sh"
 settings=$XDG_CONFIG_HOME/Tindlewick/settings.json
 mkdir -p "$(dirname "$settings")"
 
-harness_start_x 1920x1080x24 || exit 1
+size=${TW_SIZE:-1920x1080}
+harness_start_x "${size}x24" || exit 1
 xserver=${HARNESS_PIDS[0]} # this script's own X server (another may have started since)
 compositor_choice=${compositor:-picom}
 compositor=
@@ -83,6 +92,18 @@ settings_windows() {
 # One span of one program in one situation: prints "tindlewick xserver compositor" in ticks.
 span() {
   local program=$1 drag=$2 cue=$3 length=$seconds pid a0 x0 c0 a1 x1 c1 X Y dragger
+  if [ "$program" = xsnow ]; then
+    harness_spawn "$xsnow" -nosanta -notrees -showbirds 0 -nometeors -moon 0 -aurora 0 -stars 0
+    pid=$HARNESS_LAST_PID
+    sleep 4 # its snow falls all over
+    a0=$(ticks "$pid") x0=$(ticks "$xserver") c0=$(ticks "$compositor")
+    sleep "$length"
+    a1=$(ticks "$pid") x1=$(ticks "$xserver") c1=$(ticks "$compositor")
+    kill "$pid"
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    echo "$((a1 - a0)) $((x1 - x0)) $((c1 - c0)) $length"
+    return
+  fi
   harness_spawn "$program"
   pid=$HARNESS_LAST_PID
   sleep 4 # started, chains born and faded in
@@ -102,7 +123,10 @@ span() {
   [ -z "$(settings_windows "$pid")" ] || echo "engine_cpu.sh: a settings window of $program is still open" >&2
   kill -0 "$pid" 2>/dev/null || echo "engine_cpu.sh: $program ended when its settings window closed" >&2
   if [ -n "$drag" ]; then
-    # Drag the front window by its title bar in a slow circle for the whole span.
+    # Drag the front window by its title bar in a slow circle for the whole span. Closing the
+    # settings window may have left another one on top, over the place pressed: raised first.
+    xdotool windowraise "$front"
+    sleep 0.2
     read -r X Y < <(title_bar)
     # (A press sent with the move in one xdotool call lands before the window manager has seen
     # the pointer over the title bar.)
@@ -149,14 +173,14 @@ span() {
   echo "$((a1 - a0)) $((x1 - x0)) $((c1 - c0)) $length"
 }
 
+# One span of a row in this round, kept as "round name label app X compositor" in % of a core.
+results=$HARNESS_DIR/results
+: >"$results"
 row() {
-  local name=$1 label=$2 program=$3 drag=$4 cue=$5 a=0 x=0 c=0 t=0 r sa sx sc st
-  for r in $(seq 1 "$rounds"); do
-    read -r sa sx sc st < <(span "$program" "$drag" "$cue")
-    a=$((a + sa)) x=$((x + sx)) c=$((c + sc)) t=$((t + st))
-  done
-  awk -v n="$name" -v l="$label" -v a="$a" -v x="$x" -v c="$c" -v hz="$hz" -v s="$t" \
-    'BEGIN { k = 100 / hz / s; printf "| %-13s | %-6s | %5.1f | %5.1f | %5.1f | %5.1f |\n", n, l, a * k, x * k, c * k, (a + x + c) * k }'
+  local name=$1 label=$2 program=$3 drag=$4 cue=$5 sa sx sc st
+  read -r sa sx sc st < <(span "$program" "$drag" "$cue")
+  awk -v r="$round" -v n="$name" -v l="$label" -v a="$sa" -v x="$sx" -v c="$sc" -v hz="$hz" -v s="$st" \
+    'BEGIN { k = 100 / hz / s; printf "%d %s %s %.2f %.2f %.2f\n", r, n, l, a * k, x * k, c * k }' >>"$results"
 }
 
 measure() {
@@ -184,8 +208,12 @@ measure() {
     ;;
   esac
   sleep 0.5
-  [ -n "$before" ] && row "$name" before "$before" "$drag" "$cue"
-  row "$name" "$([ -n "$before" ] && echo after || echo now)" "$build/tindlewick" "$drag" "$cue"
+  if [ "$name" = xsnow ]; then
+    row xsnow xsnow xsnow "" ""
+  else
+    [ -n "$before" ] && row "$name" before "$before" "$drag" "$cue"
+    row "$name" "$([ -n "$before" ] && echo after || echo now)" "$build/tindlewick" "$drag" "$cue"
+  fi
   for pid in "${extra[@]}"; do
     kill "$pid"
     for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -194,24 +222,54 @@ measure() {
   if [ "$setup" = panel ] || [ "$setup" = panel-rest ]; then harness_wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1920, 1080"'; fi
 }
 
+xsnow=$(command -v xsnow || echo /usr/games/xsnow)
+if [ ! -x "$xsnow" ] && { [ -z "$only" ] || [[ " $only " == *" xsnow "* ]]; }; then
+  echo "engine_cpu.sh: no xsnow here (scripts/install-deps.sh test installs it): its row is left out" >&2
+fi
+
 echo "load before: $(uptime)"
-echo "| situation     | build  | tindlewick | X server | compositor | total |  (% of one core over ${seconds} s x ${rounds})"
-echo "|---|---|---|---|---|---|"
 # The desk cards stay off: the clock's colon would be measured with the lights.
 base='"prefsVersion": 2, "welcomed": true, "santa": false, "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false'
-measure off "{$base, \"enabled\": false}"
-measure calm "{$base, \"rhythm\": \"steady\"}"
-measure calm-still "{$base, \"rhythm\": \"steady\", \"breeze\": false}"
-measure calm-all "{$base, \"rhythm\": \"steady\", \"frontOnly\": false}"
-measure twinkle "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}"
-measure twinkle-8 "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" eight
-measure calm-panel "{$base, \"rhythm\": \"steady\"}" panel
-measure twinkle-panel "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" panel
-measure calm-panel-rest "{$base, \"rhythm\": \"steady\"}" panel-rest
-measure lively "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" drag
-measure snow-off "{$base, \"lights\": false, \"dock\": false, \"snow\": false}"
-measure blizzard "{$base, \"lights\": false, \"dock\": false, \"snow\": true, \"snowAmount\": \"blizzard\"}"
-measure santa "{$base, \"lights\": false, \"dock\": false, \"snow\": false}" santa
-measure desk '{"prefsVersion": 2, "welcomed": true, "lights": false, "dock": false, "snow": false}'
-measure new-user '{"prefsVersion": 2, "welcomed": true}'
+snow="$base, \"lights\": false, \"dock\": false, \"snow\": true"
+for round in $(seq 1 "$rounds"); do
+  measure off "{$base, \"enabled\": false}"
+  measure calm "{$base, \"rhythm\": \"steady\"}"
+  measure calm-still "{$base, \"rhythm\": \"steady\", \"breeze\": false}"
+  measure calm-all "{$base, \"rhythm\": \"steady\", \"frontOnly\": false}"
+  measure twinkle "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}"
+  measure twinkle-8 "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" eight
+  measure calm-panel "{$base, \"rhythm\": \"steady\"}" panel
+  measure twinkle-panel "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" panel
+  measure calm-panel-rest "{$base, \"rhythm\": \"steady\"}" panel-rest
+  measure lively "{$base, \"rhythm\": \"twinkle\", \"frontOnly\": false}" drag
+  measure snow-off "{$base, \"lights\": false, \"dock\": false, \"snow\": false}"
+  [ -x "$xsnow" ] && measure xsnow "{}"
+  measure snow-light "{$snow, \"snowAmount\": \"light\"}"
+  measure blizzard "{$snow, \"snowAmount\": \"blizzard\"}"
+  measure blizzard-drag "{$snow, \"snowAmount\": \"blizzard\"}" drag
+  measure santa "{$base, \"lights\": false, \"dock\": false, \"snow\": false}" santa
+  measure desk '{"prefsVersion": 2, "welcomed": true, "lights": false, "dock": false, "snow": false}'
+  measure new-user '{"prefsVersion": 2, "welcomed": true}'
+done
 echo "load after: $(uptime)"
+
+echo "| situation     | build  | tindlewick | X server | compositor | total | x xsnow |  (% of one core, ${size}, ${seconds} s, median of ${rounds})"
+echo "|---|---|---|---|---|---|---|"
+awk '
+  function median(list, n,   i, j, t, v) {
+    n = split(list, v, " ")
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  { sum = $4 + $5 + $6; if ($2 == "xsnow") yard[$1] = sum
+    key = $2 " " $3; if (!(key in seen)) { seen[key] = 1; order[++rows] = key }
+    a[key] = a[key] " " $4; x[key] = x[key] " " $5; c[key] = c[key] " " $6; t[key] = t[key] " " sum; rr[key] = rr[key] " " $1 }
+  END {
+    for (i = 1; i <= rows; ++i) {
+      key = order[i]; split(key, nl, " "); ratios = ""
+      n = split(rr[key], rs, " "); split(t[key], ts, " ")
+      for (j = 1; j <= n; ++j) if (yard[rs[j]] > 0) ratios = ratios " " ts[j] / yard[rs[j]]
+      printf "| %-13s | %-6s | %5.1f | %5.1f | %5.1f | %5.1f | %s |\n", nl[1], nl[2], median(a[key]), median(x[key]), median(c[key]), median(t[key]),
+        ratios == "" ? "" : sprintf("%4.2f", median(ratios))
+    }
+  }' "$results"

@@ -130,8 +130,15 @@ void BM_BlizzardWithRidePaintedFrame(benchmark::State& state) {
     snap.interval = kFrame;
     auto frame = [&] {
         f.step();
-        benchmark::DoNotOptimize(snow.update(true, true, false, SnowAmount::blizzard, surfaces, snap, screens, roots,
-                                             std::nullopt, f.ride->wakes(), false, f.now, kFrame));
+        benchmark::DoNotOptimize(snow.update({.falling = true,
+                                              .amount = SnowAmount::blizzard,
+                                              .surfaces = surfaces,
+                                              .snap = snap,
+                                              .screens = screens,
+                                              .roots = roots,
+                                              .wakes = f.ride->wakes(),
+                                              .now = f.now,
+                                              .dt = kFrame}));
     };
     frame();
     for (auto& [id, pile] : snow.piles) pile.dust(0.8);

@@ -65,7 +65,16 @@ struct Blizzard {
     void frame(const std::optional<Snow::Pointer>& pointer) {
         now += kFrame;
         benchmark::DoNotOptimize(
-            snow.update(falling, true, false, SnowAmount::blizzard, surfaces, snap, screens, roots, pointer, {}, true, now, kFrame));
+            snow.update({.falling = falling,
+                         .amount = SnowAmount::blizzard,
+                         .surfaces = surfaces,
+                         .snap = snap,
+                         .screens = screens,
+                         .roots = roots,
+                         .pointer = pointer,
+                         .ploughs = true,
+                         .now = now,
+                         .dt = kFrame}));
     }
     // The sweep: back and forth over the tops of the upper windows, without Alt.
     void sweepingFrame() {

@@ -46,6 +46,8 @@ test_packages=(
   xfconf libxfconf-0-3
   # bench/glow_drag.sh counts the settings file's writes with inotifywait
   inotify-tools
+  # bench/engine_cpu.sh measures the older X11 snow program's snowfall beside ours
+  xsnow
 )
 
 case "$tier" in

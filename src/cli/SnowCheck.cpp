@@ -324,8 +324,16 @@ int snowTest() {
         const std::map<std::uint32_t, LayerPtr> roots{{9, layer}};
         double now = 1.0 / 60;
         auto frame = [&](const std::optional<Snow::Pointer>& pointer) {
-            model.update(true, true, false, SnowAmount::blizzard, surfaces, snap, screens, roots, pointer, {}, true, now,
-                         1.0 / 60);
+            model.update({.falling = true,
+                          .amount = SnowAmount::blizzard,
+                          .surfaces = surfaces,
+                          .snap = snap,
+                          .screens = screens,
+                          .roots = roots,
+                          .pointer = pointer,
+                          .ploughs = true,
+                          .now = now,
+                          .dt = 1.0 / 60});
         };
         frame(std::nullopt);
         for (const Snow::Surface& surface : surfaces)

@@ -45,7 +45,16 @@ void SnowStage::frame() {
     snap.occluders = {front, back};
     snap.fresh = true;
     snap.interval = dt;
-    snow.update(falling, true, false, amount, surfaces, snap, {screen}, {{1, overlay}}, pointer, {}, ploughs, now, dt);
+    snow.update({.falling = falling,
+                 .amount = amount,
+                 .surfaces = surfaces,
+                 .snap = snap,
+                 .screens = {screen},
+                 .roots = {{1, overlay}},
+                 .pointer = pointer,
+                 .ploughs = ploughs,
+                 .now = now,
+                 .dt = dt});
 }
 
 void SnowStage::step(int frames) {

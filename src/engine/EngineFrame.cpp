@@ -217,8 +217,19 @@ void Engine::tick(DisplayLink& displayLink) {
     // Snow; the displays it draws on join those the chains drew on.
     used_.assign(lightsUsed.begin(), lightsUsed.end());
     const SnowAmount amount = tour ? SnowAmount::snowy : p.snowAmount();
-    for (std::uint32_t id : snow.update(falling, p.snowSettles(), p.snowBehind(), amount, surfaces_, *snap, screens,
-                                        roots_, snowPointer, santa.wakes(), p.snowPlow(), now, dt))
+    for (std::uint32_t id : snow.update({.falling = falling,
+                                         .settles = p.snowSettles(),
+                                         .behind = p.snowBehind(),
+                                         .amount = amount,
+                                         .surfaces = surfaces_,
+                                         .snap = *snap,
+                                         .screens = screens,
+                                         .roots = roots_,
+                                         .pointer = snowPointer,
+                                         .wakes = santa.wakes(),
+                                         .ploughs = p.snowPlow(),
+                                         .now = now,
+                                         .dt = dt}))
         join(used_, id);
 
     // Santa, on the chosen display, else the pointer's.
@@ -242,6 +253,12 @@ void Engine::tick(DisplayLink& displayLink) {
             window.show();
         else if (!wanted && window.isVisible())
             window.hide();
+        // Flakes changing all over the display go in fewer, larger boxes than the chains' few
+        // changed places do.
+        const auto field = snow.fields.find(id);
+        const bool snowfall = field != snow.fields.end() && !field->second->hidden() &&
+                              (!field->second->flakes.empty() || field->second->far.on());
+        window.setBoxCost(snowfall ? snowfallPixelsPerPut : pixelsPerPut);
     }
 
     // The Dock chain keeps the window chains' pace and shares their time debt.

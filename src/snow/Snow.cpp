@@ -175,269 +175,311 @@ void Snow::breathe(double now) {
     calm_ = (w.reduceMotion() ? 0.45 : 1.0) * (w.lowPower() ? 0.55 : 1.0);
 }
 
-const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool behind, SnowAmount amount,
-                                     const std::vector<Surface>& surfaces, const WindowSnapshot& snap,
-                                     const std::vector<ScreenInfo>& screens, const std::map<std::uint32_t, LayerPtr>& roots,
-                                     const std::optional<Pointer>& pointer, const std::vector<AirWake>& wakes,
-                                     bool ploughs, double now, double dt) {
+const std::vector<std::uint32_t>& Snow::update(const Frame& input) {
     requests_.clear();
-    if (!std::isfinite(now)) return requests_;
-    if (std::isnan(dt)) dt = 1.0 / 60;
-    dt = std::clamp(dt, shortestFrame, longestFrame);
-
-    // 1. The frame's inputs. A pointer that is not a finite point is no pointer.
-    std::optional<Pointer> hand = pointer;
-    if (hand && !(std::isfinite(hand->at.x()) && std::isfinite(hand->at.y()))) hand.reset();
-    lively_ = false;
-    roots_ = roots;
-    hand_ = hand ? std::optional<QPointF>(hand->at) : std::nullopt;
-
-    // 2. Cover.
-    const double fill = fillTime(amount);
-    cover_ = std::clamp(cover_ + (falling ? dt / fill : -dt / 50), 0.0, 1.0);
-
-    // 3. Calm.
-    breathe(now);
-
-    // 4. One transaction for every layer change of the step.
+    if (!std::isfinite(input.now)) return requests_;
+    Frame frame = input;
+    takeInputs(frame);
+    gatherCover(frame);
+    // One transaction for every layer change of the step.
     Transaction transaction;
-    screens_ = &screens;
+    screens_ = &frame.screens;
+    const Hand hand = followPointer(frame);
+    const double speed = length(pointerV_);
+    meetSurfaces(frame, dustClock(frame.now, fillTime(frame.amount)));
+    dropAbsentPiles(frame);
+    if (!(frame.falling && frame.settles)) dropEmptyPiles();
+    stepFields(frame, hand, speed);
+    dropGoneFields(frame.screens);
+    playHand(hand, speed, frame.now);
+    stepBalls(frame.snap, frame.screens, frame.dt);
+    stepToys(frame.ploughs, frame.screens, frame.now, frame.dt);
+    keepLively();
+    drawPiles(frame);
+    requestBalls();
+    screens_ = nullptr;
+    return requests_;
+}
 
-    // 5. The pointer's velocity and its display.
+void Snow::takeInputs(Frame& frame) {
+    if (std::isnan(frame.dt)) frame.dt = 1.0 / 60;
+    frame.dt = std::clamp(frame.dt, shortestFrame, longestFrame);
+    // A pointer that is not a finite point is no pointer.
+    if (frame.pointer && !(std::isfinite(frame.pointer->at.x()) && std::isfinite(frame.pointer->at.y())))
+        frame.pointer.reset();
+    lively_ = false;
+    roots_ = frame.roots;
+    hand_ = frame.pointer ? std::optional<QPointF>(frame.pointer->at) : std::nullopt;
+}
+
+void Snow::gatherCover(const Frame& frame) {
+    const double fill = fillTime(frame.amount);
+    cover_ = std::clamp(cover_ + (frame.falling ? frame.dt / fill : -frame.dt / 50), 0.0, 1.0);
+    breathe(frame.now);
+}
+
+Snow::Hand Snow::followPointer(const Frame& frame) {
     Hand context;
-    if (!hand) {
+    if (!frame.pointer) {
         lastPointer_.reset();
         pointerV_ = QPointF();
-    } else {
-        if (lastPointer_) {
-            const QPointF raw = (hand->at - *lastPointer_) / dt;
-            // A jump between displays is no motion.
-            pointerV_ = length(raw) < 24000 ? 0.45 * pointerV_ + 0.55 * raw : QPointF();
-        }
-        lastPointer_ = hand->at;
-        for (const ScreenInfo& s : screens) {
-            if (s.quartz.contains(hand->at)) {
-                if (!snap.fullscreen.count(s.id)) context = Hand{&s, hand->at, hand->option};
-                break;
-            }
+        return context;
+    }
+    const Pointer& pointer = *frame.pointer;
+    if (lastPointer_) {
+        const QPointF raw = (pointer.at - *lastPointer_) / frame.dt;
+        // A jump between displays is no motion.
+        pointerV_ = length(raw) < 24000 ? 0.45 * pointerV_ + 0.55 * raw : QPointF();
+    }
+    lastPointer_ = pointer.at;
+    for (const ScreenInfo& s : frame.screens) {
+        if (s.quartz.contains(pointer.at)) {
+            if (!frame.snap.fullscreen.count(s.id)) context = Hand{&s, pointer.at, pointer.option};
+            break;
         }
     }
-    const double speed = length(pointerV_);
+    return context;
+}
 
-    // 6. The dusting clock runs whether or not snow falls.
-    double dustFraction = 0;
-    if (now - dustAt_ > 0.2) {
-        dustFraction = std::min(now - dustAt_, 1.0) / fill * 0.6;
-        dustAt_ = now;
-    }
+double Snow::dustClock(double now, double fill) {
+    // The dusting clock runs whether or not snow falls.
+    if (!(now - dustAt_ > 0.2)) return 0;
+    const double fraction = std::min(now - dustAt_, 1.0) / fill * 0.6;
+    dustAt_ = now;
+    return fraction;
+}
 
-    // 7. Surfaces, in the order given: the present set keeps that order, so every later walk of
-    // the beds (landings, scoops, the flurry) goes front to back the same way every run.
+void Snow::meetSurfaces(const Frame& frame, double dustFraction) {
+    // In the order given: the present set keeps that order, so every later walk of the beds
+    // (landings, scoops, the flurry) goes front to back the same way every run.
     present_.clear();
     urgent_.clear();
-    for (const Surface& surface : surfaces) {
+    for (const Surface& surface : frame.surfaces) {
         if (!finite(surface.frame) || !std::isfinite(surface.inset) || !std::isfinite(surface.height) ||
             surface.inset < 0 || surface.height < 0)
             continue;
-        const ScreenInfo* d = screenOf(screens, surface.screen);
+        const ScreenInfo* d = screenOf(frame.screens, surface.screen);
         if (!d) continue;
         Layer* host = surface.root.get();
         if (!host) {
-            const auto r = roots.find(surface.screen);
-            if (r == roots.end() || !r->second) continue;
+            const auto r = frame.roots.find(surface.screen);
+            if (r == frame.roots.end() || !r->second) continue;
             host = r->second.get();
         }
         const double w = surface.frame.width() - 2 * surface.inset;
         if (!(w >= 40) || w > widestSurface) continue;
         if (contains(present_, surface.id)) continue;   // a number handed in twice counts once
-
-        auto it = piles.find(surface.id);
-        if (it == piles.end()) {
-            if (!(falling && settles)) continue;
-            // The seed wraps in 64 bits, as the product of unsigned numbers does.
-            const std::uint64_t seed = std::uint64_t(surface.id) * 2654435769ULL;
-            auto hostInfo = std::make_shared<SnowPile::Host>();
-            hostInfo->bounds = host->bounds();
-            it = piles.emplace(std::piecewise_construct, std::forward_as_tuple(surface.id),
-                               std::forward_as_tuple(seed, surface.height, surface.screen, hostInfo))
-                     .first;
-            PileLayers& l = pileLayers_[surface.id];
-            l.host = hostInfo;
-            l.container = Layer::make();
-            l.strip = Layer::make();
-            l.shade = ShapeLayer::make();
-            l.body = ShapeLayer::make();
-            l.perch = Layer::make();
-            l.shade->setFillColor(SnowPile::Look::shade());
-            l.shade->setPosition(SnowPile::Look::shadePosition);
-            l.shade->setAnchorPoint({0, 0});
-            l.shade->setShadowColor(SnowPile::Look::shadowColor());
-            l.shade->setShadowOpacity(SnowPile::Look::shadowOpacity);
-            l.shade->setShadowRadius(SnowPile::Look::shadowRadius);
-            l.shade->setShadowOffset(SnowPile::Look::shadowOffset);
-            l.body->setFillColor(SnowPile::Look::white());
-            l.body->setAnchorPoint({0, 0});
-            l.strip->setAnchorPoint({0, 0});
-            l.perch->setAnchorPoint({0, 0});
-            l.strip->addSublayer(l.shade);
-            l.strip->addSublayer(l.body);
-            l.strip->addSublayer(l.perch);
-            l.container->addSublayer(l.strip);
-            placePile(surface.id, it->second, *host);
-        } else if (pileLayers_[surface.id].hostLayer != host) {
-            placePile(surface.id, it->second, *host);
-        }
-        SnowPile& pile = it->second;
-        PileLayers& layers = pileLayers_[surface.id];
-        layers.host->bounds = host->bounds();
-
-        present_.push_back(surface.id);
-        pile.screen = surface.screen;
-        pile.offset = surface.offset;
-        pile.z = surface.z;
-        pile.limit = surface.height;
-        pile.seenAt = now;
-        if (layers.container->isHidden()) layers.container->setHidden(false);
-        pile.resize(w);
-
-        const QPointF origin(surface.frame.left() + surface.inset, surface.frame.top());
-        if (snap.fresh && pile.lastOrigin) {
-            const QPointF moved = origin - *pile.lastOrigin;
-            if (length(moved) >= jump) {
-                pile.velocity = QPointF();
-                pile.jolt = 0;
-            } else {
-                const double span = std::max(snap.interval, dt);
-                const QPointF v = moved / span;
-                const double s = length(v), s0 = length(pile.velocity);
-                double a = s > 800 ? std::min((s - 800) / 2400 + 0.06, 0.6) : 0;
-                const double dot = pile.velocity.x() * v.x() + pile.velocity.y() * v.y();
-                if (s > 260 && s0 > 260 && dot < 0) a += 0.3;   // shaken back and forth
-                pile.jolt = (v.x() - pile.velocity.x()) / span;
-                if (a > 0) {
-                    shake(pile, surface.id, a, v);
-                    markUrgent(surface.id);
-                }
-                pile.velocity = v;
-            }
-        } else if (!snap.fresh) {
-            pile.jolt *= std::exp(-30 * dt);
-        }
-        pile.lastOrigin = origin;
-        // The plough stays where it was along a pile whose window moved.
-        if (plow && plow->pile == surface.id && !plow->fall && std::isfinite(origin.x() - pile.origin.x()))
-            plow->blade += origin.x() - pile.origin.x();
-        pile.origin = origin;
-        openStretches(pile, surface, *d, snap, pile.exposed);
-
-        if (falling && settles) {
-            if (dustFraction > 0) pile.dust(dustFraction);
-        } else {
-            pile.melt(pile.limit * dt / (settles ? 50 : 2.2));
-        }
+        if (!piles.count(surface.id) && !(frame.falling && frame.settles)) continue;
+        meetSurface(frame, surface, *d, *host, dustFraction);
     }
+}
 
-    // 8. Absent piles: hidden, and kept a while only while it snows.
+void Snow::meetSurface(const Frame& frame, const Surface& surface, const ScreenInfo& d, Layer& host,
+                       double dustFraction) {
+    auto it = piles.find(surface.id);
+    if (it == piles.end()) {
+        // The seed wraps in 64 bits, as the product of unsigned numbers does.
+        const std::uint64_t seed = std::uint64_t(surface.id) * 2654435769ULL;
+        auto hostInfo = std::make_shared<SnowPile::Host>();
+        hostInfo->bounds = host.bounds();
+        it = piles.emplace(std::piecewise_construct, std::forward_as_tuple(surface.id),
+                           std::forward_as_tuple(seed, surface.height, surface.screen, hostInfo))
+                 .first;
+        pileLayers_[surface.id].host = hostInfo;
+        makePileLayers(surface.id, it->second, host);
+    } else if (pileLayers_[surface.id].hostLayer != &host) {
+        placePile(surface.id, it->second, host);
+    }
+    SnowPile& pile = it->second;
+    PileLayers& layers = pileLayers_[surface.id];
+    layers.host->bounds = host.bounds();
+
+    present_.push_back(surface.id);
+    pile.screen = surface.screen;
+    pile.offset = surface.offset;
+    pile.z = surface.z;
+    pile.limit = surface.height;
+    pile.seenAt = frame.now;
+    if (layers.container->isHidden()) layers.container->setHidden(false);
+    const double w = surface.frame.width() - 2 * surface.inset;
+    pile.resize(w);
+
+    const QPointF origin(surface.frame.left() + surface.inset, surface.frame.top());
+    feelMotion(frame, surface.id, pile, origin);
+    // The plough stays where it was along a pile whose window moved.
+    if (plow && plow->pile == surface.id && !plow->fall && std::isfinite(origin.x() - pile.origin.x()))
+        plow->blade += origin.x() - pile.origin.x();
+    pile.origin = origin;
+    openStretches(pile, surface, d, frame.snap, pile.exposed);
+
+    if (frame.falling && frame.settles) {
+        if (dustFraction > 0) pile.dust(dustFraction);
+    } else {
+        pile.melt(pile.limit * frame.dt / (frame.settles ? 50 : 2.2));
+    }
+}
+
+void Snow::makePileLayers(std::uint32_t id, SnowPile& pile, Layer& host) {
+    PileLayers& l = pileLayers_[id];
+    l.container = Layer::make();
+    l.strip = Layer::make();
+    l.shade = ShapeLayer::make();
+    l.body = ShapeLayer::make();
+    l.perch = Layer::make();
+    l.shade->setFillColor(SnowPile::Look::shade());
+    l.shade->setPosition(SnowPile::Look::shadePosition);
+    l.shade->setAnchorPoint({0, 0});
+    l.shade->setShadowColor(SnowPile::Look::shadowColor());
+    l.shade->setShadowOpacity(SnowPile::Look::shadowOpacity);
+    l.shade->setShadowRadius(SnowPile::Look::shadowRadius);
+    l.shade->setShadowOffset(SnowPile::Look::shadowOffset);
+    l.body->setFillColor(SnowPile::Look::white());
+    l.body->setAnchorPoint({0, 0});
+    l.strip->setAnchorPoint({0, 0});
+    l.perch->setAnchorPoint({0, 0});
+    l.strip->addSublayer(l.shade);
+    l.strip->addSublayer(l.body);
+    l.strip->addSublayer(l.perch);
+    l.container->addSublayer(l.strip);
+    placePile(id, pile, host);
+}
+
+void Snow::feelMotion(const Frame& frame, std::uint32_t id, SnowPile& pile, QPointF origin) {
+    const WindowSnapshot& snap = frame.snap;
+    if (snap.fresh && pile.lastOrigin) {
+        const QPointF moved = origin - *pile.lastOrigin;
+        if (length(moved) >= jump) {
+            pile.velocity = QPointF();
+            pile.jolt = 0;
+        } else {
+            const double span = std::max(snap.interval, frame.dt);
+            const QPointF v = moved / span;
+            const double s = length(v), s0 = length(pile.velocity);
+            double a = s > 800 ? std::min((s - 800) / 2400 + 0.06, 0.6) : 0;
+            const double dot = pile.velocity.x() * v.x() + pile.velocity.y() * v.y();
+            if (s > 260 && s0 > 260 && dot < 0) a += 0.3;   // shaken back and forth
+            pile.jolt = (v.x() - pile.velocity.x()) / span;
+            if (a > 0) {
+                shake(pile, id, a, v);
+                markUrgent(id);
+            }
+            pile.velocity = v;
+        }
+    } else if (!snap.fresh) {
+        pile.jolt *= std::exp(-30 * frame.dt);
+    }
+    pile.lastOrigin = origin;
+}
+
+void Snow::dropAbsentPiles(const Frame& frame) {
+    // Kept a while only while it snows.
     gone_.clear();
     for (auto& [id, pile] : piles) {
         if (contains(present_, id)) continue;
         PileLayers& l = pileLayers_[id];
         if (!l.container->isHidden()) l.container->setHidden(true);
         pile.lastOrigin.reset();
-        if (!(falling && settles && now - pile.seenAt <= keptAway)) gone_.push_back(id);
+        if (!(frame.falling && frame.settles && frame.now - pile.seenAt <= keptAway)) gone_.push_back(id);
     }
     for (std::uint32_t id : gone_) discard(id);
+}
 
-    // 9. Empty piles go once snow stops settling, unless a ball rests on them.
-    if (!(falling && settles)) {
-        for (std::size_t i = 0; i < present_.size();) {
-            const std::uint32_t id = present_[i];
-            const SnowPile& pile = piles.at(id);
-            if (std::none_of(pile.heights.begin(), pile.heights.end(), [](float h) { return h > bare; }) &&
-                !holdsBall(id)) {
-                discard(id);
-                present_.erase(present_.begin() + std::ptrdiff_t(i));
-            } else {
-                ++i;
-            }
+void Snow::dropEmptyPiles() {
+    for (std::size_t i = 0; i < present_.size();) {
+        const std::uint32_t id = present_[i];
+        const SnowPile& pile = piles.at(id);
+        if (std::none_of(pile.heights.begin(), pile.heights.end(), [](float h) { return h > bare; }) &&
+            !holdsBall(id)) {
+            discard(id);
+            present_.erase(present_.begin() + std::ptrdiff_t(i));
+        } else {
+            ++i;
         }
     }
+}
 
-    // 10. Displays.
-    for (const ScreenInfo& d : screens) {
-        const auto r = roots.find(d.id);
-        if (r == roots.end() || !r->second) continue;
-        Layer& root = *r->second;
-        const bool full = snap.fullscreen.count(d.id) > 0;
-        beds_.clear();
-        if (!full)
-            for (std::uint32_t id : present_) {
-                SnowPile& p = piles.at(id);
-                if (p.screen == d.id) beds_.push_back(&p);
-            }
-        const bool snowing = falling && !full;
+void Snow::stepFields(const Frame& frame, const Hand& hand, double speed) {
+    for (const ScreenInfo& d : frame.screens) {
+        const auto r = frame.roots.find(d.id);
+        if (r == frame.roots.end() || !r->second) continue;
+        stepField(frame, d, *r->second, hand, speed);
+    }
+}
 
-        Field* field = fieldOn(d.id);
-        if (!field) {
-            // (A carried ball or a flying one on this display will need a field too.)
-            if (full || !(snowing || !beds_.empty() || ballsNeed(d.id))) continue;
-            field = makeField(d.id, root);
+void Snow::stepField(const Frame& frame, const ScreenInfo& d, Layer& root, const Hand& hand, double speed) {
+    const bool full = frame.snap.fullscreen.count(d.id) > 0;
+    beds_.clear();
+    if (!full)
+        for (std::uint32_t id : present_) {
+            SnowPile& p = piles.at(id);
+            if (p.screen == d.id) beds_.push_back(&p);
         }
-        field->setHidden(full);
-        const QRectF bounds = root.bounds();
-        field->air->setFrame(bounds);
-        field->loose->setFrame(bounds);
-        const QRectF inner(QPointF(0, 0), bounds.size());
-        field->flakeSprites->setFrame(inner);
-        field->chunkSprites->setFrame(inner);
-        field->moteSprites->setFrame(inner);
-        field->far.update(bounds, amount, calm_, snowing, now);
+    const bool snowing = frame.falling && !full;
 
-        if (!full) {
-            // Masks, rebuilt only when the windows over the display or the setting change.
-            holes_.clear();
-            for (const QRectF& o : snap.occluders)
-                if (finite(o) && o.intersects(d.quartz)) holes_.push_back(o);
-            if (!(field->holes && *field->holes == holes_ && field->behind == behind)) {
-                field->holes = holes_;
-                field->behind = behind;
-                std::optional<std::vector<QRectF>> open;
-                if (!holes_.empty()) {
-                    subtract(d.quartz, holes_, open_);
-                    std::vector<QRectF> rects;
-                    rects.reserve(open_.size());
-                    for (const QRectF& o : open_) rects.push_back(toLayer(o, d));
-                    open = std::move(rects);
-                }
-                field->far.setMask(open);
-                field->maskAir(behind ? open : std::nullopt);
-            }
+    Field* field = fieldOn(d.id);
+    if (!field) {
+        // (A carried ball or a flying one on this display will need a field too.)
+        if (full || !(snowing || !beds_.empty() || ballsNeed(d.id))) return;
+        field = makeField(d.id, root);
+    }
+    field->setHidden(full);
+    const QRectF bounds = root.bounds();
+    field->air->setFrame(bounds);
+    field->loose->setFrame(bounds);
+    const QRectF inner(QPointF(0, 0), bounds.size());
+    field->flakeSprites->setFrame(inner);
+    field->chunkSprites->setFrame(inner);
+    field->moteSprites->setFrame(inner);
+    field->far.update(bounds, frame.amount, calm_, snowing, frame.now);
 
-            // The air is stirred by the pointer and by Santa's sleigh.
-            stirs_.clear();
-            if (context.screen && context.screen->id == d.id && speed > 40)
-                stirs_.push_back({context.at.x(), context.at.y(), pointerV_.x(), pointerV_.y()});
-            const QRectF reach = d.quartz.adjusted(-140, -140, 140, 140);
-            for (const AirWake& wake : wakes)
-                if (reach.contains(wake.at)) stirs_.push_back({wake.at.x(), wake.at.y(), wake.velocity.x(), wake.velocity.y()});
-
-            stepFlakes(*field, d, snowing, amount, beds_, now, dt);
-            stepChunks(*field, d, beds_, dt);
-            stepMotes(*field, d, dt);
-        }
-
-        if (!field->flakes.empty() || !field->chunks.empty() || !field->motes.empty()) {
-            lively_ = true;
-            if (!full) request(d.id);
-        } else if (field->far.on() || now - field->far.stoppedAt() < 5.5) {
-            if (!full) request(d.id);
-        } else if (!(snowing || !beds_.empty() || ballsNeed(d.id))) {
-            field->remove();
-            fields.erase(d.id);
-        }
+    if (!full) {
+        maskField(*field, d, frame.snap, frame.behind);
+        stirAir(d, hand, speed, frame.wakes);
+        stepFlakes(*field, d, snowing, frame.amount, beds_, frame.now, frame.dt);
+        stepChunks(*field, d, beds_, frame.dt);
+        stepMotes(*field, d, frame.dt);
     }
 
-    // 11. Fields of displays that went.
+    if (!field->flakes.empty() || !field->chunks.empty() || !field->motes.empty()) {
+        lively_ = true;
+        if (!full) request(d.id);
+    } else if (field->far.on() || frame.now - field->far.stoppedAt() < 5.5) {
+        if (!full) request(d.id);
+    } else if (!(snowing || !beds_.empty() || ballsNeed(d.id))) {
+        field->remove();
+        fields.erase(d.id);
+    }
+}
+
+void Snow::maskField(Field& field, const ScreenInfo& d, const WindowSnapshot& snap, bool behind) {
+    holes_.clear();
+    for (const QRectF& o : snap.occluders)
+        if (finite(o) && o.intersects(d.quartz)) holes_.push_back(o);
+    if (field.holes && *field.holes == holes_ && field.behind == behind) return;
+    field.holes = holes_;
+    field.behind = behind;
+    std::optional<std::vector<QRectF>> open;
+    if (!holes_.empty()) {
+        subtract(d.quartz, holes_, open_);
+        std::vector<QRectF> rects;
+        rects.reserve(open_.size());
+        for (const QRectF& o : open_) rects.push_back(toLayer(o, d));
+        open = std::move(rects);
+    }
+    field.far.setMask(open);
+    field.maskAir(behind ? open : std::nullopt);
+}
+
+void Snow::stirAir(const ScreenInfo& d, const Hand& hand, double speed, const std::vector<AirWake>& wakes) {
+    stirs_.clear();
+    if (hand.screen && hand.screen->id == d.id && speed > 40)
+        stirs_.push_back({hand.at.x(), hand.at.y(), pointerV_.x(), pointerV_.y()});
+    const QRectF reach = d.quartz.adjusted(-140, -140, 140, 140);
+    for (const AirWake& wake : wakes)
+        if (reach.contains(wake.at)) stirs_.push_back({wake.at.x(), wake.at.y(), wake.velocity.x(), wake.velocity.y()});
+}
+
+void Snow::dropGoneFields(const std::vector<ScreenInfo>& screens) {
     for (auto it = fields.begin(); it != fields.end();) {
         if (!screenOf(screens, it->first)) {
             it->second->remove();
@@ -446,38 +488,37 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
             ++it;
         }
     }
+}
 
-    // 12. The pointer's play.
-    if (context.screen) {
-        if (Field* field = fieldOn(context.screen->id)) play(context, *field, speed, now);
+void Snow::playHand(const Hand& hand, double speed, double now) {
+    if (hand.screen) {
+        if (Field* field = fieldOn(hand.screen->id)) play(hand, *field, speed, now);
     }
-    if (carried && !(context.screen && fieldOn(context.screen->id))) {
+    if (carried && !(hand.screen && fieldOn(hand.screen->id))) {
         // Without a pointer over a display with snow the carried ball drops where it is.
         BallPtr b = std::move(carried);
         b->vx = b->vy = 0;
         balls.push_back(std::move(b));
     }
+}
 
-    // 13. The balls.
-    stepBalls(snap, screens, dt);
-    // 14. The toys and the snowplough.
-    stepToys(ploughs, screens, now, dt);
-    // 15. A carried ball, the plough or a ball in the air or leaning keeps the model lively.
+void Snow::keepLively() {
     if (carried || plow) lively_ = true;
     for (const BallPtr& b : balls)
         if (!b->pile || b->leanV != 0) lively_ = true;
+}
 
-    // 16. Drawing the piles.
+void Snow::drawPiles(const Frame& frame) {
     const bool shadowed = piles.empty() || composited();
     for (auto& [id, pile] : piles) {
         if (!contains(present_, id)) continue;
-        const ScreenInfo* d = screenOf(screens, pile.screen);
+        const ScreenInfo* d = screenOf(frame.screens, pile.screen);
         if (!d) continue;
         pile.settle();
-        stackPile(id, pile, *d, snap);
+        stackPile(id, pile, *d, frame.snap);
         const QPointF left(pile.origin.x() - d->quartz.left() - pile.offset.x(),
                            d->quartz.height() - (pile.origin.y() - d->quartz.top()) - pile.offset.y());
-        pile.draw(left, d->scale, now, contains(urgent_, id));
+        pile.draw(left, d->scale, frame.now, contains(urgent_, id));
         syncPile(id, pile, shadowed);
         // The Dock overlay is the engine's to show.
         if (id != dockSurfaceID &&
@@ -485,13 +526,12 @@ const std::vector<std::uint32_t>& Snow::update(bool falling, bool settles, bool 
              holdsBall(id) || (plow && plow->pile == id)))
             request(pile.screen);
     }
-    // 17. A carried ball's and the flying balls' displays.
+}
+
+void Snow::requestBalls() {
     if (carried) request(carried->display);
     for (const BallPtr& b : balls)
         if (!b->pile) request(b->display);
-
-    screens_ = nullptr;
-    return requests_;
 }
 
 bool Snow::holdsBall(std::uint32_t id) const {

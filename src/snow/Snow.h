@@ -239,18 +239,32 @@ public:
     Snow(const Snow&) = delete;
     Snow& operator=(const Snow&) = delete;
 
+    // What one frame of the model is given. The containers are the caller's and only read
+    // during `update`.
+    struct Frame {
+        bool falling = false;     // snow falls
+        bool settles = true;      // falling snow settles on the surfaces
+        bool behind = false;      // the flakes fall only over the open desktop, behind the windows
+        SnowAmount amount = SnowAmount::light;
+        const std::vector<Surface>& surfaces;
+        const WindowSnapshot& snap;
+        const std::vector<ScreenInfo>& screens;
+        const std::map<std::uint32_t, LayerPtr>& roots;   // each display's overlay root, by number
+        std::optional<Pointer> pointer;
+        const std::vector<AirWake>& wakes = noWakes;
+        bool ploughs = false;     // the snowplough may come
+        double now = 0;           // seconds, the engine's clock
+        double dt = 1.0 / 60;     // seconds since the last frame
+    };
+    static inline const std::vector<AirWake> noWakes{};
+
     // One frame of the whole model; answers the displays whose overlay must be shown, by number
     // (the list is the model's own, kept from frame to frame so that a frame allocates nothing;
     // it holds until the next frame).
     // A frame time that is not finite or not positive is clamped here too (1/240 ... 0.05 s, 1/60
     // when not a number), and a `now` that is not finite skips the frame: the snow stage drives
     // the model without the engine's clamp.
-    const std::vector<std::uint32_t>& update(bool falling, bool settles, bool behind, SnowAmount amount,
-                                             const std::vector<Surface>& surfaces, const WindowSnapshot& snap,
-                                             const std::vector<ScreenInfo>& screens,
-                                             const std::map<std::uint32_t, LayerPtr>& roots,
-                                             const std::optional<Pointer>& pointer, const std::vector<AirWake>& wakes,
-                                             bool ploughs, double now, double dt);
+    const std::vector<std::uint32_t>& update(const Frame& frame);
 
     // Drops every field, pile and ball with their layers: the displays changed under them, or
     // the "clear" cue. The cover, the calm and the pointer's velocity stay.
@@ -343,8 +357,48 @@ private:
         bool option = false;
     };
 
-    // Snow.cpp
+    // Snow.cpp: the frame's steps, in the order `update` runs them.
+    // The pointer of the frame, cleared when it is not a finite point.
+    void takeInputs(Frame& frame);
+    // How far the snow has covered the desktop, and the detail factor.
+    void gatherCover(const Frame& frame);
     void breathe(double now);
+    // The pointer's velocity, and the display it is over (none over a full-screen one).
+    Hand followPointer(const Frame& frame);
+    // The share of a pile's room the dusting lays down this frame; 0 between dustings.
+    double dustClock(double now, double fill);
+    // Makes, moves and feeds the pile of each surface of the frame, in the frame's order.
+    void meetSurfaces(const Frame& frame, double dustFraction);
+    void meetSurface(const Frame& frame, const Surface& surface, const ScreenInfo& d, Layer& host,
+                     double dustFraction);
+    // The pile layers of a new surface, under its host.
+    void makePileLayers(std::uint32_t id, SnowPile& pile, Layer& host);
+    // A pile whose window moved: its velocity, and the snow shaken off by a fast or jerky move.
+    void feelMotion(const Frame& frame, std::uint32_t id, SnowPile& pile, QPointF origin);
+    // Piles whose surface is missing this frame hide, and go unless it snows and they are young.
+    void dropAbsentPiles(const Frame& frame);
+    // Piles with no snow left go once snow stops settling, unless a ball rests on them.
+    void dropEmptyPiles();
+    // Each display's field: its layers, masks, flakes, lumps and motes.
+    void stepFields(const Frame& frame, const Hand& hand, double speed);
+    void stepField(const Frame& frame, const ScreenInfo& d, Layer& root, const Hand& hand, double speed);
+    // Masks a field's snow to the open desktop, rebuilt only when the windows over the display
+    // or the `behind` setting change.
+    void maskField(Field& field, const ScreenInfo& d, const WindowSnapshot& snap, bool behind);
+    // The air's stirs on display d: the pointer's and Santa's sleigh's.
+    void stirAir(const ScreenInfo& d, const Hand& hand, double speed, const std::vector<AirWake>& wakes);
+    // The fields of displays that went.
+    void dropGoneFields(const std::vector<ScreenInfo>& screens);
+    // The pointer's play on its display, and a carried ball dropped where no snow is under it.
+    void playHand(const Hand& hand, double speed, double now);
+    // A carried ball, the plough or a ball in the air or leaning keeps the model lively.
+    void keepLively();
+    // Settles, masks and draws each present pile and asks for the displays that show snow.
+    void drawPiles(const Frame& frame);
+    // The displays of a carried ball and of the flying ones.
+    void requestBalls();
+
+    // Snow.cpp: the piles' layers.
     void shake(SnowPile& pile, std::uint32_t id, double fraction, QPointF moving);
     void discard(std::uint32_t id);
     void openStretches(const SnowPile& pile, const Surface& surface, const ScreenInfo& screen,

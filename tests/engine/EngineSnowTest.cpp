@@ -92,6 +92,27 @@ TEST_F(SnowEngineTest, RateIsSixtyWhileFlakesAreInTheAirAndThirtyWhileOnlyPilesL
     EXPECT_EQ(rate(), 8);
 }
 
+// A snowfall changes dots all over its display: its overlay's puts join them into fewer, larger
+// boxes than the chains' few changed places get, and go back to the chains' joining once only
+// piles lie.
+TEST_F(SnowEngineTest, AnOverlayUnderASnowfallJoinsItsPutsIntoLargerBoxesThanOnlyPilesGet) {
+    windows.records = {window(windowID, windowFrame)};
+    snowOnly();
+    start();
+    run(4); // past the settings' and the new window's busy time
+    Overlay& overlay = engine->overlays.at(1).host->overlay();
+    ASSERT_GT(engine->snow.census().flakes, 0);
+    EXPECT_EQ(overlay.boxCost(), snowfallPixelsPerPut);
+
+    engine->snow.piles.at(windowID).dust(0.5);
+    prefs->snow = false;
+    queue.runPending();
+    ASSERT_TRUE(runUntilTheAirClears(40));
+    run(6); // the background snowfall's last 5.5 s
+    ASSERT_TRUE(engine->snow.hasSnow(windowID)) << "the pile still lies";
+    EXPECT_EQ(overlay.boxCost(), pixelsPerPut);
+}
+
 // A window shaken to and fro fast (320 pt each 0.04 s) throws its snow off whoever moves it: the
 // pointer dragging its title bar, or the window manager or a program with no button held, as
 // the window list reports the moves when it tells of them or only when read.

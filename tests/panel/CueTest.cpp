@@ -146,8 +146,14 @@ TEST(Cue, ClearEmptiesTheSnowAndChangesNoSetting) {
     LayerPtr root = Layer::make();
     root->setFrame(screen.quartz);
     WindowSnapshot snap;
-    snow.update(true, true, false, SnowAmount::snowy, {{7, QRectF(100, 300, 600, 400), 0, 1, 14, 14, nullptr, {}}}, snap,
-                {screen}, {{1, root}}, {}, {}, false, 10, 1.0 / 60);
+    snow.update({.falling = true,
+                 .amount = SnowAmount::snowy,
+                 .surfaces = {{7, QRectF(100, 300, 600, 400), 0, 1, 14, 14, nullptr, {}}},
+                 .snap = snap,
+                 .screens = {screen},
+                 .roots = {{1, root}},
+                 .now = 10,
+                 .dt = 1.0 / 60});
     ASSERT_FALSE(snow.piles.empty());
     platform.defaults.written.clear();
     for (const char* name : {"clear", "pile"}) ASSERT_TRUE(Cue::names().contains(QString::fromLatin1(name)));

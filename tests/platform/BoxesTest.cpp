@@ -64,6 +64,9 @@ TEST(CoverBoxes, HoldEveryChangedPixelInFewBoxesWorthTheirExtraPixels) {
         {"two chains far apart", chain(0, 0, 20, 24, 40) + chain(1200, 800, 20, 24, 40), 2048, 8, 2},
         {"two bulbs across the screen", QRegion(0, 0, 14, 14) + QRegion(1900, 1060, 14, 14), 2048, 2, 2},
         {"a snowfall", scattered(3000), 2048, 3000, 1},
+        // A blizzard's frame of dots on a full-HD display, at the cost an overlay under a
+        // snowfall joins by: 3586 pieces in about 140 boxes, where the chains' 512 leaves 385.
+        {"a blizzard's frame, joined as a snowfall", scattered(760), snowfallPixelsPerPut, 150, 1},
         {"joining not worth it", chain(100, 200, 40, 24, 60), 0, 1000, 1},
         // A column of bulbs down a window's side: each box closes as the walk goes down past it.
         {"a hanging strand", [] {

@@ -515,7 +515,14 @@ TEST_F(SnowModel, FieldsComeAndGoWithWhatNeedsThem) {
     rig.falling = true;
     rig.frame();
     LayerPtr air = rig.field()->air;
-    rig.snow.update(true, true, false, rig.amount, {}, rig.snap, {}, {{1, rig.root}}, {}, {}, false, rig.now += 0.016, 0.016);
+    rig.snow.update({.falling = true,
+                     .amount = rig.amount,
+                     .surfaces = {},
+                     .snap = rig.snap,
+                     .screens = {},
+                     .roots = {{1, rig.root}},
+                     .now = rig.now += 0.016,
+                     .dt = 0.016});
     EXPECT_TRUE(rig.snow.fields.empty());
     EXPECT_EQ(air->superlayer(), nullptr);
 }
@@ -556,13 +563,23 @@ TEST_F(SnowModel, BadFramesAndSurfacesAreBoundedOrSkipped) {
 
     // A `now` that is not finite skips the frame; a frame time is clamped.
     const double cover = rig.snow.cover();
-    rig.snow.update(true, true, false, rig.amount, rig.surfaces, rig.snap, {rig.screen}, {{1, rig.root}}, {}, {}, false, nan, 0.01);
+    const std::vector<ScreenInfo> screens{rig.screen};
+    const std::map<std::uint32_t, LayerPtr> roots{{1, rig.root}};
+    auto frameAt = [&](double now, double dt) {
+        rig.snow.update({.falling = true,
+                         .amount = rig.amount,
+                         .surfaces = rig.surfaces,
+                         .snap = rig.snap,
+                         .screens = screens,
+                         .roots = roots,
+                         .now = now,
+                         .dt = dt});
+    };
+    frameAt(nan, 0.01);
     EXPECT_EQ(rig.snow.cover(), cover);
-    rig.snow.update(true, true, false, rig.amount, rig.surfaces, rig.snap, {rig.screen}, {{1, rig.root}}, {}, {}, false,
-                    rig.now += 1, inf);
+    frameAt(rig.now += 1, inf);
     EXPECT_NEAR(rig.snow.cover() - cover, 0.05 / 110, 1e-9) << "at most 0.05 s";
-    rig.snow.update(true, true, false, rig.amount, rig.surfaces, rig.snap, {rig.screen}, {{1, rig.root}}, {}, {}, false,
-                    rig.now += 1, nan);
+    frameAt(rig.now += 1, nan);
     EXPECT_NEAR(rig.snow.cover() - cover, (0.05 + 1.0 / 60) / 110, 1e-9) << "1/60 for no number";
 
     // A pointer that is not finite is no pointer.

@@ -135,8 +135,18 @@ struct SnowRig {
     }
     void frame(double dt = 1.0 / 60) {
         now += dt;
-        const auto& requested = snow.update(falling, settles, behind, amount, surfaces, snap, {screen},
-                                            {{screen.id, root}}, pointer, {}, ploughs, now, dt);
+        const auto& requested = snow.update({.falling = falling,
+                                             .settles = settles,
+                                             .behind = behind,
+                                             .amount = amount,
+                                             .surfaces = surfaces,
+                                             .snap = snap,
+                                             .screens = {screen},
+                                             .roots = {{screen.id, root}},
+                                             .pointer = pointer,
+                                             .ploughs = ploughs,
+                                             .now = now,
+                                             .dt = dt});
         shown = {requested.begin(), requested.end()};
     }
     void frames(int n) {

@@ -203,8 +203,14 @@ TEST(SnowToys, TwoSnowmenOnADisplayThrowAtEachOtherAndOneOnAnotherIsNeverAimedAt
     two.surfaces.push_back({2, QRectF(1600, 300, 600, 400), 0, 2, 14, 14, nullptr, {}});
     auto step = [&] {
         two.now += frame;
-        two.snow.update(two.falling, true, false, SnowAmount::snowy, two.surfaces, two.snap, {two.screen, second},
-                        {{1, two.root}, {2, root2}}, std::nullopt, {}, false, two.now, frame);
+        two.snow.update({.falling = two.falling,
+                         .amount = SnowAmount::snowy,
+                         .surfaces = two.surfaces,
+                         .snap = two.snap,
+                         .screens = {two.screen, second},
+                         .roots = {{1, two.root}, {2, root2}},
+                         .now = two.now,
+                         .dt = frame});
     };
     step();
     two.falling = false;

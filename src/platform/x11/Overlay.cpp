@@ -280,7 +280,7 @@ bool Overlay::put(const QImage& picture, std::span<const QRect> pixels) {
     // picture holds the whole window as put), sent and composited again for the requests saved.
     // (A clip to the changed pixels would not make the damage smaller: the server reports a put's
     // whole box, only trimmed to the clip's extent.)
-    coverBoxes(pixels, pixelsPerPut, boxes_);
+    coverBoxes(pixels, boxCost_, boxes_);
     const std::span<const QRect> sent = boxes_;
     if (sharedMemoryAllowed && shared_ && picture.constBits() == shared_->memory && picture.size() == shared_->size) {
         // Each box straight from the picture: the server reads it there.

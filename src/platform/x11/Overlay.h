@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/x11/Boxes.h"
+
 #include <QRegion>
 #include <QWidget>
 
@@ -80,6 +82,10 @@ public:
     // in a few boxes (platform/x11/Boxes.h), which hold unchanged pixels around them too: the
     // picture is to hold what the window shows everywhere, not only in `pixels`.
     bool put(const QImage& picture, std::span<const QRect> pixels);
+    // What one more box of a put is worth in pixels, as coverBoxes takes it: pixelsPerPut unless
+    // set (the owner knows what it draws: snowfallPixelsPerPut under a snowfall).
+    void setBoxCost(long long pixels) { boxCost_ = pixels; }
+    long long boxCost() const { return boxCost_; }
     // Puts so far that went through shared memory.
     int sharedPuts() const { return sharedPuts_; }
     // Whether pictures may be made in shared memory and put from it (they may by default): for
@@ -109,6 +115,7 @@ private:
     std::uint32_t gc_ = 0;         // 0: put cannot be used on putWindow_
     std::vector<std::uint8_t> rows_;  // put's rows of a rectangle narrower than the picture
     std::vector<QRect> boxes_;        // the boxes put sends, kept for their storage
+    long long boxCost_ = pixelsPerPut;
 
     // The shared memory segment of the picture makePicture made last, while there is one.
     struct Shared;

@@ -21,14 +21,14 @@ namespace {
 
 // A cord across a window with three bulb stand-ins on it whose opacity changes at every frame,
 // so that each frame repaints the cord where they are.
-struct Scene {
+struct StrokeScene {
     LayerPtr root = Layer::make();
     std::shared_ptr<ShapeLayer> cord = ShapeLayer::make();
     std::vector<LayerPtr> bulbs;
     Renderer renderer;
     QImage image;
 
-    Scene(double scale, bool withCord) : renderer(build(withCord), scale) {
+    StrokeScene(double scale, bool withCord) : renderer(build(withCord), scale) {
         image = QImage(renderer.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
     }
@@ -70,21 +70,21 @@ TEST(StrokePicture, RepaintsOfAStillOrCarriedCordAllocateNothingOnceWarm) {
     struct Case {
         const char* what;
         double scale;
-        std::function<void(Scene&, int)> step;
+        std::function<void(StrokeScene&, int)> step;
     };
     const std::vector<Case> cases = {
         {"still, scale 1", 1, nullptr},
         {"still, scale 2", 2, nullptr},
         // Back and forth by whole pixels: the same picture shown somewhere else.
-        {"carried by whole pixels", 1, [](Scene& s, int k) { s.cord->setPosition(QPointF(200 + (k % 4), 60 - (k % 3))); }},
+        {"carried by whole pixels", 1, [](StrokeScene& s, int k) { s.cord->setPosition(QPointF(200 + (k % 4), 60 - (k % 3))); }},
     };
     constexpr int warm = 20, counted = 30;
     for (const Case& c : cases) {
         long allocations[2] = {0, 0};
-        std::unique_ptr<Scene> scenes[2];
+        std::unique_ptr<StrokeScene> scenes[2];
         for (const bool withCord : {false, true}) {
-            scenes[withCord] = std::make_unique<Scene>(c.scale, withCord);
-            Scene& scene = *scenes[withCord];
+            scenes[withCord] = std::make_unique<StrokeScene>(c.scale, withCord);
+            StrokeScene& scene = *scenes[withCord];
             const std::function<void(int)> step = c.step ? std::function<void(int)>([&](int k) { c.step(scene, k); }) : nullptr;
             for (int k = 0; k < warm; ++k) scene.frame(k, step);
             for (int k = warm; k < warm + counted; ++k) allocations[withCord] += scene.frame(k, step);

@@ -25,12 +25,12 @@ SantaFlights::SantaFlights() : root(Layer::make()) {
     root->setFrame(flightArea);
     root->setBackgroundColor(QColor(27, 42, 94));
     if (const std::optional<QImage> cabin = painting(QStringLiteral("cabin"), flightArea.size().toSize())) {
-        const LayerPtr picture = Layer::make();
-        picture->setFrame(root->bounds());
-        picture->setContents(*cabin);
-        picture->setContentsGravity(Gravity::resizeAspectFill);
-        picture->setMasksToBounds(true);
-        root->addSublayer(picture);
+        backdrop = Layer::make();
+        backdrop->setFrame(root->bounds());
+        backdrop->setContents(*cabin);
+        backdrop->setContentsGravity(Gravity::resizeAspectFill);
+        backdrop->setMasksToBounds(true);
+        root->addSublayer(backdrop);
     }
     const ScreenInfo screen = flightDisplay();
     for (std::size_t i = 0; i < stops.size(); ++i) {
@@ -49,6 +49,7 @@ SantaFlights::SantaFlights() : root(Layer::make()) {
                 ride.step(t, frame);
             }
         }
+        sleighs[i] = ride.target();
         last = std::max(last, t);
     }
 }

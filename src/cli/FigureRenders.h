@@ -3,6 +3,7 @@
 #include "gfx/Layer.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QTextStream>
 
@@ -22,6 +23,8 @@ struct SantaFlights {
     static constexpr int cheerFrames = 18;
 
     LayerPtr root;
+    LayerPtr backdrop;                 // the painting's layer; none without the painting
+    std::array<QRectF, 4> sleighs;     // each flight's sleigh where it stopped, top-left points
     int presents = 0;   // dropped by the four flights together
     double last = 0;    // the moment the last flight stopped
 };

@@ -127,4 +127,13 @@ TEST(ArtSheet, TheCommandWritesTheSheetOrSaysWhyNot) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.out.startsWith("failed: couldn't write no/such/folder/out.png: ")) << missing.out.toStdString();
     EXPECT_FALSE(missing.out.contains("wrote"));
+
+    // Onto a folder: not even the superuser can replace that with a picture.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken"));
+    const auto onto = test::runTindlewick({"--art", "taken"}, dir.path());
+    EXPECT_EQ(onto.status, 1);
+    EXPECT_TRUE(onto.out.startsWith("failed: couldn't write taken: ")) << onto.out.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath("taken")).isDir());
+    EXPECT_EQ(QDir(dir.filePath("taken")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"odd.png", "out.png"})) << "nothing left beside it";
 }

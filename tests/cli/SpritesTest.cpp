@@ -6,6 +6,7 @@
 #include "snow/SnowArt.h"
 #include "snow/ToyArt.h"
 #include "support/FileBytes.h"
+#include "Golden.h"
 #include "RunBinary.h"
 #include "support/TestPlatform.h"
 
@@ -114,6 +115,12 @@ TEST(Sprites, TheFolderHoldsTheArtAtTwoPixelsAPoint) {
     const QImage pip(QDir(folder).filePath("elf/pip-stand.png"));
     EXPECT_EQ(qAlpha(pip.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(pip.pixel(120, 170)), 255);
+
+    // A few of the drawn figures, as they look.
+    for (const char* name : {"elf/pip-wave-0.png", "elf/elf-3-walk-2.png", "snowman/hat-2.png"}) {
+        const QImage sprite(QDir(folder).filePath(name));
+        test::expectGolden(sprite, sprite.size() / 2, QStringLiteral("sprite-") + QString::fromLatin1(name).section(u'/', 1));
+    }
 
     // A second export into the same folder gives the same bytes and leaves a stranger alone.
     ASSERT_TRUE(test::writeBytes(QDir(folder).filePath("snow/mine.txt"), "keep me"));

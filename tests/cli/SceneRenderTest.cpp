@@ -1,6 +1,8 @@
 // The winter desktop of "--scene".
 #include "cli/SceneRender.h"
 
+#include "app/Prefs.h"
+#include "app/RawEnum.h"
 #include "cli/LightsSnapshot.h"
 #include "cli/Output.h"
 #include "Golden.h"
@@ -68,6 +70,20 @@ TEST(SceneRender, APlainSceneHasSnowAndLightsOnly) {
     EXPECT_EQ(plain.flown, 0);
     EXPECT_GT(plain.stage.allSnow(), 0) << "snow lies on the windows and the Dock";
     EXPECT_GT(c.flakes, 0) << "and falls";
+}
+
+TEST(SceneRender, TheChainsAreClassicWhateverPaletteWasSaved) {
+    auto& prefs = Prefs::shared();
+    const Palette saved = prefs.palette();
+    prefs.palette = Palette::classic;
+    const QImage classic = Snapshot::Scene(SnowAmount::snowy, 0.9, true).picture(0);
+    for (Palette other : {Palette::candy, Palette::gold}) {
+        prefs.palette = other;
+        Snapshot::Scene scene(SnowAmount::snowy, 0.9, true);
+        EXPECT_EQ(scene.front.bulbs.back().color, int(scene.front.bulbs.back().seq % colors(Palette::classic).size()));
+        EXPECT_EQ(scene.picture(0), classic) << rawValue(other).toStdString();
+    }
+    prefs.palette = saved;
 }
 
 TEST(SceneRender, TheFullSceneReplaysExactly) {

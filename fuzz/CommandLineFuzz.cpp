@@ -2,10 +2,12 @@
 // them, else the first unknown option, else an ordinary launch, and exactly the words that ask
 // for a mode get an answer. Nothing is drawn, written or opened: the modes only read.
 #include "cli/DockShot.h"
+#include "cli/SceneRender.h"
 #include "cli/Snapshot.h"
 #include "Fuzzing.h"
 
 
+#include <cmath>
 #include <cstdint>
 
 using tw::fuzz::require;
@@ -34,8 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const qsizetype at = words.indexOf(option);
         require(at >= 1);
         require(bool(request.job.run));
-        // The modes that write a file take the word after their option as its path.
-        if (option != QLatin1String("--windows")) require(at + 1 < words.size() && request.job.output == words[at + 1]);
+        // The modes that write a file (or a folder of them) take the word after their option as
+        // its path; the checks and diagnostics write none.
+        static const QStringList writeNone{"--selftest", "--cardtest", "--snowtest", "--strandtest",
+                                           "--desktest", "--strandlive", "--windows"};
+        if (!writeNone.contains(option)) require(at + 1 < words.size() && request.job.output == words[at + 1]);
         else require(request.job.output.isEmpty());
         // No mode before it in the table would have taken the words.
         for (const tw::Snapshot::Mode& m : tw::Snapshot::modes()) {
@@ -47,6 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(words.indexOf(*request.unknown) >= 1);
     }
     require(asks == (request.mode || request.unknown));
+
+    // Every word as a number and as the scene's wait (read from the environment, as free as a
+    // word): never a number that is not one, and the wait within its bounds.
+    for (const QString& word : words) {
+        const std::optional<double> number = tw::Snapshot::decimalNumber(word);
+        require(!number || !std::isnan(*number));
+        const double wait = tw::Snapshot::sceneSeconds(word);
+        require(wait >= 0 && wait <= 600);
+    }
 
     const tw::DockShot::Choices choices = tw::DockShot::choices(words);
     require(choices.scale == 1 || choices.scale == 2);

@@ -25,31 +25,6 @@ constexpr QPointF frontBirth{-90, 270};
 
 QColor rgb(int r, int g, int b, double alpha = 1) { return QColor::fromRgbF(float(r / 255.0), float(g / 255.0), float(b / 255.0), float(alpha)); }
 
-// One made-up window, drawn in top-left points: a rounded card with a soft shadow below it,
-// three title-bar buttons and six lines of grey text.
-void drawWindow(QPainter& p, const QRectF& r, bool dark) {
-    QPainterPath card;
-    card.addRoundedRect(r, 18, 18);
-    const QColor fill = dark ? rgb(30, 31, 36) : rgb(245, 245, 247);
-    // The shadow falls 14 points below the card with a blur of 40: the card alone casts it.
-    transparencyLayer(
-        p, [&](QPainter& q) { q.fillPath(card, fill); }, Shadow{QPointF(0, -14), 40, QColor::fromRgbF(0, 0, 0, 0.45f)},
-        r.adjusted(-1, -1, 1, 1));
-    p.strokePath(card, QPen(QColor::fromRgbF(1, 1, 1, dark ? 0.12f : 0.6f), 0.5));
-
-    const QColor buttons[] = {rgb(255, 95, 87), rgb(254, 188, 46), rgb(40, 200, 64)};
-    for (int i = 0; i < 3; ++i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(buttons[i]);
-        p.drawEllipse(QRectF(r.left() + 18 + 20 * i, r.top() + 14, 12, 12));
-    }
-    const QColor ink = dark ? QColor::fromRgbF(1, 1, 1, 0.08f) : QColor::fromRgbF(0, 0, 0, 0.08f);
-    for (int j = 0; j < 6; ++j) {
-        const double w = (j % 2 == 0 ? 0.62 : 0.45) * r.width();
-        p.fillRect(QRectF(r.left() + 28, r.top() + 78 + 34 * j, w, 12), ink);
-    }
-}
-
 // The desktop under the chains: the gradient, the two windows and the Dock with its tiles, in
 // top-left points at two pixels a point.
 QImage desktop() {
@@ -70,20 +45,7 @@ QImage desktop() {
     drawWindow(p, LightsStage::backWindow, true);
     drawWindow(p, LightsStage::frontWindow, false);
 
-    const QRectF dock = LightsStage::dock;
-    QPainterPath plate;
-    plate.addRoundedRect(dock, 22, 22);
-    p.fillPath(plate, QColor::fromRgbF(1, 1, 1, 0.16f));
-    // Ten 50-point tiles with 14-point margins and 8-point gaps, 8 points above the bottom.
-    const RGB icons[] = {RGB::bytes(242, 70, 58), RGB::bytes(255, 176, 46), RGB::bytes(47, 203, 110),
-                         RGB::bytes(61, 123, 255), RGB::bytes(242, 72, 155)};
-    for (int i = 0; i < 10; ++i) {
-        const RGB& c = icons[i % 5];
-        const RGB pale{c.r + (1 - c.r) * 0.3, c.g + (1 - c.g) * 0.3, c.b + (1 - c.b) * 0.3};
-        QPainterPath tile;
-        tile.addRoundedRect(QRectF(dock.left() + 14 + 58 * i, dock.bottom() - 8 - 50, 50, 50), 12, 12);
-        p.fillPath(tile, pale.color(0.55));
-    }
+    drawDock(p, LightsStage::dock, 0.16, 0.55);
     return image;
 }
 
@@ -93,6 +55,55 @@ constexpr LumvineKind dockKind = LumvineKind::dock(DockEdge::bottom);
 QRectF dockLaid() { return Lumvine::dockRect(dockKind, LightsStage::dock); }
 
 } // namespace
+
+void drawWindow(QPainter& p, const QRectF& r, bool dark, bool outline) {
+    QPainterPath card;
+    card.addRoundedRect(r, 18, 18);
+    const QColor fill = dark ? rgb(30, 31, 36) : rgb(245, 245, 247);
+    // The shadow falls 14 points below the card with a blur of 40: the card alone casts it.
+    transparencyLayer(
+        p, [&](QPainter& q) { q.fillPath(card, fill); }, Shadow{QPointF(0, -14), 40, QColor::fromRgbF(0, 0, 0, 0.45f)},
+        r.adjusted(-1, -1, 1, 1));
+    if (outline) p.strokePath(card, QPen(QColor::fromRgbF(1, 1, 1, dark ? 0.12f : 0.6f), 0.5));
+
+    const QColor buttons[] = {rgb(255, 95, 87), rgb(254, 188, 46), rgb(40, 200, 64)};
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(buttons[i]);
+        p.drawEllipse(QRectF(r.left() + 18 + 20 * i, r.top() + 14, 12, 12));
+    }
+    const QColor ink = dark ? QColor::fromRgbF(1, 1, 1, 0.08f) : QColor::fromRgbF(0, 0, 0, 0.08f);
+    for (int j = 0; j < 6; ++j) {
+        const double w = (j % 2 == 0 ? 0.62 : 0.45) * r.width();
+        p.fillRect(QRectF(r.left() + 28, r.top() + 78 + 34 * j, w, 12), ink);
+    }
+}
+
+void drawDock(QPainter& p, const QRectF& dock, double plateAlpha, double tileAlpha) {
+    QPainterPath plate;
+    plate.addRoundedRect(dock, 22, 22);
+    p.fillPath(plate, QColor::fromRgbF(1, 1, 1, float(plateAlpha)));
+    // Ten 50-point tiles with 14-point margins and 8-point gaps, 8 points above the bottom.
+    const RGB icons[] = {RGB::bytes(242, 70, 58), RGB::bytes(255, 176, 46), RGB::bytes(47, 203, 110),
+                         RGB::bytes(61, 123, 255), RGB::bytes(242, 72, 155)};
+    for (int i = 0; i < 10; ++i) {
+        const RGB& c = icons[i % 5];
+        const RGB pale{c.r + (1 - c.r) * 0.3, c.g + (1 - c.g) * 0.3, c.b + (1 - c.b) * 0.3};
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(dock.left() + 14 + 58 * i, dock.bottom() - 8 - 50, 50, 50), 12, 12);
+        p.fillPath(tile, pale.color(tileAlpha));
+    }
+}
+
+std::vector<QRectF> backChainMask(const QRectF& chain, const QRectF& front, const ScreenInfo& screen) {
+    const QRectF reach = chain.adjusted(-340, -120, 340, 120).intersected(screen.quartz);
+    if (reach.isEmpty()) return {};
+    const QRectF holes[] = {front};
+    std::vector<QRectF> visible = subtract(reach, holes);
+    for (QRectF& r : visible)
+        r = QRectF(r.x() - screen.quartz.left(), screen.quartz.height() - (r.bottom() - screen.quartz.top()), r.width(), r.height());
+    return visible;
+}
 
 ScreenInfo LightsStage::display() {
     ScreenInfo s;
@@ -130,10 +141,7 @@ LightsStage::LightsStage(BulbStyle style, Drape drape, Palette palette)
     dockLayer->render(dockChain, screen, palette, 1, drawnAt);
 
     // The back window's lights show around it, but not through the front window.
-    const QRectF reach = QRectF(back.origin, back.size).adjusted(-340, -120, 340, 120);
-    const QRectF holes[] = {frontWindow};
-    std::vector<QRectF> visible = subtract(reach, holes);
-    for (QRectF& r : visible) r = ScreenInfo::flipped(r, screen.quartz.height());
+    const std::vector<QRectF> visible = backChainMask(QRectF(back.origin, back.size), frontWindow, screen);
     backLayer->setMask(visible);
 }
 

@@ -11,8 +11,22 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
+
+class QPainter;
 
 namespace tw::Snapshot {
+
+// One made-up window, drawn in top-left points: a rounded card with a soft shadow below it,
+// three title-bar buttons and six lines of grey text; `outline`: with a thin light edge.
+void drawWindow(QPainter& p, const QRectF& r, bool dark, bool outline = true);
+// A made-up Dock in top-left points: its plate, white at `plateAlpha`, and ten pale tiles at
+// `tileAlpha`, 8 points above the plate's bottom.
+void drawDock(QPainter& p, const QRectF& dock, double plateAlpha, double tileAlpha);
+// Where the back window's chain may show: around its frame `chain` (340 points to each side,
+// 120 above and below), within the display, never over the front window; in the display's
+// bottom-left points, as a chain layer's mask. Empty when nothing is left.
+std::vector<QRectF> backChainMask(const QRectF& chain, const QRectF& front, const ScreenInfo& screen);
 
 // The still picture of the "--snapshot" mode: a made-up 1440 by 900 point desktop with a dark
 // window behind a light one and a Dock, chains hung on both windows and along the Dock, drawn

@@ -1,13 +1,16 @@
 // The table of command-line modes, in the order they are tested. A subsystem adds its modes here
 // when it is built.
 #include "app/RawEnum.h"
+#include "cli/ArtSheet.h"
 #include "cli/CardCheck.h"
 #include "cli/DeskCheck.h"
 #include "cli/DockShot.h"
 #include "cli/ElfSheet.h"
+#include "cli/FigureRenders.h"
 #include "cli/LightsSnapshot.h"
 #include "cli/MenuIconRender.h"
 #include "cli/RecordPlayerRender.h"
+#include "cli/SceneRender.h"
 #include "cli/Painting.h"
 #include "cli/PanelRender.h"
 #include "cli/SelfTest.h"
@@ -15,6 +18,7 @@
 #include "cli/Snapshot.h"
 #include "cli/SnowCheck.h"
 #include "cli/SnowmenRender.h"
+#include "cli/Sprites.h"
 #include "cli/StrandCheck.h"
 #include "cli/StrandLive.h"
 #include "cli/StrandsRender.h"
@@ -66,6 +70,15 @@ const std::vector<Mode>& modes() {
                             return selfTest(out);
                         }};
          }},
+        {"--sprites",
+         [](const Args& a) -> std::optional<Job> {
+             auto folder = a.value(QStringLiteral("--sprites"));
+             if (!folder) return std::nullopt;
+             return Job{*folder, [folder = *folder] {
+                            QTextStream out(stdout);
+                            return sprites(folder, out);
+                        }};
+         }},
         {"--studio",
          [](const Args& a) -> std::optional<Job> {
              auto out = a.value(QStringLiteral("--studio"));
@@ -84,6 +97,24 @@ const std::vector<Mode>& modes() {
              auto out = a.value(QStringLiteral("--elf"));
              if (!out) return std::nullopt;
              return Job{*out, [out = *out, twice = a.has(QStringLiteral("--2x"))] { return elves(out, twice); }};
+         }},
+        {"--santa",
+         [](const Args& a) -> std::optional<Job> {
+             auto out = a.value(QStringLiteral("--santa"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out] {
+                            QTextStream text(stdout);
+                            return santa(out, text);
+                        }};
+         }},
+        {"--art",
+         [](const Args& a) -> std::optional<Job> {
+             // The group is the word after the path unless it is an option; it only ever selects
+             // among the sheet's own groups.
+             auto out = a.value(QStringLiteral("--art"));
+             if (!out) return std::nullopt;
+             const auto group = a.extra(QStringLiteral("--art"));
+             return Job{*out, [out = *out, group] { return artSheet(out, group); }, group ? QStringList{*group} : QStringList{}};
          }},
         {"--cardtest",
          [](const Args& a) -> std::optional<Job> {
@@ -165,6 +196,21 @@ const std::vector<Mode>& modes() {
              auto out = a.value(QStringLiteral("--snowman"));
              if (!out) return std::nullopt;
              return Job{*out, [out = *out] { return renderSnowmen(out); }};
+         }},
+        {"--scene",
+         [](const Args& a) -> std::optional<Job> {
+             // Read by position: the output, then the amount and the depth as they stand; an
+             // amount that names none is snowy, a depth that is no number 0.9.
+             auto i = a.indexOf(QStringLiteral("--scene"));
+             if (!i) return std::nullopt;
+             auto out = a.at(*i + 1);
+             if (!out) return std::nullopt;
+             const auto named = a.at(*i + 2);
+             const SnowAmount amount = (named ? fromRaw<SnowAmount>(*named) : std::nullopt).value_or(SnowAmount::snowy);
+             const auto given = a.at(*i + 3);
+             const double depth = (given ? decimalNumber(*given) : std::nullopt).value_or(0.9);
+             return Job{*out, [out = *out, amount, depth] { return scene(out, amount, depth); },
+                        {rawValue(amount), QString::number(depth)}};
          }},
         {"--menuicon",
          [](const Args& a) -> std::optional<Job> {

@@ -2,9 +2,12 @@
 
 #include "cli/Snapshot.h"
 
+#include "gfx/Renderer.h"
 #include "ui/Colors.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStyle>
@@ -18,31 +21,53 @@
 
 namespace tw::Snapshot {
 
-int writeRender(const QImage& image, const QString& path) {
-    // Written beside the target and renamed over it once whole: a render that is interrupted or
-    // fails leaves the picture that was there before, never half a PNG.
+std::optional<QString> writeWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    QImageWriter writer(&file, "png");
-    QString reason;
-    if (image.isNull()) {
-        reason = QStringLiteral("there is no picture");
-    } else if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else if (!writer.write(image)) {
-        reason = writer.errorString();
-    } else if (!file.flush() || !file.commit()) {
-        // (A write cut short while the buffer is flushed on commit goes unnoticed by commit
-        // itself: the short file would be renamed over the picture.)
-        reason = file.errorString();
-    }
-    if (reason.isEmpty()) {
-        printWrote(path);
-        return 0;
-    }
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    // (A write cut short while the buffer is flushed on commit goes unnoticed by commit itself:
+    // the short file would be renamed over the old one.)
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) return file.errorString();
+    return std::nullopt;
+}
+
+std::optional<QByteArray> pngBytes(const QImage& image) {
+    if (image.isNull()) return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) return std::nullopt;
+    return bytes;
+}
+
+std::optional<QString> writePng(const QImage& image, const QString& path) {
+    if (image.isNull()) return QStringLiteral("there is no picture");
+    const std::optional<QByteArray> png = pngBytes(image);
+    if (!png) return QStringLiteral("the picture could not be encoded");
+    return writeWhole(path, *png);
+}
+
+void printFailed(const QString& path, const QString& reason) {
     QTextStream out(stdout);
     out << "failed: couldn't write " << path << ": " << reason << Qt::endl;
-    return 1;
 }
+
+int writeRender(const QImage& image, const QString& path) {
+    if (const std::optional<QString> reason = writePng(image, path)) {
+        printFailed(path, *reason);
+        return 1;
+    }
+    printWrote(path);
+    return 0;
+}
+
+QImage layersPicture(Layer& root, double now) {
+    QImage image = renderImage(root, 1, now);
+    image.setColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
+int renderLayers(Layer& root, const QString& path, double now) { return writeRender(layersPicture(root, now), path); }
 
 double renderScale(bool twice) {
     if (twice) return 2.0;

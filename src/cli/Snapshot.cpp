@@ -4,7 +4,10 @@
 #include "desk/NotesStore.h"
 
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <locale.h>
 #include <unistd.h>
 
 namespace tw::Snapshot {
@@ -89,6 +92,21 @@ bool asksForMode(const QStringList& arguments) {
         if (a.startsWith(QLatin1String("--")) && !tolerated.contains(a)) return true;
     }
     return false;
+}
+
+std::optional<double> decimalNumber(const QString& word) {
+    // Digits, signs, a point and exponents only, so that no spelling of a non-number gets in.
+    if (word.isEmpty() || !std::all_of(word.begin(), word.end(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
+        }))
+        return std::nullopt;
+    const QByteArray text = word.toLatin1();
+    // Read in the C locale whatever the user's: the point is always the decimal point.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    char* end = nullptr;
+    const double v = strtod_l(text.constData(), &end, c);
+    if (end != text.constData() + text.size()) return std::nullopt;
+    return v;
 }
 
 void printWrote(const QString& path) {

@@ -31,8 +31,13 @@ private:
 
 // What a mode read from the arguments: what it will do, not yet done.
 struct Job {
+    Job() = default;
+    Job(QString out, std::function<int()> act, QStringList read = {})
+        : output(std::move(out)), run(std::move(act)), values(std::move(read)) {}
+
     QString output;           // the file it writes; empty for a mode that writes none
     std::function<int()> run; // draws, writes and reports; gives the process's exit status
+    QStringList values;       // the other values it read, spelled out in order (a group, an amount...)
 };
 
 // One mode of the command line: it reads the arguments and either declines (nothing) or gives
@@ -61,6 +66,11 @@ std::optional<int> runIfRequested(const QStringList& arguments);
 
 // Whether the arguments ask for a mode (so the run may go without a display).
 bool asksForMode(const QStringList& arguments);
+
+// A decimal number as the modes read one: the whole word must be one (1.5, -2, 1e3, .5); "nan",
+// "inf", the empty word and words with anything else are none. A number too large to hold reads
+// as the infinity of its sign, one too small as zero.
+std::optional<double> decimalNumber(const QString& word);
 
 // Prints "wrote " and the path on standard output.
 void printWrote(const QString& path);

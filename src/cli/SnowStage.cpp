@@ -30,7 +30,8 @@ LayerPtr overlayLayer() {
 } // namespace
 
 SnowStage::SnowStage(SnowAmount amount_, std::uint64_t seed)
-    : screen(madeUpDisplay()), overlay(overlayLayer()), snow(seed), amount(amount_) {
+    : screen(madeUpDisplay()), overlay(overlayLayer()), fights(quint32(seed)), snow(seed), amount(amount_) {
+    snow.fightRandom = &fights;
     frame();
 }
 

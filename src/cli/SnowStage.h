@@ -6,6 +6,7 @@
 #include "snow/Snow.h"
 
 #include <QPointF>
+#include <QRandomGenerator>
 #include <QRectF>
 #include <cstdint>
 #include <optional>
@@ -15,7 +16,7 @@ namespace tw {
 
 // A headless rig for the snow model: one made-up 1440 × 900 pt display with two windows and a
 // Dock, a plain layer in place of the display's overlay, fixed frames of 1/60 s and a scripted
-// pointer. Chance enters only through the model's seed, so the same seed and script replay the
+// pointer. Chance enters only through the seed, so the same seed and script replay the
 // same snow (with the same reduced-motion and low-power settings, which the model follows).
 //
 // The snow check and the scene render play their scenarios on it; the unit tests do too.
@@ -48,6 +49,9 @@ public:
 
     const ScreenInfo screen;
     const LayerPtr overlay;
+    // The snowball fights' choices of thrower and target, seeded with the stage (the model takes
+    // them from the system's generator otherwise).
+    QRandomGenerator fights;
     Snow snow;
     QRectF front{170, 230, 620, 440};
     QRectF back{760, 150, 560, 420};

@@ -3,7 +3,6 @@
 #include "cli/Painting.h"
 
 #include "cli/Output.h"
-#include "gfx/Renderer.h"
 #include "lights/EditView.h"
 #include "lights/StrandBar.h"
 #include "lights/StrandEditor.h"
@@ -11,8 +10,6 @@
 #include "lights/StrandShape.h"
 #include "lights/Strands.h"
 #include "platform/MainQueue.h"
-
-#include <QColorSpace>
 
 #include <memory>
 #include <utility>
@@ -31,14 +28,6 @@ std::vector<Strand> sampleStrands(const QString& display) {
         {QUuid::createUuid(), display, {{0.56, 0.4}, {0.76, 0.5}, {0.96, 0.34}}, 0.3, "globe", "candy"},
     };
 }
-
-QImage layersPicture(Layer& root, double now) {
-    QImage image = renderImage(root, 1, now);
-    image.setColorSpace(QColorSpace::SRgb);
-    return image;
-}
-
-int renderLayers(Layer& root, const QString& path, double now) { return writeRender(layersPicture(root, now), path); }
 
 QImage strandsPicture(const std::vector<ScreenInfo>& screens, bool editing) {
     if (screens.empty()) return {};

@@ -87,4 +87,8 @@ const QImage& plowLamp() {
     return image;
 }
 
+std::vector<SheetGroup> sheet() {
+    return {{QStringLiteral("plough"), {plow(RGB::bytes(31, 122, 77), RGB::bytes(242, 201, 165)), plowLamp()}, plowSize}};
+}
+
 } // namespace tw::ToyArt

@@ -8,6 +8,9 @@
 
 #include <QImage>
 #include <QSizeF>
+#include <QString>
+
+#include <vector>
 
 namespace tw::ToyArt {
 
@@ -19,5 +22,15 @@ QImage plow(const RGB& hat, const RGB& skin);
 // The lit roof lamp and its glow, over the plough picture; drawn once.
 const QImage& plowLamp();
 QImage drawPlowLamp();
+
+// A row of the art contact sheet: images of one size in points, under a name that selects them.
+struct SheetGroup {
+    QString name;
+    std::vector<QImage> images;
+    QSizeF size;
+};
+// The toys' rows of the sheet: the plough, its driver in the green hat and a light skin, then
+// its lamp. The plough is drawn anew on every call.
+std::vector<SheetGroup> sheet();
 
 } // namespace tw::ToyArt

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace tw;
 
@@ -117,4 +118,79 @@ TEST(Dispatcher, WindowsComesBeforeTheMenuIconAndReportsEvenWithoutADisplay) {
               "With a menu bar slid down over the full-screen displays:\n"
               "The Dock is hidden: nothing goes on it\n");
     EXPECT_FALSE(QFile::exists(icon)) << "only the first mode in the table runs";
+}
+
+TEST(Dispatcher, TheModesKeepTheirPlacesInTheTable) {
+    // Every mode of the command line in the order the table tries them; those not built yet are
+    // simply missing from it.
+    const QStringList order{"--panel",     "--dock",     "--widgets",    "--widget",    "--welcome-live", "--director",
+                            "--welcome",   "--selftest", "--sprites",    "--cabin",     "--studio",       "--carried",
+                            "--elf",       "--santa",    "--art",        "--cardtest",  "--snowtest",     "--strandtest",
+                            "--desktest",  "--strandlive", "--strands",  "--windows",   "--fit",          "--snowman",
+                            "--scene",     "--menuicon", "--snapshot"};
+    qsizetype last = -1;
+    for (const Snapshot::Mode& m : Snapshot::modes()) {
+        const qsizetype at = order.indexOf(QString::fromLatin1(m.option));
+        ASSERT_GE(at, 0) << m.option << " is no mode of the command line";
+        EXPECT_GT(at, last) << m.option << " is out of its place";
+        last = at;
+    }
+}
+
+TEST(Dispatcher, TheRenderModesReadTheirValues) {
+    struct Case {
+        QStringList words;
+        const char* mode;      // the mode picked, or none
+        QString output;        // the file or folder it writes
+        QStringList values;    // what else it read
+        const char* unknown;   // without a mode: the option reported
+    };
+    const Case cases[] = {
+        {{"--art", "out.png", "--dark"}, "--art", "out.png", {}, nullptr},
+        {{"--art", "out.png", "Snow"}, "--art", "out.png", {"Snow"}, nullptr},
+        {{"--art", "out.png", "../x"}, "--art", "out.png", {"../x"}, nullptr},
+        {{"--sprites"}, nullptr, QString(), {}, "--sprites"},
+        {{"--sprites", "some/folder"}, "--sprites", "some/folder", {}, nullptr},
+        {{"--scene", "out.png", "blizzard", "2"}, "--scene", "out.png", {"blizzard", "2"}, nullptr},
+        {{"--scene", "out.png"}, "--scene", "out.png", {"snowy", "0.9"}, nullptr},
+        {{"--scene", "out.png", "nothing", "nothing"}, "--scene", "out.png", {"snowy", "0.9"}, nullptr},
+        {{"--scene", "out.png", "Blizzard", "nan"}, "--scene", "out.png", {"snowy", "0.9"}, nullptr},
+        {{"--scene", "out.png", "light", "inf"}, "--scene", "out.png", {"light", "0.9"}, nullptr},
+        {{"--scene", "out.png", "light", "-3"}, "--scene", "out.png", {"light", "-3"}, nullptr},
+        {{"--scene", "out.png", "light", "1e308"}, "--scene", "out.png", {"light", "1e+308"}, nullptr},
+        {{"--scene"}, nullptr, QString(), {}, "--scene"},
+        {{"--santa", "--2x"}, "--santa", "--2x", {}, nullptr},
+        {{"--santa"}, nullptr, QString(), {}, "--santa"},
+        // "--santa" comes before "--windows" in the table.
+        {{"--windows", "--santa", "out.png"}, "--santa", "out.png", {}, nullptr},
+        {{"--art", "a.png", "--santa", "s.png"}, "--santa", "s.png", {}, nullptr},
+        {{"--scene", "s.png", "--art", "a.png"}, "--art", "a.png", {}, nullptr},
+        {{"--lang", "es", "--carried"}, nullptr, QString(), {}, "--carried"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.join(' ').toStdString());
+        const Snapshot::Request r = Snapshot::readArguments(QStringList{"tindlewick"} + c.words);
+        EXPECT_EQ(r.mode ? QString::fromLatin1(r.mode->option) : QString(), QString::fromLatin1(c.mode));
+        EXPECT_EQ(r.job.output, c.output);
+        EXPECT_EQ(r.job.values, c.values);
+        EXPECT_EQ(r.unknown, c.unknown ? std::optional<QString>(QString::fromLatin1(c.unknown)) : std::nullopt);
+    }
+}
+
+TEST(Dispatcher, DecimalNumbersAreWholeWordsOfDigits) {
+    struct Case {
+        const char* word;
+        std::optional<double> number;
+    };
+    const double huge = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"1.5", 1.5},     {"-2", -2},         {"1e3", 1000},       {".5", 0.5},        {"+4", 4},
+        {"1e308", 1e308}, {"1e999", huge},    {"-1e999", -huge},   {"1e-999", 0},      {"", std::nullopt},
+        {"nan", std::nullopt}, {"inf", std::nullopt}, {"-inf", std::nullopt}, {"infinity", std::nullopt},
+        {"1.5x", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"0x10", std::nullopt},
+        {"1,5", std::nullopt},  {"e", std::nullopt},  {"-", std::nullopt},  {"1e", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Snapshot::decimalNumber(QString::fromLatin1(c.word)), c.number) << c.word;
+    // Far more digits than a double holds: still a number, too large to hold.
+    EXPECT_EQ(Snapshot::decimalNumber(QString(10000, u'9')), huge);
 }

@@ -1,3 +1,4 @@
+#include "Golden.h"
 #include "RunBinary.h"
 
 #include "app/Look.h"
@@ -48,6 +49,7 @@ TEST(ElfSheet, ShowsTheTwelveLooksThePosesAndTheStripsInTheirPlaces) {
     EXPECT_EQ(cut(sheet, QRectF(18 + 446 + 8 + 2 * 54, stripTop + 8, 52, 74)),
               alone(looks[6], {}, QRectF(0, 0, 52, 74), Qt::white));
     EXPECT_EQ(sheet.pixelColor(4, 4), cream);
+    test::expectGolden(sheet, sheet.size() / 2, QStringLiteral("elf-sheet.png"));
 }
 
 TEST(ElfSheet, WritesThroughTheRenderWriter) {

@@ -98,7 +98,7 @@ TEST(FitMode, ComesBetweenWindowsAndTheSnowman) {
     ASSERT_GE(fit, 1);
     EXPECT_EQ(order[fit - 1], "--windows");
     EXPECT_EQ(order[fit + 1], "--snowman");
-    EXPECT_EQ(order[fit + 2], "--menuicon");
+    EXPECT_EQ(order[fit + 2], "--scene");
     const auto r = Snapshot::readArguments({"tindlewick", "--fit", "a.png", "cabin", "64", "40"});
     ASSERT_TRUE(r.mode);
     EXPECT_EQ(QString::fromLatin1(r.mode->option), "--fit");

@@ -1,6 +1,7 @@
 // The table of command-line modes, in the order they are tested. A subsystem adds its modes here
 // when it is built.
 #include "app/RawEnum.h"
+#include "cli/CabinRender.h"
 #include "cli/CardCheck.h"
 #include "cli/DeskCheck.h"
 #include "cli/DockShot.h"
@@ -65,6 +66,12 @@ const std::vector<Mode>& modes() {
                             QTextStream out(stdout);
                             return selfTest(out);
                         }};
+         }},
+        {"--cabin",
+         [](const Args& a) -> std::optional<Job> {
+             auto out = a.value(QStringLiteral("--cabin"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out, twice = a.has(QStringLiteral("--2x"))] { return cabin(out, twice); }};
          }},
         {"--studio",
          [](const Args& a) -> std::optional<Job> {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+
+namespace tw::ui {
+
+// The rounded sans fontconfig offers, else empty (the plain sans then serves).
+QString roundedFamily();
+// The application's font at `pixels` in the rounded family when there is one.
+QFont roundedFont(double pixels, QFont::Weight weight);
+
+// A speech bubble: a white capsule round one line of text (or, when too wide for the room it is
+// given, several lines, centred), with a tail below its middle and a soft shadow. The characters
+// that speak differ in type size, padding, tail and shadow, not in how a bubble is drawn.
+struct BubbleStyle {
+    QFont font;
+    double padX = 11, padY = 6;
+    // The tail: a square of this side turned 45°, its centre this far below the capsule's bottom.
+    double tail = 9, tailDrop = 4;
+    QColor ink;
+    // The shadow: black at `shadowAlpha`, blurred over `shadowRadius`, `shadowDrop` lower.
+    double shadowRadius = 5, shadowAlpha = 0.2, shadowDrop = 2;
+};
+
+// The text's size inside the capsule: its ideal size, unless that is wider than `room` less the
+// padding, in which case it wraps onto further lines within it.
+QSizeF bubbleText(const BubbleStyle& style, const QString& text, double room);
+// The capsule for `text` centred at `centre`.
+QRectF bubbleRect(const BubbleStyle& style, const QString& text, QPointF centre, double room);
+// The bubble, without its shadow.
+void drawBubble(QPainter& p, const BubbleStyle& style, const QString& text, QPointF centre, bool tail, double room);
+// The bubble with its shadow on a transparent picture at `scale` pixels a point; `centre` gets
+// the capsule's centre in it, in points.
+QImage bubblePicture(const BubbleStyle& style, const QString& text, bool tail, double room, double scale,
+                     QPointF* centre);
+
+} // namespace tw::ui

@@ -118,7 +118,9 @@ void PlacedCabin::startNaming(unsigned long timestamp) {
 }
 
 void PlacedCabin::commit() {
-    const QString draft = field_->text().trimmed();
+    // One line: a line break pasted inside reads as a space.
+    QString draft = field_->text().trimmed();
+    draft.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     field_->hide();
     ElfStore& store = ElfStore::shared();
     ElfLook look = store.look();

@@ -15,11 +15,12 @@ QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
 
 // The glyph drawn at 4 pixels a point in `colour`; a null image when nothing can be drawn.
 QImage glyphImage(const QFont& font, const QColor& colour) {
-    const QFontMetricsF m(font);
+    const QFontMetricsF m(font, ui::measuringDevice());
     const QRectF box = m.boundingRect(QStringLiteral("z"));
     const double w = std::ceil(m.horizontalAdvance(QStringLiteral("z"))), h = std::ceil(m.height());
     if (!(w > 0 && h > 0) || box.isEmpty()) return {};
     QImage image(QSize(int(w * 4), int(h * 4)), QImage::Format_ARGB32_Premultiplied);
+    ui::textResolution(image);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing);

@@ -223,7 +223,7 @@ void back(QPainter& p, bool, bool lit, double snow, const QString& name) {
     if (const QString label = signLabel(name); !label.isEmpty()) {
         QFont font = ui::roundedFont(signSize(label), QFont::Black);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-        const QFontMetricsF m(font);
+        const QFontMetricsF m(font, ui::measuringDevice());
         // Centred on (52, 198.7): the advance less the spacing after the last letter.
         const double w = m.horizontalAdvance(label) - 0.6;
         p.setFont(font);

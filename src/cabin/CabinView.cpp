@@ -309,6 +309,7 @@ const QImage& CabinView::backImage(double pps) {
     ++backDraws_;
     const QSize pixels(int(std::ceil(sceneWidth * pps)), int(std::ceil(sceneHeight * pps)));
     QImage art(pixels, QImage::Format_ARGB32_Premultiplied);
+    ui::textResolution(art);
     art.fill(Qt::transparent);
     {
         QPainter p(&art);

@@ -54,6 +54,9 @@ public:
     // The whole scene at the last tick (or at the frozen moment) drawn `points` wide and high on
     // a transparent picture of `pixelsPerPoint`.
     QImage picture(QSizeF points, double pixelsPerPoint);
+    // Paints the scene at the last tick with `painter` scaled to scene units; `pixelsPerUnit` is
+    // the device pixels a scene unit, for the kept pictures.
+    void paintScene(QPainter& painter, double pixelsPerUnit) { paintScene(painter, pixelsPerUnit, false); }
 
     // The back layer with its shadow at the view's own scale (one pixel a view point).
     const QImage& backPicture() { return backImage(scale()); }

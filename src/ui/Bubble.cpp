@@ -19,6 +19,17 @@ constexpr int wrapFlags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap
 
 QRectF centred(QPointF c, double w, double h) { return QRectF(c.x() - w / 2, c.y() - h / 2, w, h); }
 
+// Bubbles are drawn into pictures: their text is measured against a picture of the same
+// resolution, whatever the screen reports, so that the capsule fits the text as drawn.
+const QPaintDevice* pictureDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        textResolution(image);
+        return image;
+    }();
+    return &device;
+}
+
 } // namespace
 
 QString roundedFamily() {
@@ -32,6 +43,16 @@ QString roundedFamily() {
     return family;
 }
 
+const QPaintDevice* measuringDevice() { return pictureDevice(); }
+
+void textResolution(QImage& image) {
+    // The application's fonts are sized in points for the screen's resolution: a picture of that
+    // resolution draws them at their size in pixels, whatever resolution pictures get by default.
+    const int perMetre = int(std::lround(fontDpi() / 0.0254));
+    image.setDotsPerMeterX(perMetre);
+    image.setDotsPerMeterY(perMetre);
+}
+
 QFont roundedFont(double pixels, QFont::Weight weight) {
     QFont f = font(pixels, weight);
     if (const QString family = roundedFamily(); !family.isEmpty()) f.setFamilies({family});
@@ -39,7 +60,7 @@ QFont roundedFont(double pixels, QFont::Weight weight) {
 }
 
 QSizeF bubbleText(const BubbleStyle& style, const QString& text, double room) {
-    const QFontMetricsF m(style.font);
+    const QFontMetricsF m(style.font, pictureDevice());
     const double ideal = m.horizontalAdvance(text);
     const double most = room - 2 * style.padX;
     if (ideal <= most) return QSizeF(std::ceil(ideal), std::ceil(m.height()));
@@ -70,7 +91,11 @@ void drawBubble(QPainter& p, const BubbleStyle& style, const QString& text, QPoi
     p.fillPath(shape, Qt::white);
     p.setFont(style.font);
     p.setPen(style.ink);
-    p.drawText(r.adjusted(style.padX, style.padY, -style.padX, -style.padY), wrapFlags, text);
+    // A line that was measured to fit is drawn as one line: laid out at the picture's pixels its
+    // advance can come out a hair wider than measured, which must not push its last word down.
+    const bool oneLine = QFontMetricsF(style.font, pictureDevice()).horizontalAdvance(text) <= room - 2 * style.padX;
+    p.drawText(r.adjusted(style.padX, style.padY, -style.padX, -style.padY),
+               oneLine ? int(Qt::AlignCenter | Qt::TextSingleLine) : wrapFlags, text);
     p.restore();
 }
 
@@ -82,6 +107,7 @@ QImage bubblePicture(const BubbleStyle& style, const QString& text, bool tail, d
     const QRectF area = r.adjusted(-pad, -pad, pad, pad);
     const QSize size(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
     QImage shape(size, QImage::Format_ARGB32_Premultiplied);
+    textResolution(shape);
     shape.fill(Qt::transparent);
     {
         QPainter p(&shape);

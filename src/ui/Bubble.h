@@ -9,6 +9,7 @@
 #include <QString>
 
 class QPainter;
+class QPaintDevice;
 
 namespace tw::ui {
 
@@ -16,6 +17,11 @@ namespace tw::ui {
 QString roundedFamily();
 // The application's font at `pixels` in the rounded family when there is one.
 QFont roundedFont(double pixels, QFont::Weight weight);
+
+// What text drawn into a picture is measured against, and the resolution to give a picture that
+// text is drawn into so that it comes out as measured.
+const QPaintDevice* measuringDevice();
+void textResolution(QImage& image);
 
 // A speech bubble: a white capsule round one line of text (or, when too wide for the room it is
 // given, several lines, centred), with a tail below its middle and a soft shadow. The characters

@@ -219,6 +219,13 @@ TEST_F(CabinViewTest, AStripOfTheActivitiesByDayAndByNight) {
         }
     p.end();
     ASSERT_TRUE(strip.save(test::outputPath(QStringLiteral("cabin-strip.png"))));
+    // And the invitation by the sign.
+    auto life = lifeDoing(Doing::idle, 230);
+    CabinView invited(*life, ElfLook{}, true, true, CabinView::Frozen{41.2, at(12)});
+    ASSERT_TRUE(invited.picture(QSizeF(340, 262), 2).save(test::outputPath(QStringLiteral("cabin-invitation.png"))));
+    life->words = QStringLiteral("Design your elf");
+    CabinView said(*life, ElfLook{}, true, false, CabinView::Frozen{41.2, at(12)});
+    ASSERT_TRUE(said.picture(QSizeF(340, 262), 2).save(test::outputPath(QStringLiteral("cabin-said.png"))));
 }
 
 } // namespace

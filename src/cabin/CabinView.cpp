@@ -362,21 +362,7 @@ void CabinView::paintScene(QPainter& p, double pps, bool) {
         centre = QPointF(70, 168);
     }
     if (!text.isEmpty()) {
-        if (text != bubbleImageText_ || pps != bubbleImageScale_) {
-            bubbleImage_ = ui::bubblePicture(bubbleStyle(), text, true, bubbleRoom, pps, &bubbleImageCentre_);
-            bubbleImageText_ = text;
-            bubbleImageScale_ = pps;
-        }
-        const QRectF r = ui::bubbleRect(bubbleStyle(), text, centre, bubbleRoom);
-        const double k = fromBottom ? 0.5 + 0.5 * presence : 1;
-        const QPointF pivot(r.center().x(), r.bottom());
-        p.setOpacity(std::clamp(presence, 0.0, 1.0));
-        p.translate(pivot);
-        p.scale(k, k);
-        p.translate(-pivot);
-        p.translate(centre - bubbleImageCentre_);
-        p.scale(1 / pps, 1 / pps);
-        p.drawImage(QPointF(0, 0), bubbleImage_);
+        kept_.paint(p, bubbleStyle(), text, centre, bubbleRoom, pps, presence, fromBottom ? 0.5 : 1, true);
     }
     p.restore();
 }

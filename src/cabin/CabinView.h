@@ -4,6 +4,7 @@
 #include "cabin/ElfLife.h"
 #include "elf/ElfLook.h"
 #include "elf/ElfSprites.h"
+#include "ui/Bubble.h"
 
 #include <QImage>
 #include <QRegion>
@@ -129,10 +130,7 @@ private:
     QString bubbleWords_;
     bool bubbleShown_ = false;
     double bubbleSince_ = -1e9;
-    QImage bubbleImage_;
-    QString bubbleImageText_;
-    double bubbleImageScale_ = 0;
-    QPointF bubbleImageCentre_;
+    ui::KeptBubble kept_;
     std::optional<QRectF> lastBubble_;
 
     std::array<QRgb, 16> bulbs_{};

@@ -15,7 +15,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -190,14 +189,7 @@ void PlacedCabin::contextMenuEvent(QContextMenuEvent* event) {
     if (carrying_ && *carrying_) ElfOut::shared().letGo();
     pressed_.reset();
     carrying_.reset();
-    QMenu menu(this);
-    for (const Item& item : this->menu()) {
-        if (item.title.isEmpty())
-            menu.addSeparator();
-        else
-            menu.addAction(item.title, this, item.action);
-    }
-    menu.exec(event->globalPos());
+    ui::showMenu(this, menu(), event->globalPos());
 }
 
 QRegion PlacedCabin::outline() {

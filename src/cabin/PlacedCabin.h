@@ -2,6 +2,7 @@
 
 #include "cabin/CabinView.h"
 #include "desk/DeskWidget.h"
+#include "ui/ContextMenu.h"
 
 #include <functional>
 #include <optional>
@@ -30,10 +31,7 @@ public:
     // Whether a press at `at` (view points) picks the elf up.
     bool picksUp(QPointF at) const;
 
-    struct Item {
-        QString title; // empty for a divider
-        std::function<void()> action;
-    };
+    using Item = ui::MenuItem;
     std::vector<Item> menu() const;
 
     QLineEdit* nameField() const { return field_; }

@@ -149,14 +149,6 @@ void enter(QPainter& p, const Figure& f, Part part, QPointF a) {
 
 bool shows(const Figure& f, Part part) { return f.presence[std::size_t(part)] > 0 || f.growing[std::size_t(part)]; }
 
-// The snowman's bubble: 12.5 px semibold, padded 11 and 6, a 9-point tail.
-ui::BubbleStyle bubbleStyle() {
-    ui::BubbleStyle style;
-    style.font = ui::roundedFont(12.5, QFont::DemiBold);
-    style.ink = Brand::ink();
-    return style;
-}
-
 } // namespace
 
 QColor white() { return QColor(255, 255, 255); }
@@ -355,6 +347,14 @@ void drawFigure(QPainter& p, const Figure& f) {
         drawHat(p, f.hat, f.snow);
     });
     p.restore();
+}
+
+// The snowman's bubble: 12.5 px semibold, padded 11 and 6, a 9-point tail.
+ui::BubbleStyle bubbleStyle() {
+    ui::BubbleStyle style;
+    style.font = ui::roundedFont(12.5, QFont::DemiBold);
+    style.ink = Brand::ink();
+    return style;
 }
 
 QFont bubbleFont() { return bubbleStyle().font; }

@@ -127,4 +127,26 @@ QImage bubblePicture(const BubbleStyle& style, const QString& text, bool tail, d
     return out;
 }
 
+void KeptBubble::paint(QPainter& p, const BubbleStyle& style, const QString& text, QPointF centre, double room,
+                       double scale, double presence, double from, bool aboutBottom) {
+    if (!(presence > 0) || text.isEmpty()) return;
+    if (text != text_ || scale != scale_) {
+        image_ = bubblePicture(style, text, true, room, scale, &centre_);
+        text_ = text;
+        scale_ = scale;
+    }
+    const double k = from + (1 - from) * presence;
+    const QRectF r = bubbleRect(style, text, centre, room);
+    const QPointF pivot = aboutBottom ? QPointF(r.center().x(), r.bottom()) : r.center();
+    p.save();
+    p.setOpacity(p.opacity() * std::clamp(presence, 0.0, 1.0));
+    p.translate(pivot);
+    p.scale(k, k);
+    p.translate(-pivot);
+    p.translate(centre - centre_);
+    p.scale(1 / scale, 1 / scale);
+    p.drawImage(QPointF(0, 0), image_);
+    p.restore();
+}
+
 } // namespace tw::ui

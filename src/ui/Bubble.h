@@ -48,4 +48,19 @@ void drawBubble(QPainter& p, const BubbleStyle& style, const QString& text, QPoi
 QImage bubblePicture(const BubbleStyle& style, const QString& text, bool tail, double room, double scale,
                      QPointF* centre);
 
+// A bubble kept as a picture between frames (made again when its text or scale changes) and
+// painted coming in or going out: `presence` of the way in sets its opacity and its size, grown
+// from `from` of it about the middle of its bottom edge (`aboutBottom`) or its centre.
+class KeptBubble {
+public:
+    void paint(QPainter& p, const BubbleStyle& style, const QString& text, QPointF centre, double room, double scale,
+               double presence, double from, bool aboutBottom);
+
+private:
+    QImage image_;
+    QString text_;
+    double scale_ = 0;
+    QPointF centre_;
+};
+
 } // namespace tw::ui

@@ -28,7 +28,11 @@ Cabin& Cabin::shared() {
     return *cabin;
 }
 
-Cabin::Cabin() = default;
+Cabin::Cabin() {
+    bag_.push_back(naming.subscribe([](bool on) {
+        if (tracing()) std::fprintf(stderr, "Tindlewick desk: cabin naming %d\n", on ? 1 : 0);
+    }));
+}
 Cabin::~Cabin() = default;
 
 void Cabin::makePanel() {

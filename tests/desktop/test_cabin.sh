@@ -54,6 +54,12 @@ harness_wait_for white_at 170 53 || harness_fail "no snow on the roof: $(scene_p
 harness_wait_for white_at 70 157 || harness_fail "no invitation bubble: $(scene_pixel 70 157)"
 shot cabin-day
 
+# The control panel, a window at launch without a tray, can cover the whole cabin until it is
+# minimised; the cabin wakes once it is not covered.
+awake() { grep '^Tindlewick desk: cabin doing' "$trace" | tail -n 1 | grep -q 'awake 1$'; }
+harness_wait_for sh -c 'xdotool search --onlyvisible --name "^Tindlewick\$" | while read -r w; do xdotool windowminimize "$w"; done; exit 0' || true
+harness_wait_for awake || harness_fail "the cabin did not wake: $(last_line)"
+
 # He lives: within 30 s his activity changes three times and he moves.
 HARNESS_WAIT=30 harness_wait_for sh -c "[ \$(grep '^Tindlewick desk: cabin doing' '$trace' | awk '{print \$5}' | uniq | wc -l) -ge 4 ]" ||
   harness_fail "the elf's activity did not change three times: $(cabin_lines | tail -n 8)"
@@ -61,12 +67,16 @@ HARNESS_WAIT=30 harness_wait_for sh -c "[ \$(grep '^Tindlewick desk: cabin doing
   harness_fail "the elf did not move: $(cabin_lines | tail -n 8)"
 
 # A click on him: he waves and speaks, and the words go 2.6 s later.
-outdoors() { case "$(field doing)" in home | peek | nap | walk) return 1 ;; esac; [ "$(field away)" = 0 ]; }
-HARNESS_WAIT=60 harness_wait_for outdoors || harness_fail "the elf never stood outdoors: $(last_line)"
-x=$(field x)
-xdotool mousemove $((px + x * 6 / 5)) $((py + 200 * 6 / 5)) click 1
-harness_wait_for sh -c "grep '^Tindlewick desk: cabin doing wave' '$trace' | grep -qv 'words none'" ||
-  harness_fail "a click on the elf did not make him wave and speak: $(cabin_lines | tail -n 4)"
+# He may set off between the trace's line and the click: a few tries, each on him standing.
+outdoors() { case "$(field doing)" in home | peek | nap | walk | dazed) return 1 ;; esac; [ "$(field away)" = 0 ]; }
+spoke() { cabin_lines | grep '^Tindlewick desk: cabin doing wave' | grep -qv 'words none'; }
+for _ in 1 2 3 4 5; do
+  HARNESS_WAIT=60 harness_wait_for outdoors || harness_fail "the elf never stood outdoors: $(last_line)"
+  x=$(field x)
+  xdotool mousemove $((px + x * 6 / 5)) $((py + 200 * 6 / 5)) click 1
+  HARNESS_WAIT=3 harness_wait_for spoke && break
+done
+spoke || harness_fail "a click on the elf did not make him wave and speak: $(cabin_lines | tail -n 4)"
 harness_wait_for white_at "$x" 135 || true
 shot cabin-words
 harness_wait_for sh -c "[ \"\$(grep '^Tindlewick desk: cabin doing' '$trace' | tail -n 1 | sed -n 's/.* words \\([^ ]*\\) awake.*/\\1/p')\" = none ]" ||
@@ -91,14 +101,42 @@ for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove $((px + 384 - 20 * step))
 xdotool mouseup 1
 harness_wait_for at "556 657 408 315" || harness_fail "the dragged cabin is not where it was dropped: $(place "$win")"
 stop_tindlewick
+# The elf designed: a click on the sign names him from now on.
+sed -i 's/"elfDesigned": *false/"elfDesigned": true/' "$settings"
 start_tindlewick
 harness_wait_for cabin || harness_fail "the cabin did not come back"
 win=$(cabin)
 harness_wait_for at "556 657 408 315" || harness_fail "after a restart the cabin is not where it was dropped: $(place "$win")"
 read -r px py _ _ <<<"$(place "$win")"
 
+# The name on the sign: typed and Return, then Escape, then a click on an xterm.
+name_is() { tr -d ' \n' <"$settings" | grep -q "\"name\":\"$1\""; }
+naming() { grep '^Tindlewick desk: cabin naming' "$trace" | tail -n 1 | grep -q "naming $1\$"; }
+sign() {
+  xdotool mousemove $((px + 52 * 6 / 5)) $((py + 197 * 6 / 5)) click 1
+  harness_wait_for naming 1 || harness_fail "a click on the sign did not open the name field"
+  sleep 0.2
+}
+sign
+xdotool type --delay 20 "  Bartholomew the Brave  "
+xdotool key Return
+harness_wait_for name_is "Bartholomewth" || harness_fail "Return did not store the cut name: $(cat "$settings")"
+sign
+xdotool type --delay 20 "Jingle"
+xdotool key Escape
+harness_wait_for naming 0 || harness_fail "Escape did not end the naming"
+name_is "Bartholomewth" || harness_fail "Escape changed the name: $(cat "$settings")"
+harness_spawn xterm -T name-xterm -geometry 40x10+100+100
+harness_wait_for xdotool search --name '^name-xterm$' || harness_fail "the xterm did not start"
+sign
+xdotool type --delay 20 "Holly"
+xdotool mousemove 200 150 click 1
+harness_wait_for name_is "Holly" || harness_fail "a click elsewhere did not store the name: $(cat "$settings")"
+shot cabin-named
+kill "$HARNESS_LAST_PID"
+
 # "Hide the Cabin" stores the setting off and unmaps it; the cue "wave" brings it back.
-context_menu $((px + 300)) $((py + 60)) || harness_fail "no context menu on the cabin"
+context_menu $((px + 40)) $((py + 40)) || harness_fail "no context menu on the cabin"
 xdotool key Down Down Return
 harness_wait_for stored cabin false || harness_fail "\"Hide the Cabin\" did not store the setting off: $(cat "$settings")"
 harness_wait_for sh -c "xwininfo -id $win 2>/dev/null | grep -q IsUnMapped" || harness_fail "the cabin is still mapped"
@@ -121,7 +159,7 @@ HARNESS_WAIT=30 harness_wait_for sh -c "grep -q '^Tindlewick desk: cabin doing h
   harness_fail "at 03:00 the elf did not go in: $(cabin_lines | tail -n 4) (TZ $TZ)"
 harness_wait_for glow_at 120 189 || harness_fail "the windows are not lit at night: $(scene_pixel 120 189)"
 shot cabin-night
-xdotool mousemove $((px + 300 * 6 / 5)) $((py + 60 * 6 / 5)) click 1
+xdotool mousemove $((px + 30 * 6 / 5)) $((py + 60 * 6 / 5)) click 1
 harness_wait_for sh -c "grep '^Tindlewick desk: cabin doing wave' '$trace' | grep -q \"words Mm? I'm up, I'm up.\"" ||
   harness_fail "a click did not bring him out: $(cabin_lines | tail -n 4)"
 echo "ok"

@@ -246,3 +246,31 @@ TEST_F(CabinPanel, TheSnowballTargetAndTheMenu) {
 
 } // namespace
 } // namespace tw
+
+namespace tw {
+namespace {
+
+// Without a compositor the panel is cut to what it draws: the cabin and its drift, the smoke,
+// the elf and the bubble; the empty sky above the sign and beside the roof lets clicks through.
+TEST_F(CabinPanel, TheCutFollowsWhatTheSceneDraws) {
+    Cabin& c = shown();
+    c.life.doing = Doing::idle;
+    c.life.x = 100;
+    view().tick(ElfLife::clock());
+    const QRegion cut = view().outline();
+    const auto in = [&](double x, double y) { return cut.contains(QPoint(int(x * 1.2), int(y * 1.2))); };
+    EXPECT_TRUE(in(150, 148)) << "the wall";
+    EXPECT_TRUE(in(170, 250)) << "the drift";
+    EXPECT_TRUE(in(215, 40)) << "the smoke";
+    EXPECT_TRUE(in(100, 200)) << "the elf";
+    EXPECT_FALSE(in(10, 10)) << "the sky at the top left";
+    EXPECT_FALSE(in(320, 60)) << "the sky at the top right";
+    EXPECT_FALSE(in(30, 150)) << "the sky above the sign";
+    // The invitation's bubble joins the cut while it shows.
+    store().designed = false;
+    view().tick(ElfLife::clock());
+    EXPECT_TRUE(view().outline().contains(QPoint(int(70 * 1.2), int(160 * 1.2))));
+}
+
+} // namespace
+} // namespace tw

@@ -82,6 +82,17 @@ shot cabin-words
 harness_wait_for sh -c "[ \"\$(grep '^Tindlewick desk: cabin doing' '$trace' | tail -n 1 | sed -n 's/.* words \\([^ ]*\\) awake.*/\\1/p')\" = none ]" ||
   harness_fail "the words did not go: $(last_line)"
 
+# A click on the door (with him standing away from it) sends him in to peek out of the window.
+away_from_door() { outdoors && [ $(( $(field x) > 170 ? $(field x) - 170 : 170 - $(field x) )) -gt 30 ]; }
+peeked() { cabin_lines | grep -q '^Tindlewick desk: cabin doing peek'; }
+for _ in 1 2 3 4 5; do
+  HARNESS_WAIT=60 harness_wait_for away_from_door || harness_fail "the elf never stood away from the door: $(last_line)"
+  xdotool mousemove $((px + 170 * 6 / 5)) $((py + 200 * 6 / 5)) click 1
+  HARNESS_WAIT=12 harness_wait_for peeked && break
+done
+peeked || harness_fail "a click on the door did not send him in to peek: $(cabin_lines | tail -n 4)"
+shot cabin-peek
+
 # Covered by a full-screen xterm his life stops; it goes on when the xterm closes.
 harness_spawn xterm -T cover-xterm -fullscreen
 cover=$HARNESS_LAST_PID

@@ -24,6 +24,21 @@ public:
     void bonk(QPointF push) {}
     // The window number of his panel; 0 while he has none.
     std::uint32_t panelWindow() const { return 0; }
+
+    // Whether an outing is due, for the home life's choice: never yet (`outingWanted` stands in,
+    // false unless a test sets it).
+    bool wantsOuting() const { return outingWanted; }
+    bool outingWanted = false;
+    // Sets out from the cabin at scene x `fromCabinX`; takes him from the cabin under the pointer;
+    // lets him go where he was carried. The outings are not built yet: these only count.
+    void venture(double fromCabinX) {
+        ++ventures;
+        lastVentureX = fromCabinX;
+    }
+    void pickUp() { ++pickUps; }
+    void letGo() { ++letGos; }
+    int ventures = 0, pickUps = 0, letGos = 0;
+    double lastVentureX = 0;
 };
 
 } // namespace tw

@@ -2,6 +2,7 @@
 // when it is built.
 #include "app/RawEnum.h"
 #include "cli/ArtSheet.h"
+#include "cli/CabinRender.h"
 #include "cli/CardCheck.h"
 #include "cli/DeskCheck.h"
 #include "cli/DockShot.h"
@@ -78,6 +79,12 @@ const std::vector<Mode>& modes() {
                             QTextStream out(stdout);
                             return sprites(folder, out);
                         }};
+         }},
+        {"--cabin",
+         [](const Args& a) -> std::optional<Job> {
+             auto out = a.value(QStringLiteral("--cabin"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out, twice = a.has(QStringLiteral("--2x"))] { return cabin(out, twice); }};
          }},
         {"--studio",
          [](const Args& a) -> std::optional<Job> {

@@ -148,10 +148,12 @@ ElfLook ElfLook::random(SplitMix& rng) {
     return l;
 }
 
-QString ElfLook::cutName(const QString& text) {
+QString ElfLook::cutName(const QString& text) { return cutName(text, nameLimit); }
+
+QString ElfLook::cutName(const QString& text, int limit) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
-    for (int n = 0; n < nameLimit; ++n) {
+    for (int n = 0; n < limit; ++n) {
         const qsizetype next = finder.toNextBoundary();
         if (next < 0) return text;
         end = next;

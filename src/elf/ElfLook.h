@@ -79,6 +79,8 @@ struct ElfLook {
     // The first `nameLimit` characters of `text`, counted as grapheme clusters, so that a cut
     // never splits a surrogate pair or parts a letter from its accents.
     static QString cutName(const QString& text);
+    // The first `limit` grapheme clusters of `text`.
+    static QString cutName(const QString& text, int limit);
 };
 
 } // namespace tw

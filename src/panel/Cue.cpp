@@ -1,6 +1,8 @@
 #include "panel/Cue.h"
 
 #include "app/Prefs.h"
+#include "cabin/Cabin.h"
+#include "elf/ElfStore.h"
 #include "engine/Engine.h"
 #include "platform/MainQueue.h"
 
@@ -82,6 +84,17 @@ void toggleLights(Prefs& prefs) {
     if (prefs.lights()) switchOn(prefs.enabled);
 }
 
+void elf(Prefs& prefs, ElfLife& life, ElfLife::Doing doing, double seconds, const std::optional<QString>& line) {
+    switchOn(prefs.enabled);
+    switchOn(prefs.cabin);
+    life.perform(doing, seconds, line);
+}
+
+void elfSays(Prefs& prefs, ElfLife& life, const QString& name) {
+    const QString line = life.line(name);
+    elf(prefs, life, ElfLife::Doing::wave, 1.6, line);
+}
+
 const Table& names() {
     static const Table table{
         {QStringLiteral("snow"), [] { snow(Prefs::shared(), std::nullopt); }},
@@ -96,6 +109,13 @@ const Table& names() {
         {QStringLiteral("santa"), [] { santa(Prefs::shared(), Engine::shared()); }},
         // Every flake, pile and ball goes; no setting changes, so snow that falls keeps falling.
         {QStringLiteral("clear"), [] { Engine::shared().snow.reset(); }},
+        // The elf at home, where he stands.
+        {QStringLiteral("wave"), [] { elf(Prefs::shared(), Cabin::shared().life, ElfLife::Doing::wave, 1.6, std::nullopt); }},
+        {QStringLiteral("dance"), [] { elf(Prefs::shared(), Cabin::shared().life, ElfLife::Doing::dance, 9, std::nullopt); }},
+        {QStringLiteral("cheer"), [] { elf(Prefs::shared(), Cabin::shared().life, ElfLife::Doing::cheer, 2.5, std::nullopt); }},
+        {QStringLiteral("sweep"), [] { elf(Prefs::shared(), Cabin::shared().life, ElfLife::Doing::sweep, 7, std::nullopt); }},
+        {QStringLiteral("cocoa"), [] { elf(Prefs::shared(), Cabin::shared().life, ElfLife::Doing::cocoa, 6, std::nullopt); }},
+        {QStringLiteral("talk"), [] { elfSays(Prefs::shared(), Cabin::shared().life, ElfStore::shared().look().name); }},
         {QStringLiteral("lights"), [] { toggleLights(Prefs::shared()); }},
         {QStringLiteral("style"), [] { nextStyle(Prefs::shared()); }},
         {QStringLiteral("colors"), [] { nextPalette(Prefs::shared()); }},

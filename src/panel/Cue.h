@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Look.h"
+#include "cabin/ElfLife.h"
 
 #include <QHash>
 #include <QString>
@@ -49,6 +50,11 @@ void present(Prefs& prefs, Engine& engine);
 void santa(Prefs& prefs, Engine& engine);
 // Lights flipped; lights that come on also switch the master switch on.
 void toggleLights(Prefs& prefs);
+// Master switch and the cabin on, each only when off; then the elf at home does `doing` for
+// `seconds` where he stands, saying `line` (nothing while he is away or dazed).
+void elf(Prefs& prefs, ElfLife& life, ElfLife::Doing doing, double seconds, const std::optional<QString>& line);
+// One of the elf's lines for `name`, said with a wave of 1.6 s.
+void elfSays(Prefs& prefs, ElfLife& life, const QString& name);
 
 } // namespace Cue
 } // namespace tw

@@ -3,7 +3,6 @@
 #include "app/L10n.h"
 
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -67,14 +66,7 @@ void PlacedSnowman::mouseReleaseEvent(QMouseEvent* event) {
 void PlacedSnowman::contextMenuEvent(QContextMenuEvent* event) {
     // A drag that was in progress ends here: the menu takes the pointer.
     press_.cancel();
-    QMenu menu(this);
-    for (const Item& item : this->menu()) {
-        if (item.title.isEmpty())
-            menu.addSeparator();
-        else
-            menu.addAction(item.title, this, item.action);
-    }
-    menu.exec(event->globalPos());
+    ui::showMenu(this, menu(), event->globalPos());
 }
 
 } // namespace tw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/DeskWidget.h"
+#include "ui/ContextMenu.h"
 #include "toys/SnowmanView.h"
 
 #include <functional>
@@ -23,10 +24,7 @@ public:
     // A click at `at` in the view.
     void tap(QPointF at);
 
-    struct Item {
-        QString title; // empty for a divider
-        std::function<void()> action;
-    };
+    using Item = ui::MenuItem;
     // The context menu's items as they would show now.
     std::vector<Item> menu() const;
 

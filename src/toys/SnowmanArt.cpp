@@ -2,6 +2,7 @@
 
 #include "app/Look.h"
 #include "gfx/Blur.h"
+#include "ui/Bubble.h"
 #include "ui/Fonts.h"
 
 #include <QFontDatabase>
@@ -147,22 +148,6 @@ void enter(QPainter& p, const Figure& f, Part part, QPointF a) {
 }
 
 bool shows(const Figure& f, Part part) { return f.presence[std::size_t(part)] > 0 || f.growing[std::size_t(part)]; }
-
-QString roundedFamily() {
-    // A rounded sans when fontconfig offers one; else the plain sans.
-    static const QString family = [] {
-        for (const QString& name : QFontDatabase::families())
-            if (name.contains(QLatin1String("Rounded"), Qt::CaseInsensitive) ||
-                name.endsWith(QLatin1String(" Round"), Qt::CaseInsensitive))
-                return name;
-        return QString();
-    }();
-    return family;
-}
-
-// The bubble's padding around its text.
-constexpr double padX = 11, padY = 6;
-constexpr int wrapFlags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap;
 
 } // namespace
 
@@ -364,74 +349,30 @@ void drawFigure(QPainter& p, const Figure& f) {
     p.restore();
 }
 
-QFont bubbleFont() {
-    QFont f = ui::font(12.5, QFont::DemiBold);
-    if (const QString family = roundedFamily(); !family.isEmpty()) f.setFamilies({family});
-    return f;
+// The snowman's bubble: 12.5 px semibold, padded 11 and 6, a 9-point tail.
+ui::BubbleStyle bubbleStyle() {
+    ui::BubbleStyle style;
+    style.font = ui::roundedFont(12.5, QFont::DemiBold);
+    style.ink = Brand::ink();
+    return style;
 }
+
+QFont bubbleFont() { return bubbleStyle().font; }
 
 double bubbleRoom() { return 220 - 2 * 6; }
 
-QSizeF bubbleText(const QString& text, double room) {
-    const QFontMetricsF m(bubbleFont());
-    const double ideal = m.horizontalAdvance(text);
-    const double most = room - 2 * padX;
-    if (ideal <= most) return QSizeF(std::ceil(ideal), std::ceil(m.height()));
-    // Too wide for the panel: onto further lines, each centred.
-    const QRectF wrapped = m.boundingRect(QRectF(0, 0, most, 1e4), wrapFlags, text);
-    return QSizeF(std::ceil(std::min(wrapped.width(), most)), std::ceil(wrapped.height()));
-}
+QSizeF bubbleText(const QString& text, double room) { return ui::bubbleText(bubbleStyle(), text, room); }
 
 QRectF bubbleRect(const QString& text, QPointF centre, double room) {
-    const QSizeF t = bubbleText(text, room);
-    return centred(centre, t.width() + 2 * padX, t.height() + 2 * padY);
+    return ui::bubbleRect(bubbleStyle(), text, centre, room);
 }
 
 void drawBubble(QPainter& p, const QString& text, QPointF centre, bool tail, double room) {
-    const QRectF r = bubbleRect(text, centre, room);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    const double radius = r.height() / 2;
-    shape.addRoundedRect(r, radius, radius);
-    if (tail) {
-        QPainterPath square;
-        square.addRect(centred({0, 0}, 9, 9));
-        QTransform t;
-        t.translate(r.center().x(), r.bottom() + 4);
-        t.rotate(45);
-        shape = shape.united(t.map(square));
-    }
-    p.fillPath(shape, white());
-    p.setFont(bubbleFont());
-    p.setPen(Brand::ink());
-    p.drawText(r.adjusted(padX, padY, -padX, -padY), wrapFlags, text);
-    p.restore();
+    ui::drawBubble(p, bubbleStyle(), text, centre, tail, room);
 }
 
 QImage bubblePicture(const QString& text, bool tail, double scale, QPointF* centre) {
-    // Room around the capsule for the tail and the shadow.
-    constexpr double pad = 12;
-    const QRectF r = bubbleRect(text, {0, 0}, bubbleRoom());
-    const QRectF area = r.adjusted(-pad, -pad, pad, pad);
-    const QSize size(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
-    QImage shape(size, QImage::Format_ARGB32_Premultiplied);
-    shape.fill(Qt::transparent);
-    {
-        QPainter p(&shape);
-        p.scale(scale, scale);
-        drawBubble(p, text, -area.topLeft(), tail, bubbleRoom());
-    }
-    int margin = 0;
-    const QImage shadow = shadowImage(shape, 5 * scale / 2, QColor(0, 0, 0, 51), &margin);
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.drawImage(QPointF(-margin, -margin + 2 * scale), shadow);
-    p.drawImage(QPointF(0, 0), shape);
-    p.end();
-    if (centre) *centre = -area.topLeft();
-    return out;
+    return ui::bubblePicture(bubbleStyle(), text, tail, bubbleRoom(), scale, centre);
 }
 
 void drawPuff(QPainter& p, QPointF centre, double out) {

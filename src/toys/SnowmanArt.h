@@ -8,6 +8,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include "ui/Bubble.h"
+
 #include <array>
 #include <optional>
 
@@ -74,6 +76,8 @@ double pompom(double snow);
 // The rectangle of the eye at `dx` (−9 or 9) from the centre line, `open` its height's share.
 QRectF eye(double dx, QSizeF look, double open);
 
+// The speech bubble's type, padding, tail and shadow.
+ui::BubbleStyle bubbleStyle();
 // The speech bubble's text size and lines: its ideal size, unless that is wider than `room`,
 // in which case it wraps onto further lines within it, centred.
 QFont bubbleFont();

@@ -278,27 +278,10 @@ QRegion SnowmanView::outline(double now) {
 
 void SnowmanView::paintBubble(QPainter& p, const QString& text, QPointF centre, double presence, bool fromBottom,
                               double scale) {
-    if (!(presence > 0)) return;
-    if (text != bubbleText_ || scale != bubbleScale_) {
-        bubbleImage_ = SnowmanArt::bubblePicture(text, true, scale, &bubbleCentre_);
-        bubbleText_ = text;
-        bubbleScale_ = scale;
-    }
     // It grows from half its size about its bottom (a greeting) or from 0.6 about its centre
     // (the hint), fading in.
-    const double from = fromBottom ? 0.5 : 0.6;
-    const double s = from + (1 - from) * presence;
-    const QRectF r = SnowmanArt::bubbleRect(text, centre, SnowmanArt::bubbleRoom());
-    const QPointF pivot = fromBottom ? QPointF(r.center().x(), r.bottom()) : r.center();
-    p.save();
-    p.setOpacity(std::clamp(presence, 0.0, 1.0));
-    p.translate(pivot);
-    p.scale(s, s);
-    p.translate(-pivot);
-    p.translate(centre - bubbleCentre_);
-    p.scale(1 / scale, 1 / scale);
-    p.drawImage(QPointF(0, 0), bubbleImage_);
-    p.restore();
+    kept_.paint(p, SnowmanArt::bubbleStyle(), text, centre, SnowmanArt::bubbleRoom(), scale, presence, fromBottom ? 0.5 : 0.6,
+                fromBottom);
 }
 
 void SnowmanView::paintAt(QPainter& p, double now, double scale) {

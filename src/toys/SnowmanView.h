@@ -79,10 +79,7 @@ private:
     double waveAt_ = -1e9, knockAt_ = -1e9, puffAt_ = -1e9;
     int puffStage_ = 1;
     // The last bubble drawn, kept as a picture.
-    QImage bubbleImage_;
-    QString bubbleText_;
-    double bubbleScale_ = 0;
-    QPointF bubbleCentre_;
+    ui::KeptBubble kept_;
     QTimer frames_{this};
     QTimer outlining_{this};
     QImage outlineImage_;

@@ -22,6 +22,8 @@ void size(QFont& f, double pixels, QFont::Weight weight, const QWidget* widget) 
 
 } // namespace
 
+double fontDpi() { return logicalDpi(nullptr) > 0 ? logicalDpi(nullptr) : 96; }
+
 QFont font(double pixels, QFont::Weight weight, const QWidget* widget) {
     QFont f = QGuiApplication::font();
     size(f, pixels, weight, widget);

@@ -12,6 +12,10 @@ namespace tw::ui {
 // such as 11.5 stays fractional instead of rounding to a whole pixel.
 QFont font(double pixels, QFont::Weight weight = QFont::Normal, const QWidget* widget = nullptr);
 
+// The resolution `font` turns pixels into points with when no widget is given: what a picture
+// must have for such a font to come out at its size in pixels.
+double fontDpi();
+
 // The same size and weight in the serif family of the desktop.
 QFont serifFont(double pixels, QFont::Weight weight = QFont::Normal, const QWidget* widget = nullptr);
 

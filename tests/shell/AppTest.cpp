@@ -2,6 +2,7 @@
 #include "app/L10n.h"
 #include "app/Prefs.h"
 #include "cabin/Cabin.h"
+#include "desk/DeskWidget.h"
 #include "desk/DeskWidgets.h"
 #include "lights/LightShow.h"
 #include "lights/Strands.h"
@@ -392,4 +393,43 @@ TEST(FrameLoop, ReadsTheDisplaysOnlyAfterTheyChange) {
     const int changed = w.screens.reads;
     frames(120);
     EXPECT_EQ(w.screens.reads, changed) << "frames read the displays";
+
+TEST(StartUp, TheEngineReachesTheElfAtHome) {
+    World w;
+    w.launch();
+    ElfLife& life = w.cabin.life;
+    Engine& engine = *w.engine;
+    using Doing = ElfLife::Doing;
+    // A little snowman rolled: he speaks from the cabin when he stands before it, never from
+    // inside, nor while he is out on the desktop (the cabin stands empty then).
+    struct Case {
+        Doing doing;
+        bool away, speaks;
+    } cases[] = {{Doing::idle, false, true}, {Doing::nap, false, false}, {Doing::home, false, false}, {Doing::idle, true, false}};
+    for (const Case& c : cases) {
+        life.doing = c.doing;
+        life.away = c.away;
+        life.words = std::nullopt;
+        engine.snow.onLittleSnowman();
+        EXPECT_EQ(life.words().has_value(), c.speaks) << int(c.doing) << c.away;
+    }
+    // He is a target while the cabin shows, uncovered, and he stands before it.
+    life.away = false;
+    life.doing = Doing::idle;
+    life.last = 42;
+    Engine::Neighbours& n = engine.neighbours;
+    ASSERT_TRUE(w.cabin.desk());
+    EXPECT_TRUE(n.cabinElfTarget(1080));
+    w.cabin.desk()->setSeen(false);
+    EXPECT_FALSE(n.cabinElfTarget(1080));
+    w.cabin.desk()->setSeen(true);
+    w.prefs->cabin = false;
+    EXPECT_FALSE(n.cabinElfTarget(1080));
+    // A hit dazes him for 3.2 s from the cabin's last frame.
+    n.cabinElfStart(Engine::ElfDoing::dazed, n.cabinElfLast().value_or(0), 3.2);
+    n.cabinElfSay(QStringLiteral("Oof!"));
+    EXPECT_EQ(life.doing, Doing::dazed);
+    EXPECT_DOUBLE_EQ(life.until, 45.2);
+    EXPECT_EQ(life.words(), std::optional<QString>(QStringLiteral("Oof!")));
+    EXPECT_EQ(int(n.cabinElfDoing()), int(Engine::ElfDoing::dazed));
 }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/Look.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace tw::CabinArt {
+
+// The painter of the cabin scene, in scene units: 340 × 262, origin top left, y downward, the
+// cabin symmetric about x = 170. A frame is the back layer (kept as a picture by the scene), the
+// front layer, the elf, then the Z's.
+
+// The scene's own colours.
+QColor wall();
+QColor wallDark();
+QColor wood();
+QColor woodLight();
+QColor cream();
+QColor shade();
+QColor glow();
+QColor ink();
+QColor green();
+QColor greenDark();
+QColor gold();
+QColor stone();
+
+// The lower-case "z" of the sleep Z's, white and with its dark edge, each rendered once at four
+// pixels a point; `size` in points. Absent when the glyph cannot be rendered.
+struct Glyph {
+    QImage white, edge;
+    QSizeF size;
+};
+const std::optional<Glyph>& zGlyph();
+
+// Three rising, fading Z's starting at `at`, at `time` seconds of any clock.
+void zs(QPainter& p, double time, QPointF at);
+
+// The animated front: the open door (`door` 0 … 1; 0.01 or less shows the closed door of the
+// back), the chimney smoke, the roof lights (dim when `lightsOn` is false), the candle at night
+// and the Z's of an elf asleep indoors.
+void front(QPainter& p, double time, bool night, bool lightsOn, Palette palette, bool asleep, double door);
+
+// The cabin, its yard and the snow: `lit` lights the windows and the lantern, `snow` is the
+// depth factor (the scene's snow level × 0.25), `name` goes on the sign. `night` changes nothing
+// here.
+void back(QPainter& p, bool night, bool lit, double snow, const QString& name);
+
+// A closed path through `points`.
+QPainterPath poly(const std::vector<QPointF>& points);
+
+// Where the roof lights hang: bulb `k` (0 … 15, the left run first, each from the eaves up).
+QPointF bulb(int k);
+// The sign's label: the name upper-cased and cut to 12 characters, and its type size.
+QString signLabel(const QString& name);
+double signSize(const QString& label);
+// The door's arch (the doorway and the closed door).
+QPainterPath doorArch();
+
+} // namespace tw::CabinArt

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/Look.h"
+#include "cabin/ElfLife.h"
+#include "elf/ElfLook.h"
+#include "elf/ElfSprites.h"
+#include "ui/Bubble.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace tw {
+
+// The living cabin scene: the cabin and its yard (kept as a picture with its shadow), the
+// animated front, the elf in the pose his life gives each tick, the Z's and the speech bubble.
+// The scene is 340 × 262 units, drawn scaled to the view's width. While `awake` and not frozen a
+// tick comes every 1/24 s while the life is brisk, else every 0.1 s, through the main queue; a
+// tick steps the life and repaints only what changed.
+class CabinView : public QWidget {
+public:
+    static constexpr double sceneWidth = 340, sceneHeight = 262;
+
+    using Frozen = std::pair<double, ElfLife::World>;
+
+    CabinView(ElfLife& life, const ElfLook& look, bool awake, bool invite, std::optional<Frozen> frozen,
+              QWidget* parent = nullptr);
+    ~CabinView() override;
+
+    // The world around the live cabin now.
+    static ElfLife::World world();
+    // The scene's snow level (0 … 4) for a snow cover of 0 … 1.
+    static int snowLevel(double cover);
+    // Night: before 08:00 or from 17:00.
+    static bool night(int hour) { return hour < 8 || hour > 16; }
+
+    void setLook(const ElfLook& look);
+    void setAwake(bool awake);
+    void setInvite(bool invite);
+    bool awake() const { return awake_; }
+    // The view's scale: its width over the scene's.
+    double scale() const { return width() / sceneWidth; }
+
+    // One tick at home-clock `time`: samples the world (or takes the frozen one), steps the life
+    // and marks what changed for repainting.
+    void tick(double time);
+    // Whether the next tick is due (the timer runs).
+    bool ticking() const { return timerArmed_; }
+
+    // The whole scene at the last tick (or at the frozen moment) drawn `points` wide and high on
+    // a transparent picture of `pixelsPerPoint`.
+    QImage picture(QSizeF points, double pixelsPerPoint);
+    // Paints the scene at the last tick with `painter` scaled to scene units; `pixelsPerUnit` is
+    // the device pixels a scene unit, for the kept pictures.
+    void paintScene(QPainter& painter, double pixelsPerUnit) { paintScene(painter, pixelsPerUnit, false); }
+
+    // The back layer with its shadow at the view's own scale (one pixel a view point).
+    const QImage& backPicture() { return backImage(scale()); }
+
+    // For tests: how many times the back was drawn, and the region marked at the last tick
+    // (view points).
+    int backDraws() const { return backDraws_; }
+    const QRegion& lastDamage() const { return lastDamage_; }
+    // The bubble's rectangle at the last tick in scene units; none without one.
+    std::optional<QRectF> bubbleRect() const;
+    // The centre of a bubble `width` units wide over the elf at `x`.
+    static double bubbleX(double x, double width);
+    // The text the bubble shows now (the words, else the invitation), if any.
+    std::optional<QString> bubbleText() const;
+
+    // Called after each tick with the life's trace values changed.
+    std::function<void()> ticked;
+    // What the scene shows at the last tick.
+    struct State {
+        double time = 0;
+        ElfLife::World world;
+        ElfPose pose;
+        bool night = false, lit = false;
+        int snow = 0;
+        double door = 0;
+        bool lightsOn = true;
+        Palette palette = Palette::classic;
+        ElfLife::Doing doing = ElfLife::Doing::idle;
+        bool away = false;
+        double x = 196;
+    };
+    const State& state() const { return state_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintScene(QPainter& p, double pixelsPerPoint, bool whole);
+    const QImage& backImage(double pixelsPerPoint);
+    void arm();
+    void bubbleChanged(const std::optional<QString>& words);
+    double bubblePresence(double media) const;
+    bool bubbleMoving(double media) const;
+    QRectF elfBox(const State& s) const;
+    QRectF zBox(const State& s) const;
+    void damage(const QRectF& scene);
+
+    ElfLife& life_;
+    ElfLook look_;
+    bool awake_;
+    bool invite_;
+    std::optional<Frozen> frozen_;
+    ElfSprites sprites_;
+    State state_;
+    bool ticked_ = false;
+
+    // The back picture and what it was drawn for.
+    struct BackKey {
+        bool night = false, lit = false;
+        int snow = -1;
+        QString name;
+        double scale = 0;
+        bool operator==(const BackKey&) const = default;
+    };
+    BackKey backKey_;
+    QImage back_;
+    int backDraws_ = 0;
+
+    // The bubble: its text, and when it last came in or went out (media seconds).
+    QString bubbleWords_;
+    bool bubbleShown_ = false;
+    double bubbleSince_ = -1e9;
+    ui::KeptBubble kept_;
+    std::optional<QRectF> lastBubble_;
+
+    std::array<QRgb, 16> bulbs_{};
+    QRegion pending_;
+    QRegion lastDamage_;
+    bool timerArmed_ = false;
+    std::shared_ptr<bool> timerCancel_;
+    std::shared_ptr<CabinView*> self_;
+    Bag bag_;
+};
+
+} // namespace tw

@@ -1,0 +1,232 @@
+// The living cabin scene: day and night, the snow level, what shows of the elf, the bubble, the
+// kept back picture, the repainted region and the timer.
+#include "cabin/CabinView.h"
+#include "cabin/ElfOut.h"
+#include "support/TestPlatform.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tw {
+namespace {
+
+using Doing = ElfLife::Doing;
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+ElfLife::World at(int hour, bool snowing = false) {
+    ElfLife::World w;
+    w.hour = hour;
+    w.snowing = snowing;
+    return w;
+}
+
+// A life set by hand to one activity that never ends.
+std::unique_ptr<ElfLife> lifeDoing(Doing d, double x = 196) {
+    auto life = std::make_unique<ElfLife>(1);
+    life->doing = d;
+    life->x = x;
+    life->until = inf;
+    life->blinkAt = inf;
+    return life;
+}
+
+QImage still(ElfLife& life, int hour, double time = 40.3, bool snowing = false) {
+    CabinView view(life, ElfLook{}, true, false, CabinView::Frozen{time, at(hour, snowing)});
+    return view.picture(QSizeF(340, 262), 2);
+}
+
+// Whether two pictures differ inside a scene rectangle (at two pixels a unit).
+bool differIn(const QImage& a, const QImage& b, const QRectF& r) {
+    for (int y = int(r.top() * 2); y < int(r.bottom() * 2); ++y)
+        for (int x = int(r.left() * 2); x < int(r.right() * 2); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) return true;
+    return false;
+}
+
+class CabinViewTest : public ::testing::Test {
+protected:
+    static ManualQueue& queue() { return test::sharedPlatform().queue; }
+    static ManualClock& clock() { return test::sharedPlatform().clock; }
+};
+
+TEST_F(CabinViewTest, NightLightAndSnowLevel) {
+    struct Case {
+        int hour;
+        bool night;
+    } cases[] = {{7, true}, {8, false}, {16, false}, {17, true}, {0, true}, {23, true}};
+    for (const Case& c : cases) {
+        auto life = lifeDoing(Doing::idle);
+        CabinView view(*life, ElfLook{}, true, false, CabinView::Frozen{40, at(c.hour)});
+        view.tick(0);
+        EXPECT_EQ(view.state().night, c.night) << c.hour;
+        EXPECT_EQ(view.state().lit, c.night) << c.hour;
+    }
+    {
+        // Indoors lights the windows by day.
+        auto life = lifeDoing(Doing::peek);
+        CabinView view(*life, ElfLook{}, true, false, CabinView::Frozen{40, at(12)});
+        view.tick(0);
+        EXPECT_TRUE(view.state().lit);
+    }
+    EXPECT_EQ(CabinView::snowLevel(0.12), 0);
+    EXPECT_EQ(CabinView::snowLevel(0.13), 1);
+    EXPECT_EQ(CabinView::snowLevel(1), 4);
+    EXPECT_EQ(CabinView::snowLevel(std::nan("")), 0);
+    auto life = lifeDoing(Doing::idle);
+    CabinView snowing(*life, ElfLook{}, true, false, CabinView::Frozen{40, at(12, true)});
+    snowing.tick(0);
+    EXPECT_EQ(snowing.state().snow, 4);
+}
+
+TEST_F(CabinViewTest, WhatShowsOfTheElf) {
+    const QRectF elfBox(196 - 27, 163, 55, 78);
+    const QRectF window(203, 171, 24, 23);
+    auto idle = lifeDoing(Doing::idle);
+    auto away = lifeDoing(Doing::idle);
+    away->away = true;
+    const QImage standing = still(*idle, 12), empty = still(*away, 12);
+    EXPECT_TRUE(differIn(standing, empty, elfBox)) << "the elf stands before the cabin";
+    // Peeking: only his head, inside the window.
+    auto peek = lifeDoing(Doing::peek), home = lifeDoing(Doing::home), nap = lifeDoing(Doing::nap);
+    const QImage peeking = still(*peek, 12), inside = still(*home, 12), napping = still(*nap, 12);
+    EXPECT_TRUE(differIn(peeking, inside, window));
+    EXPECT_FALSE(differIn(peeking, inside, QRectF(0, 0, 340, 171)));
+    EXPECT_FALSE(differIn(peeking, inside, QRectF(0, 194, 340, 68)));
+    EXPECT_FALSE(differIn(peeking, inside, QRectF(0, 0, 203, 262)));
+    EXPECT_FALSE(differIn(peeking, inside, QRectF(227, 0, 113, 262)));
+    // At home and napping (by day, where only the nap sleeps) nothing of him is drawn before
+    // the cabin; the napping elf's Z's rise by the right window.
+    EXPECT_FALSE(differIn(inside, napping, QRectF(0, 0, 220, 262)));
+    EXPECT_TRUE(differIn(inside, napping, QRectF(222, 110, 50, 60)));
+    // A snoozing elf's Z's rise from beside his head.
+    auto snooze = lifeDoing(Doing::snooze, 100);
+    auto sitting = lifeDoing(Doing::cocoa, 100);
+    const QImage dozing = still(*snooze, 12, 41), sipping = still(*sitting, 12, 41);
+    EXPECT_TRUE(differIn(dozing, sipping, QRectF(112, 130, 40, 40)));
+    EXPECT_FALSE(differIn(dozing, sipping, QRectF(0, 0, 60, 262)));
+}
+
+TEST_F(CabinViewTest, TheBubbleShowsTheWordsWholeOverTheInvitation) {
+    auto life = lifeDoing(Doing::wave, 44);
+    CabinView view(*life, ElfLook{}, true, true, CabinView::Frozen{40, at(12)});
+    view.tick(0);
+    EXPECT_EQ(view.bubbleText(), std::optional<QString>(QStringLiteral("Design your elf")));
+    ASSERT_TRUE(view.bubbleRect());
+    EXPECT_EQ(view.bubbleRect()->center(), QPointF(70, 168));
+    life->words = QStringLiteral("Hi! I'm Pip.");
+    view.tick(0);
+    EXPECT_EQ(view.bubbleText(), std::optional<QString>(QStringLiteral("Hi! I'm Pip.")));
+    EXPECT_EQ(view.bubbleRect()->center().y(), 140);
+    EXPECT_EQ(view.bubbleRect()->center().x(), 70) << "a short line keeps the clamp to 70 … 270";
+
+    // A long line near either edge stays whole, 6 units in; one wider than the scene wraps.
+    for (const double x : {44.0, 262.0}) {
+        for (const QString& text : {QStringLiteral("Mmh ? Je suis debout, je suis debout."),
+                                    QStringLiteral("Hã? Tô acordado, tô acordado."),
+                                    QString(80, QLatin1Char('m'))}) {
+            life->x = x;
+            life->words = text;
+            view.tick(0);
+            const QRectF r = *view.bubbleRect();
+            EXPECT_GE(r.left(), 6 - 1e-9) << x;
+            EXPECT_LE(r.right(), 334 + 1e-9) << x;
+        }
+    }
+    EXPECT_EQ(CabinView::bubbleX(150, 100), 150) << "a line that fits is unchanged";
+    EXPECT_EQ(CabinView::bubbleX(44, 128), 70);
+    EXPECT_EQ(CabinView::bubbleX(44, 200), 106);
+    EXPECT_EQ(CabinView::bubbleX(262, 200), 234);
+}
+
+TEST_F(CabinViewTest, TheBackIsDrawnAgainOnlyWhenItChanges) {
+    auto life = lifeDoing(Doing::idle);
+    CabinView view(*life, ElfLook{}, true, false, CabinView::Frozen{40, at(12)});
+    view.picture(QSizeF(340, 262), 1);
+    EXPECT_EQ(view.backDraws(), 1);
+    for (int i = 0; i < 3; ++i) {
+        life->x = 100 + 10 * i;
+        view.tick(0);
+        view.picture(QSizeF(340, 262), 1);
+    }
+    EXPECT_EQ(view.backDraws(), 1) << "the elf moving does not touch the back";
+    ElfLook named;
+    named.name = QStringLiteral("Jingle");
+    view.setLook(named);
+    view.picture(QSizeF(340, 262), 1);
+    EXPECT_EQ(view.backDraws(), 2) << "a new name";
+    life->doing = Doing::peek; // lit
+    view.tick(0);
+    view.picture(QSizeF(340, 262), 1);
+    EXPECT_EQ(view.backDraws(), 3) << "lit";
+}
+
+TEST_F(CabinViewTest, ATickRepaintsOnlyWhatChangedAndTheTimerFollowsAwake) {
+    auto life = lifeDoing(Doing::idle);
+    CabinView view(*life, ElfLook{}, true, false, std::nullopt);
+    view.setFixedSize(408, 315);
+    view.tick(ElfLife::clock());
+    EXPECT_EQ(view.lastDamage(), QRegion(view.rect())) << "the first tick paints it all";
+    clock().advance(0.1);
+    view.tick(ElfLife::clock());
+    const QRegion damage = view.lastDamage();
+    long long area = 0;
+    for (const QRect& r : damage) area += (long long)r.width() * r.height();
+    EXPECT_GT(area, 0);
+    EXPECT_LT(area, 408 * 315 / 4) << "a still idle elf repaints a small part";
+    EXPECT_TRUE(damage.intersects(QRect(int(196 * 1.2), int(200 * 1.2), 4, 4))) << "his box";
+    EXPECT_TRUE(damage.intersects(QRect(int(215 * 1.2), int(40 * 1.2), 4, 4))) << "the smoke";
+    EXPECT_FALSE(damage.intersects(QRect(int(40 * 1.2), int(190 * 1.2), 10, 10))) << "not the sign";
+
+    // Awake, the timer runs; hidden it stops; shown again it goes on without a leap.
+    EXPECT_TRUE(view.ticking());
+    view.setAwake(false);
+    EXPECT_FALSE(view.ticking());
+    clock().advance(60);
+    queue().runPending();
+    life->doing = Doing::walk;
+    life->goal = 262;
+    const double x = life->x;
+    view.setAwake(true);
+    EXPECT_TRUE(view.ticking());
+    clock().advance(0.2);
+    queue().runPending();
+    EXPECT_GT(life->x, x);
+    EXPECT_LE(life->x, x + 3.4 + 1e-9);
+    view.setAwake(false);
+}
+
+TEST_F(CabinViewTest, AStripOfTheActivitiesByDayAndByNight) {
+    // For looking at: every activity at 2x, by day and by night.
+    const Doing doings[] = {Doing::idle,  Doing::walk,  Doing::wave,  Doing::sweep, Doing::cocoa, Doing::dance,
+                            Doing::cheer, Doing::taste, Doing::peek,  Doing::dazed, Doing::snooze, Doing::home};
+    const int columns = 6, rows = 4;
+    QImage strip(QSize(columns * 340 * 2, rows * 262 * 2), QImage::Format_ARGB32_Premultiplied);
+    strip.fill(QColor(39, 64, 122));
+    QPainter p(&strip);
+    int i = 0;
+    for (const int hour : {12, 21})
+        for (const Doing d : doings) {
+            auto life = lifeDoing(d, d == Doing::sweep ? 180 : 120);
+            if (d == Doing::wave) life->words = QStringLiteral("Merry Christmas!");
+            ElfLife::World w = at(hour, d == Doing::taste || d == Doing::sweep);
+            w.santa = d == Doing::cheer;
+            CabinView view(*life, ElfLook{}, true, false, CabinView::Frozen{41.2, w});
+            p.drawImage(QPointF((i % columns) * 680, (i / columns) * 524), view.picture(QSizeF(340, 262), 2));
+            ++i;
+        }
+    p.end();
+    ASSERT_TRUE(strip.save(test::outputPath(QStringLiteral("cabin-strip.png"))));
+    // And the invitation by the sign.
+    auto life = lifeDoing(Doing::idle, 230);
+    CabinView invited(*life, ElfLook{}, true, true, CabinView::Frozen{41.2, at(12)});
+    ASSERT_TRUE(invited.picture(QSizeF(340, 262), 2).save(test::outputPath(QStringLiteral("cabin-invitation.png"))));
+    life->words = QStringLiteral("Design your elf");
+    CabinView said(*life, ElfLook{}, true, false, CabinView::Frozen{41.2, at(12)});
+    ASSERT_TRUE(said.picture(QSizeF(340, 262), 2).save(test::outputPath(QStringLiteral("cabin-said.png"))));
+}
+
+} // namespace
+} // namespace tw

@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The elf's cabin on a real desktop: a kept-below desk window on every workspace, centred 8 points
+# above the bottom; its walls, roof snow, sign and the "Design your elf" bubble on screen; the elf
+# living (his activity and place change); a click on him makes him wave and speak for a moment;
+# covered by a full-screen window his life stops and goes on when it closes; a drag from the empty
+# snow moves the cabin and a restart keeps the place; "Hide the Cabin" stores the setting off and
+# unmaps it, and the cue "wave" brings it back. Then at 03:00 local time the elf walks in, the
+# windows are lit, and a click brings him out saying "Mm? I'm up, I'm up.".
+source "$(dirname "$0")/harness.sh"
+source "$(dirname "$0")/watch.sh"
+source "$(dirname "$0")/snowman.sh"
+export TINDLEWICK_DESK_TRACE=1
+
+harness_start_x 1920x1080x24 || harness_fail "no X server"
+harness_start_compositor || harness_fail "picom did not start"
+harness_start_dbus || harness_fail "no session bus"
+
+only_cabin() {
+  mkdir -p "$(dirname "$settings")"
+  echo '{"cabin": true, "snowman": false, "recordPlayer": false, "notesCard": false, "clockCard": false,
+  "adventCard": false, "snow": false, "santa": false, "lights": false, "welcomed": true, "elfDesigned": false}' >"$settings"
+}
+cabin() { xdotool search --name '^cabin$' 2>/dev/null | head -n 1; }
+# The screen's colour at a scene point of the cabin (1.2 points a unit from the panel's corner).
+scene_pixel() { "$probe" pixel $((px + $1 * 6 / 5)) $((py + $2 * 6 / 5)); }
+rgb_at() { # x y: "r g b"
+  local c; c=$(scene_pixel "$1" "$2"); echo $((16#${c:1:2})) $((16#${c:3:2})) $((16#${c:5:2}))
+}
+white_at() { local r g b; read -r r g b <<<"$(rgb_at "$1" "$2")"; [ "$r" -gt 235 ] && [ "$g" -gt 235 ] && [ "$b" -gt 235 ]; }
+wall_at() { local r g b; read -r r g b <<<"$(rgb_at "$1" "$2")"; [ "$r" -gt 150 ] && [ "$g" -lt 80 ] && [ "$b" -lt 80 ]; }
+glow_at() { local r g b; read -r r g b <<<"$(rgb_at "$1" "$2")"; [ "$r" -gt 240 ] && [ "$g" -gt 195 ] && [ "$b" -lt 170 ]; }
+cabin_lines() { grep '^Tindlewick desk: cabin doing' "$trace"; }
+last_line() { cabin_lines | tail -n 1; }
+field() { last_line | sed -n "s/.* $1 \([^ ]*\).*/\1/p"; }
+activities() { cabin_lines | awk '{print $5}' | uniq | wc -l; }
+places() { cabin_lines | awk '{print $7}' | sort -u | wc -l; }
+
+only_cabin
+start_tindlewick
+harness_wait_for cabin || harness_fail "the cabin did not show"
+win=$(cabin)
+at() { [ "$(place "$win")" = "$1" ]; }
+harness_wait_for at "756 757 408 315" || harness_fail "the cabin is not centred over the bottom: $(place "$win")"
+read -r px py _ _ <<<"$(place "$win")"
+harness_desk_kind "$win" "cabin"
+harness_wait_for grep -q '"cabinSpot"' "$settings" || harness_fail "no place stored at the first show"
+grep -q '"cabinSpot".*0\.5, *0\]' "$settings" || tr -d ' \n' <"$settings" | grep -q '0.5,0\]' ||
+  harness_fail "the place is not anchored middle and low: $(cat "$settings")"
+
+shot cabin-first
+# The red walls, the roof's snow and the invitation's white capsule.
+harness_wait_for wall_at 150 148 || harness_fail "no red wall: $(scene_pixel 150 148)"
+harness_wait_for white_at 170 53 || harness_fail "no snow on the roof: $(scene_pixel 170 53)"
+harness_wait_for white_at 70 157 || harness_fail "no invitation bubble: $(scene_pixel 70 157)"
+shot cabin-day
+
+# The control panel, a window at launch without a tray, can cover the whole cabin until it is
+# minimised; the cabin wakes once it is not covered.
+awake() { grep '^Tindlewick desk: cabin doing' "$trace" | tail -n 1 | grep -q 'awake 1$'; }
+harness_wait_for sh -c 'xdotool search --onlyvisible --name "^Tindlewick\$" | while read -r w; do xdotool windowminimize "$w"; done; exit 0' || true
+harness_wait_for awake || harness_fail "the cabin did not wake: $(last_line)"
+
+# He lives: within 30 s his activity changes three times and he moves.
+HARNESS_WAIT=30 harness_wait_for sh -c "[ \$(grep '^Tindlewick desk: cabin doing' '$trace' | awk '{print \$5}' | uniq | wc -l) -ge 4 ]" ||
+  harness_fail "the elf's activity did not change three times: $(cabin_lines | tail -n 8)"
+HARNESS_WAIT=30 harness_wait_for sh -c "[ \$(grep '^Tindlewick desk: cabin doing' '$trace' | awk '{print \$7}' | sort -u | wc -l) -ge 2 ]" ||
+  harness_fail "the elf did not move: $(cabin_lines | tail -n 8)"
+
+# A click on him: he waves and speaks, and the words go 2.6 s later.
+# He may set off between the trace's line and the click: a few tries, each on him standing.
+outdoors() { case "$(field doing)" in home | peek | nap | walk | dazed) return 1 ;; esac; [ "$(field away)" = 0 ]; }
+spoke() { cabin_lines | grep '^Tindlewick desk: cabin doing wave' | grep -qv 'words none'; }
+for _ in 1 2 3 4 5; do
+  HARNESS_WAIT=60 harness_wait_for outdoors || harness_fail "the elf never stood outdoors: $(last_line)"
+  x=$(field x)
+  xdotool mousemove $((px + x * 6 / 5)) $((py + 200 * 6 / 5)) click 1
+  HARNESS_WAIT=3 harness_wait_for spoke && break
+done
+spoke || harness_fail "a click on the elf did not make him wave and speak: $(cabin_lines | tail -n 4)"
+harness_wait_for white_at "$x" 135 || true
+shot cabin-words
+harness_wait_for sh -c "[ \"\$(grep '^Tindlewick desk: cabin doing' '$trace' | tail -n 1 | sed -n 's/.* words \\([^ ]*\\) awake.*/\\1/p')\" = none ]" ||
+  harness_fail "the words did not go: $(last_line)"
+
+# A click on the door (with him standing away from it) sends him in to peek out of the window.
+away_from_door() { outdoors && [ $(( $(field x) > 170 ? $(field x) - 170 : 170 - $(field x) )) -gt 30 ]; }
+peeked() { cabin_lines | grep -q '^Tindlewick desk: cabin doing peek'; }
+for _ in 1 2 3 4 5; do
+  HARNESS_WAIT=60 harness_wait_for away_from_door || harness_fail "the elf never stood away from the door: $(last_line)"
+  xdotool mousemove $((px + 170 * 6 / 5)) $((py + 200 * 6 / 5)) click 1
+  HARNESS_WAIT=12 harness_wait_for peeked && break
+done
+peeked || harness_fail "a click on the door did not send him in to peek: $(cabin_lines | tail -n 4)"
+shot cabin-peek
+
+# Covered by a full-screen xterm his life stops; it goes on when the xterm closes.
+harness_spawn xterm -T cover-xterm -fullscreen
+cover=$HARNESS_LAST_PID
+harness_wait_for sh -c "grep '^Tindlewick desk: cabin doing' '$trace' | tail -n 1 | grep -q 'awake 0\$'" ||
+  harness_fail "the cabin is awake under a full-screen xterm: $(last_line)"
+covered=$(cabin_lines | wc -l)
+sleep 3
+[ "$(cabin_lines | wc -l)" = "$covered" ] || harness_fail "the life went on while covered: $(cabin_lines | tail -n 3)"
+kill "$cover"
+harness_wait_for sh -c "grep '^Tindlewick desk: cabin doing' '$trace' | tail -n 1 | grep -q 'awake 1\$'" ||
+  harness_fail "the cabin did not wake again: $(last_line)"
+
+# A drag from the empty snow at the right moves the cabin; a restart keeps the drop.
+xdotool mousemove $((px + 320 * 6 / 5)) $((py + 236 * 6 / 5)) mousedown 1
+sleep 0.1
+for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove $((px + 384 - 20 * step)) $((py + 283 - 10 * step)); sleep 0.05; done
+xdotool mouseup 1
+harness_wait_for at "556 657 408 315" || harness_fail "the dragged cabin is not where it was dropped: $(place "$win")"
+stop_tindlewick
+# The elf designed: a click on the sign names him from now on.
+sed -i 's/"elfDesigned": *false/"elfDesigned": true/' "$settings"
+start_tindlewick
+harness_wait_for cabin || harness_fail "the cabin did not come back"
+win=$(cabin)
+harness_wait_for at "556 657 408 315" || harness_fail "after a restart the cabin is not where it was dropped: $(place "$win")"
+read -r px py _ _ <<<"$(place "$win")"
+
+# The name on the sign: typed and Return, then Escape, then a click on an xterm.
+name_is() { tr -d ' \n' <"$settings" | grep -q "\"name\":\"$1\""; }
+naming() { grep '^Tindlewick desk: cabin naming' "$trace" | tail -n 1 | grep -q "naming $1\$"; }
+sign() {
+  xdotool mousemove $((px + 52 * 6 / 5)) $((py + 197 * 6 / 5)) click 1
+  harness_wait_for naming 1 || harness_fail "a click on the sign did not open the name field"
+  sleep 0.2
+}
+sign
+xdotool type --delay 20 "  Bartholomew the Brave  "
+xdotool key Return
+harness_wait_for name_is "Bartholomewth" || harness_fail "Return did not store the cut name: $(cat "$settings")"
+sign
+xdotool type --delay 20 "Jingle"
+xdotool key Escape
+harness_wait_for naming 0 || harness_fail "Escape did not end the naming"
+name_is "Bartholomewth" || harness_fail "Escape changed the name: $(cat "$settings")"
+harness_spawn xterm -T name-xterm -geometry 40x10+100+100
+harness_wait_for xdotool search --name '^name-xterm$' || harness_fail "the xterm did not start"
+sign
+xdotool type --delay 20 "Holly"
+xdotool mousemove 200 150 click 1
+harness_wait_for name_is "Holly" || harness_fail "a click elsewhere did not store the name: $(cat "$settings")"
+shot cabin-named
+kill "$HARNESS_LAST_PID"
+
+# "Hide the Cabin" stores the setting off and unmaps it; the cue "wave" brings it back.
+context_menu $((px + 40)) $((py + 40)) || harness_fail "no context menu on the cabin"
+xdotool key Down Down Return
+harness_wait_for stored cabin false || harness_fail "\"Hide the Cabin\" did not store the setting off: $(cat "$settings")"
+harness_wait_for sh -c "xwininfo -id $win 2>/dev/null | grep -q IsUnMapped" || harness_fail "the cabin is still mapped"
+harness_spawn "$tindlewick" lumvine://cue/wave
+harness_wait_for stored cabin true || harness_fail "the cue did not switch the cabin on: $(cat "$settings")"
+harness_wait_for sh -c "xwininfo -id $win 2>/dev/null | grep -q IsViewable" || harness_fail "the cue did not show the cabin"
+harness_wait_for sh -c "grep -q '^Tindlewick desk: cabin doing wave' '$trace'" || harness_fail "the cue did not make him wave"
+stop_tindlewick
+
+# At 03:00 local time he goes in, the windows are lit, and a click brings him out.
+hour=$(date -u +%H)
+offset=$(((3 - 10#$hour + 24) % 24))
+[ "$offset" -gt 12 ] && offset=$((offset - 24))
+export TZ="UTC$(printf '%+d' $((-offset)))"
+start_tindlewick
+harness_wait_for cabin || harness_fail "the cabin did not show at night"
+win=$(cabin)
+read -r px py _ _ <<<"$(place "$win")"
+HARNESS_WAIT=30 harness_wait_for sh -c "grep -q '^Tindlewick desk: cabin doing home' '$trace'" ||
+  harness_fail "at 03:00 the elf did not go in: $(cabin_lines | tail -n 4) (TZ $TZ)"
+harness_wait_for glow_at 120 189 || harness_fail "the windows are not lit at night: $(scene_pixel 120 189)"
+shot cabin-night
+xdotool mousemove $((px + 30 * 6 / 5)) $((py + 60 * 6 / 5)) click 1
+harness_wait_for sh -c "grep '^Tindlewick desk: cabin doing wave' '$trace' | grep -q \"words Mm? I'm up, I'm up.\"" ||
+  harness_fail "a click did not bring him out: $(cabin_lines | tail -n 4)"
+echo "ok"

@@ -16,6 +16,13 @@ struct ElfLife {
     std::optional<double> last;   // media time of the cabin's last frame
     void start(Doing activity, double now, double lasting) { doing = activity; }
     void say(const QString& line) {}
+    // A show cue's activity for `lasting` seconds, with a line to say: the elf who stays indoors
+    // ignores it, as he would while away or dazed.
+    void perform(Doing activity, double lasting, const std::optional<QString>& saying) {}
+    // A line for him to say; he has none yet.
+    QString line(const QString& name) const { return {}; }
+    // Out through the door on an outing; he never goes yet.
+    void goOut() {}
 };
 
 // The elf's cabin on the desktop. For now it only keeps whether it is wanted; the panel and the

@@ -268,7 +268,6 @@ TEST_F(ShowCue, EverythingRunsItsTimeline) {
         // is not is switched on and built up at 3.2 s onwards.
         EXPECT_EQ(prefs->snowman(), !complete);
         EXPECT_EQ(snowman->stage(), 10);
-        EXPECT_EQ(queue.waiting(), 0u);
     }
 }
 

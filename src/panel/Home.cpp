@@ -113,7 +113,6 @@ Home::Home(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
 
     // The director's panel keeps its Spanish name in every language.
     director_ = new WideButton(QStringLiteral("video.fill"), QStringLiteral("Estudio de grabación"), this);
-    director_->setEnabled(Director::shared().ready());
     connect(director_, &QAbstractButton::clicked, this, [this] {
         panel_.makeWay();
         Director::shared().show();

@@ -62,7 +62,7 @@ struct World {
     Welcome welcome;
     Wallpapers wallpapers;
     Updates updates;
-    Director director{defaults};
+    std::unique_ptr<Director> director;
     Cue::Table cues;
     std::unique_ptr<AppDelegate> app;
 
@@ -74,9 +74,10 @@ struct World {
         engine = std::make_unique<Engine>(*prefs, LightShow::shared());
         strands = std::make_unique<Strands>(
             Strands::Parts{*prefs, defaults, folder.filePath("strands.json"), queue, screens, windows, time});
+        director = std::make_unique<Director>(defaults, *prefs, *engine);
         app = std::make_unique<AppDelegate>(AppDelegate::Parts{*engine, *prefs, demo, *recordPlayer, cabin, snowman, notes,
                                                                clock, advent, *strands, welcome, wallpapers, updates,
-                                                               director, cues});
+                                                               *director, cues});
     }
 
     void launch() {
@@ -235,7 +236,7 @@ TEST(StartUp, StartsTheEngineAndTheUpdateCheckAndRestoresTheDirector) {
         w.launch();
         EXPECT_TRUE(w.engine->started());
         EXPECT_TRUE(w.updates.running());
-        EXPECT_EQ(w.director.open(), directorOpen);
+        EXPECT_EQ(w.director->open(), directorOpen);
     }
 }
 

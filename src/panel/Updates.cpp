@@ -89,7 +89,9 @@ std::optional<QUrl> Updates::siteFrom(const QString& text) {
     while (from < to && trimmed(text[from])) ++from;
     while (to > from && trimmed(text[to - 1])) --to;
     const QUrl url(text.mid(from, to - from), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) return std::nullopt;
+    // The web seam refuses a user name or password in any address: such a site is none.
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || !Http::allowed(url))
+        return std::nullopt;
     return url;
 }
 

@@ -8,6 +8,10 @@
 #include "support/EngineRig.h"
 #include "support/TestPlatform.h"
 #include "toys/Snowman.h"
+#include "platform/Screens.h"
+#include "PanelRig.h"
+
+#include <QJsonValue>
 #include "../engine/EngineTesting.h"
 #include "../toys/SnowmanRig.h"
 
@@ -318,4 +322,112 @@ TEST(CueShow, TheTableHoldsEveryCueInItsOrder) {
     EXPECT_EQ(Cue::order(), expected);
     EXPECT_EQ(Cue::names().size(), expected.size());
     for (const QString& name : expected) EXPECT_TRUE(Cue::names().contains(name)) << name.toStdString();
+}
+
+namespace {
+
+// The shared models as the cue table finds them, put back afterwards; what the table's actions
+// queued runs before the settings are restored.
+struct SharedShow {
+    test::PanelRestore restore;
+    std::vector<DisplayRecord> screensBefore = test::sharedPlatform().screens.records;
+    SharedShow() {
+        test::sharedPlatform().screens.records = {DisplayRecord{1, "1", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1, "One", {}}};
+    }
+    ~SharedShow() {
+        pass(10);
+        if (QWidget* panel = Director::shared().panel()) panel->close();
+        Engine::shared().snow.reset();
+        Engine::shared().santa.sent = false;
+        Engine::shared().snow.plowSent = false;
+        test::sharedPlatform().screens.records = screensBefore;
+    }
+    static void pass(double seconds) {
+        test::sharedPlatform().clock.advance(seconds);
+        test::sharedPlatform().queue.runPending();
+    }
+};
+
+} // namespace
+
+TEST(CueShow, EveryNameRunsItsOwnCue) {
+    SharedShow show;
+    Prefs& p = Prefs::shared();
+    Engine& engine = Engine::shared();
+    Snowman& snowman = Snowman::shared();
+    ElfOut& elf = ElfOut::shared();
+    auto& defaults = test::sharedPlatform().defaults;
+    std::size_t waiting = 0;
+    // Before each cue: snow off at the blizzard amount, lights and cabin off, a snowman of five
+    // pieces, the elf out, nothing asked of Santa or the plough.
+    const auto setUp = [&] {
+        SharedShow::pass(10);
+        p.enabled = true;
+        p.snow = false;
+        p.snowAmount = SnowAmount::blizzard;
+        p.lights = false;
+        p.cabin = false;
+        p.style = BulbStyle::classic;
+        p.palette = Palette::classic;
+        snowman.stage = 5;
+        elf.mode = ElfOut::Mode::air;
+        engine.santa.sent = false;
+        engine.snow.plowSent = false;
+        engine.snow.reset();
+        defaults.written.clear();
+        waiting = test::sharedPlatform().queue.waiting();
+    };
+    const int gifts0 = 0;
+    struct Row {
+        const char* name;
+        std::function<bool()> ran;
+    };
+    const Row rows[] = {
+        {"everything", [&] { return p.lights() && p.snow() && p.snowAmount() == SnowAmount::snowy && p.cabin(); }},
+        {"santa", [&] { return engine.santa.sent && !p.snow(); }},
+        {"plough", [&] { return p.snow() && !engine.snow.plowSent && (SharedShow::pass(0.8), engine.snow.plowSent); }},
+        {"reset", [&] { return snowman.stage() == 0 && elf.mode == ElfOut::Mode::home && !p.snow(); }},
+        {"snow", [&] { return p.snow() && p.snowAmount() == SnowAmount::blizzard && engine.snow.census().gifts == gifts0; }},
+        {"flurries", [&] { return p.snow() && p.snowAmount() == SnowAmount::light; }},
+        {"snowfall", [&] { return p.snow() && p.snowAmount() == SnowAmount::snowy && !p.lights(); }},
+        {"blizzard", [&] { return p.snow() && p.snowAmount() == SnowAmount::blizzard && defaults.written.contains("snow"); }},
+        {"nosnow", [&] { return !p.snow() && defaults.written == QStringList{"snow"}; }},
+        {"pile", [&] { return !p.snow() && test::sharedPlatform().queue.waiting() == waiting + 2; }},
+        // (The shared engine has not started: it has no display to drop the present on.)
+        {"present", [&] { return p.snow() && p.snowAmount() == SnowAmount::blizzard && snowman.stage() == 5; }},
+        {"clear", [&] { return defaults.written.isEmpty() && snowman.stage() == 5; }},
+        {"snowman", [&] { return p.snowman() && snowman.stage() == 5 && (SharedShow::pass(3), snowman.stage() == 10); }},
+        {"snowmanpiece", [&] { return snowman.stage() == 6; }},
+        {"snowmanhi", [&] { return snowman.stage() == 5 && defaults.written.isEmpty(); }},
+        {"hat", [&] { return defaults.written == QStringList{"snowmanHat"}; }},
+        {"scarf", [&] { return defaults.written == QStringList{"snowmanScarf"}; }},
+        {"snowmanreset", [&] { return snowman.stage() == 0 && elf.mode == ElfOut::Mode::air; }},
+        {"wave", [&] { return p.cabin() && elf.mode == ElfOut::Mode::air; }},
+        {"dance", [&] { return p.cabin(); }},
+        {"cheer", [&] { return p.cabin(); }},
+        {"sweep", [&] { return p.cabin(); }},
+        {"cocoa", [&] { return p.cabin(); }},
+        {"talk", [&] { return p.cabin(); }},
+        {"out", [&] { return p.cabin(); }},
+        {"home", [&] { return elf.mode == ElfOut::Mode::home && !p.cabin() && snowman.stage() == 5; }},
+        {"lights", [&] { return p.lights() && !p.snow(); }},
+        {"style", [&] { return p.style() == BulbStyle::fairy && p.palette() == Palette::classic; }},
+        {"colors", [&] { return p.palette() == Palette::warm && p.style() == BulbStyle::classic; }},
+        {"director", [&] { return Director::shared().open() && defaults.value("directorOpen") == QJsonValue(true); }},
+    };
+    ASSERT_EQ(std::size(rows), std::size_t(Cue::order().size()));
+    for (const Row& row : rows) {
+        for (const QString& written : {QString::fromLatin1(row.name), QString::fromLatin1(row.name).toUpper()}) {
+            SCOPED_TRACE(written.toStdString());
+            setUp();
+            const auto found = Cue::names().constFind(written.toLower());
+            ASSERT_NE(found, Cue::names().constEnd());
+            (*found)();
+            EXPECT_TRUE(row.ran());
+        }
+    }
+    // A name not in the table runs nothing.
+    setUp();
+    EXPECT_FALSE(Cue::names().contains(QStringLiteral("snowstorm")));
+    EXPECT_FALSE(Cue::names().contains(QStringLiteral("Santa")));
 }

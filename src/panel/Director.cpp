@@ -8,6 +8,7 @@
 #include "platform/x11/ToolWindow.h"
 #include "ui/Trace.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -53,6 +54,14 @@ public:
         setWindowTitle(QStringLiteral("Estudio de grabación"));
         setAttribute(Qt::WA_ShowWithoutActivating);
         setFocusPolicy(Qt::NoFocus);
+        // Qt closes every window when the program is asked to end; that is no closing by the
+        // user, and the panel is to reopen at the next start.
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::Quit) quitting_ = true;
+        return QWidget::eventFilter(watched, event);
     }
 
     void setVisible(bool visible) override {
@@ -68,7 +77,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         QWidget::closeEvent(event);
-        if (event->isAccepted()) director_.windowWillClose();
+        if (event->isAccepted() && !quitting_) director_.windowWillClose();
     }
     void moveEvent(QMoveEvent* event) override {
         QWidget::moveEvent(event);
@@ -77,6 +86,7 @@ protected:
 
 private:
     Director& director_;
+    bool quitting_ = false;
 };
 
 Director::Director(Defaults& defaults, Prefs& prefs, Engine& engine) : d_(defaults), prefs_(prefs), engine_(engine) {}
@@ -104,6 +114,7 @@ void Director::show() {
     if (!engine_.target && displays.size() >= 2) {
         engine_.target = displays.front().number;
         engine_.snow.plowScreen = displays.front().number;
+        directorTrace(QStringLiteral("target %1").arg(displays.front().number));
         // The picker of a panel made earlier shows the new choice, as its reload button would.
         if (view_) view_->reload();
     }

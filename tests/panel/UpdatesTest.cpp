@@ -1,5 +1,6 @@
 // The update check through the in-memory web, and its notice on Home.
 #include "app/L10n.h"
+#include "app/RawEnum.h"
 #include "panel/ControlPanel.h"
 #include "panel/Header.h"
 #include "panel/Home.h"
@@ -303,6 +304,10 @@ TEST(UpdateNotice, ItsTitleInEveryLanguage) {
         EXPECT_TRUE(title.contains(QStringLiteral("2.0"))) << title.toStdString();
         EXPECT_EQ(title, fill(localized(QStringLiteral("Tindlewick %@ is out"), language), {"2.0"}, {}, language));
         EXPECT_EQ(notice.download().title(), localized(QStringLiteral("Download"), language));
+        // To look at: the top of Home with the notice, in English and Japanese.
+        if (language == Language::english || language == Language::japanese)
+            shown.window->grab(QRect(0, 0, shown.window->width(), 240))
+                .save(test::outputPath(QStringLiteral("update-notice-%1.png").arg(rawValue(language))));
         if (language != Language::english) EXPECT_NE(notice.download().title(), QStringLiteral("Download"));
     }
 }

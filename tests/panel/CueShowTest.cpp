@@ -10,6 +10,7 @@
 #include "toys/Snowman.h"
 #include "platform/Screens.h"
 #include "PanelRig.h"
+#include "PileFill.h"
 
 #include <QJsonValue>
 #include "../engine/EngineTesting.h"
@@ -291,15 +292,7 @@ TEST_F(ShowCue, ResetClearsTheSnowKnocksTheSnowmanDownAndCallsTheElfHome) {
 
 TEST_F(ShowCue, PileReadsTheTargetAnewAtEachStep) {
     for (auto& [id, p] : engine->snow.piles) std::fill(p.heights.begin(), p.heights.end(), 0.0f);
-    auto fill = [&](std::uint32_t id) {
-        const SnowPile& p = engine->snow.piles.at(id);
-        double lying = 0, room = 0;
-        for (std::size_t i = 0; i < p.count(); ++i) {
-            lying += p.heights[i];
-            room += p.capacity(i);
-        }
-        return lying / room;
-    };
+    auto fill = [&](std::uint32_t id) { return test::pileFill(engine->snow, id); };
     engine->target = 1;
     Cue::pile(*engine, 0.7);
     EXPECT_NEAR(fill(10), 0.7, 0.01);

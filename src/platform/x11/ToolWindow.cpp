@@ -13,14 +13,19 @@
 
 namespace tw::x11 {
 
+void onEveryWorkspace(QWidget& widget) {
+    xcb_connection_t* c = x11::connection();
+    if (!c) return;
+    const std::uint32_t allDesktops = 0xFFFFFFFF;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(widget.winId()), x11::atom("_NET_WM_DESKTOP"),
+                        XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+}
+
 void prepareToolWindow(QWidget& widget) {
     xcb_connection_t* c = x11::connection();
     if (!c) return;
     const auto window = static_cast<xcb_window_t>(widget.winId());
-
-    const std::uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x11::atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
-                        &allDesktops);
+    onEveryWorkspace(widget);
 
     // Qt lists WM_TAKE_FOCUS among the protocols of every window; with it, a window manager may
     // offer the keyboard to a window whose input hint is false.

@@ -108,6 +108,8 @@ open_by_cue
 at_moved() { eval "$(xdotool getwindowgeometry --shell "$panel")"; [ "$X" -eq "$moved_x" ] && [ "$Y" -eq "$moved_y" ]; }
 harness_wait_for at_moved || harness_fail "reopened at $X,$Y, not at $moved_x,$moved_y"
 [ "$(grep -c '^Tindlewick director: director opened in' "$trace")" -eq 2 ] || harness_fail "not two openings"
+ms=$(grep '^Tindlewick director: director opened in' "$trace" | tail -n 1 | sed 's/.* in \([0-9]*\) ms/\1/')
+harness_figure "director's later opening" "$ms" ms 400
 
 echo "== ended with the panel open, started again: it reopens there"
 stop_tindlewick

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 using namespace tw;
 
@@ -442,4 +443,56 @@ TEST(DirectorView, ADeskSwitchOffIsFadedWithAnEmptyCircle) {
     const QColor on = plateColour(*notes);
     EXPECT_TRUE(near(on, over(0.13))) << on.name().toStdString();
     EXPECT_TRUE(near(off, over(0.13 * 0.6))) << off.name().toStdString();
+}
+
+namespace {
+
+// Counts the paints of every button of a view by name.
+struct PaintCounter : QObject {
+    std::map<QString, int> paints;
+    explicit PaintCounter(QWidget& view) {
+        for (QAbstractButton* b : view.findChildren<QAbstractButton*>()) b->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[static_cast<QWidget*>(watched)->accessibleName()];
+        return false;
+    }
+    QStringList painted() const {
+        QStringList names;
+        for (const auto& [name, n] : paints)
+            if (n) names << name;
+        return names;
+    }
+};
+
+} // namespace
+
+TEST(DirectorView, ASettingsChangeRepaintsOnlyTheControlItChanges) {
+    ViewRig rig;
+    QTest::qWaitForWindowExposed(rig.view.get());
+    rig.settle();
+    PaintCounter counter(*rig.view);
+    // (A switch in the part of the column that shows.)
+    rig.prefs->snow = !rig.prefs->snow();
+    rig.settle();
+    QTest::qWait(50);
+    EXPECT_EQ(counter.painted(), QStringList{"Nevando"});
+
+    // Nothing changes: nothing is painted, and no timer waits to paint.
+    counter.paints.clear();
+    rig.settle();
+    QTest::qWait(50);
+    EXPECT_TRUE(counter.painted().isEmpty()) << counter.painted().join(", ").toStdString();
+
+    // A press repaints the button pressed, and only it.
+    QAbstractButton* pile = rig.named("Acumular");
+    ASSERT_TRUE(pile);
+    QTest::mousePress(pile, Qt::LeftButton, {}, pile->rect().center());
+    rig.clock.advance(0.05);
+    rig.settle();
+    QTest::qWait(50);
+    QTest::mouseRelease(pile, Qt::LeftButton, {}, pile->rect().center());
+    rig.settle();
+    QTest::qWait(50);
+    EXPECT_EQ(counter.painted(), QStringList{"Acumular"});
 }

@@ -398,7 +398,9 @@ void DirectorView::build() {
                                  std::pair{"Reloj", &prefs.clock}, std::pair{"Calendario", &prefs.advent}}) {
         auto* s = new DeskSwitch(QString::fromUtf8(name), desk);
         // The setting flips; the mark follows when the settings publish.
-        connect(s, &QAbstractButton::clicked, this, [setting] { *setting = !(*setting)(); });
+        // (A copy: clang captures no structured binding.)
+        Published<bool>* flipped = setting;
+        connect(s, &QAbstractButton::clicked, this, [flipped] { *flipped = !(*flipped)(); });
         bound_.emplace_back(s, setting);
         put(deskGrid, s);
     }

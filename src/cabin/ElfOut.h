@@ -22,6 +22,9 @@ public:
     std::optional<Plane> plane;   // the stacking plane of his panel; none without one
     // Throws him off with a push when standing, dazed or climbing: he never is, yet.
     void bonk(QPointF push) {}
+    // Back into the cabin at once, dazed for `dazedFor` seconds, landing at `at` (the door when
+    // none), indoors or in front of it.
+    void goHome(double dazedFor, std::optional<QPointF> at, bool inside) { mode = Mode::home; }
     // The window number of his panel; 0 while he has none.
     std::uint32_t panelWindow() const { return 0; }
 

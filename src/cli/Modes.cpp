@@ -5,6 +5,7 @@
 #include "cli/CabinRender.h"
 #include "cli/CardCheck.h"
 #include "cli/DeskCheck.h"
+#include "cli/DirectorRender.h"
 #include "cli/DockShot.h"
 #include "cli/ElfSheet.h"
 #include "cli/FigureRenders.h"
@@ -62,6 +63,14 @@ const std::vector<Mode>& modes() {
              if (!out) return std::nullopt;
              return Job{*out, [out = *out, cover = a.extra(QStringLiteral("--widget")), idle = a.has(QStringLiteral("--idle")),
                                twice = a.has(QStringLiteral("--2x"))] { return renderWidget(out, cover, idle, twice); }};
+         }},
+        {"--director",
+         [](const Args& a) -> std::optional<Job> {
+             auto out = a.value(QStringLiteral("--director"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out, dark = a.has(QStringLiteral("--dark")), twice = a.has(QStringLiteral("--2x"))] {
+                            return renderDirector(out, dark, twice);
+                        }};
          }},
         {"--selftest",
          [](const Args& a) -> std::optional<Job> {

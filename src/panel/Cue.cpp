@@ -2,9 +2,15 @@
 
 #include "app/Prefs.h"
 #include "cabin/Cabin.h"
+#include "cabin/ElfOut.h"
 #include "elf/ElfStore.h"
 #include "engine/Engine.h"
+#include "panel/Director.h"
 #include "platform/MainQueue.h"
+#include "toys/Snowman.h"
+
+#include <utility>
+#include <vector>
 
 namespace tw::Cue {
 
@@ -84,43 +90,157 @@ void toggleLights(Prefs& prefs) {
     if (prefs.lights()) switchOn(prefs.enabled);
 }
 
-void elf(Prefs& prefs, ElfLife& life, ElfLife::Doing doing, double seconds, const std::optional<QString>& line) {
+void snowmanPiece(Prefs& prefs, Snowman& snowman) {
+    switchOn(prefs.enabled);
+    snowman.poke();
+}
+
+void snowmanHi(Snowman& snowman) { snowman.cheer(QStringLiteral("Ho ho ho!")); }
+
+void snowmanStartOver(Snowman& snowman) { snowman.startOver(); }
+
+void buildSnowman(Prefs& prefs, Snowman& snowman) {
+    switchOn(prefs.enabled);
+    switchOn(prefs.snowman);
+    double first = 0.2;
+    if (snowman.stage() >= Snowman::complete) {
+        snowmanStartOver(snowman);
+        // The knock-down's 0.3 s, then a pause before the first piece.
+        first = 0.9;
+    }
+    for (int i = 0; i < 10; ++i)
+        after(first + 0.55 * i, [&snowman] {
+            if (snowman.stage() < Snowman::complete) snowman.poke();
+        });
+}
+
+void elf(Prefs& prefs, const ElfCalls& elf, ElfLife::Doing doing, double seconds, const std::optional<QString>& line) {
     switchOn(prefs.enabled);
     switchOn(prefs.cabin);
-    life.perform(doing, seconds, line);
+    elf.perform(doing, seconds, line);
 }
 
-void elfSays(Prefs& prefs, ElfLife& life, const QString& name) {
-    const QString line = life.line(name);
-    elf(prefs, life, ElfLife::Doing::wave, 1.6, line);
+void elfSays(Prefs& prefs, const ElfCalls& calls) {
+    const QString line = calls.line();
+    elf(prefs, calls, ElfLife::Doing::wave, 1.6, line);
 }
+
+void elfOut(Prefs& prefs, const ElfCalls& elf) {
+    switchOn(prefs.enabled);
+    switchOn(prefs.cabin);
+    elf.goOut();
+}
+
+void callHome(const ElfCalls& elf) {
+    if (elf.outdoors()) elf.goHome();
+}
+
+void reset(Engine& engine, Snowman& snowman, const ElfCalls& elf) {
+    engine.snow.reset();
+    snowmanStartOver(snowman);
+    callHome(elf);
+}
+
+void everything(Prefs& prefs, Engine& engine, Snowman& snowman, const ElfCalls& calls) {
+    lights(prefs);
+    snow(prefs, SnowAmount::snowy);
+    switchOn(prefs.cabin);
+    pile(engine, 0.6);
+    after(0.6, [&prefs, &engine] { santa(prefs, engine); });
+    after(1.8, [&prefs, &engine] { present(prefs, engine); });
+    after(2.4, [&prefs, calls] { elf(prefs, calls, ElfLife::Doing::dance, 9); });
+    after(3.0, [&prefs, &snowman] {
+        if (snowman.stage() >= Snowman::complete)
+            snowmanHi(snowman);
+        else
+            buildSnowman(prefs, snowman);
+    });
+    after(6.5, [&engine] { sendPlough(engine); });
+}
+
+ElfCalls ElfCalls::shared() {
+    return ElfCalls{
+        [](ElfLife::Doing doing, double seconds, const std::optional<QString>& line) {
+            Cabin::shared().life.perform(doing, seconds, line);
+        },
+        [] { return Cabin::shared().life.line(ElfStore::shared().look().name); },
+        [] { Cabin::shared().life.goOut(); },
+        [] { return ElfOut::shared().mode != ElfOut::Mode::home; },
+        [] { ElfOut::shared().goHome(0, std::nullopt, false); },
+    };
+}
+
+namespace {
+
+using Row = std::pair<const char*, Action>;
+
+// The one list of the cues, in the order they are listed to the user; the table and its order
+// are both made from it.
+const std::vector<Row>& rows() {
+    static const std::vector<Row> list = [] {
+        auto prefs = [] () -> Prefs& { return Prefs::shared(); };
+        auto engine = [] () -> Engine& { return Engine::shared(); };
+        auto snowman = [] () -> Snowman& { return Snowman::shared(); };
+        auto elfAt = [=](ElfLife::Doing doing, double seconds) -> Action {
+            return [=] { elf(prefs(), ElfCalls::shared(), doing, seconds); };
+        };
+        using D = ElfLife::Doing;
+        return std::vector<Row>{
+            {"everything", [=] { everything(prefs(), engine(), snowman(), ElfCalls::shared()); }},
+            {"santa", [=] { santa(prefs(), engine()); }},
+            {"plough", [=] { plough(prefs(), engine()); }},
+            {"reset", [=] { reset(engine(), snowman(), ElfCalls::shared()); }},
+            {"snow", [=] { snow(prefs(), std::nullopt); }},
+            {"flurries", [=] { snow(prefs(), SnowAmount::light); }},
+            {"snowfall", [=] { snow(prefs(), SnowAmount::snowy); }},
+            {"blizzard", [=] { snow(prefs(), SnowAmount::blizzard); }},
+            // Falling snow stops; what lies stays.
+            {"nosnow", [=] { prefs().snow = false; }},
+            {"pile", [=] { pile(engine(), 0.7); }},
+            {"present", [=] { present(prefs(), engine()); }},
+            // Every flake, pile and ball goes; no setting changes, so snow that falls keeps falling.
+            {"clear", [=] { engine().snow.reset(); }},
+            {"snowman", [=] { buildSnowman(prefs(), snowman()); }},
+            {"snowmanpiece", [=] { snowmanPiece(prefs(), snowman()); }},
+            {"snowmanhi", [=] { snowmanHi(snowman()); }},
+            {"hat", [=] { snowman().nextHat(); }},
+            {"scarf", [=] { snowman().nextScarf(); }},
+            {"snowmanreset", [=] { snowmanStartOver(snowman()); }},
+            {"wave", elfAt(D::wave, 1.6)},
+            {"dance", elfAt(D::dance, 9)},
+            {"cheer", elfAt(D::cheer, 2.5)},
+            {"sweep", elfAt(D::sweep, 7)},
+            {"cocoa", elfAt(D::cocoa, 6)},
+            {"talk", [=] { elfSays(prefs(), ElfCalls::shared()); }},
+            {"out", [=] { elfOut(prefs(), ElfCalls::shared()); }},
+            {"home", [] { callHome(ElfCalls::shared()); }},
+            {"lights", [=] { toggleLights(prefs()); }},
+            {"style", [=] { nextStyle(prefs()); }},
+            {"colors", [=] { nextPalette(prefs()); }},
+            {"director", [] { Director::shared().show(); }},
+        };
+    }();
+    return list;
+}
+
+} // namespace
 
 const Table& names() {
-    static const Table table{
-        {QStringLiteral("snow"), [] { snow(Prefs::shared(), std::nullopt); }},
-        {QStringLiteral("flurries"), [] { snow(Prefs::shared(), SnowAmount::light); }},
-        {QStringLiteral("snowfall"), [] { snow(Prefs::shared(), SnowAmount::snowy); }},
-        {QStringLiteral("blizzard"), [] { snow(Prefs::shared(), SnowAmount::blizzard); }},
-        // Falling snow stops; what lies stays.
-        {QStringLiteral("nosnow"), [] { Prefs::shared().snow = false; }},
-        {QStringLiteral("pile"), [] { pile(Engine::shared(), 0.7); }},
-        {QStringLiteral("plough"), [] { plough(Prefs::shared(), Engine::shared()); }},
-        {QStringLiteral("present"), [] { present(Prefs::shared(), Engine::shared()); }},
-        {QStringLiteral("santa"), [] { santa(Prefs::shared(), Engine::shared()); }},
-        // Every flake, pile and ball goes; no setting changes, so snow that falls keeps falling.
-        {QStringLiteral("clear"), [] { Engine::shared().snow.reset(); }},
-        // The elf at home, where he stands.
-        {QStringLiteral("wave"), [] { elf(Prefs::shared(), Cabin::shared().life, ElfLife::Doing::wave, 1.6, std::nullopt); }},
-        {QStringLiteral("dance"), [] { elf(Prefs::shared(), Cabin::shared().life, ElfLife::Doing::dance, 9, std::nullopt); }},
-        {QStringLiteral("cheer"), [] { elf(Prefs::shared(), Cabin::shared().life, ElfLife::Doing::cheer, 2.5, std::nullopt); }},
-        {QStringLiteral("sweep"), [] { elf(Prefs::shared(), Cabin::shared().life, ElfLife::Doing::sweep, 7, std::nullopt); }},
-        {QStringLiteral("cocoa"), [] { elf(Prefs::shared(), Cabin::shared().life, ElfLife::Doing::cocoa, 6, std::nullopt); }},
-        {QStringLiteral("talk"), [] { elfSays(Prefs::shared(), Cabin::shared().life, ElfStore::shared().look().name); }},
-        {QStringLiteral("lights"), [] { toggleLights(Prefs::shared()); }},
-        {QStringLiteral("style"), [] { nextStyle(Prefs::shared()); }},
-        {QStringLiteral("colors"), [] { nextPalette(Prefs::shared()); }},
-    };
+    static const Table table = [] {
+        Table t;
+        for (const auto& [name, action] : rows()) t.insert(QString::fromLatin1(name), action);
+        return t;
+    }();
     return table;
+}
+
+const QStringList& order() {
+    static const QStringList list = [] {
+        QStringList l;
+        for (const auto& row : rows()) l << QString::fromLatin1(row.first);
+        return l;
+    }();
+    return list;
 }
 
 } // namespace tw::Cue

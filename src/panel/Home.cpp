@@ -16,9 +16,12 @@
 #include "panel/LivePreview.h"
 #include "panel/PageRows.h"
 #include "panel/Titled.h"
+#include "panel/UpdateNotice.h"
+#include "panel/Updates.h"
 #include "panel/WideButton.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
+#include "platform/Workspace.h"
 #include "ui/Button.h"
 #include "ui/Fonts.h"
 
@@ -55,6 +58,8 @@ Home::Home(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
 
     header_ = new Header(this);
     stack->addWidget(header_);
+    notice_ = new UpdateNotice(Updates::shared(), Workspace::shared(), this);
+    stack->addWidget(notice_);
     preview_ = new LivePreview(this);
     stack->addWidget(preview_);
 
@@ -113,7 +118,6 @@ Home::Home(ControlPanel& panel) : PageBody(&panel), panel_(panel) {
 
     // The director's panel keeps its Spanish name in every language.
     director_ = new WideButton(QStringLiteral("video.fill"), QStringLiteral("Estudio de grabación"), this);
-    director_->setEnabled(Director::shared().ready());
     connect(director_, &QAbstractButton::clicked, this, [this] {
         panel_.makeWay();
         Director::shared().show();

@@ -16,6 +16,7 @@ class DeskTiles;
 class FeatureRow;
 class Header;
 class LivePreview;
+class UpdateNotice;
 class WideButton;
 
 // The panel's first page, top to bottom: the header with the master switch and the status, the
@@ -33,6 +34,7 @@ public:
 
     Header& header() const { return *header_; }
     LivePreview& preview() const { return *preview_; }
+    UpdateNotice& notice() const { return *notice_; }
     QWidget& sections() const { return *sections_; }
     double sectionsOpacity() const;
     Caption& caption() const { return *caption_; }
@@ -55,6 +57,7 @@ private:
 
     ControlPanel& panel_;
     Header* header_;
+    UpdateNotice* notice_;
     LivePreview* preview_;
     QWidget* sections_;
     Caption* caption_;

@@ -9,8 +9,9 @@
 namespace tw {
 
 // Plain GET requests without any stored state (no cookies, no cache): http and https only, also
-// for every redirect (at most 5, never from https to http), an 8-second transfer timeout, the
-// header "User-Agent: Tindlewick" and a capped body.
+// for every redirect (at most 5, never from https to http), a transfer timeout (8 seconds unless
+// the caller gives another), the header "User-Agent: Tindlewick" and a capped body. Certificates
+// are checked against the system's trust store.
 class Http {
 public:
     static constexpr int maxRedirects = 5;
@@ -20,7 +21,7 @@ public:
     // redirect, a body over `maxBytes`). `done` runs once on the main thread, never inside `get`.
     using Done = std::function<void(std::optional<QByteArray> body)>;
     virtual ~Http() = default;
-    virtual void get(const QUrl& url, qint64 maxBytes, Done done) = 0;
+    virtual void get(const QUrl& url, qint64 maxBytes, Done done, double timeout = Http::timeout) = 0;
 
     // Whether a URL may be requested at all: http or https, a host, no user or password.
     static bool allowed(const QUrl& url);

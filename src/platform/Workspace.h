@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 #include <optional>
 #include <functional>
@@ -22,6 +23,8 @@ public:
     virtual std::optional<QString> start(const QString& program, const QStringList& arguments) = 0;
     // Calls `changed` on the main thread each time another workspace comes on screen.
     virtual void watchSpaces(std::function<void()> changed) = 0;
+    // Hands `url` to the desktop's browser; nothing is fetched or run here.
+    virtual void openUrl(const QUrl& url) = 0;
 
     static Workspace& shared();
     static void install(Workspace* workspace);

@@ -416,12 +416,368 @@ void forward(QPainter& p, const QColor& c) {
     fillSoft(p, c, path);
 }
 
+
+// The show's symbols.
+
+// A four-pointed star centred at `c` with arm `r`, its sides drawn in.
+QPainterPath sparkle(QPointF c, double r) {
+    QPainterPath star;
+    const double w = r * 0.28;
+    star.moveTo(c.x(), c.y() - r);
+    star.quadTo(c.x() + w * 0.4, c.y() - w * 0.4, c.x() + r, c.y());
+    star.quadTo(c.x() + w * 0.4, c.y() + w * 0.4, c.x(), c.y() + r);
+    star.quadTo(c.x() - w * 0.4, c.y() + w * 0.4, c.x() - r, c.y());
+    star.quadTo(c.x() - w * 0.4, c.y() - w * 0.4, c.x(), c.y() - r);
+    star.closeSubpath();
+    return star;
+}
+
+void sparkles(QPainter& p, const QColor& c) {
+    QPainterPath shape = sparkle(QPointF(8.4, 11.2), 7.0);
+    shape.addPath(sparkle(QPointF(15.6, 4.6), 3.4));
+    shape.addPath(sparkle(QPointF(16.0, 15.6), 2.4));
+    fill(p, c, shape);
+}
+
+// A pickup seen from the side, facing right: the bed, the cab with its window, two wheels.
+void pickup(QPainter& p, const QColor& c) {
+    QPainterPath body;
+    body.moveTo(0.8, 8.4);
+    body.lineTo(10.6, 8.4);
+    body.lineTo(11.4, 4.6);
+    body.lineTo(15.2, 4.6);
+    body.lineTo(17.6, 8.4);
+    body.lineTo(19.2, 9.2);
+    body.lineTo(19.2, 14.0);
+    body.lineTo(0.8, 14.0);
+    body.closeSubpath();
+    QPainterPath window;
+    window.moveTo(12.4, 5.8);
+    window.lineTo(14.6, 5.8);
+    window.lineTo(16.2, 8.4);
+    window.lineTo(12.0, 8.4);
+    window.closeSubpath();
+    QPainterPath shape = body.subtracted(window);
+    // The wheels stand clear of the body by a thin gap.
+    shape = shape.subtracted(circle(QPointF(5.0, 14.2), 3.4)).subtracted(circle(QPointF(15.0, 14.2), 3.4));
+    shape.addPath(circle(QPointF(5.0, 14.2), 2.6));
+    shape.addPath(circle(QPointF(15.0, 14.2), 2.6));
+    fill(p, c, shape);
+}
+
+// Three quarters of a circle with an arrowhead at its top end; drawn turning clockwise, or
+// mirrored.
+void circularArrow(QPainter& p, const QColor& c, bool mirrored) {
+    p.save();
+    if (mirrored) {
+        p.translate(20, 0);
+        p.scale(-1, 1);
+    }
+    pen(p, c, 1.9);
+    QPainterPath arc;
+    arc.arcMoveTo(QRectF(3.6, 3.6, 12.8, 12.8), 60);
+    arc.arcTo(QRectF(3.6, 3.6, 12.8, 12.8), 60, 270);
+    p.drawPath(arc);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    QPainterPath head;
+    head.moveTo(12.2, 1.4);
+    head.lineTo(14.8, 7.2);
+    head.lineTo(8.6, 6.6);
+    head.closeSubpath();
+    p.drawPath(head);
+    p.restore();
+}
+
+void arrowCounterclockwise(QPainter& p, const QColor& c) { circularArrow(p, c, true); }
+void arrowClockwise(QPainter& p, const QColor& c) { circularArrow(p, c, false); }
+
+// A closed carton: its front, the lid's band and the tape across it.
+void shippingbox(QPainter& p, const QColor& c) {
+    QPainterPath box;
+    box.moveTo(10, 1.8);
+    box.lineTo(18, 5.6);
+    box.lineTo(18, 14.4);
+    box.lineTo(10, 18.2);
+    box.lineTo(2, 14.4);
+    box.lineTo(2, 5.6);
+    box.closeSubpath();
+    QPainterPath seams;
+    seams.moveTo(2.4, 5.8);
+    seams.lineTo(10, 9.4);
+    seams.lineTo(17.6, 5.8);
+    seams.moveTo(10, 9.4);
+    seams.lineTo(10, 17.8);
+    seams.moveTo(6.0, 3.8);
+    seams.lineTo(13.8, 7.6);
+    fill(p, c, cutOut(box, seams, 1.1));
+}
+
+// A bin with its lid and handle, three slots down its side.
+void trash(QPainter& p, const QColor& c) {
+    QPainterPath shape;
+    shape.addPath(continuousRoundedRect(QRectF(2.8, 4.2, 14.4, 2.0), 0.8));
+    shape.addPath(continuousRoundedRect(QRectF(7.6, 2.0, 4.8, 2.8), 1.0));
+    QPainterPath bin;
+    bin.moveTo(4.2, 7.2);
+    bin.lineTo(15.8, 7.2);
+    bin.lineTo(14.8, 18.0);
+    bin.lineTo(5.2, 18.0);
+    bin.closeSubpath();
+    QPainterPath slots;
+    for (double x : {7.6, 10.0, 12.4}) {
+        slots.moveTo(x, 9.6);
+        slots.lineTo(x, 15.6);
+    }
+    shape.addPath(cutOut(bin, slots, 1.1));
+    fill(p, c, shape.subtracted(continuousRoundedRect(QRectF(8.8, 3.0, 2.4, 1.0), 0.4)));
+}
+
+// A figure standing: head, body, arms down and legs.
+void figureStand(QPainter& p, const QColor& c) {
+    QPainterPath shape = circle(QPointF(10, 3.4), 2.2);
+    shape.addPath(continuousRoundedRect(QRectF(7.2, 6.4, 5.6, 6.4), 2.0));
+    pen(p, c, 2.2);
+    p.drawLine(QPointF(8.6, 12.0), QPointF(8.2, 18.0));
+    p.drawLine(QPointF(11.4, 12.0), QPointF(11.8, 18.0));
+    p.drawLine(QPointF(7.4, 7.6), QPointF(5.6, 12.4));
+    p.drawLine(QPointF(12.6, 7.6), QPointF(14.4, 12.4));
+    fill(p, c, shape);
+}
+
+void plusCircle(QPainter& p, const QColor& c) {
+    QPainterPath cross;
+    cross.moveTo(10, 5.8);
+    cross.lineTo(10, 14.2);
+    cross.moveTo(5.8, 10);
+    cross.lineTo(14.2, 10);
+    fill(p, c, cutOut(circle(QPointF(10, 10), 9), cross, 2.0));
+}
+
+// An open hand raised in a wave: four fingers, the thumb out to the side, a little tilted.
+void handWave(QPainter& p, const QColor& c) {
+    p.save();
+    p.translate(10, 10);
+    p.rotate(-14);
+    p.translate(-10, -10);
+    QPainterPath hand = continuousRoundedRect(QRectF(5.2, 8.4, 9.8, 9.8), 3.6);
+    const double tops[4] = {4.0, 2.0, 2.6, 4.6};
+    for (int k = 0; k < 4; ++k) hand.addPath(continuousRoundedRect(QRectF(5.2 + k * 2.5, tops[k], 2.3, 10.0), 1.15));
+    QPainterPath thumb;
+    thumb.moveTo(5.8, 13.6);
+    thumb.lineTo(2.6, 9.4);
+    thumb.cubicTo(1.8, 8.2, 3.2, 7.2, 4.2, 8.2);
+    thumb.lineTo(7.4, 11.4);
+    thumb.closeSubpath();
+    hand.addPath(thumb);
+    fill(p, c, hand.simplified());
+    p.restore();
+}
+
+// A crown of three points on a band.
+void crown(QPainter& p, const QColor& c) {
+    QPainterPath shape;
+    shape.moveTo(2.2, 6.0);
+    shape.lineTo(6.4, 10.0);
+    shape.lineTo(10, 3.6);
+    shape.lineTo(13.6, 10.0);
+    shape.lineTo(17.8, 6.0);
+    shape.lineTo(16.2, 14.6);
+    shape.lineTo(3.8, 14.6);
+    shape.closeSubpath();
+    shape.addPath(continuousRoundedRect(QRectF(3.8, 15.6, 12.4, 2.0), 0.8));
+    for (QPointF tip : {QPointF(2.2, 5.4), QPointF(10, 3.0), QPointF(17.8, 5.4)}) shape.addPath(circle(tip, 1.3));
+    fill(p, c, shape.simplified());
+}
+
+// A loose scribble, a line looping left to right.
+void scribble(QPainter& p, const QColor& c) {
+    pen(p, c, 1.8);
+    QPainterPath line;
+    line.moveTo(2.4, 13.0);
+    line.cubicTo(4.0, 4.0, 8.0, 4.0, 7.4, 10.4);
+    line.cubicTo(6.8, 16.8, 11.6, 15.6, 12.2, 9.4);
+    line.cubicTo(12.8, 3.6, 17.8, 5.0, 17.6, 12.0);
+    p.drawPath(line);
+}
+
+// An arrow that comes from the left, turns and goes back to the left.
+void uturnBackward(QPainter& p, const QColor& c) {
+    pen(p, c, 1.9);
+    QPainterPath path;
+    path.moveTo(5.0, 6.4);
+    path.lineTo(12.0, 6.4);
+    path.cubicTo(19.0, 6.4, 19.0, 16.4, 12.0, 16.4);
+    path.lineTo(8.0, 16.4);
+    p.drawPath(path);
+    QPainterPath head;
+    head.moveTo(7.6, 2.8);
+    head.lineTo(3.8, 6.4);
+    head.lineTo(7.6, 10.0);
+    p.drawPath(head);
+}
+
+// A party popper: a cone pointing down-left and its confetti.
+void partyPopper(QPainter& p, const QColor& c) {
+    QPainterPath cone;
+    cone.moveTo(1.8, 18.2);
+    cone.lineTo(6.2, 6.6);
+    cone.lineTo(13.4, 13.8);
+    cone.closeSubpath();
+    fill(p, c, cone);
+    pen(p, c, 1.5);
+    QPainterPath streamers;
+    streamers.moveTo(9.8, 6.8);
+    streamers.cubicTo(9.2, 4.2, 11.6, 3.8, 11.4, 1.6);
+    streamers.moveTo(13.2, 10.2);
+    streamers.cubicTo(15.8, 9.6, 16.2, 12.0, 18.4, 11.6);
+    p.drawPath(streamers);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    for (QPointF dot : {QPointF(14.6, 3.0), QPointF(17.4, 6.4), QPointF(14.2, 6.6), QPointF(7.6, 2.4)})
+        p.drawEllipse(dot, 1.1, 1.1);
+}
+
+// Three gusts, each curling up at its end.
+void wind(QPainter& p, const QColor& c) {
+    pen(p, c, 1.7);
+    QPainterPath gusts;
+    gusts.moveTo(2.0, 7.0);
+    gusts.lineTo(12.6, 7.0);
+    gusts.cubicTo(16.4, 7.0, 16.4, 2.4, 13.2, 2.6);
+    gusts.moveTo(2.0, 11.0);
+    gusts.lineTo(16.0, 11.0);
+    gusts.cubicTo(19.4, 11.0, 19.4, 6.8, 16.6, 6.8);
+    gusts.moveTo(2.0, 15.0);
+    gusts.lineTo(10.6, 15.0);
+    gusts.cubicTo(14.2, 15.0, 14.2, 19.2, 11.2, 19.0);
+    p.drawPath(gusts);
+}
+
+// A cup with its handle on a saucer.
+void cupAndSaucer(QPainter& p, const QColor& c) {
+    QPainterPath cup;
+    cup.moveTo(2.6, 5.6);
+    cup.lineTo(14.4, 5.6);
+    cup.lineTo(14.4, 10.0);
+    cup.cubicTo(14.4, 13.6, 11.8, 15.4, 8.5, 15.4);
+    cup.cubicTo(5.2, 15.4, 2.6, 13.6, 2.6, 10.0);
+    cup.closeSubpath();
+    QPainterPath handle = circle(QPointF(15.2, 8.6), 2.8).subtracted(circle(QPointF(15.2, 8.6), 1.4));
+    cup.addPath(handle);
+    cup.addPath(continuousRoundedRect(QRectF(1.0, 16.4, 18.0, 1.8), 0.9));
+    fill(p, c, cup.simplified());
+}
+
+// A speech bubble with its tail at the bottom left.
+void bubbleLeft(QPainter& p, const QColor& c) {
+    QPainterPath bubble = continuousRoundedRect(QRectF(1.6, 2.4, 16.8, 12.0), 5.0);
+    QPainterPath tail;
+    tail.moveTo(4.4, 12.0);
+    tail.lineTo(3.2, 17.8);
+    tail.lineTo(9.4, 13.6);
+    tail.closeSubpath();
+    bubble.addPath(tail);
+    fill(p, c, bubble.simplified());
+}
+
+// A figure mid-stride.
+void figureWalk(QPainter& p, const QColor& c) {
+    fill(p, c, circle(QPointF(11.0, 3.2), 2.2));
+    pen(p, c, 2.3);
+    QPainterPath body;
+    body.moveTo(10.6, 6.6);
+    body.lineTo(9.4, 11.8);
+    // The legs: one forward, one back.
+    body.moveTo(9.4, 11.8);
+    body.lineTo(12.2, 14.6);
+    body.lineTo(12.8, 18.2);
+    body.moveTo(9.4, 11.8);
+    body.lineTo(7.8, 15.0);
+    body.lineTo(5.0, 17.8);
+    // The arms swinging.
+    body.moveTo(10.4, 7.4);
+    body.lineTo(13.8, 10.4);
+    body.moveTo(10.4, 7.4);
+    body.lineTo(7.0, 9.6);
+    p.drawPath(body);
+}
+
+// A painter's palette with four dabs of paint and the thumb hole.
+void paintpalette(QPainter& p, const QColor& c) {
+    QPainterPath palette;
+    palette.moveTo(10, 2.0);
+    palette.cubicTo(15.6, 2.0, 18.6, 6.0, 18.4, 9.6);
+    palette.cubicTo(18.2, 12.6, 15.2, 12.0, 13.8, 13.2);
+    palette.cubicTo(12.4, 14.6, 14.6, 16.4, 12.8, 17.6);
+    palette.cubicTo(11.8, 18.2, 10.8, 18.0, 10, 18.0);
+    palette.cubicTo(5.0, 18.0, 1.6, 14.4, 1.6, 10.0);
+    palette.cubicTo(1.6, 5.6, 5.0, 2.0, 10, 2.0);
+    palette.closeSubpath();
+    QPainterPath holes = circle(QPointF(6.0, 8.0), 1.5);
+    for (QPointF dab : {QPointF(9.6, 5.4), QPointF(13.8, 6.8), QPointF(5.6, 12.6)}) holes.addPath(circle(dab, 1.5));
+    fill(p, c, palette.subtracted(holes));
+}
+
+// Three lines of a list and a note beside them.
+void musicNoteList(QPainter& p, const QColor& c) {
+    pen(p, c, 1.7);
+    p.drawLine(QPointF(2.0, 4.0), QPointF(11.0, 4.0));
+    p.drawLine(QPointF(2.0, 8.4), QPointF(11.0, 8.4));
+    p.drawLine(QPointF(2.0, 12.8), QPointF(8.0, 12.8));
+    QPainterPath note;
+    note.addEllipse(QPointF(13.0, 16.2), 2.9, 2.2);
+    note.addRect(QRectF(14.4, 3.2, 1.6, 13.0));
+    QPainterPath flag;
+    flag.moveTo(14.4, 3.2);
+    flag.cubicTo(17.0, 3.6, 18.6, 5.0, 18.4, 8.2);
+    flag.cubicTo(17.6, 6.6, 16.6, 6.2, 14.4, 6.4);
+    flag.closeSubpath();
+    note.addPath(flag);
+    fill(p, c, note.simplified());
+}
+
+void ring(QPainter& p, const QColor& c) {
+    pen(p, c, 1.7);
+    p.drawEllipse(QPointF(10, 10), 8.2, 8.2);
+}
+
+void arrowDownCircle(QPainter& p, const QColor& c) {
+    QPainterPath arrow;
+    arrow.moveTo(10, 5.0);
+    arrow.lineTo(10, 14.2);
+    arrow.moveTo(6.0, 10.6);
+    arrow.lineTo(10, 14.6);
+    arrow.lineTo(14.0, 10.6);
+    fill(p, c, cutOut(circle(QPointF(10, 10), 9), arrow, 2.0));
+}
+
+// Three slabs stacked, each filled, a thin gap between them.
+void squareStackFill(QPainter& p, const QColor& c) {
+    QPainterPath shape;
+    for (int k = 0; k < 3; ++k) {
+        const double y = 13.5 - 4.2 * k;
+        QPainterPath slab;
+        slab.moveTo(10, y - 3.6);
+        slab.lineTo(17.2, y);
+        slab.lineTo(10, y + 3.6);
+        slab.lineTo(2.8, y);
+        slab.closeSubpath();
+        // The slab above hides the one below, with a gap so each reads as its own.
+        QPainterPathStroker gap;
+        gap.setWidth(2.0);
+        gap.setJoinStyle(Qt::MiterJoin);
+        shape = shape.subtracted(gap.createStroke(slab).united(slab)).united(slab);
+    }
+    fill(p, c, shape);
+}
+
 struct Entry {
     const char16_t* name;
     Draw draw;
 };
 
-constexpr std::array<Entry, 29> table{{
+constexpr std::array<Entry, 51> table{{
     {u"play.fill", play},
     {u"pause.fill", pause},
     {u"backward.end.fill", backward},
@@ -451,6 +807,28 @@ constexpr std::array<Entry, 29> table{{
     {u"clock.fill", clock},
     {u"calendar", calendar},
     {u"checkmark.circle.fill", checkmarkCircle},
+    {u"sparkles", sparkles},
+    {u"truck.pickup.side.fill", pickup},
+    {u"arrow.counterclockwise", arrowCounterclockwise},
+    {u"arrow.clockwise", arrowClockwise},
+    {u"shippingbox.fill", shippingbox},
+    {u"trash.fill", trash},
+    {u"figure.stand", figureStand},
+    {u"plus.circle.fill", plusCircle},
+    {u"hand.wave.fill", handWave},
+    {u"crown.fill", crown},
+    {u"scribble.variable", scribble},
+    {u"arrow.uturn.backward", uturnBackward},
+    {u"party.popper.fill", partyPopper},
+    {u"wind", wind},
+    {u"cup.and.saucer.fill", cupAndSaucer},
+    {u"bubble.left.fill", bubbleLeft},
+    {u"figure.walk", figureWalk},
+    {u"paintpalette.fill", paintpalette},
+    {u"music.note.list", musicNoteList},
+    {u"circle", ring},
+    {u"arrow.down.circle.fill", arrowDownCircle},
+    {u"square.stack.3d.up.fill", squareStackFill},
 }};
 
 const Entry* find(QStringView name) {

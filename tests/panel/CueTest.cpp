@@ -2,6 +2,7 @@
 #include "panel/Cue.h"
 #include "platform/memory/Memory.h"
 #include "support/EngineRig.h"
+#include "PileFill.h"
 #include "support/TestPlatform.h"
 #include "../engine/EngineTesting.h"
 
@@ -99,16 +100,7 @@ protected:
         uninstall();
         test::installSharedPlatform();
     }
-    // How full the pile on window `id` is: its snow over its capacity.
-    double fill(std::uint32_t id) {
-        const SnowPile& p = engine->snow.piles.at(id);
-        double lying = 0, room = 0;
-        for (std::size_t i = 0; i < p.count(); ++i) {
-            lying += p.heights[i];
-            room += p.capacity(i);
-        }
-        return lying / room;
-    }
+    double fill(std::uint32_t id) { return test::pileFill(engine->snow, id); }
 };
 
 } // namespace

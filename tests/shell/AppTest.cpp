@@ -63,8 +63,9 @@ struct World {
     DeskWidget &notes = *notesCard, &clock = *clockCard, &advent = *adventCard;
     Welcome welcome;
     Wallpapers wallpapers;
-    Updates updates;
-    Director director{defaults};
+    // A site of its own: the in-memory web answers nothing, and nothing leaves the machine.
+    Updates updates{http, queue, QStringLiteral("https://updates.example/"), 41};
+    std::unique_ptr<Director> director;
     Cue::Table cues;
     std::unique_ptr<AppDelegate> app;
 
@@ -76,9 +77,10 @@ struct World {
         engine = std::make_unique<Engine>(*prefs, LightShow::shared());
         strands = std::make_unique<Strands>(
             Strands::Parts{*prefs, defaults, folder.filePath("strands.json"), queue, screens, windows, time});
+        director = std::make_unique<Director>(defaults, *prefs, *engine);
         app = std::make_unique<AppDelegate>(AppDelegate::Parts{*engine, *prefs, demo, *recordPlayer, cabin, snowman, notes,
                                                                clock, advent, *strands, welcome, wallpapers, updates,
-                                                               director, cues});
+                                                               *director, cues});
     }
 
     void launch() {
@@ -185,13 +187,14 @@ TEST(Visibility, StrandChangesInOneTurnOfTheMainLoopQueueOneLayout) {
     World w(mixed);
     w.launch();
     const int layouts = w.strands->layouts();
-    EXPECT_EQ(w.queue.waiting(), 0u);
+    // The update check's next day waits in the queue throughout.
+    EXPECT_EQ(w.queue.waiting(), 1u);
 
     w.strands->on = false;
     w.prefs->enabled = false;
     w.demo.desk = true;
     EXPECT_TRUE(w.strands->syncing);
-    EXPECT_EQ(w.queue.waiting(), 1u);
+    EXPECT_EQ(w.queue.waiting(), 2u);
     w.queue.runPending();
     EXPECT_EQ(w.strands->layouts(), layouts + 1);
     EXPECT_FALSE(w.strands->syncing);
@@ -199,7 +202,7 @@ TEST(Visibility, StrandChangesInOneTurnOfTheMainLoopQueueOneLayout) {
 
     // The next change queues again.
     w.strands->on = true;
-    EXPECT_EQ(w.queue.waiting(), 1u);
+    EXPECT_EQ(w.queue.waiting(), 2u);
     EXPECT_TRUE(w.strands->wanted);
 }
 
@@ -237,7 +240,7 @@ TEST(StartUp, StartsTheEngineAndTheUpdateCheckAndRestoresTheDirector) {
         w.launch();
         EXPECT_TRUE(w.engine->started());
         EXPECT_TRUE(w.updates.running());
-        EXPECT_EQ(w.director.open(), directorOpen);
+        EXPECT_EQ(w.director->open(), directorOpen);
     }
 }
 
@@ -327,7 +330,7 @@ TEST(CueLinks, TheTableRunsSettingsCuesByName) {
     shared.snow = false;
     AppDelegate app(AppDelegate::Parts{*w.engine, shared, w.demo, *w.recordPlayer, w.cabin, w.snowman, w.notes,
                                        w.clock, w.advent, *w.strands, w.welcome, w.wallpapers, w.updates,
-                                       w.director, Cue::names()});
+                                       *w.director, Cue::names()});
     app.open({"lumvine://cue/SNOW"});
     EXPECT_TRUE(shared.snow());
     app.open({"lumvine://cue/nosnow"});

@@ -305,7 +305,12 @@ TEST(Kit, ALongColumnIsReachableWithoutScrollBars) {
 
 TEST(Kit, SymbolsDrawInsideTheirBox) {
     for (const char* name : {"dice", "paintbrush.fill", "checkmark", "chevron.left", "chevron.right", "star.fill", "plus", "xmark",
-                             "hand.draw", "option", "square.stack.3d.up", "arrow.left.arrow.right"}) {
+                             "hand.draw", "option", "square.stack.3d.up", "arrow.left.arrow.right", "sparkles",
+                             "truck.pickup.side.fill", "arrow.counterclockwise", "shippingbox.fill", "trash.fill",
+                             "figure.stand", "plus.circle.fill", "hand.wave.fill", "crown.fill", "scribble.variable",
+                             "arrow.uturn.backward", "party.popper.fill", "wind", "cup.and.saucer.fill", "bubble.left.fill",
+                             "figure.walk", "paintpalette.fill", "music.note.list", "circle", "arrow.clockwise",
+                             "arrow.down.circle.fill", "square.stack.3d.up.fill"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(ui::Symbols::known(QString::fromLatin1(name)));
         QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
@@ -321,6 +326,26 @@ TEST(Kit, SymbolsDrawInsideTheirBox) {
         EXPECT_EQ(outside, 0);
     }
     EXPECT_FALSE(ui::Symbols::known(u"no.such.symbol"));
+}
+
+// A sheet of every symbol the show's panel uses, large, to look at (build/test-output).
+TEST(Kit, SymbolSheet) {
+    const char* names[] = {"sparkles", "gift.fill", "truck.pickup.side.fill", "arrow.counterclockwise", "square.stack.3d.up.fill",
+                           "shippingbox.fill", "trash.fill", "figure.stand", "plus.circle.fill", "hand.wave.fill",
+                           "crown.fill", "scribble.variable", "arrow.uturn.backward", "music.note", "party.popper.fill",
+                           "wind", "cup.and.saucer.fill", "bubble.left.fill", "figure.walk", "house.fill",
+                           "lightbulb.fill", "paintpalette.fill", "music.note.list", "checkmark.circle.fill", "circle",
+                           "arrow.clockwise", "arrow.down.circle.fill", "video.fill"};
+    const int n = int(std::size(names)), cell = 64;
+    QImage sheet(cell * 7, cell * ((n + 6) / 7), QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    for (int i = 0; i < n; ++i) {
+        ASSERT_TRUE(ui::Symbols::known(QString::fromLatin1(names[i]))) << names[i];
+        ui::Symbols::draw(p, QString::fromLatin1(names[i]), QRectF((i % 7) * cell + 8, (i / 7) * cell + 8, 48, 48), Qt::black);
+    }
+    p.end();
+    EXPECT_TRUE(sheet.save(test::outputPath("symbols-show.png")));
 }
 
 TEST(Kit, TheTraceListsTheControlsThatShow) {

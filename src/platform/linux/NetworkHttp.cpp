@@ -12,7 +12,7 @@ namespace tw {
 NetworkHttp::NetworkHttp() = default;
 NetworkHttp::~NetworkHttp() = default;
 
-void NetworkHttp::get(const QUrl& url, qint64 maxBytes, Done done) {
+void NetworkHttp::get(const QUrl& url, qint64 maxBytes, Done done, double timeout) {
     auto shared = std::make_shared<Done>(std::move(done));
     if (!allowed(url)) {
         MainQueue::shared().async([shared] { (*shared)(std::nullopt); });
@@ -23,10 +23,10 @@ void NetworkHttp::get(const QUrl& url, qint64 maxBytes, Done done) {
         // No cache is set, and no cookie is sent or kept (see the request's attributes).
         manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
-    hop(url, maxBytes, 0, shared);
+    hop(url, maxBytes, timeout, 0, shared);
 }
 
-void NetworkHttp::hop(const QUrl& url, qint64 maxBytes, int hops, std::shared_ptr<Done> done) {
+void NetworkHttp::hop(const QUrl& url, qint64 maxBytes, double timeout, int hops, std::shared_ptr<Done> done) {
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", "Tindlewick");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -62,7 +62,7 @@ void NetworkHttp::hop(const QUrl& url, qint64 maxBytes, int hops, std::shared_pt
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, over);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, over);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, url, maxBytes, hops, done, body, failed, over] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, url, maxBytes, timeout, hops, done, body, failed, over] {
         reply->deleteLater();
         if (!*failed && reply->error() == QNetworkReply::NoError) over();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -72,7 +72,7 @@ void NetworkHttp::hop(const QUrl& url, qint64 maxBytes, int hops, std::shared_pt
             const QUrl next = url.resolved(location);
             const bool downgrade = url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");
             if (location.isValid() && allowed(next) && !downgrade && hops < maxRedirects)
-                return hop(next, maxBytes, hops + 1, done);
+                return hop(next, maxBytes, timeout, hops + 1, done);
             return (*done)(std::nullopt);
         }
         if (*failed || reply->error() != QNetworkReply::NoError || status != 200) return (*done)(std::nullopt);

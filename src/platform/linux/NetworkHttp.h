@@ -13,10 +13,10 @@ class NetworkHttp final : public Http {
 public:
     NetworkHttp();
     ~NetworkHttp() override;
-    void get(const QUrl& url, qint64 maxBytes, Done done) override;
+    void get(const QUrl& url, qint64 maxBytes, Done done, double timeout = Http::timeout) override;
 
 private:
-    void hop(const QUrl& url, qint64 maxBytes, int hops, std::shared_ptr<Done> done);
+    void hop(const QUrl& url, qint64 maxBytes, double timeout, int hops, std::shared_ptr<Done> done);
     std::unique_ptr<QNetworkAccessManager> manager_;
 };
 

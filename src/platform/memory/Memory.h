@@ -175,6 +175,9 @@ public:
     std::vector<QStringList> started; // each start: the program, then its arguments
     std::optional<QString> failStart;
     void watchSpaces(std::function<void()> changed) override { spaceWatchers.push_back(std::move(changed)); }
+    // Records the address it would hand to the browser.
+    void openUrl(const QUrl& url) override { opened.push_back(url); }
+    std::vector<QUrl> opened;
     // Another workspace comes on screen.
     void changeSpace() {
         for (const auto& w : spaceWatchers) w();

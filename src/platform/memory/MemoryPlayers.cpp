@@ -110,9 +110,9 @@ qsizetype MemoryPlayers::footprint(const QVariant& value) {
     }
 }
 
-void MemoryHttp::get(const QUrl& url, qint64 maxBytes, Done done) {
+void MemoryHttp::get(const QUrl& url, qint64 maxBytes, Done done, double timeout) {
     log << url;
-    pending.push_back(Request{url, maxBytes, std::move(done)});
+    pending.push_back(Request{url, maxBytes, std::move(done), timeout});
 }
 
 int MemoryHttp::answerAll() {

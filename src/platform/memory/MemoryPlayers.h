@@ -70,11 +70,12 @@ private:
 // Web answers kept in memory: requests wait until the test answers them.
 class MemoryHttp final : public Http {
 public:
-    void get(const QUrl& url, qint64 maxBytes, Done done) override;
+    void get(const QUrl& url, qint64 maxBytes, Done done, double timeout = Http::timeout) override;
     struct Request {
         QUrl url;
         qint64 maxBytes;
         Done done;
+        double timeout = Http::timeout;
     };
     std::deque<Request> pending;
     QList<QUrl> log;

@@ -2,6 +2,7 @@
 
 #include "platform/x11/Compositor.h"
 #include "platform/x11/Shape.h"
+#include "platform/x11/ToolWindow.h"
 #include "platform/x11/X11.h"
 
 #include <QEvent>
@@ -63,10 +64,7 @@ void x11::prepareDeskWindow(QWidget& widget) {
     if (!c) return;
     const auto window = static_cast<xcb_window_t>(widget.winId());
 
-    // Every workspace.
-    const std::uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x11::atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
-                        &allDesktops);
+    x11::onEveryWorkspace(widget);
 
     // Qt writes its own states (below, for the stays-on-bottom hint) on showing, merged with
     // what the property already holds.

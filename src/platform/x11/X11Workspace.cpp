@@ -10,6 +10,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QDesktopServices>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QString>
@@ -172,5 +173,7 @@ bool X11Workspace::lowPower() const {
     if (!power_->asking) power_->ask(0);
     return power_->saving;
 }
+
+void X11Workspace::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 } // namespace tw

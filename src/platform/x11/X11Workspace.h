@@ -30,6 +30,7 @@ public:
     bool lowPower() const override;
     std::optional<QString> start(const QString& program, const QStringList& arguments) override;
     void watchSpaces(std::function<void()> changed) override;
+    void openUrl(const QUrl& url) override;
 
     // The workspace on screen, counted from 0; nothing without a window manager that says.
     static std::optional<std::uint32_t> current();

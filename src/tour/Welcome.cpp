@@ -1,10 +1,132 @@
 #include "tour/Welcome.h"
 
+#include "app/L10n.h"
+#include "app/Prefs.h"
+#include "platform/Pointer.h"
+#include "tour/Demo.h"
+#include "tour/WelcomeView.h"
+#include "wallpapers/Wallpapers.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
 namespace tw {
 
+class Welcome::Window final : public QWidget {
+public:
+    explicit Window(Welcome& welcome)
+        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+          welcome_(welcome) {
+        setAttribute(Qt::WA_QuitOnClose, false);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->accept(); // hides it; the window and its view are kept
+        welcome_.windowWillClose();
+    }
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange) welcome_.windowStateChanged();
+    }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        welcome_.windowStateChanged();
+    }
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        welcome_.windowStateChanged();
+    }
+
+private:
+    Welcome& welcome_;
+};
+
+std::optional<Welcome::Step> Welcome::stepFrom(long long raw) {
+    if (raw < 0 || raw >= stepCount) return std::nullopt;
+    return Step(raw);
+}
+
+Welcome::Welcome(Demo& demo, Prefs& prefs, Lang& lang, Wallpapers& walls)
+    : demo_(demo), prefs_(prefs), lang_(lang), walls_(walls) {
+    step.setWillChange(&willChange);
+}
+
+Welcome::~Welcome() = default;
+
 Welcome& Welcome::shared() {
-    static Welcome welcome;
-    return welcome;
+    // Lives to the end of the process, like the window it keeps.
+    static Welcome* welcome = new Welcome(Demo::shared(), Prefs::shared(), Lang::shared(), Wallpapers::shared());
+    return *welcome;
+}
+
+QWidget* Welcome::window() const { return window_.get(); }
+
+bool Welcome::windowVisible() const { return window_ && window_->isVisible() && !window_->isMinimized(); }
+
+void Welcome::show() {
+    if (!window_) {
+        window_ = std::make_unique<Window>(*this);
+        Window* w = window_.get();
+        // Set once: the window manager shows it in the frame's title bar.
+        w->setWindowTitle(localized(QStringLiteral("Welcome to Tindlewick"), lang_.current()));
+        auto* content = new QVBoxLayout(w);
+        content->setContentsMargins(0, 0, 0, 0);
+        view_ = new WelcomeView(*this, lang_, prefs_, walls_, w);
+        content->addWidget(view_);
+        // Minimum and maximum size alike: no resizing and no maximising.
+        w->setFixedSize(WelcomeView::side, WelcomeView::side);
+
+        const QPoint pointer = Pointer::shared().read().position.toPoint();
+        QScreen* screen = QGuiApplication::screenAt(pointer);
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect placed(QPoint(), w->size());
+            placed.moveCenter(screen->availableGeometry().center());
+            w->setGeometry(placed);
+        }
+    }
+    if (window_->isMinimized()) window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    syncDemo();
+}
+
+void Welcome::go(int n) {
+    const auto target = stepFrom(static_cast<long long>(step()) + n);
+    if (!target) return;
+    step = *target;
+    syncDemo();
+}
+
+void Welcome::finish() {
+    prefs_.welcomed = true;
+    prefs_.enabled = true;
+    demo_.stop();
+    // Closing repeats the stop and the mark, through windowWillClose().
+    if (window_) window_->close();
+}
+
+void Welcome::windowWillClose() {
+    demo_.stop();
+    prefs_.welcomed = true;
+}
+
+void Welcome::syncDemo() {
+    if (windowVisible()) {
+        switch (step()) {
+        case Step::lights: demo_.show(Demo::Scene::lights); return;
+        case Step::snow: demo_.show(Demo::Scene::snow); return;
+        case Step::desk: demo_.show(Demo::Scene::desk); return;
+        default: break;
+        }
+    }
+    demo_.stop();
 }
 
 } // namespace tw

@@ -416,12 +416,77 @@ void forward(QPainter& p, const QColor& c) {
     fillSoft(p, c, path);
 }
 
+// Three notes on one beam, a triplet.
+void musicTriplet(QPainter& p, const QColor& c) {
+    QPainterPath shape;
+    for (double x : {3.6, 9.6, 15.6}) {
+        shape.addEllipse(QPointF(x, 15.4), 2.4, 1.9);
+        shape.addRect(QRectF(x + 1.0, 5.0, 1.4, 10.4));
+    }
+    shape.addRect(QRectF(4.6, 3.8, 12.4, 2.4));
+    fill(p, c, shape.simplified());
+}
+
+// Two eyes looking to the side.
+void eyes(QPainter& p, const QColor& c) {
+    pen(p, c, 1.5);
+    p.drawEllipse(QPointF(6.2, 10), 3.6, 5.6);
+    p.drawEllipse(QPointF(13.8, 10), 3.6, 5.6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(7.4, 11), 1.8, 2.4);
+    p.drawEllipse(QPointF(15.0, 11), 1.8, 2.4);
+}
+
+// The pointer's arrow with lines behind it where it came from.
+void cursorMotion(QPainter& p, const QColor& c) {
+    QPainterPath arrow;
+    arrow.moveTo(8.0, 2.6);
+    arrow.lineTo(18.0, 12.2);
+    arrow.lineTo(13.4, 12.6);
+    arrow.lineTo(16.0, 17.6);
+    arrow.lineTo(13.8, 18.6);
+    arrow.lineTo(11.3, 13.6);
+    arrow.lineTo(8.0, 16.6);
+    arrow.closeSubpath();
+    fill(p, c, arrow);
+    pen(p, c, 1.6);
+    p.drawLine(QPointF(1.6, 8.0), QPointF(5.4, 8.0));
+    p.drawLine(QPointF(2.6, 11.6), QPointF(5.4, 11.6));
+    p.drawLine(QPointF(3.6, 15.2), QPointF(5.4, 15.2));
+}
+
+// A four-pointed star, its points pinched in, at `centre` with radius `r`.
+QPainterPath sparkle(QPointF centre, double r) {
+    QPainterPath s;
+    const double w = 0.28 * r;
+    s.moveTo(centre + QPointF(0, -r));
+    s.quadTo(centre + QPointF(w, -w), centre + QPointF(r, 0));
+    s.quadTo(centre + QPointF(w, w), centre + QPointF(0, r));
+    s.quadTo(centre + QPointF(-w, w), centre + QPointF(-r, 0));
+    s.quadTo(centre + QPointF(-w, -w), centre + QPointF(0, -r));
+    s.closeSubpath();
+    return s;
+}
+
+void sparkles(QPainter& p, const QColor& c) {
+    QPainterPath shape = sparkle(QPointF(8.6, 11.2), 7.4);
+    shape.addPath(sparkle(QPointF(15.6, 4.6), 3.4));
+    shape.addPath(sparkle(QPointF(16.0, 15.6), 2.6));
+    fill(p, c, shape);
+}
+
+void ring(QPainter& p, const QColor& c) {
+    pen(p, c, 1.6);
+    p.drawEllipse(QPointF(10, 10), 8.6, 8.6);
+}
+
 struct Entry {
     const char16_t* name;
     Draw draw;
 };
 
-constexpr std::array<Entry, 29> table{{
+constexpr std::array<Entry, 34> table{{
     {u"play.fill", play},
     {u"pause.fill", pause},
     {u"backward.end.fill", backward},
@@ -451,6 +516,11 @@ constexpr std::array<Entry, 29> table{{
     {u"clock.fill", clock},
     {u"calendar", calendar},
     {u"checkmark.circle.fill", checkmarkCircle},
+    {u"music.quarternote.3", musicTriplet},
+    {u"eyes", eyes},
+    {u"cursorarrow.motionlines", cursorMotion},
+    {u"sparkles", sparkles},
+    {u"circle", ring},
 }};
 
 const Entry* find(QStringView name) {

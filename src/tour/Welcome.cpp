@@ -2,6 +2,8 @@
 
 #include "app/L10n.h"
 #include "app/Prefs.h"
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
 #include "platform/Pointer.h"
 #include "tour/Demo.h"
 #include "tour/WelcomeView.h"
@@ -13,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
+#include <cstdio>
 
 namespace tw {
 
@@ -54,6 +58,26 @@ std::optional<Welcome::Step> Welcome::stepFrom(long long raw) {
 Welcome::Welcome(Demo& demo, Prefs& prefs, Lang& lang, Wallpapers& walls)
     : demo_(demo), prefs_(prefs), lang_(lang), walls_(walls) {
     step.setWillChange(&willChange);
+    tracing_ = qEnvironmentVariableIsSet("TINDLEWICK_WELCOME_TRACE");
+    if (tracing_) {
+        traces_.push_back(step.subscribe([this](Step s) { trace(QStringLiteral("step %1").arg(int(s))); }));
+        // Told before the flags are stored: the scene is read once all three are set.
+        traces_.push_back(demo_.desk.subscribe([this](bool) {
+            MainQueue::shared().async([this] {
+                const QString scene = !demo_.active() ? QStringLiteral("off")
+                                      : demo_.desk()  ? QStringLiteral("desk")
+                                      : demo_.snowing() ? QStringLiteral("snow")
+                                                        : QStringLiteral("lights");
+                trace(QStringLiteral("preview ") + scene);
+            });
+        }));
+    }
+}
+
+void Welcome::trace(const QString& line) const {
+    if (!tracing_) return;
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fflush(stderr);
 }
 
 Welcome::~Welcome() = default;
@@ -69,6 +93,8 @@ QWidget* Welcome::window() const { return window_.get(); }
 bool Welcome::windowVisible() const { return window_ && window_->isVisible() && !window_->isMinimized(); }
 
 void Welcome::show() {
+    // From the call to the first paint, made or not.
+    if (!windowVisible()) opening_ = Clock::shared().media();
     if (!window_) {
         window_ = std::make_unique<Window>(*this);
         Window* w = window_.get();
@@ -77,6 +103,11 @@ void Welcome::show() {
         auto* content = new QVBoxLayout(w);
         content->setContentsMargins(0, 0, 0, 0);
         view_ = new WelcomeView(*this, lang_, prefs_, walls_, w);
+        view_->painted = [this] {
+            if (!opening_) return;
+            trace(QStringLiteral("welcome opened in %1 ms").arg(std::lround((Clock::shared().media() - *opening_) * 1000)));
+            opening_.reset();
+        };
         content->addWidget(view_);
         // Minimum and maximum size alike: no resizing and no maximising.
         w->setFixedSize(WelcomeView::side, WelcomeView::side);
@@ -115,6 +146,7 @@ void Welcome::finish() {
 void Welcome::windowWillClose() {
     demo_.stop();
     prefs_.welcomed = true;
+    trace(QStringLiteral("welcome closed"));
 }
 
 void Welcome::syncDemo() {

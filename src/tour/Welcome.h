@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include <QString>
+
 class QWidget;
 
 namespace tw {
@@ -58,12 +60,19 @@ private:
     class Window;
     void syncDemo();
 
+    void trace(const QString& line) const;
+
     Demo& demo_;
     Prefs& prefs_;
     Lang& lang_;
     Wallpapers& walls_;
     std::unique_ptr<Window> window_;
     WelcomeView* view_ = nullptr;
+    // With TINDLEWICK_WELCOME_TRACE set: the steps, the preview and the window's opening and
+    // closing on standard error, for the desktop tests.
+    bool tracing_ = false;
+    std::optional<double> opening_;
+    Bag traces_;
 };
 
 } // namespace tw

@@ -258,6 +258,11 @@ void WelcomeView::layoutParts() {
     back_->setGeometry(x - 10 - back.width(), footerTop + 12, back.width(), 34);
 }
 
+void WelcomeView::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (painted) painted();
+}
+
 void WelcomeView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutParts();

@@ -88,8 +88,11 @@ public:
     // Reads the models again and shows the page of the step (a new one when the step or the
     // language changed).
     void refresh();
+    // Runs after each paint of the view.
+    std::function<void()> painted;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -22,7 +22,7 @@ struct Source {
 };
 
 std::vector<Source> sources() {
-    return {{"menu", Strings::menu(), 39},         {"pages", Strings::pages(), 58},   {"welcome", Strings::welcome(), 28},
+    return {{"menu", Strings::menu(), 39},         {"pages", Strings::pages(), 58},   {"welcome", Strings::welcome(), 32},
             {"cards", Strings::cards(), 39},       {"workshop", Strings::workshop(), 75},
             {"colors", Strings::colors(), 13},     {"said", Strings::said(), 40},     {"names", Strings::names(), 11},
             {"strands", Strings::strands(), 6}};

@@ -76,7 +76,7 @@ Welcome::Welcome(Demo& demo, Prefs& prefs, Lang& lang, Wallpapers& walls)
 
 void Welcome::trace(const QString& line) const {
     if (!tracing_) return;
-    std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fprintf(stderr, "Tindlewick welcome: %s\n", qPrintable(line));
     std::fflush(stderr);
 }
 

@@ -140,7 +140,7 @@ WelcomeView::WelcomeView(Welcome& welcome, Lang& lang, Prefs& prefs, Wallpapers&
     bag_.push_back(prefs_.willChange.subscribe(queue));
     bag_.push_back(walls_.willChange.subscribe(queue));
     bag_.push_back(ElfStore::shared().willChange.subscribe(queue));
-    if (qEnvironmentVariableIsSet("TINDLEWICK_WELCOME_TRACE")) trace_ = new ui::ControlTrace(*this, QStringLiteral("welcome"));
+    if (qEnvironmentVariableIsSet("TINDLEWICK_WELCOME_TRACE")) trace_ = new ui::ControlTrace(*this, QStringLiteral("Tindlewick welcome:"));
     refresh();
 }
 

@@ -72,12 +72,15 @@ std::vector<QImage> dockIcons(const std::function<QImage(const char* name)>& the
 }
 
 const std::vector<QImage>& dockIcons() {
-    // A session that names no icon theme of its own gets the common one, as the dock render does.
-    AppIcons::chooseIconTheme();
-    static const std::vector<QImage> pictures = dockIcons([](const char* name) {
-        const AppIcons::App* app = AppIcons::app(name);
-        return app ? AppIcons::themed(*app, 128) : QImage();
-    });
+    static const std::vector<QImage> pictures = [] {
+        // A session that names no icon theme of its own gets the common one, as the dock render
+        // does.
+        AppIcons::chooseIconTheme();
+        return dockIcons([](const char* name) {
+            const AppIcons::App* app = AppIcons::app(name);
+            return app ? AppIcons::themed(*app, 128) : QImage();
+        });
+    }();
     return pictures;
 }
 

@@ -6,9 +6,11 @@
 #include "panel/OnScreen.h"
 #include "platform/DisplayLink.h"
 #include "ui/Colors.h"
+#include "ui/SpringValue.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace tw {
 
@@ -16,7 +18,8 @@ namespace {
 constexpr double tickRate = 24;
 } // namespace
 
-WelcomeStage::WelcomeStage(QWidget* parent) : QWidget(parent) {
+WelcomeStage::WelcomeStage(QWidget* parent)
+    : QWidget(parent), fade_(std::make_unique<ui::SpringValue>(*this, Spring{0.4, 0.85}, 1)) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // A picture only: nothing in it for accessibility.
@@ -33,7 +36,12 @@ WelcomeStage::~WelcomeStage() {
 void WelcomeStage::setScene(const StageScene& scene) {
     if (scene == scene_) return;
     if (scene.kind != scene_.kind) {
-        // A new kind of scene starts afresh.
+        // The old scene fades out over the new one, which starts afresh.
+        if (isVisible() && width() > 0 && height() > 0) {
+            fadeFrom_ = picture(StageLayers::now(), devicePixelRatioF());
+            fade_->jumpTo(0);
+            fade_->moveTo(1, true);
+        }
         state_ = StageState{};
         state_.snowFrom = StageLayers::now();
     } else if (scene.snow && !scene_.snow) {
@@ -42,6 +50,16 @@ void WelcomeStage::setScene(const StageScene& scene) {
     }
     scene_ = scene;
     update();
+}
+
+void WelcomeStage::setLayoutHeight(double height) {
+    if (height == layoutHeight_) return;
+    layoutHeight_ = height;
+    update();
+}
+
+QSizeF WelcomeStage::layoutSize() const {
+    return {double(width()), layoutHeight_ > 0 ? layoutHeight_ : double(height())};
 }
 
 bool WelcomeStage::ticking() const { return link_ && link_->valid(); }
@@ -58,10 +76,10 @@ void WelcomeStage::tickWhile(bool seen) {
 
 const QImage& WelcomeStage::stillImage(double scale) {
     const bool dark = ui::Colors::of(*this).dark();
-    const QSize px = (QSizeF(size()) * scale).toSize();
+    const QSize px = (layoutSize() * scale).toSize();
     const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7 %8")
-                            .arg(width())
-                            .arg(height())
+                            .arg(layoutSize().width())
+                            .arg(layoutSize().height())
                             .arg(scale)
                             .arg(dark)
                             .arg(int(scene_.kind))
@@ -77,7 +95,7 @@ const QImage& WelcomeStage::stillImage(double scale) {
         still_.fill(Qt::transparent);
         QPainter p(&still_);
         p.setRenderHint(QPainter::Antialiasing);
-        StageLayers::still(p, QSizeF(size()), scene_, dark);
+        StageLayers::still(p, layoutSize(), scene_, dark);
         stillKey_ = key;
         ++stillDraws_;
     }
@@ -85,9 +103,19 @@ const QImage& WelcomeStage::stillImage(double scale) {
 }
 
 void WelcomeStage::paintAt(QPainter& p, double t, double scale) {
+    p.save();
+    p.setClipRect(rect());
     p.drawImage(QPointF(), stillImage(scale));
     p.setRenderHint(QPainter::Antialiasing);
-    StageLayers::live(p, QSizeF(size()), scene_, state_, t);
+    StageLayers::live(p, layoutSize(), scene_, state_, t);
+    const double fade = fade_->value();
+    if (fade < 1 && !fadeFrom_.isNull()) {
+        p.setOpacity(std::clamp(1 - fade, 0.0, 1.0));
+        p.drawImage(QPointF(), fadeFrom_);
+    } else if (!fadeFrom_.isNull() && !fade_->moving()) {
+        fadeFrom_ = QImage();
+    }
+    p.restore();
 }
 
 void WelcomeStage::paintEvent(QPaintEvent*) {

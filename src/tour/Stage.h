@@ -13,6 +13,9 @@
 
 namespace tw {
 
+namespace ui {
+class SpringValue;
+}
 class DisplayLink;
 class OnScreen;
 
@@ -80,6 +83,11 @@ public:
     // and turning the snow on starts it from nothing.
     void setScene(const StageScene& scene);
     const StageState& state() const { return state_; }
+    // The height the scene is laid out for (the stage's own unless given): while the stage grows
+    // or shrinks to a new height, its scene is drawn for the height it heads for, cut to the
+    // room it has.
+    void setLayoutHeight(double height);
+    QSizeF layoutSize() const;
     bool ticking() const;
     // How many times the still layers were drawn (for the tests).
     int stillDraws() const { return stillDraws_; }
@@ -103,6 +111,10 @@ private:
     QString stillKey_;
     int stillDraws_ = 0;
     std::unique_ptr<DisplayLink> link_;
+    double layoutHeight_ = 0;
+    // The old scene's picture while a new kind fades in over it.
+    QImage fadeFrom_;
+    std::unique_ptr<ui::SpringValue> fade_;
     OnScreen* onScreen_ = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace tw {
@@ -82,9 +83,13 @@ void PillButton::paintEvent(QPaintEvent*) {
 
 // Step dots -------------------------------------------------------------------------------------
 
-ProgressDots::ProgressDots(QWidget* parent) : QWidget(parent) {}
+ProgressDots::ProgressDots(QWidget* parent)
+    : QWidget(parent), at_(std::make_unique<ui::SpringValue>(*this, spring, 0)) {}
+
+ProgressDots::~ProgressDots() = default;
 
 void ProgressDots::setCurrent(int current, int count) {
+    at_->moveTo(current, current != current_);
     current_ = current;
     count_ = count;
     // One element for accessibility, named by the step it shows.
@@ -112,13 +117,51 @@ void ProgressDots::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     double x = 0;
     const double y = (height() - 6) / 2.0;
-    for (const Dot& d : dots()) {
-        p.fillPath(continuousRoundedRect(QRectF(x, y, d.width, 6), 3), d.color);
-        x += d.width + 5;
+    // On the way from one step to the next the wide dot passes from one place to the other.
+    const double at = at_->value();
+    const QColor primary = ui::Colors::of(*this).primary;
+    for (int i = 0; i < count_; ++i) {
+        const double wide = std::clamp(1 - std::abs(i - at), 0.0, 1.0);
+        QColor before = Brand::red(), after = primary;
+        before.setAlphaF(0.32);
+        after.setAlphaF(primary.alphaF() * 0.14);
+        const QColor rest = i < at ? before : after;
+        const double w = 6 + 14 * wide;
+        p.fillPath(continuousRoundedRect(QRectF(x, y, w, 6), 3), ui::mix(rest, Brand::red(), wide));
+        x += w + 5;
     }
 }
 
 // The view --------------------------------------------------------------------------------------
+
+// The swap of two pages: pictures of both taken at the change, the old one leaving to the left
+// and fading, the new one coming from the right and fading in. It takes no clicks; the new page
+// lies live under it and shows once the slide is over.
+class WelcomeView::PageSlide : public QWidget {
+public:
+    PageSlide(WelcomeView& view, QImage from, QImage to)
+        : QWidget(&view), from_(std::move(from)), to_(std::move(to)), way_(*this, stepSpring, 0) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAutoFillBackground(true);
+        way_.moveTo(1, true);
+    }
+    bool over() const { return !way_.moving(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const double v = way_.value();
+        QPainter p(this);
+        p.setOpacity(std::clamp(1 - v, 0.0, 1.0));
+        p.drawImage(QPointF(-slide * v, 0), from_);
+        p.setOpacity(std::clamp(v, 0.0, 1.0));
+        p.drawImage(QPointF(slide * (1 - v), 0), to_);
+        if (over()) QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
+    }
+
+private:
+    QImage from_, to_;
+    ui::SpringValue way_;
+};
 
 WelcomeView::WelcomeView(Welcome& welcome, Lang& lang, Prefs& prefs, Wallpapers& walls, QWidget* parent)
     : QWidget(parent), welcome_(welcome), lang_(lang), prefs_(prefs), walls_(walls) {
@@ -128,6 +171,7 @@ WelcomeView::WelcomeView(Welcome& welcome, Lang& lang, Prefs& prefs, Wallpapers&
     // The tint of every control, and the secondary style as the primary at 55 %.
     ui::holdKit(*this, Brand::red(), 0.55);
     stage_ = new WelcomeStage(this);
+    height_ = std::make_unique<ui::SpringValue>(*this, stepSpring, stageHeight(welcome_.step()));
     dots_ = new ProgressDots(this);
     back_ = new PillButton(QString(), false, this);
     primary_ = new PillButton(QString(), true, this);
@@ -228,9 +272,7 @@ void WelcomeView::refresh() {
     if (key != pageKey_) {
         // A change of step or of language replaces the page, so every text follows.
         pageKey_ = key;
-        delete page_;
-        page_ = makePage(step);
-        page_->show();
+        swapPage(makePage(step));
         back_->setTitle(localized(QStringLiteral("Back")));
         primary_->setTitle(localized(step == Welcome::Step::record ? QStringLiteral("Turn on the lights")
                                                                    : QStringLiteral("Continue")));
@@ -244,9 +286,39 @@ void WelcomeView::refresh() {
     if (trace_) trace_->soon();
 }
 
+void WelcomeView::swapPage(QWidget* next) {
+    QWidget* old = page_;
+    page_ = next;
+    height_->moveTo(stageHeight(welcome_.step()), old != nullptr);
+    layoutParts();
+    page_->show();
+    if (!old) return;
+    // Only while the window shows: a hidden one changes at once.
+    if (isVisible()) {
+        const double dpr = devicePixelRatioF();
+        const auto picture = [dpr](QWidget* w) {
+            QImage image((QSizeF(w->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const QImage from = picture(old), to = picture(page_);
+        delete slide_;
+        slide_ = new PageSlide(*this, from, to);
+        slide_->setGeometry(page_->geometry().united(old->geometry()));
+        slide_->show();
+        slide_->raise();
+    }
+    delete old;
+}
+
 void WelcomeView::layoutParts() {
-    const double h = stageHeight(welcome_.step());
+    // The stage grows or shrinks to its step's height along the step's spring; its scene is laid
+    // out at the height it is heading for, and shows as much of it as it has room for.
+    const double h = std::round(height_->value());
     stage_->setGeometry(0, 0, side, int(h));
+    stage_->setLayoutHeight(height_->target());
     const int footerTop = side - int(footerHeight);
     if (page_) page_->setGeometry(0, int(h + pageTop), side, std::max(0, footerTop - int(h + pageTop)));
     const QSize dots = dots_->sizeHint();
@@ -260,6 +332,8 @@ void WelcomeView::layoutParts() {
 
 void WelcomeView::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
+    if (height_->moving() || std::round(height_->value()) != stage_->height())
+        QMetaObject::invokeMethod(this, &WelcomeView::layoutParts, Qt::QueuedConnection);
     if (painted) painted();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/Control.h"
 #include "ui/SpringValue.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -52,6 +53,9 @@ private:
 class ProgressDots : public QWidget {
 public:
     explicit ProgressDots(QWidget* parent = nullptr);
+    ~ProgressDots() override;
+    // The dots' own spring.
+    static constexpr Spring spring{0.35, 0.85};
     void setCurrent(int current, int count);
     int current() const { return current_; }
     struct Dot {
@@ -67,12 +71,17 @@ protected:
 
 private:
     int current_ = 0, count_ = 7;
+    std::unique_ptr<ui::SpringValue> at_; // where the wide dot is, as a fractional index
 };
 
 // The welcome window's content, 640 by 640 points: the stage, the page of the step, the footer.
 class WelcomeView : public QWidget {
 public:
     static constexpr int side = 640;
+    // A change of step moves the page, the stage's height and the scene along this spring.
+    static constexpr Spring stepSpring{0.4, 0.85};
+    // How far the pages slide as they swap.
+    static constexpr double slide = 28;
 
     WelcomeView(Welcome& welcome, Lang& lang, Prefs& prefs, Wallpapers& walls, QWidget* parent = nullptr);
     ~WelcomeView() override;
@@ -99,6 +108,7 @@ protected:
 
 private:
     QWidget* makePage(Welcome::Step step);
+    void swapPage(QWidget* next);
     void layoutParts();
     void later();
     void pressPrimary();
@@ -114,6 +124,9 @@ private:
     PillButton* back_;
     PillButton* primary_;
     ui::ControlTrace* trace_ = nullptr;
+    class PageSlide;
+    QPointer<QWidget> slide_;
+    std::unique_ptr<ui::SpringValue> height_; // the stage's height, in points
     Bag bag_;
     bool queued_ = false;
 };

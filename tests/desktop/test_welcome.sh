@@ -118,8 +118,9 @@ next Back 0
 click welcome Deutsch
 harness_wait_for traced_control welcome Weiter || fail "no \"Weiter\" after Deutsch"
 harness_wait_for stored_is "d.get('language')" '"de"' || fail "the language stored is $(json "d.get('language')")"
-english=$(grep -a "^Tindlewick welcome: control" "$trace" | tail -n 12 | grep -c -E ' (Continue|Back)$')
-[ "$english" -eq 0 ] || fail "English names traced after Deutsch"
+# The window's controls are traced again with the primary button first: named in German now.
+german() { grep -a -E "^Tindlewick welcome: control .* (Continue|Weiter)\$" "$trace" | tail -n 1 | grep -q ' Weiter$'; }
+harness_wait_for german || fail "the controls are not all named in German after Deutsch"
 next Weiter 1
 next Weiter 2
 

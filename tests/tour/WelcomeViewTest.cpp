@@ -52,6 +52,10 @@ struct Rig {
     void to(Step step) {
         welcome->step = step;
         settle();
+        // Past the step's spring: the stage has its height, the pages have swapped.
+        settle(2);
+        view->repaint();
+        settle();
     }
     template <class T>
     T* page() const {

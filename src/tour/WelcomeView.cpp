@@ -140,11 +140,11 @@ void ProgressDots::paintEvent(QPaintEvent*) {
 class WelcomeView::PageSlide : public QWidget {
 public:
     PageSlide(WelcomeView& view, QImage from, QImage to)
-        : QWidget(&view), from_(std::move(from)), to_(std::move(to)), way_(*this, stepSpring, 0) {
+        : QWidget(&view), view_(view), from_(std::move(from)), to_(std::move(to)), way_(*this, stepSpring, 0) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAutoFillBackground(true);
-        way_.moveTo(1, true);
     }
+    // Once shown: a hidden widget's spring is at its end at once.
+    void start() { way_.moveTo(1, true); }
     bool over() const { return !way_.moving(); }
 
 protected:
@@ -155,10 +155,17 @@ protected:
         p.drawImage(QPointF(-slide * v, 0), from_);
         p.setOpacity(std::clamp(v, 0.0, 1.0));
         p.drawImage(QPointF(slide * (1 - v), 0), to_);
-        if (over()) QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
+        if (over()) QMetaObject::invokeMethod(this, [this] { end(); }, Qt::QueuedConnection);
     }
 
 private:
+    void end() {
+        if (view_.page_) view_.page_->show();
+        if (view_.trace_) view_.trace_->soon();
+        deleteLater();
+    }
+
+    WelcomeView& view_;
     QImage from_, to_;
     ui::SpringValue way_;
 };
@@ -306,9 +313,12 @@ void WelcomeView::swapPage(QWidget* next) {
         const QImage from = picture(old), to = picture(page_);
         delete slide_;
         slide_ = new PageSlide(*this, from, to);
-        slide_->setGeometry(page_->geometry().united(old->geometry()));
+        slide_->setGeometry(page_->geometry());
+        // The new page shows itself once the slide is over.
+        page_->hide();
         slide_->show();
         slide_->raise();
+        static_cast<PageSlide*>(slide_.data())->start();
     }
     delete old;
 }
@@ -321,6 +331,7 @@ void WelcomeView::layoutParts() {
     stage_->setLayoutHeight(height_->target());
     const int footerTop = side - int(footerHeight);
     if (page_) page_->setGeometry(0, int(h + pageTop), side, std::max(0, footerTop - int(h + pageTop)));
+    if (slide_ && page_) slide_->setGeometry(page_->geometry());
     const QSize dots = dots_->sizeHint();
     dots_->setGeometry(28, footerTop + 12 + (34 - dots.height()) / 2, dots.width(), dots.height());
     const QSize primary = primary_->sizeHint();

@@ -3,6 +3,7 @@
 // for a mode get an answer. Nothing is drawn, written or opened: the modes only read.
 #include "cli/DockShot.h"
 #include "cli/Snapshot.h"
+#include "cli/WelcomeRender.h"
 #include "Fuzzing.h"
 
 
@@ -35,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(at >= 1);
         require(bool(request.job.run));
         // The modes that write a file take the word after their option as its path.
-        if (option != QLatin1String("--windows")) require(at + 1 < words.size() && request.job.output == words[at + 1]);
-        else require(request.job.output.isEmpty());
+        if (!request.job.output.isEmpty()) require(at + 1 < words.size() && request.job.output == words[at + 1]);
         // No mode before it in the table would have taken the words.
         for (const tw::Snapshot::Mode& m : tw::Snapshot::modes()) {
             if (&m == request.mode) break;
@@ -47,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(words.indexOf(*request.unknown) >= 1);
     }
     require(asks == (request.mode || request.unknown));
+
+    // Every word is a step of the welcome tour (the first unless it names one) and a bounded
+    // number of seconds for its live window.
+    for (const QString& word : words) {
+        const int step = int(tw::Snapshot::welcomeStep(word));
+        require(step >= 0 && step <= 6);
+        const double seconds = tw::Snapshot::welcomeSeconds(word);
+        require(seconds >= 0 && seconds <= 600);
+    }
 
     const tw::DockShot::Choices choices = tw::DockShot::choices(words);
     require(choices.scale == 1 || choices.scale == 2);

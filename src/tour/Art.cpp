@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace tw::Art {
 
@@ -84,6 +85,24 @@ const std::vector<QImage>& dockIcons() {
     return pictures;
 }
 
+void drawFitted(QPainter& p, const QImage& picture, const QRectF& r) {
+    if (picture.isNull() || !(r.width() > 0) || !(r.height() > 0)) return;
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1;
+    const QSize px(std::max(1, int(std::lround(r.width() * dpr))), std::max(1, int(std::lround(r.height() * dpr))));
+    using Key = std::tuple<qint64, int, int>;
+    static std::map<Key, QImage> copies;
+    const Key key{picture.cacheKey(), px.width(), px.height()};
+    auto it = copies.find(key);
+    if (it == copies.end()) {
+        // A handful of sizes are in use at a time; a stage of another size starts the set again.
+        if (copies.size() > 256) copies.clear();
+        QImage copy = picture.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        copy.setDevicePixelRatio(dpr);
+        it = copies.emplace(key, std::move(copy)).first;
+    }
+    p.drawImage(r.topLeft(), it->second);
+}
+
 double bulbLevel(int q, int color, int colors, double phase, double speed, double time) {
     double f;
     if (Prefs::shared().rhythm() == Rhythm::music) {
@@ -105,14 +124,40 @@ QColor litColor(const RGB& c, double f) {
 }
 
 void glow(QPainter& p, QPointF centre, double radius, const RGB& c, double f, double a, double b) {
-    if (radius <= 0) return;
-    QRadialGradient g(centre, radius);
-    g.setColorAt(0, c.color(std::clamp(a * f, 0.0, 1.0)));
-    g.setColorAt(0.5, c.color(std::clamp(b * f, 0.0, 1.0)));
-    g.setColorAt(1, c.color(0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(centre, radius, radius);
+    if (!(radius > 0) || !(f > 0)) return;
+    // The gradient is drawn once per colour, size and pixel ratio at its brightest and then
+    // copied at the bulb's brightness: a gradient filled anew for each bulb on each frame would
+    // cost most of the frame.
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() * std::sqrt(std::abs(p.transform().determinant())) : 1;
+    const int px = std::max(2, int(std::lround(2 * radius * dpr)));
+    using Key = std::tuple<QRgb, int, int, int>;
+    static std::map<Key, QImage> sprites;
+    const Key key{c.color().rgb(), px, int(std::lround(a * 1000)), int(std::lround(b * 1000))};
+    auto it = sprites.find(key);
+    if (it == sprites.end()) {
+        if (sprites.size() > 512) sprites.clear();
+        QImage sprite(px, px, QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        QPainter g(&sprite);
+        g.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient fill(QPointF(px / 2.0, px / 2.0), px / 2.0);
+        fill.setColorAt(0, c.color(std::clamp(a, 0.0, 1.0)));
+        fill.setColorAt(0.5, c.color(std::clamp(b, 0.0, 1.0)));
+        fill.setColorAt(1, c.color(0));
+        g.setPen(Qt::NoPen);
+        g.setBrush(fill);
+        g.drawEllipse(QRectF(0, 0, px, px));
+        g.end();
+        it = sprites.emplace(key, std::move(sprite)).first;
+    }
+    p.save();
+    p.setOpacity(p.opacity() * std::min(f, 1.0));
+    // At its own pixel size: copied, never scaled.
+    QImage& sprite = it->second;
+    sprite.setDevicePixelRatio(dpr);
+    const double side = px / dpr;
+    p.drawImage(QPointF(centre.x() - side / 2, centre.y() - side / 2), sprite);
+    p.restore();
 }
 
 } // namespace tw::Art

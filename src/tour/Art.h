@@ -41,6 +41,10 @@ const std::vector<QImage>& dockIcons();
 // The same from a lookup of the caller's, given an application's name (the tests' by hand).
 std::vector<QImage> dockIcons(const std::function<QImage(const char* name)>& themed);
 
+// Draws `picture` into `r` (points) through a copy made once at the pixel size it takes there:
+// a picture scaled down smoothly on every frame would cost the frame far more than drawing it.
+void drawFitted(QPainter& p, const QImage& picture, const QRectF& r);
+
 // Sky and land.
 void stars(QPainter& p, QSizeF size);
 // The star positions of a stage (centre and radius, opacity), in drawing order.

@@ -90,7 +90,10 @@ int lumvineBulbs(const QRectF& d, double k) {
     return std::max(4, int((x1 - x0) / (19 * k)));
 }
 
-void lumvine(QPainter& p, const QRectF& d, double k, double time) {
+namespace {
+
+// The bough under the bulbs: the branch and its needles, which stand still.
+void bough(QPainter& p, const QRectF& d, double k) {
     const double y0 = d.top() + 1, x0 = d.left() + 14 * k, x1 = d.right() - 14 * k;
     QPen branch(needle.color(), 7 * k);
     branch.setCapStyle(Qt::RoundCap);
@@ -108,6 +111,33 @@ void lumvine(QPainter& p, const QRectF& d, double k, double time) {
     QPen needlePen(pine.color(), 1.4 * k);
     needlePen.setCapStyle(Qt::RoundCap);
     p.strokePath(needles, needlePen);
+}
+
+} // namespace
+
+void lumvine(QPainter& p, const QRectF& d, double k, double time) {
+    const double y0 = d.top() + 1, x0 = d.left() + 14 * k, x1 = d.right() - 14 * k;
+    {
+        // The bough is drawn once per place and size and copied each frame: its needles come
+        // from a fixed seed, so every frame would draw the same ones.
+        const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1;
+        const double margin = 8 * k;
+        const QRectF area(x0 - margin, y0 - margin, x1 - x0 + 2 * margin, 2 * margin);
+        static QImage cached;
+        static QString cachedKey;
+        const QString key = QStringLiteral("%1 %2 %3 %4 %5").arg(area.x()).arg(area.y()).arg(area.width()).arg(k).arg(dpr);
+        if (key != cachedKey) {
+            cached = QImage((area.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            cached.setDevicePixelRatio(dpr);
+            cached.fill(Qt::transparent);
+            QPainter b(&cached);
+            b.setRenderHint(QPainter::Antialiasing);
+            b.translate(-area.topLeft());
+            bough(b, d, k);
+            cachedKey = key;
+        }
+        p.drawImage(area.topLeft(), cached);
+    }
 
     const Palette palette = Prefs::shared().palette();
     const auto cs = colors(palette);
@@ -183,14 +213,18 @@ void strand(QPainter& p, QPointF A, QPointF B, int n, double d, int count, doubl
         const double phase = 1.9 * i, speed = 0.8 + 0.3 * (i % 4);
         const double f = bulbLevel(i, color, m, phase, speed, time);
         const RGB& c = cs[std::size_t(color)];
+        const double turn = 0.6 * theta + (i % 2 == 0 ? -0.18 : 0.18);
+        // The glow is round: drawn upright at its centre, turned with the bulb.
+        const double glowY = style == BulbStyle::classic ? 10 : style == BulbStyle::globe ? 12 : 0;
+        const double glowR = style == BulbStyle::classic ? 18 : style == BulbStyle::globe ? 22 : 9;
+        glow(p, P(u) + QPointF(-std::sin(turn) * glowY * s, std::cos(turn) * glowY * s), glowR * s, c, f, 0.55, 0.12);
         p.save();
         p.translate(P(u));
-        p.rotate((0.6 * theta + (i % 2 == 0 ? -0.18 : 0.18)) * 180 / M_PI);
+        p.rotate(turn * 180 / M_PI);
         p.scale(s, s);
         p.setPen(Qt::NoPen);
         switch (style) {
         case BulbStyle::classic: {
-            glow(p, {0, 10}, 18, c, f, 0.55, 0.12);
             p.setBrush(toWhite(cord, 0.1).color());
             p.drawRoundedRect(QRectF(-2.1, 0, 4.2, 5), 1, 1);
             QPainterPath glass;
@@ -202,12 +236,10 @@ void strand(QPainter& p, QPointF A, QPointF B, int n, double d, int count, doubl
             break;
         }
         case BulbStyle::fairy:
-            glow(p, {0, 0}, 9, c, f, 0.55, 0.12);
             p.setBrush(litColor(c, f));
             p.drawEllipse(QPointF(), 1.6, 1.6);
             break;
         case BulbStyle::globe: {
-            glow(p, {0, 12}, 22, c, f, 0.55, 0.12);
             p.setBrush(cord.color());
             p.drawRoundedRect(QRectF(-2.6, 0, 5.2, 5), 1, 1);
             QColor lit = litColor(c, f);
@@ -268,7 +300,7 @@ void santa(QPainter& p, QSizeF size, double t, double k) {
         const double side = (1 - 0.15 * i) * 14 * s;
         const QPointF c(x - 54 * s - 20 * s * i, y + 6 * s + 4 * s * std::sin(6 * ph + i));
         p.setOpacity(0.85 - 0.2 * i);
-        p.drawImage(QRectF(c.x() - side / 2, c.y() - side / 2, side, side), sparkles[std::size_t(i % 2)]);
+        drawFitted(p, sparkles[std::size_t(i % 2)], QRectF(c.x() - side / 2, c.y() - side / 2, side, side));
     }
     p.setOpacity(1);
     QPainterPath reins;
@@ -277,9 +309,9 @@ void santa(QPainter& p, QSizeF size, double t, double k) {
     reins.moveTo(rd.x() + 11.6 * s, rd.y() + 5 * s);
     reins.lineTo(lead.x() - 20 * s, lead.y() + s);
     p.strokePath(reins, QPen(QColor(217, 183, 122), std::max(1.1 * s, 0.6)));
-    p.drawImage(QRectF(x - 56 * s, y - 44 * s, 112 * s, 88 * s), SantaArt::sleigh());
-    p.drawImage(QRectF(rd.x() - 38 * s, rd.y() - 38 * s, 76 * s, 76 * s), SantaArt::reindeer()[std::size_t(g)]);
-    p.drawImage(QRectF(lead.x() - 38 * s, lead.y() - 38 * s, 76 * s, 76 * s), SantaArt::rudolph()[std::size_t((g + 3) % 8)]);
+    drawFitted(p, SantaArt::sleigh(), QRectF(x - 56 * s, y - 44 * s, 112 * s, 88 * s));
+    drawFitted(p, SantaArt::reindeer()[std::size_t(g)], QRectF(rd.x() - 38 * s, rd.y() - 38 * s, 76 * s, 76 * s));
+    drawFitted(p, SantaArt::rudolph()[std::size_t((g + 3) % 8)], QRectF(lead.x() - 38 * s, lead.y() - 38 * s, 76 * s, 76 * s));
     p.restore();
 }
 

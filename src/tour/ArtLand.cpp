@@ -133,12 +133,9 @@ void treeLights(QPainter& p, QPointF base, double h, double time, int seed) {
             const double phase = 1.9 * q, speed = 0.8 + 0.3 * (q % 4);
             const double f = bulbLevel(q, color, m, phase, speed, time);
             const RGB& c = palette[std::size_t(color)];
-            QRadialGradient g(at, 3.2 * b);
-            g.setColorAt(0, c.color(std::clamp(0.45 * f, 0.0, 1.0)));
-            g.setColorAt(1, c.color(0));
+            // From 0.45 f at the centre to clear at the edge: 0.225 f half-way.
+            glow(p, at, 3.2 * b, c, f, 0.45, 0.225);
             p.setPen(Qt::NoPen);
-            p.setBrush(g);
-            p.drawEllipse(at, 3.2 * b, 3.2 * b);
             const double w = 0.3 * std::min(f, 1.0);
             p.setBrush(QColor::fromRgbF(float(c.r + (1 - c.r) * w), float(c.g + (1 - c.g) * w), float(c.b + (1 - c.b) * w)));
             p.drawEllipse(at, b, b);

@@ -12,6 +12,8 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <cmath>
+#include <map>
+#include <optional>
 
 namespace tw {
 
@@ -41,6 +43,28 @@ QColor at(const QColor& c, double alpha) {
     return out;
 }
 
+// Draws `paint` (in points, from the origin) through a picture of `size` kept under `key`: the
+// plates and their shadows stand still and are drawn once per size.
+template <class Paint>
+void kept(QPainter& p, QPointF at, QSizeF size, const QString& key, Paint paint) {
+    static std::map<QString, QImage> pictures;
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1;
+    const QString full = key + QStringLiteral(" %1 %2 %3").arg(size.width()).arg(size.height()).arg(dpr);
+    auto it = pictures.find(full);
+    if (it == pictures.end()) {
+        if (pictures.size() > 64) pictures.clear();
+        QImage picture((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter q(&picture);
+        q.setRenderHint(QPainter::Antialiasing);
+        paint(q);
+        q.end();
+        it = pictures.emplace(full, std::move(picture)).first;
+    }
+    p.drawImage(at, it->second);
+}
+
 // A soft shadow under a card: black at 0.35, 5k wide, 2k down.
 void cardShadow(QPainter& p, const QPainterPath& shape, double k) {
     constexpr int steps = 4;
@@ -59,8 +83,11 @@ void cardShadow(QPainter& p, const QPainterPath& shape, double k) {
 
 QSizeF MiniRecordPlayer::size(double k) { return {6 * k + 42 * k + 7 * k + 30 * k + 6 * k + 4 * k, 42 * k + 12 * k}; }
 
-void MiniRecordPlayer::draw(QPainter& p, QPointF o, double k, double t) {
-    const QSizeF s = size(k);
+namespace {
+
+// Everything of the record player but the glint, with its top left at `o`.
+void playerBody(QPainter& p, QPointF o, double k) {
+    const QSizeF s = MiniRecordPlayer::size(k);
     const QPainterPath plate = continuousRoundedRect(QRectF(o, s), 10 * k);
     cardShadow(p, plate, k);
     p.fillPath(plate, Brand::cream());
@@ -76,9 +103,6 @@ void MiniRecordPlayer::draw(QPainter& p, QPointF o, double k, double t) {
     p.drawEllipse(centre, 7 * k, 7 * k);
     p.setBrush(Brand::cream());
     p.drawEllipse(centre, 1.3 * k, 1.3 * k);
-    const double a = 3.3 * t;
-    p.setBrush(at(Brand::cream(), 0.85));
-    p.drawEllipse(centre + QPointF(6.5 * k * std::cos(a), 6.5 * k * std::sin(a)), 1.1 * k, 1.1 * k);
 
     const double x = o.x() + 6 * k + 42 * k + 7 * k;
     const double lines = 4 * k + 4 * k + 3.5 * k + 4 * k + 2 * k + 8 * k;
@@ -88,6 +112,21 @@ void MiniRecordPlayer::draw(QPainter& p, QPointF o, double k, double t) {
     p.fillPath(continuousRoundedRect(QRectF(x, y, 22 * k, 3.5 * k), 1.75 * k), at(Brand::ink(), 0.25));
     y += 3.5 * k + 4 * k + 2 * k;
     ui::Symbols::draw(p, u"play.fill", QRectF(x, y, 8 * k, 8 * k), Brand::red());
+}
+
+} // namespace
+
+void MiniRecordPlayer::draw(QPainter& p, QPointF o, double k, double t) {
+    const QSizeF s = size(k);
+    // Room for the shadow around the plate.
+    const double m = 6 * k;
+    kept(p, o - QPointF(m, m), s + QSizeF(2 * m, 2 * m), QStringLiteral("player"),
+         [&](QPainter& q) { playerBody(q, QPointF(m, m), k); });
+    const QPointF centre = o + QPointF(6 * k + 21 * k, 6 * k + 21 * k);
+    const double a = 3.3 * t;
+    p.setPen(Qt::NoPen);
+    p.setBrush(at(Brand::cream(), 0.85));
+    p.drawEllipse(centre + QPointF(6.5 * k * std::cos(a), 6.5 * k * std::sin(a)), 1.1 * k, 1.1 * k);
 }
 
 double MiniCards::width(const DeskThings& things, double k) {
@@ -106,21 +145,31 @@ QString MiniCards::clockText(double wall, const QLocale& locale) {
     return locale.toString(when.time(), format);
 }
 
-void MiniCards::draw(QPainter& p, QPointF o, const DeskThings& things, double k, double wall) {
+namespace {
+
+// The row of cards with its top left at `o`: everything but the clock's digits, which stand
+// still; or, with `time`, the clock's digits alone.
+void cardRow(QPainter& p, QPointF o, const DeskThings& things, double k, std::optional<double> time) {
     double x = o.x();
     const auto card = [&](auto&& body) {
         const QRectF r(x, o.y(), 50 * k, 58 * k);
+        const QRectF inside(r.left(), r.top() + 8 * k, r.width(), r.height() - 8 * k);
+        x += 50 * k + 8 * k;
+        if (time) {
+            body(inside);
+            return;
+        }
         const QPainterPath shape = continuousRoundedRect(r, 8 * k);
         cardShadow(p, shape, k);
         p.save();
         p.setClipPath(shape);
         p.fillRect(r, Brand::cream());
         p.fillRect(QRectF(r.left(), r.top(), r.width(), 8 * k), Brand::red());
-        body(QRectF(r.left(), r.top() + 8 * k, r.width(), r.height() - 8 * k));
+        body(inside);
         p.restore();
-        x += 50 * k + 8 * k;
     };
     if (things.notes) card([&](const QRectF& b) {
+        if (time) return;
         double y = b.top() + 4 * k;
         for (int i = 0; i < 3; ++i) {
             const double lineW = i == 1 ? 20 * k : 26 * k;
@@ -135,6 +184,8 @@ void MiniCards::draw(QPainter& p, QPointF o, const DeskThings& things, double k,
         }
     });
     if (things.clock) card([&](const QRectF& b) {
+        if (!time) return;
+        const double wall = *time;
         QFont f = p.font();
         f.setPixelSize(std::max(1, int(std::lround(14 * k))));
         f.setBold(true);
@@ -142,7 +193,7 @@ void MiniCards::draw(QPainter& p, QPointF o, const DeskThings& things, double k,
         p.setFont(f);
         p.setPen(Brand::ink());
         // Digits of equal width, so the time does not shift as it changes.
-        QString text = clockText(wall, locale(Lang::shared().current()));
+        QString text = MiniCards::clockText(wall, locale(Lang::shared().current()));
         const QFontMetricsF m(f);
         double digit = 0;
         for (QChar c = u'0'; c <= u'9'; c = QChar(c.unicode() + 1)) digit = std::max(digit, m.horizontalAdvance(c));
@@ -162,6 +213,7 @@ void MiniCards::draw(QPainter& p, QPointF o, const DeskThings& things, double k,
         p.restore();
     });
     if (things.advent) card([&](const QRectF& b) {
+        if (time) return;
         double y = b.top() + 4 * k;
         const double rowW = 4 * 6 * k + 3 * 2.5 * k;
         for (int r = 0; r < 3; ++r) {
@@ -172,6 +224,16 @@ void MiniCards::draw(QPainter& p, QPointF o, const DeskThings& things, double k,
             y += 6 * k + 2.5 * k;
         }
     });
+}
+
+} // namespace
+
+void MiniCards::draw(QPainter& p, QPointF o, const DeskThings& things, double k, double wall) {
+    const double m = 6 * k;
+    const QString key = QStringLiteral("cards %1%2%3").arg(int(things.notes)).arg(int(things.clock)).arg(int(things.advent));
+    kept(p, o - QPointF(m, m), QSizeF(width(things, k) + 2 * m, 58 * k + 2 * m), key,
+         [&](QPainter& q) { cardRow(q, QPointF(m, m), things, k, std::nullopt); });
+    if (things.clock) cardRow(p, o, things, k, wall);
 }
 
 } // namespace tw

@@ -75,6 +75,34 @@ ElfPose elfPose(double t) {
     return pose;
 }
 
+// The waving elf, his arm in one of 24 places along its swing: each drawn once for the look and
+// size and then copied, as the elf painted afresh 24 times a second would cost most of a tick.
+void drawElf(QPainter& p, const QRectF& r, double t) {
+    constexpr int steps = 24;
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1;
+    const double swing = std::sin(7 * t);
+    const int i = std::clamp(int(std::lround((swing + 1) / 2 * (steps - 1))), 0, steps - 1);
+    static std::vector<QImage> frames(steps);
+    static ElfLook drawnLook;
+    static QSizeF drawnSize;
+    static double drawnScale = 0;
+    const ElfLook look = ElfStore::shared().look();
+    if (!(look == drawnLook) || drawnSize != r.size() || drawnScale != dpr) {
+        frames.assign(steps, QImage());
+        drawnLook = look;
+        drawnSize = r.size();
+        drawnScale = dpr;
+    }
+    QImage& frame = frames[std::size_t(i)];
+    if (frame.isNull()) {
+        ElfPose pose = elfPose(0);
+        pose.armRight = 2.35 + 0.3 * (2.0 * i / (steps - 1) - 1);
+        frame = ElfArt::image(look, pose, ElfArt::Part::whole, r.size(), dpr);
+        frame.setDevicePixelRatio(dpr);
+    }
+    p.drawImage(r.topLeft(), frame);
+}
+
 } // namespace
 
 double StageLayers::nightScale(double h) { return std::max((h - 28) / 234, 0.6); }
@@ -162,10 +190,7 @@ void StageLayers::live(QPainter& p, QSizeF size, const StageScene& scene, const 
         const Art::Icon icon = Art::icon(100 * k, p.device()->devicePixelRatioF());
         const double side = 100 * k + 2 * icon.pad;
         const QPointF centre(W / 2, g + 8 * k - 50 * k);
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), icon.image);
-        p.restore();
+        Art::drawFitted(p, icon.image, QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side));
         Art::frontDrift(p, size, k);
         flakes(p, size, 22, 11, t, k, pointer);
         break;
@@ -196,7 +221,7 @@ void StageLayers::live(QPainter& p, QSizeF size, const StageScene& scene, const 
         const DeskRow row = deskRow(size, scene.things);
         const double k = row.k;
         if (row.record) MiniRecordPlayer::draw(p, row.record->topLeft(), k, t);
-        if (row.elf) ElfArt::draw(p, ElfStore::shared().look(), elfPose(t), *row.elf);
+        if (row.elf) drawElf(p, *row.elf, t);
         if (row.cards) MiniCards::draw(p, row.cards->topLeft(), scene.things, k, t + 978307200.0);
         Art::frontDrift(p, size, k);
         flakes(p, size, 16, 41, t, k, pointer);

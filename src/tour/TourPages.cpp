@@ -368,14 +368,10 @@ void WallpaperStep::showEvent(QShowEvent* event) {
 }
 
 void WallpaperStep::refresh() {
-    const std::optional<QString> current = walls_.current(), working = walls_.working();
-    for (std::size_t i = 0; i < tiles_.size(); ++i) {
-        const QString& id = tiles_[i]->item().id;
-        tiles_[i]->setSelected(current == id);
-        tiles_[i]->setBusy(working == id);
-        names_[i]->setInk(current == id ? std::optional<QColor>(Brand::red()) : std::nullopt);
-        names_[i]->setFont(ui::font(10.5, current == id ? QFont::DemiBold : QFont::Normal, this));
-    }
+    showPaintings(walls_, tiles_, names_);
+    // The name of the painting in use in semibold as well.
+    for (std::size_t i = 0; i < tiles_.size(); ++i)
+        names_[i]->setFont(ui::font(10.5, tiles_[i]->selected() ? QFont::DemiBold : QFont::Normal, this));
     // Hidden, the button keeps its place (the page does not jump) and takes neither clicks nor
     // the focus.
     restore_->setVisible(restoreShown());

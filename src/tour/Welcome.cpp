@@ -4,14 +4,11 @@
 #include "app/Prefs.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
-#include "platform/Pointer.h"
+#include "ui/KeptWindow.h"
 #include "tour/Demo.h"
 #include "tour/WelcomeView.h"
 #include "wallpapers/Wallpapers.h"
 
-#include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -19,36 +16,6 @@
 #include <cstdio>
 
 namespace tw {
-
-class Welcome::Window final : public QWidget {
-public:
-    explicit Window(Welcome& welcome)
-        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-          welcome_(welcome) {
-        setAttribute(Qt::WA_QuitOnClose, false);
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->accept(); // hides it; the window and its view are kept
-        welcome_.windowWillClose();
-    }
-    void changeEvent(QEvent* event) override {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::WindowStateChange) welcome_.windowStateChanged();
-    }
-    void showEvent(QShowEvent* event) override {
-        QWidget::showEvent(event);
-        welcome_.windowStateChanged();
-    }
-    void hideEvent(QHideEvent* event) override {
-        QWidget::hideEvent(event);
-        welcome_.windowStateChanged();
-    }
-
-private:
-    Welcome& welcome_;
-};
 
 std::optional<Welcome::Step> Welcome::stepFrom(long long raw) {
     if (raw < 0 || raw >= stepCount) return std::nullopt;
@@ -96,8 +63,8 @@ void Welcome::show() {
     // From the call to the first paint, made or not.
     if (!windowVisible()) opening_ = Clock::shared().media();
     if (!window_) {
-        window_ = std::make_unique<Window>(*this);
-        Window* w = window_.get();
+        window_ = std::make_unique<ui::KeptWindow>([this] { windowWillClose(); }, [this] { windowStateChanged(); });
+        ui::KeptWindow* w = window_.get();
         // Set once: the window manager shows it in the frame's title bar.
         w->setWindowTitle(localized(QStringLiteral("Welcome to Tindlewick"), lang_.current()));
         auto* content = new QVBoxLayout(w);
@@ -111,15 +78,7 @@ void Welcome::show() {
         content->addWidget(view_);
         // Minimum and maximum size alike: no resizing and no maximising.
         w->setFixedSize(WelcomeView::side, WelcomeView::side);
-
-        const QPoint pointer = Pointer::shared().read().position.toPoint();
-        QScreen* screen = QGuiApplication::screenAt(pointer);
-        if (!screen) screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect placed(QPoint(), w->size());
-            placed.moveCenter(screen->availableGeometry().center());
-            w->setGeometry(placed);
-        }
+        w->centreUnderPointer();
     }
     if (window_->isMinimized()) window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();

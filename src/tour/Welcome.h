@@ -16,6 +16,9 @@ class Lang;
 class Prefs;
 class Wallpapers;
 class WelcomeView;
+namespace ui {
+class KeptWindow;
+}
 
 // The welcome tour: its window and the step on screen. The window is made at the first show()
 // and kept for the life of the program; closing it in any way counts as having seen the tour,
@@ -57,7 +60,6 @@ public:
     bool windowVisible() const;
 
 private:
-    class Window;
     void syncDemo();
 
     void trace(const QString& line) const;
@@ -66,7 +68,7 @@ private:
     Prefs& prefs_;
     Lang& lang_;
     Wallpapers& walls_;
-    std::unique_ptr<Window> window_;
+    std::unique_ptr<ui::KeptWindow> window_;
     WelcomeView* view_ = nullptr;
     // With TINDLEWICK_WELCOME_TRACE set: the steps, the preview and the window's opening and
     // closing on standard error, for the desktop tests.

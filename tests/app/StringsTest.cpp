@@ -65,8 +65,8 @@ TEST(Strings, EveryRowIsTranslatedInEveryLanguage) {
             }
         }
     }
-    EXPECT_EQ(total, 309u);
-    EXPECT_EQ(Strings::table().size(), 309);
+    EXPECT_EQ(total, 313u);
+    EXPECT_EQ(Strings::table().size(), 313);
 }
 
 TEST(Strings, TheGivenTranslationsStandAsWritten) {

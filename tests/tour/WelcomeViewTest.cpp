@@ -378,3 +378,22 @@ TEST(TourPages, TheLoginBoxGoesThroughTheLoginItem) {
     Rig::settle();
     EXPECT_EQ(login.status(), LoginItem::Status::notRegistered);
 }
+
+TEST(TourPages, AHeadingsTextGetsTheHeightOfItsLinesAtItsOwnWidth) {
+    // The heading stands in a column wider than its text: the text wraps at its own width (480
+    // points), where this Japanese line takes two lines though the column's 570 would take one.
+    const QFont kept = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    QWidget host;
+    host.resize(640, 300);
+    auto* page = new TourStep(QStringLiteral("ウインドウにライトを"),
+                              QString::fromUtf8("使用中のウインドウとDockに沿って飾られ、音楽に合わせてきらめきます。"),
+                              QStringLiteral("hint"), QStringLiteral("eyes"), &host);
+    page->setGeometry(0, 0, 640, 300);
+    host.show();
+    QApplication::processEvents();
+    const ui::Label& text = page->findChild<StepTitle*>()->text();
+    EXPECT_EQ(text.fitted().lines.size(), 2);
+    EXPECT_GE(text.height(), int(text.fitted().height()));
+    QApplication::setFont(kept);
+}

@@ -369,7 +369,12 @@ void WelcomeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void WelcomeView::mousePressEvent(QMouseEvent* event) {
-    // A press that no control takes moves the window, as a title bar would.
+    // A press that no control takes moves the window, as a title bar would; not one on a page
+    // that is still sliding in (its controls take clicks once it is in place).
+    if (slide_ && slide_->geometry().contains(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton && window()->windowHandle() && window()->isWindow() && window() != this) {
         window()->windowHandle()->startSystemMove();
         event->accept();

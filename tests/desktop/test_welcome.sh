@@ -30,7 +30,13 @@ fail() {
   tail -n 1 "$trace" >&2
   harness_fail "$@"
 }
-control() { grep -a "^Tindlewick $1: control .* $2\$" "$trace" | tail -n 1 | awk '{print $4, $5, $6, $7}'; }
+# The latest traced rectangle of a control; for the welcome window, only as traced since its
+# step began (a page that is sliding in is traced once it is in place).
+control() {
+  local from=1
+  [ "$1" = welcome ] && from=$(grep -an "^Tindlewick welcome: step " "$trace" | tail -n 1 | cut -d: -f1)
+  tail -n +"${from:-1}" "$trace" | grep -a "^Tindlewick $1: control .* $2\$" | tail -n 1 | awk '{print $4, $5, $6, $7}'
+}
 traced_control() { [ -n "$(control "$1" "$2")" ]; }
 click() {
   local x y w h
@@ -55,6 +61,18 @@ next() { # next TITLE STEP
   click welcome "$1"
   harness_wait_for step_is "$2" || fail "\"$1\" did not lead to step $2"
 }
+
+echo "== the live welcome window of the command line"
+live_out=$HARNESS_DIR/live.out
+"$tindlewick" --welcome-live 2 1 >"$live_out" 2>>"$HARNESS_DIR/log" &
+live=$!
+printed() { grep -qE '^[0-9]+$' "$live_out"; }
+harness_wait_for printed || fail "--welcome-live printed no window id: $(cat "$live_out")"
+live_id=$(head -n 1 "$live_out")
+live_size() { xwininfo -id "$live_id" 2>/dev/null | awk '/^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print w "x" h}'; }
+[ "$(live_size)" = 640x640 ] || fail "the live window is $(live_size)"
+wait "$live" || fail "--welcome-live ended with status $?"
+[ "$(wc -l <"$live_out")" -eq 1 ] || fail "--welcome-live printed more than its window id: $(cat "$live_out")"
 
 echo "== a new user gets the welcome window"
 start_tindlewick

@@ -119,6 +119,7 @@ void WelcomeStage::paintAt(QPainter& p, double t, double scale) {
 }
 
 void WelcomeStage::paintEvent(QPaintEvent*) {
+    ++paints_;
     QPainter p(this);
     paintAt(p, StageLayers::now(), devicePixelRatioF());
 }

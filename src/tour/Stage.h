@@ -91,6 +91,8 @@ public:
     bool ticking() const;
     // How many times the still layers were drawn (for the tests).
     int stillDraws() const { return stillDraws_; }
+    // How many times it was painted (for the tests).
+    int paints() const { return paints_; }
     // The picture at `t` (for renders and tests), `scale` pixels a point.
     QImage picture(double t, double scale);
 
@@ -110,6 +112,7 @@ private:
     QImage still_;
     QString stillKey_;
     int stillDraws_ = 0;
+    int paints_ = 0;
     std::unique_ptr<DisplayLink> link_;
     double layoutHeight_ = 0;
     // The old scene's picture while a new kind fades in over it.

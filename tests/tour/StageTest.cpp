@@ -275,11 +275,24 @@ TEST(Stage, TicksOnlyWhileSeenAndDrawsItsStillLayersOnce) {
     EXPECT_EQ(stage->stillDraws(), 1);
     EXPECT_EQ(stage->state().hover.point, std::optional<QPointF>(QPointF(104, 50)));
 
-    window.hide();
-    settle(0.5);
-    EXPECT_FALSE(stage->ticking());
-    window.show();
-    window.setWindowState(Qt::WindowMinimized);
-    settle(0.5);
-    EXPECT_FALSE(stage->ticking());
+    // Hidden or minimised it costs nothing: no tick, no paint.
+    for (bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised);
+        if (minimised) {
+            window.show();
+            settle(0.5);
+            window.setWindowState(Qt::WindowMinimized);
+        } else {
+            window.hide();
+        }
+        settle(0.5);
+        EXPECT_FALSE(stage->ticking());
+        const int paints = stage->paints();
+        for (int i = 0; i < 48; ++i) {
+            if (ManualDisplayLink* l = platform.links.latest()) l->fire();
+            settle(1.0 / 24);
+        }
+        EXPECT_EQ(stage->paints(), paints);
+        window.setWindowState(Qt::WindowNoState);
+    }
 }

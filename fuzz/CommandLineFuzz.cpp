@@ -4,6 +4,7 @@
 #include "cli/DockShot.h"
 #include "cli/SceneRender.h"
 #include "cli/Snapshot.h"
+#include "cli/WelcomeRender.h"
 #include "Fuzzing.h"
 
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The modes that write a file (or a folder of them) take the word after their option as
         // its path; the checks and diagnostics write none.
         static const QStringList writeNone{"--selftest", "--cardtest", "--snowtest", "--strandtest",
-                                           "--desktest", "--strandlive", "--windows"};
+                                           "--desktest", "--strandlive", "--windows", "--welcome-live"};
         if (!writeNone.contains(option)) require(at + 1 < words.size() && request.job.output == words[at + 1]);
         else require(request.job.output.isEmpty());
         // No mode before it in the table would have taken the words.
@@ -53,13 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(asks == (request.mode || request.unknown));
 
-    // Every word as a number and as the scene's wait (read from the environment, as free as a
-    // word): never a number that is not one, and the wait within its bounds.
+    // Every word as a number, as the scene's wait (read from the environment, as free as a word),
+    // as a step of the welcome tour and as the seconds of its live window: never a number that is
+    // not one, and each within its bounds.
     for (const QString& word : words) {
         const std::optional<double> number = tw::Snapshot::decimalNumber(word);
         require(!number || !std::isnan(*number));
         const double wait = tw::Snapshot::sceneSeconds(word);
         require(wait >= 0 && wait <= 600);
+        const int step = int(tw::Snapshot::welcomeStep(word));
+        require(step >= 0 && step <= 6);
+        const double seconds = tw::Snapshot::welcomeSeconds(word);
+        require(seconds >= 0 && seconds <= 600);
     }
 
     const tw::DockShot::Choices choices = tw::DockShot::choices(words);

@@ -518,6 +518,64 @@ const Row welcomeRows[] = {
       "Lui è %@. Vive nella baita e puoi personalizzarlo come vuoi.",
       "こちらは%@。小屋に住んでいて、見た目は自由にデザインできます。",
       "이 친구는 %@. 오두막에 살고, 원하는 대로 꾸밀 수 있어요.", "这是 %@。他住在小屋里，由你来设计他的样子。"}},
+    // The tour's texts where the system's own would name the other desktop: the program's icon in
+    // the panel stands where its menu bar item would, and nothing asks before the sound is heard.
+    {"Choose your language. You can change it any time from Tindlewick's icon in the panel.",
+     {"Elige tu idioma. Puedes cambiarlo cuando quieras desde el icono de Tindlewick en el panel.",
+      "Escolha seu idioma. Você pode mudá-lo a qualquer momento no ícone do Tindlewick no painel.",
+      "Choisissez votre langue. Vous pouvez la changer à tout moment depuis l'icône de Tindlewick dans le panneau.",
+      "Wähle deine Sprache. Du kannst sie jederzeit über das Tindlewick-Symbol in der Leiste ändern.",
+      "Scegli la tua lingua. Puoi cambiarla quando vuoi dall'icona di Tindlewick nel pannello.",
+      "言語を選んでください。パネルのTindlewickアイコンからいつでも変更できます。",
+      "언어를 선택하세요. 패널의 Tindlewick 아이콘에서 언제든지 바꿀 수 있어요.",
+      "选择你的语言。你可以随时通过面板上的 Tindlewick 图标更改。"}},
+    {"Tindlewick can listen to whatever your computer plays, from Spotify to YouTube, and turn it into light. The "
+     "sound is never recorded and never leaves your computer.",
+     {"Tindlewick puede escuchar lo que suene en tu ordenador, de Spotify a YouTube, y convertirlo en luz. El sonido "
+      "nunca se graba ni sale de tu ordenador.",
+      "O Tindlewick pode ouvir tudo o que o seu computador toca, do Spotify ao YouTube, e transformar isso em luz. O "
+      "som nunca é gravado e nunca sai do seu computador.",
+      "Tindlewick peut écouter tout ce que joue votre ordinateur, de Spotify à YouTube, et le transformer en lumière. "
+      "Le son n'est jamais enregistré et ne quitte jamais votre ordinateur.",
+      "Tindlewick kann allem lauschen, was dein Computer abspielt, von Spotify bis YouTube, und es in Licht "
+      "verwandeln. Der Ton wird nie aufgenommen und verlässt nie deinen Computer.",
+      "Tindlewick può ascoltare tutto ciò che suona il tuo computer, da Spotify a YouTube, e trasformarlo in luce. "
+      "L'audio non viene mai registrato e non lascia mai il tuo computer.",
+      "TindlewickはSpotifyからYouTubeまで、コンピュータで流れる音を聴いて光に変えます。音は録音されず、コンピュータの"
+      "外に出ることもありません。",
+      "Tindlewick은 Spotify부터 YouTube까지 컴퓨터에서 재생되는 소리를 듣고 빛으로 바꿔요. 소리는 절대 녹음되지 않고 "
+      "컴퓨터 밖으로 나가지 않아요.",
+      "Tindlewick 可以聆听你的电脑播放的任何声音，从 Spotify 到 YouTube，并把它变成灯光。声音绝不会被录制，也绝不会"
+      "离开你的电脑。"}},
+    {"Twelve paintings made to go with the lights. Change it any time from Tindlewick's icon in the panel.",
+     {"Doce cuadros pensados para combinar con las luces. Cámbialo cuando quieras desde el icono de Tindlewick en el "
+      "panel.",
+      "Doze pinturas feitas para combinar com as luzes. Troque a qualquer momento no ícone do Tindlewick no painel.",
+      "Douze tableaux conçus pour aller avec les lumières. Changez-le à tout moment depuis l'icône de Tindlewick dans "
+      "le panneau.",
+      "Zwölf Gemälde, passend zu den Lichtern. Du kannst es jederzeit über das Tindlewick-Symbol in der Leiste "
+      "ändern.",
+      "Dodici dipinti pensati per accompagnare le luci. Cambialo quando vuoi dall'icona di Tindlewick nel pannello.",
+      "ライトに合わせて描いた12枚の絵。パネルのTindlewickアイコンからいつでも変更できます。",
+      "조명과 어울리게 그린 12점의 그림. 패널의 Tindlewick 아이콘에서 언제든지 바꿀 수 있어요.",
+      "十二幅专为搭配灯光而作的画。随时可以通过面板上的 Tindlewick 图标更换。"}},
+    {"Click a thing to put it out or away. Each one can be dragged wherever you like, and they're all behind "
+     "Tindlewick's icon in the panel whenever you change your mind.",
+     {"Haz clic en algo para sacarlo o guardarlo. Cada uno se puede arrastrar adonde quieras, y todos están en el "
+      "icono de Tindlewick del panel por si cambias de opinión.",
+      "Clique em um item para colocá-lo ou guardá-lo. Cada um pode ser arrastado para onde você quiser, e todos ficam "
+      "no ícone do Tindlewick no painel se você mudar de ideia.",
+      "Cliquez sur un élément pour le sortir ou le ranger. Chacun se déplace où vous voulez, et tout reste derrière "
+      "l'icône de Tindlewick dans le panneau si vous changez d'avis.",
+      "Klicke auf etwas, um es hinzustellen oder wegzuräumen. Alles lässt sich beliebig verschieben, und hinter dem "
+      "Tindlewick-Symbol in der Leiste findest du alles wieder, wenn du es dir anders überlegst.",
+      "Fai clic su un oggetto per tirarlo fuori o metterlo via. Ognuno si può trascinare dove vuoi, e li trovi tutti "
+      "nell'icona di Tindlewick nel pannello se cambi idea.",
+      "クリックすると出したり片付けたりできます。どれも好きな場所にドラッグでき、気が変わったらいつでもパネルの"
+      "Tindlewickアイコンから戻せます。",
+      "클릭하면 꺼내거나 치울 수 있어요. 원하는 곳으로 끌어다 놓을 수 있고, 마음이 바뀌면 언제든지 패널의 Tindlewick "
+      "아이콘에서 다시 찾을 수 있어요.",
+      "点击即可摆出或收起。每一个都可以拖到你喜欢的地方，改变主意时，随时可以在面板上的 Tindlewick 图标中找到它们。"}},
     {"Let it snow over my windows",
      {"Que nieve sobre mis ventanas", "Deixar nevar sobre as minhas janelas", "Faire neiger sur mes fenêtres",
       "Über meinen Fenstern schneien lassen", "Fai nevicare sopra le mie finestre", "ウインドウの上にも雪を降らせる",

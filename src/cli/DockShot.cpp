@@ -1,5 +1,6 @@
 #include "cli/DockShot.h"
 
+#include "app/AppIcons.h"
 #include "app/RawEnum.h"
 #include "cli/ChainStage.h"
 #include "cli/Output.h"
@@ -7,48 +8,14 @@
 
 #include <QColorSpace>
 #include <QFont>
-#include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStandardPaths>
 
 #include <algorithm>
 
 namespace tw::DockShot {
 namespace {
-
-// The icon-theme names for each application: the closest names of the freedesktop icon naming
-// rules first, then names that the common Adwaita theme carries.
-constexpr const char* finder[] = {"system-file-manager"};
-constexpr const char* safari[] = {"web-browser"};
-constexpr const char* messages[] = {"internet-chat", "user-available"};
-constexpr const char* mail[] = {"internet-mail", "mail-unread"};
-constexpr const char* maps[] = {"mark-location"};
-constexpr const char* photos[] = {"emblem-photos", "camera-photo"};
-constexpr const char* facetime[] = {"camera-web", "camera-video"};
-constexpr const char* calendar[] = {"x-office-calendar"};
-constexpr const char* notes[] = {"accessories-text-editor"};
-constexpr const char* reminders[] = {"task-due"};
-constexpr const char* music[] = {"multimedia-audio-player", "audio-x-generic"};
-constexpr const char* podcasts[] = {"audio-input-microphone", "audio-microphone"};
-constexpr const char* appStore[] = {"system-software-install"};
-constexpr const char* settings[] = {"preferences-system"};
-constexpr const char* calculator[] = {"accessories-calculator"};
-constexpr const char* preview[] = {"image-x-generic"};
-constexpr const char* trash[] = {"user-trash"};
-
-constexpr App appList[] = {
-    {"Finder", finder, RGB::bytes(52, 130, 236)},       {"Safari", safari, RGB::bytes(38, 150, 230)},
-    {"Messages", messages, RGB::bytes(52, 199, 89)},    {"Mail", mail, RGB::bytes(24, 118, 242)},
-    {"Maps", maps, RGB::bytes(95, 180, 110)},           {"Photos", photos, RGB::bytes(236, 110, 80)},
-    {"FaceTime", facetime, RGB::bytes(40, 180, 70)},    {"Calendar", calendar, RGB::bytes(230, 70, 60)},
-    {"Notes", notes, RGB::bytes(245, 200, 60)},         {"Reminders", reminders, RGB::bytes(250, 140, 40)},
-    {"Music", music, RGB::bytes(240, 60, 90)},          {"Podcasts", podcasts, RGB::bytes(150, 80, 220)},
-    {"App Store", appStore, RGB::bytes(20, 140, 250)},  {"System Settings", settings, RGB::bytes(130, 135, 145)},
-    {"Calculator", calculator, RGB::bytes(70, 70, 75)}, {"Preview", preview, RGB::bytes(80, 160, 220)},
-    {"Trash", trash, RGB::bytes(150, 155, 160)},
-};
 
 // The strip's two halves.
 const QColor lightSide = QColor::fromRgb(220, 228, 236);
@@ -64,26 +31,6 @@ QImage square(int pixels) {
     image.setColorSpace(QColorSpace::SRgb);
     image.fill(Qt::transparent);
     return image;
-}
-
-// The theme's picture under the first of the app's names the theme has, fitted into the square:
-// themes often stop at 48 pixels, so it is scaled up smoothly when it has none as large.
-QImage themed(const App& app, int pixels) {
-    for (const char* name : app.themeNames) {
-        const QString n = QString::fromLatin1(name);
-        // An exact name only: fromTheme alone would also take a shorter name ("web-browser" for
-        // "web-browser-extra"), which can be any picture at all.
-        if (!QIcon::hasThemeIcon(n)) continue;
-        const QImage picture = QIcon::fromTheme(n).pixmap(QSize(pixels, pixels), 1.0).toImage();
-        if (picture.isNull()) continue;
-        const QImage fitted = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                  .scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        QImage out = square(pixels);
-        QPainter p(&out);
-        p.drawImage(QPoint((pixels - fitted.width()) / 2, (pixels - fitted.height()) / 2), fitted);
-        return out;
-    }
-    return {};
 }
 
 // A drawn stand-in: a rounded square in the app's own colour, lighter at the top, with the
@@ -117,7 +64,7 @@ QImage tile(const App& app, int pixels) {
 
 // The strip, the plate and the icons, in top-left points at `scale` pixels a point.
 QImage backdrop(double scale) {
-    chooseIconTheme();
+    AppIcons::chooseIconTheme();
     Canvas canvas(Stage::strip, scale, Canvas::Origin::topLeft);
     QPainter& p = canvas.painter();
     const double half = Stage::strip.width() / 2;
@@ -155,29 +102,10 @@ QRectF laidFor(DockLook look) {
 
 } // namespace
 
-std::span<const App> apps() { return appList; }
-
 QImage icon(const App& app, int pixels) {
     if (pixels <= 0) return {};
-    QImage image = themed(app, pixels);
+    QImage image = AppIcons::themed(app, pixels);
     return image.isNull() ? tile(app, pixels) : image;
-}
-
-void chooseIconTheme() {
-    // The offscreen platform searches Qt's own resources only; the system's themes live in the
-    // "icons" folder of every data folder.
-    QStringList paths = QIcon::themeSearchPaths();
-    bool added = false;
-    for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                                        QStandardPaths::LocateDirectory)) {
-        if (paths.contains(dir)) continue;
-        paths << dir;
-        added = true;
-    }
-    if (added) QIcon::setThemeSearchPaths(paths);
-    // "hicolor" is only the fallback every theme inherits, with no application icons of its own.
-    const QString theme = QIcon::themeName();
-    if (theme.isEmpty() || theme == QLatin1String("hicolor")) QIcon::setThemeName(QStringLiteral("Adwaita"));
 }
 
 ScreenInfo Stage::display(double scale) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppIcons.h"
 #include "app/Look.h"
 #include "app/ScreenInfo.h"
 #include "gfx/Layer.h"
@@ -21,25 +22,13 @@
 // chain (the "strand" look), hung, swung and lit by a short run of fixed frames.
 namespace tw::DockShot {
 
-// One application on the plate: its name, the icon-theme names tried for its icon in order, and
-// the colour of the tile drawn when the theme has none of them.
-struct App {
-    const char* name;
-    std::span<const char* const> themeNames;
-    RGB tile;
-};
-
-// The seventeen applications, left to right; the Trash last.
-std::span<const App> apps();
+using App = AppIcons::App;
+using AppIcons::apps;
 
 // The icon of `app` as a square image of `pixels` pixels: the icon theme's picture scaled to
 // fit, or a drawn tile (a rounded square in the app's colour with its initial) when the theme
 // has none of its names.
 QImage icon(const App& app, int pixels);
-
-// The icon theme is looked up in the standard icon folders; a session that names no theme of its
-// own (offscreen, or a bare X session with only "hicolor") gets "Adwaita".
-void chooseIconTheme();
 
 class Stage {
 public:

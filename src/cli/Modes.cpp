@@ -26,6 +26,7 @@
 #include "cli/StrandsRender.h"
 #include "cli/StudioRender.h"
 #include "cli/WidgetsRender.h"
+#include "cli/WelcomeRender.h"
 #include "cli/WindowCheck.h"
 
 namespace tw::Snapshot {
@@ -64,12 +65,33 @@ const std::vector<Mode>& modes() {
              return Job{*out, [out = *out, cover = a.extra(QStringLiteral("--widget")), idle = a.has(QStringLiteral("--idle")),
                                twice = a.has(QStringLiteral("--2x"))] { return renderWidget(out, cover, idle, twice); }};
          }},
+        {"--welcome-live",
+         [](const Args& a) -> std::optional<Job> {
+             // The step is required; the seconds are the word after it, whatever it is.
+             const auto i = a.indexOf(QStringLiteral("--welcome-live"));
+             if (!i) return std::nullopt;
+             const auto step = a.at(*i + 1);
+             if (!step) return std::nullopt;
+             return Job{QString(), [step = welcomeStep(step), seconds = welcomeSeconds(a.at(*i + 2))] {
+                            return welcomeLive(step, seconds);
+                        }};
+         }},
         {"--director",
          [](const Args& a) -> std::optional<Job> {
              auto out = a.value(QStringLiteral("--director"));
              if (!out) return std::nullopt;
              return Job{*out, [out = *out, dark = a.has(QStringLiteral("--dark")), twice = a.has(QStringLiteral("--2x"))] {
                             return renderDirector(out, dark, twice);
+                        }};
+         }},
+        {"--welcome",
+         [](const Args& a) -> std::optional<Job> {
+             // The step is the word after the path unless it is an option.
+             auto out = a.value(QStringLiteral("--welcome"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out, step = welcomeStep(a.extra(QStringLiteral("--welcome"))),
+                               dark = a.has(QStringLiteral("--dark")), twice = a.has(QStringLiteral("--2x"))] {
+                            return renderWelcome(out, step, dark, twice);
                         }};
          }},
         {"--selftest",

@@ -4,33 +4,12 @@
 #include "elf/ElfStore.h"
 #include "elf/ElfStudioView.h"
 #include "platform/MainQueue.h"
-#include "platform/Pointer.h"
+#include "ui/KeptWindow.h"
 
-#include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace tw {
-
-class ElfStudio::Window final : public QWidget {
-public:
-    explicit Window(ElfStudio& studio)
-        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-          studio_(studio) {
-        setAttribute(Qt::WA_QuitOnClose, false);
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        studio_.windowWillClose();
-        event->accept(); // hides it; the window and its view are kept
-    }
-
-private:
-    ElfStudio& studio_;
-};
 
 ElfStudio::ElfStudio(ElfStore& store, Lang& lang) : store_(store), lang_(lang) {}
 
@@ -46,8 +25,8 @@ QWidget* ElfStudio::window() const { return window_.get(); }
 
 void ElfStudio::show() {
     if (!window_) {
-        window_ = std::make_unique<Window>(*this);
-        Window* w = window_.get();
+        window_ = std::make_unique<ui::KeptWindow>([this] { windowWillClose(); });
+        ui::KeptWindow* w = window_.get();
         w->setWindowTitle(localized(QStringLiteral("Elf Workshop"), lang_.current()));
         auto* content = new QVBoxLayout(w);
         content->setContentsMargins(0, 0, 0, 0);
@@ -60,15 +39,7 @@ void ElfStudio::show() {
         // Minimum and maximum size alike: the window manager offers no resizing and no maximising.
         w->setFixedSize(view_->size());
 
-        // Centred on the display under the pointer.
-        const QPoint pointer = Pointer::shared().read().position.toPoint();
-        QScreen* screen = QGuiApplication::screenAt(pointer);
-        if (!screen) screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect placed(QPoint(), w->size());
-            placed.moveCenter(screen->availableGeometry().center());
-            w->setGeometry(placed);
-        }
+        w->centreUnderPointer();
 
         auto retitle = [w = QPointer<QWidget>(w), this](const auto&) {
             MainQueue::shared().async([w, this] {

@@ -12,6 +12,9 @@ namespace tw {
 class ElfStore;
 class ElfStudioView;
 class Lang;
+namespace ui {
+class KeptWindow;
+}
 
 // The Elf Workshop window: a normal, managed window of 880 by 600 points that cannot be resized,
 // titled "Elf Workshop", made at the first show() and centred on the display under the pointer,
@@ -37,11 +40,9 @@ public:
     ElfStudioView* view() const { return view_; }
 
 private:
-    class Window;
-
     ElfStore& store_;
     Lang& lang_;
-    std::unique_ptr<Window> window_;
+    std::unique_ptr<ui::KeptWindow> window_;
     ElfStudioView* view_ = nullptr;
     Bag subscriptions_;
 };

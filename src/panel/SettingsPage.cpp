@@ -99,8 +99,10 @@ SettingsPage::SettingsPage(ControlPanel& panel) : PageBody(&panel) {
     welcome_->setFont(ui::font(12, QFont::Normal, this));
     welcome_->setTone(ui::Button::Tone::secondary);
     welcome_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The welcome tour is not there yet to be shown again.
-    welcome_->setEnabled(false);
+    connect(welcome_, &QAbstractButton::clicked, this, [&panel] {
+        panel.makeWay();
+        if (showWelcome()) showWelcome()();
+    });
     version_ = new ui::Label(version(), this);
     version_->setFont(ui::font(12, QFont::Normal, this));
     version_->setTone(ui::Label::Tone::secondary);
@@ -108,6 +110,11 @@ SettingsPage::SettingsPage(ControlPanel& panel) : PageBody(&panel) {
     footer->addStretch(1);
     footer->addWidget(version_);
     stack->addLayout(footer);
+}
+
+std::function<void()>& SettingsPage::showWelcome() {
+    static std::function<void()> show;
+    return show;
 }
 
 void SettingsPage::refresh() {

@@ -4,6 +4,7 @@
 #include "panel/PanelPages.h"
 
 #include <QString>
+#include <functional>
 
 namespace tw {
 
@@ -36,6 +37,9 @@ public:
     ui::SegmentedControl& clock() const { return *clock_; }
     SwitchRow& login() const { return *login_; }
     ui::Button& welcome() const { return *welcome_; }
+    // What "Show the welcome again" opens: the welcome tour, which comes after the panel and is
+    // given here at start-up. Nothing until then.
+    static std::function<void()>& showWelcome();
     ui::Label& versionLabel() const { return *version_; }
 
 protected:

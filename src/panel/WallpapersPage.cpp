@@ -81,14 +81,8 @@ void WallpapersPage::showEvent(QShowEvent* event) {
 }
 
 void WallpapersPage::refresh() {
-    const std::optional<QString> current = walls_.current(), working = walls_.working();
-    for (std::size_t i = 0; i < tiles_.size(); ++i) {
-        const QString& id = tiles_[i]->item().id;
-        tiles_[i]->setSelected(current == id);
-        tiles_[i]->setBusy(working == id);
-        names_[i]->setInk(current == id ? std::optional<QColor>(Brand::red()) : std::nullopt);
-    }
-    useMyOwn_->setVisible(current.has_value() && walls_.canRestore());
+    showPaintings(walls_, tiles_, names_);
+    useMyOwn_->setVisible(walls_.current().has_value() && walls_.canRestore());
 }
 
 } // namespace tw

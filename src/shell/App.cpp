@@ -14,6 +14,7 @@
 #include "toys/Snowman.h"
 #include "tour/Demo.h"
 #include "tour/Welcome.h"
+#include "panel/SettingsPage.h"
 #include "wallpapers/Wallpapers.h"
 
 #include <QUrl>
@@ -145,6 +146,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     wire(p.prefs.advent, p.advent);
     wire(p.strands.on, p.strands);
 
+    Welcome& welcome = p.welcome;
+    SettingsPage::showWelcome() = [&welcome] { welcome.show(); };
     if (!p.prefs.welcomed()) p.welcome.show();
     p.wallpapers.freshen();
     p.updates.start();

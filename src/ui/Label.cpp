@@ -191,6 +191,9 @@ QSize Label::minimumSizeHint() const {
 }
 
 int Label::heightForWidth(int width) const {
+    // A layout may offer more than the label can take (an item aligned in a wider column): the
+    // text wraps at the width the label will have.
+    width = std::min(width, maximumWidth());
     return int(std::ceil(fitText(text_, font(), width, lines_, minimumScale_).height()));
 }
 

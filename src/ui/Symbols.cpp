@@ -772,12 +772,53 @@ void squareStackFill(QPainter& p, const QColor& c) {
     fill(p, c, shape);
 }
 
+
+// Three notes on one beam, a triplet.
+void musicTriplet(QPainter& p, const QColor& c) {
+    QPainterPath shape;
+    for (double x : {3.6, 9.6, 15.6}) {
+        shape.addEllipse(QPointF(x, 15.4), 2.4, 1.9);
+        shape.addRect(QRectF(x + 1.0, 5.0, 1.4, 10.4));
+    }
+    shape.addRect(QRectF(4.6, 3.8, 12.4, 2.4));
+    fill(p, c, shape.simplified());
+}
+
+// Two eyes looking to the side.
+void eyes(QPainter& p, const QColor& c) {
+    pen(p, c, 1.5);
+    p.drawEllipse(QPointF(6.2, 10), 3.6, 5.6);
+    p.drawEllipse(QPointF(13.8, 10), 3.6, 5.6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(7.4, 11), 1.8, 2.4);
+    p.drawEllipse(QPointF(15.0, 11), 1.8, 2.4);
+}
+
+// The pointer's arrow with lines behind it where it came from.
+void cursorMotion(QPainter& p, const QColor& c) {
+    QPainterPath arrow;
+    arrow.moveTo(8.0, 2.6);
+    arrow.lineTo(18.0, 12.2);
+    arrow.lineTo(13.4, 12.6);
+    arrow.lineTo(16.0, 17.6);
+    arrow.lineTo(13.8, 18.6);
+    arrow.lineTo(11.3, 13.6);
+    arrow.lineTo(8.0, 16.6);
+    arrow.closeSubpath();
+    fill(p, c, arrow);
+    pen(p, c, 1.6);
+    p.drawLine(QPointF(1.6, 8.0), QPointF(5.4, 8.0));
+    p.drawLine(QPointF(2.6, 11.6), QPointF(5.4, 11.6));
+    p.drawLine(QPointF(3.6, 15.2), QPointF(5.4, 15.2));
+}
+
 struct Entry {
     const char16_t* name;
     Draw draw;
 };
 
-constexpr std::array<Entry, 51> table{{
+constexpr std::array<Entry, 54> table{{
     {u"play.fill", play},
     {u"pause.fill", pause},
     {u"backward.end.fill", backward},
@@ -829,6 +870,9 @@ constexpr std::array<Entry, 51> table{{
     {u"circle", ring},
     {u"arrow.down.circle.fill", arrowDownCircle},
     {u"square.stack.3d.up.fill", squareStackFill},
+    {u"music.quarternote.3", musicTriplet},
+    {u"eyes", eyes},
+    {u"cursorarrow.motionlines", cursorMotion},
 }};
 
 const Entry* find(QStringView name) {

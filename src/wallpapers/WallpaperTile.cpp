@@ -3,6 +3,7 @@
 #include "app/L10n.h"
 #include "app/Look.h"
 #include "gfx/RoundedRect.h"
+#include "ui/Label.h"
 
 #include <QPainter>
 
@@ -108,6 +109,17 @@ void WallpaperTile::paintEvent(QPaintEvent*) {
         p.drawPath(outer);
     }
     if (keyboardFocus()) paintFocusRing(p, continuousRoundedRect(QRectF(rect()), corner_ + 3));
+}
+
+void showPaintings(const Wallpapers& walls, const std::vector<WallpaperTile*>& tiles,
+                   const std::vector<ui::Label*>& names) {
+    const std::optional<QString> current = walls.current(), working = walls.working();
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const QString& id = tiles[i]->item().id;
+        tiles[i]->setSelected(current == id);
+        tiles[i]->setBusy(working == id);
+        if (i < names.size()) names[i]->setInk(current == id ? std::optional<QColor>(Brand::red()) : std::nullopt);
+    }
 }
 
 } // namespace tw

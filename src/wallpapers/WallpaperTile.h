@@ -7,9 +7,14 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 #include <optional>
 
 namespace tw {
+
+namespace ui {
+class Label;
+}
 
 // One painting as a clickable thumbnail: the picture clipped to a continuous rounded rectangle
 // with a hairline edge, a small spinner on a light disc while it is prepared, and a red ring
@@ -49,5 +54,10 @@ private:
     int spin_ = 0;
     QTimer spinner_;
 };
+
+// Shows the manager's state on a grid of tiles and their names (the same order): the painting in
+// use selected, with its name in the tint, and the one being prepared busy.
+void showPaintings(const Wallpapers& walls, const std::vector<WallpaperTile*>& tiles,
+                   const std::vector<ui::Label*>& names);
 
 } // namespace tw

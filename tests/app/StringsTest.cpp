@@ -22,7 +22,7 @@ struct Source {
 };
 
 std::vector<Source> sources() {
-    return {{"menu", Strings::menu(), 39},         {"pages", Strings::pages(), 58},   {"welcome", Strings::welcome(), 28},
+    return {{"menu", Strings::menu(), 39},         {"pages", Strings::pages(), 58},   {"welcome", Strings::welcome(), 32},
             {"cards", Strings::cards(), 39},       {"workshop", Strings::workshop(), 75},
             {"colors", Strings::colors(), 13},     {"said", Strings::said(), 40},     {"names", Strings::names(), 11},
             {"strands", Strings::strands(), 6}};
@@ -65,8 +65,8 @@ TEST(Strings, EveryRowIsTranslatedInEveryLanguage) {
             }
         }
     }
-    EXPECT_EQ(total, 309u);
-    EXPECT_EQ(Strings::table().size(), 309);
+    EXPECT_EQ(total, 313u);
+    EXPECT_EQ(Strings::table().size(), 313);
 }
 
 TEST(Strings, TheGivenTranslationsStandAsWritten) {

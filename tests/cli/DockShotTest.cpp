@@ -207,7 +207,7 @@ TEST(DockShot, TheBulbsAlongTheDockAreLit) {
 }
 
 TEST(DockShot, EveryApplicationHasAThemeIconAndTheOthersGetADrawnTile) {
-    DockShot::chooseIconTheme();
+    AppIcons::chooseIconTheme();
     EXPECT_FALSE(QIcon::themeName().isEmpty());
     const auto apps = DockShot::apps();
     ASSERT_EQ(apps.size(), 17u);

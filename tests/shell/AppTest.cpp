@@ -61,8 +61,9 @@ struct World {
     std::unique_ptr<DeskWidget> clockCard = DeskWidgets::makeClock([](DeskWidget::Handle&) { return new QWidget; }, false);
     std::unique_ptr<DeskWidget> adventCard = DeskWidgets::makeAdvent([](DeskWidget::Handle&) { return new QWidget; });
     DeskWidget &notes = *notesCard, &clock = *clockCard, &advent = *adventCard;
-    Welcome welcome;
     Wallpapers wallpapers;
+    // Made once the settings are.
+    std::unique_ptr<Welcome> tour;
     // A site of its own: the in-memory web answers nothing, and nothing leaves the machine.
     Updates updates{http, queue, QStringLiteral("https://updates.example/"), 41};
     std::unique_ptr<Director> director;
@@ -74,12 +75,13 @@ struct World {
         for (auto it = stored.begin(); it != stored.end(); ++it) defaults.set(it.key(), it.value());
         prefs = std::make_unique<Prefs>(defaults, login);
         recordPlayer = std::make_unique<RecordPlayer>(nowPlaying, *prefs, lang);
+        tour = std::make_unique<Welcome>(demo, *prefs, lang, wallpapers);
         engine = std::make_unique<Engine>(*prefs, LightShow::shared());
         strands = std::make_unique<Strands>(
             Strands::Parts{*prefs, defaults, folder.filePath("strands.json"), queue, screens, windows, time});
         director = std::make_unique<Director>(defaults, *prefs, *engine);
         app = std::make_unique<AppDelegate>(AppDelegate::Parts{*engine, *prefs, demo, *recordPlayer, cabin, snowman, notes,
-                                                               clock, advent, *strands, welcome, wallpapers, updates,
+                                                               clock, advent, *strands, *tour, wallpapers, updates,
                                                                *director, cues});
     }
 
@@ -228,7 +230,7 @@ TEST(StartUp, OpensTheTourOnlyForANewUser) {
         SCOPED_TRACE(welcomed);
         World w(with(mixed, "welcomed", welcomed));
         w.launch();
-        EXPECT_EQ(w.welcome.open(), !welcomed);
+        EXPECT_EQ(w.tour->windowVisible(), !welcomed);
     }
 }
 
@@ -329,7 +331,7 @@ TEST(CueLinks, TheTableRunsSettingsCuesByName) {
     Prefs& shared = Prefs::shared();
     shared.snow = false;
     AppDelegate app(AppDelegate::Parts{*w.engine, shared, w.demo, *w.recordPlayer, w.cabin, w.snowman, w.notes,
-                                       w.clock, w.advent, *w.strands, w.welcome, w.wallpapers, w.updates,
+                                       w.clock, w.advent, *w.strands, *w.tour, w.wallpapers, w.updates,
                                        *w.director, Cue::names()});
     app.open({"lumvine://cue/SNOW"});
     EXPECT_TRUE(shared.snow());

@@ -19,7 +19,6 @@ using Doing = ElfLife::Doing;
 
 constexpr double cellWidth = 408, cellHeight = 314.4, pad = 16;
 // The light window background that stands in for a missing painting.
-const QColor standardGrey(236, 236, 236);
 
 struct Cell {
     Doing doing;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPalette>
@@ -57,5 +58,8 @@ private:
 // A view laid out and polished as on screen, without a window shown anywhere, painted at
 // `scale` pixels a point on a transparent picture.
 QImage viewPicture(QWidget& view, double scale);
+
+// The light grey of a window's background that the renders stand the desk things on.
+inline const QColor standardGrey(236, 236, 236);
 
 } // namespace tw::Snapshot

@@ -20,7 +20,6 @@ namespace {
 
 constexpr double margin = 30 + 40;
 // The light window background that stands in for a missing painting.
-const QColor standardGrey(236, 236, 236);
 
 // The cover file as the player's own file:// cover is read: a regular file within the size cap,
 // decoded within the cover limits; nothing when any of that fails.

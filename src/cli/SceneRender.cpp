@@ -29,6 +29,7 @@ public:
     bool lowPower() const override { return false; }
     std::optional<QString> start(const QString&, const QStringList&) override { return QStringLiteral("not in a render"); }
     void watchSpaces(std::function<void()>) override {}
+    void openUrl(const QUrl&) override {}
 };
 
 } // namespace

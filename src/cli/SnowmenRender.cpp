@@ -16,7 +16,6 @@ namespace {
 
 constexpr double pad = 24;
 // The light window background that stands in for a missing painting.
-const QColor standardGrey(236, 236, 236);
 
 struct Dress {
     int stage, hat, scarf;

@@ -18,9 +18,8 @@
 namespace tw::Snapshot {
 namespace {
 
-constexpr double pad = 56, gap = 18;
+constexpr double cardPad = 56, gap = 18;
 // The light window background that stands in for a missing painting.
-const QColor standardGrey(236, 236, 236);
 
 } // namespace
 
@@ -39,12 +38,12 @@ QImage widgetsPicture(double scale) {
     ClockCard clock(handle, Prefs::shared(), Lang::shared(), {});
     QWidget* const row[] = {&notes, &advent, &clock};
 
-    double width = 2 * pad - gap, height = 0;
+    double width = 2 * cardPad - gap, height = 0;
     for (QWidget* w : row) {
         width += w->width() + gap;
         height = std::max(height, double(w->height()));
     }
-    height += 2 * pad;
+    height += 2 * cardPad;
     QImage image(QSize(int(std::ceil(width * scale)), int(std::ceil(height * scale))), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     // The snow day behind the cards, drawn at the picture's pixel size: filled and centred.
@@ -54,10 +53,10 @@ QImage widgetsPicture(double scale) {
     } else
         image.fill(standardGrey);
     QPainter p(&image);
-    double x = pad;
+    double x = cardPad;
     for (QWidget* w : row) {
-        Card::paintCard(p, QPointF(x, pad), w->size());
-        w->render(&p, QPoint(int(x), int(pad)), QRegion(), QWidget::DrawChildren);
+        Card::paintCard(p, QPointF(x, cardPad), w->size());
+        w->render(&p, QPoint(int(x), int(cardPad)), QRegion(), QWidget::DrawChildren);
         x += w->width() + gap;
     }
     p.end();

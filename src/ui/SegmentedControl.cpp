@@ -16,7 +16,7 @@ namespace tw::ui {
 namespace {
 constexpr double controlHeight = 28;
 constexpr double track = 2; // the track's margin around the segments
-constexpr double radius = 8;
+constexpr double segmentRadius = 8;
 
 // A segment reads as a radio button of its group: checkable, checked when chosen, pressed by the
 // accessibility's press action as by a click.
@@ -79,11 +79,11 @@ void Segment::paintEvent(QPaintEvent*) {
     if (isChecked()) {
         // The raised plate: the window's background, lifted a little in a dark window, with a
         // soft edge below.
-        const QPainterPath plate = continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - track);
+        const QPainterPath plate = continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), segmentRadius - track);
         p.fillPath(plate.translated(0, 0.6), c.primaryAt(0.12));
         p.fillPath(plate, c.dark() ? c.background.lighter(165) : QColor(Qt::white));
     } else if (isDown() || hovered()) {
-        p.fillPath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - track),
+        p.fillPath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), segmentRadius - track),
                    c.primaryAt(isDown() ? 0.08 : 0.04));
     }
     QFont f = font();
@@ -92,7 +92,7 @@ void Segment::paintEvent(QPaintEvent*) {
     p.setPen(isEnabled() ? c.primary : c.primaryAt(0.4));
     const QFontMetricsF m(f);
     p.drawText(r, Qt::AlignCenter, m.elidedText(text(), Qt::ElideRight, r.width() - 8));
-    paintFocusRing(p, continuousRoundedRect(r.adjusted(1, 1, -1, -1), radius - track - 1));
+    paintFocusRing(p, continuousRoundedRect(r.adjusted(1, 1, -1, -1), segmentRadius - track - 1));
 }
 
 void Segment::keyPressEvent(QKeyEvent* event) {
@@ -162,7 +162,7 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Colors c = Colors::of(*this);
-    p.fillPath(continuousRoundedRect(QRectF(rect()), radius), c.primaryAt(c.dark() ? 0.1 : 0.07));
+    p.fillPath(continuousRoundedRect(QRectF(rect()), segmentRadius), c.primaryAt(c.dark() ? 0.1 : 0.07));
     // Hairlines between neighbours that are both unchosen.
     const int chosen = current();
     p.setPen(QPen(c.primaryAt(0.14), 1));

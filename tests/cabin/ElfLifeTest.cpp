@@ -13,7 +13,7 @@ namespace tw {
 namespace {
 
 using Doing = ElfLife::Doing;
-constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double infinite = std::numeric_limits<double>::infinity();
 
 ElfLife::World day() {
     ElfLife::World w;
@@ -91,7 +91,7 @@ TEST_F(ElfLifeTest, StepMovesAtMostItsLengthAndArrivesOnTheStep) {
         life.x = 100;
         life.doing = Doing::walk;
         life.goal = c.goal;
-        life.until = inf;
+        life.until = infinite;
         life.last = c.last;
         life.pose(c.now, day());
         EXPECT_NEAR(life.x, c.expectedX, 1e-9);
@@ -104,7 +104,7 @@ TEST_F(ElfLifeTest, StepMovesAtMostItsLengthAndArrivesOnTheStep) {
         life.goal = 170;
         life.doing = Doing::walk;
         life.then = Doing::cocoa;
-        life.until = inf;
+        life.until = infinite;
         life.last = 50;
         const double u = peek(life, 1); // the blink draws first
         const ElfPose pose = life.pose(50.1, day());
@@ -112,7 +112,7 @@ TEST_F(ElfLifeTest, StepMovesAtMostItsLengthAndArrivesOnTheStep) {
         EXPECT_FALSE(life.then.has_value());
         EXPECT_NEAR(life.until, 50.1 + 8 + 5 * u, 1e-9);
         EXPECT_EQ(pose.walking, 1) << "the arrival step still shows him walking";
-        EXPECT_EQ(life.doorAt, -inf) << "cocoa is outdoors: the door stays still";
+        EXPECT_EQ(life.doorAt, -infinite) << "cocoa is outdoors: the door stays still";
     }
 }
 
@@ -285,9 +285,9 @@ TEST_F(ElfLifeTest, ClicksOnTheElfTheDoorTheGroundAndElsewhere) {
         bool doorSwings;
     } cases[] = {
         {"on the elf", Doing::idle, {120, 200}, Doing::wave, {}, {}, 1.7, "*", false},
-        {"on the door", Doing::idle, {150, 170}, Doing::walk, 170, Doing::peek, inf, nullptr, false},
-        {"on the ground", Doing::idle, {300, 230}, Doing::walk, 262, {}, inf, nullptr, false},
-        {"on the ground, far left", Doing::sweep, {5, 230}, Doing::walk, 44, {}, inf, nullptr, false},
+        {"on the door", Doing::idle, {150, 170}, Doing::walk, 170, Doing::peek, infinite, nullptr, false},
+        {"on the ground", Doing::idle, {300, 230}, Doing::walk, 262, {}, infinite, nullptr, false},
+        {"on the ground, far left", Doing::sweep, {5, 230}, Doing::walk, 44, {}, infinite, nullptr, false},
         {"elsewhere", Doing::idle, {300, 60}, Doing::wave, {}, {}, 1.4, nullptr, false},
         {"a peeking elf", Doing::peek, {300, 60}, Doing::wave, {}, {}, 1.6, "Hello!", true},
         {"a napping elf", Doing::nap, {300, 60}, Doing::wave, {}, {}, 1.6, "Mm? I'm up, I'm up.", true},
@@ -460,7 +460,7 @@ TEST_F(ElfLifeTest, BriskIsPublishedThroughTheQueue) {
     auto life = std::make_unique<ElfLife>(11);
     life->doing = Doing::walk;
     life->goal = 262;
-    life->until = inf;
+    life->until = infinite;
     life->pose(1, day());
     EXPECT_FALSE(life->brisk()) << "not changed inside the step";
     queue().runPending();

@@ -398,6 +398,7 @@ TEST(FrameLoop, ReadsTheDisplaysOnlyAfterTheyChange) {
     const int changed = w.screens.reads;
     frames(120);
     EXPECT_EQ(w.screens.reads, changed) << "frames read the displays";
+}
 
 TEST(StartUp, TheEngineReachesTheElfAtHome) {
     World w;

@@ -24,12 +24,12 @@ using Step = Welcome::Step;
 
 namespace {
 
-struct Rig {
+struct ViewRig {
     Demo demo;
     std::unique_ptr<Welcome> welcome;
     std::unique_ptr<WelcomeView> view;
 
-    explicit Rig(Step step = Step::language) {
+    explicit ViewRig(Step step = Step::language) {
         demo.askSanta = [] {};
         Lang::shared().chosen = std::nullopt;
         welcome = std::make_unique<Welcome>(demo, Prefs::shared(), Lang::shared(), Wallpapers::shared());
@@ -38,7 +38,7 @@ struct Rig {
         view->show();
         settle();
     }
-    ~Rig() {
+    ~ViewRig() {
         view.reset();
         settle(2);
         Lang::shared().chosen = std::nullopt;
@@ -87,7 +87,7 @@ TEST(WelcomeView, EachStepHasItsButtonsStageAndScene) {
         {Step::wallpaper, true, "Continue", 200, StageScene::Kind::mac, false},
         {Step::record, true, "Turn on the lights", 178, StageScene::Kind::desk, false},
     };
-    Rig rig;
+    ViewRig rig;
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.step));
         rig.to(c.step);
@@ -110,29 +110,29 @@ TEST(WelcomeView, EachStepHasItsButtonsStageAndScene) {
 }
 
 TEST(WelcomeView, TheSoundStageShowsMusicExactlyWhenTheRhythmIsMusic) {
-    Rig rig(Step::sound);
+    ViewRig rig(Step::sound);
     for (Rhythm rhythm : {Rhythm::music, Rhythm::steady, Rhythm::twinkle, Rhythm::music}) {
         SCOPED_TRACE(rawValue(rhythm).toStdString());
         Prefs::shared().rhythm = rhythm;
-        Rig::settle();
+        ViewRig::settle();
         EXPECT_EQ(rig.view->stage().scene().music, rhythm == Rhythm::music);
     }
     Prefs::shared().rhythm = Rhythm::twinkle;
 }
 
 TEST(WelcomeView, TheWallpaperStageShowsThePaintingInUse) {
-    Rig rig(Step::wallpaper);
+    ViewRig rig(Step::wallpaper);
     Wallpapers& walls = Wallpapers::shared();
     walls.current = QStringLiteral("snowday");
-    Rig::settle();
+    ViewRig::settle();
     EXPECT_EQ(rig.view->stage().scene().wallpaper, std::optional<QString>(QStringLiteral("snowday")));
     walls.current = std::nullopt;
-    Rig::settle();
+    ViewRig::settle();
     EXPECT_EQ(rig.view->stage().scene().wallpaper, std::nullopt);
 }
 
 TEST(WelcomeView, TheDotsOnTheSnowStep) {
-    Rig rig(Step::snow);
+    ViewRig rig(Step::snow);
     const auto dots = rig.view->dots().dots();
     ASSERT_EQ(dots.size(), 7u);
     for (int i = 0; i < 7; ++i) {
@@ -150,14 +150,14 @@ TEST(WelcomeView, TheDotsOnTheSnowStep) {
 }
 
 TEST(WelcomeView, TheDotsAreNamedInEveryLanguage) {
-    Rig rig(Step::snow);
+    ViewRig rig(Step::snow);
     const QStringList expected{"Step 3 of 7", "Paso 3 de 7", "Passo 3 de 7", "Étape 3 sur 7", "Schritt 3 von 7",
                                "Passo 3 di 7", "ステップ 3／7", "3/7단계", "第 3 步，共 7 步"};
     int i = 0;
     for (Language language : allCases<Language>()) {
         SCOPED_TRACE(rawValue(language).toStdString());
         Lang::shared().chosen = language;
-        Rig::settle();
+        ViewRig::settle();
         EXPECT_EQ(rig.view->dots().accessibleName(), expected[i++]);
     }
 }
@@ -165,25 +165,25 @@ TEST(WelcomeView, TheDotsAreNamedInEveryLanguage) {
 TEST(WelcomeView, ReturnPressesThePrimaryOnEveryStep) {
     for (int raw = 0; raw < 6; ++raw) {
         SCOPED_TRACE(raw);
-        Rig rig{Step(raw)};
+        ViewRig rig{Step(raw)};
         QTest::keyClick(rig.view.get(), Qt::Key_Return);
-        Rig::settle();
+        ViewRig::settle();
         EXPECT_EQ(int(rig.welcome->step()), raw + 1);
         QTest::keyClick(rig.view.get(), Qt::Key_Enter);
-        Rig::settle();
+        ViewRig::settle();
         EXPECT_EQ(int(rig.welcome->step()), std::min(raw + 2, 6));
     }
     // On the last step it finishes.
     Prefs::shared().enabled = false;
-    Rig rig(Step::record);
+    ViewRig rig(Step::record);
     QTest::keyClick(rig.view.get(), Qt::Key_Return);
-    Rig::settle();
+    ViewRig::settle();
     EXPECT_TRUE(Prefs::shared().enabled());
     EXPECT_TRUE(Prefs::shared().welcomed());
 }
 
 TEST(WelcomeView, ALanguageChosenReplacesThePageAndRelabelsEveryText) {
-    Rig rig;
+    ViewRig rig;
     auto* before = rig.page<LanguageStep>();
     ASSERT_NE(before, nullptr);
     LanguageStep::Cell* german = nullptr;
@@ -191,7 +191,7 @@ TEST(WelcomeView, ALanguageChosenReplacesThePageAndRelabelsEveryText) {
         if (cell->language() == Language::german) german = cell;
     ASSERT_NE(german, nullptr);
     QTest::mouseClick(german, Qt::LeftButton, {}, german->rect().center());
-    Rig::settle();
+    ViewRig::settle();
     EXPECT_EQ(Lang::shared().chosen(), std::optional<Language>(Language::german));
     auto* after = rig.page<LanguageStep>();
     ASSERT_NE(after, nullptr);
@@ -224,7 +224,7 @@ TEST(WelcomeView, PillMetrics) {
         EXPECT_EQ(s.scale(true), 0.97);
         EXPECT_EQ(s.scale(false), 1);
     }
-    Rig rig(Step::lights);
+    ViewRig rig(Step::lights);
     EXPECT_GE(rig.view->primary().width(), 112);
     EXPECT_EQ(rig.view->primary().height(), 34);
 }
@@ -232,7 +232,7 @@ TEST(WelcomeView, PillMetrics) {
 // Pages ------------------------------------------------------------------------------------------
 
 TEST(TourPages, WithNoLanguageChosenTheSystemsIsSelectedAndChoosingItStoresIt) {
-    Rig rig;
+    ViewRig rig;
     auto* page = rig.page<LanguageStep>();
     ASSERT_NE(page, nullptr);
     const Language system = Lang::shared().current();
@@ -243,12 +243,12 @@ TEST(TourPages, WithNoLanguageChosenTheSystemsIsSelectedAndChoosingItStoresIt) {
     }
     ASSERT_NE(mine, nullptr);
     QTest::mouseClick(mine, Qt::LeftButton, {}, mine->rect().center());
-    Rig::settle();
+    ViewRig::settle();
     EXPECT_EQ(Lang::shared().chosen(), std::optional<Language>(system));
 }
 
 TEST(TourPages, HoverStaysOnTheSecondCellWhicheverLeaveComesLast) {
-    Rig rig;
+    ViewRig rig;
     auto* page = rig.page<LanguageStep>();
     ASSERT_NE(page, nullptr);
     // The next cell's enter before the first cell's leave, and the other way round.
@@ -265,25 +265,25 @@ TEST(TourPages, HoverStaysOnTheSecondCellWhicheverLeaveComesLast) {
 
 TEST(TourPages, ASteadyRhythmShowsAsTwinkleAndDancingSetsMusic) {
     Prefs::shared().rhythm = Rhythm::steady;
-    Rig rig(Step::sound);
+    ViewRig rig(Step::sound);
     auto* page = rig.page<SoundStep>();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->twinkle().on());
     EXPECT_FALSE(page->music().on());
     QTest::mouseClick(&page->music(), Qt::LeftButton, {}, page->music().rect().center());
-    Rig::settle();
+    ViewRig::settle();
     EXPECT_EQ(Prefs::shared().rhythm(), Rhythm::music);
     EXPECT_TRUE(rig.view->stage().scene().music);
     page = rig.page<SoundStep>();
     ASSERT_NE(page, nullptr);
     QTest::mouseClick(&page->twinkle(), Qt::LeftButton, {}, page->twinkle().rect().center());
-    Rig::settle();
+    ViewRig::settle();
     EXPECT_EQ(Prefs::shared().rhythm(), Rhythm::twinkle);
 }
 
 TEST(TourPages, TheRestoreButtonShowsOnlyWithAPaintingInUseAndTakesNoClickHidden) {
     Wallpapers& walls = Wallpapers::shared();
-    Rig rig(Step::wallpaper);
+    ViewRig rig(Step::wallpaper);
     auto* page = rig.page<WallpaperStep>();
     ASSERT_NE(page, nullptr);
     struct Case {
@@ -295,7 +295,7 @@ TEST(TourPages, TheRestoreButtonShowsOnlyWithAPaintingInUseAndTakesNoClickHidden
         SCOPED_TRACE(c.current.value_or("none").toStdString() + (c.canRestore ? " keeps" : " none kept"));
         walls.current = c.current;
         walls.canRestore = c.canRestore;
-        Rig::settle();
+        ViewRig::settle();
         EXPECT_EQ(page->restore().isVisible(), c.shown);
         for (auto* tile : page->tiles()) EXPECT_EQ(tile->selected(), c.current == tile->item().id);
     }
@@ -303,11 +303,11 @@ TEST(TourPages, TheRestoreButtonShowsOnlyWithAPaintingInUseAndTakesNoClickHidden
     // would be puts nothing back.
     walls.current = std::nullopt;
     walls.canRestore = true;
-    Rig::settle();
+    ViewRig::settle();
     const QPoint where = page->restore().geometry().center();
     QTest::mouseClick(page, Qt::LeftButton, {}, where);
     QTest::mouseClick(&page->restore(), Qt::LeftButton, {}, page->restore().rect().center());
-    Rig::settle();
+    ViewRig::settle();
     EXPECT_TRUE(walls.canRestore());
     EXPECT_EQ(page->restore().focusPolicy() == Qt::NoFocus || !page->restore().isVisible(), true);
     walls.canRestore = false;
@@ -315,20 +315,20 @@ TEST(TourPages, TheRestoreButtonShowsOnlyWithAPaintingInUseAndTakesNoClickHidden
 
 TEST(TourPages, ABusyTileShowsBusy) {
     Wallpapers& walls = Wallpapers::shared();
-    Rig rig(Step::wallpaper);
+    ViewRig rig(Step::wallpaper);
     auto* page = rig.page<WallpaperStep>();
     ASSERT_NE(page, nullptr);
     walls.working = QStringLiteral("village");
-    Rig::settle();
+    ViewRig::settle();
     for (auto* tile : page->tiles()) EXPECT_EQ(tile->busy(), tile->item().id == QStringLiteral("village"));
     walls.working = std::nullopt;
-    Rig::settle();
+    ViewRig::settle();
 }
 
 TEST(TourPages, TheElfCardDimsWithTheCabinOffAndShowsTheNameLiterally) {
     ElfStore& elf = ElfStore::shared();
     const ElfLook kept = elf.look();
-    Rig rig(Step::record);
+    ViewRig rig(Step::record);
     struct Case {
         QString name;
     };
@@ -338,7 +338,7 @@ TEST(TourPages, TheElfCardDimsWithTheCabinOffAndShowsTheNameLiterally) {
         ElfLook look = kept;
         look.name = name;
         elf.look = look;
-        Rig::settle();
+        ViewRig::settle();
         auto* page = rig.page<RecordStep>();
         ASSERT_NE(page, nullptr);
         EXPECT_TRUE(page->elfText().text().contains(name));
@@ -349,14 +349,14 @@ TEST(TourPages, TheElfCardDimsWithTheCabinOffAndShowsTheNameLiterally) {
     elf.look = kept;
     for (bool cabin : {false, true}) {
         Prefs::shared().cabin = cabin;
-        Rig::settle();
+        ViewRig::settle();
         EXPECT_EQ(rig.page<RecordStep>()->elfCardOpacity(), cabin ? 1 : 0.5);
     }
     Prefs::shared().cabin = false;
-    Rig::settle();
+    ViewRig::settle();
     ui::Button& design = rig.page<RecordStep>()->design();
     QTest::mouseClick(&design, Qt::LeftButton, {}, design.rect().center());
-    Rig::settle();
+    ViewRig::settle();
     ASSERT_NE(ElfStudio::shared().window(), nullptr);
     EXPECT_TRUE(ElfStudio::shared().window()->isVisible());
     ElfStudio::shared().window()->close();
@@ -367,15 +367,15 @@ TEST(TourPages, TheLoginBoxGoesThroughTheLoginItem) {
     MemoryLoginItem& login = test::sharedPlatform().loginItem;
     login.status_ = LoginItem::Status::notRegistered;
     Prefs::shared().readLoginItem();
-    Rig rig(Step::record);
+    ViewRig rig(Step::record);
     ui::CheckBox& box = rig.page<RecordStep>()->login();
     EXPECT_FALSE(box.isChecked());
     QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
-    Rig::settle();
+    ViewRig::settle();
     EXPECT_EQ(login.status(), LoginItem::Status::enabled);
     EXPECT_TRUE(rig.page<RecordStep>()->login().isChecked());
     QTest::mouseClick(&rig.page<RecordStep>()->login(), Qt::LeftButton, {}, box.rect().center());
-    Rig::settle();
+    ViewRig::settle();
     EXPECT_EQ(login.status(), LoginItem::Status::notRegistered);
 }
 

@@ -6,22 +6,7 @@
 # reads and figure draws the trace counted.
 #
 # Usage: bench/snowman_cpu.sh [build dir] [seconds, 60 by default]
-here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build}
-seconds=${2:-60}
-source "$here/../tests/desktop/harness.sh"
-settings=$XDG_CONFIG_HOME/Tindlewick/settings.json
-mkdir -p "$(dirname "$settings")"
-export TINDLEWICK_DESK_TRACE=1
-
-harness_start_x 1920x1080x24 || exit 1
-harness_start_compositor || exit 1
-harness_start_dbus || exit 1
-harness_start_tray || exit 1
-xdotool mousemove 900 500
-
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
+source "$(dirname "$0")/desk_desktop.sh"
 printf '%-10s %8s %8s %8s\n' situation "cpu %" reads draws
 for on in true false; do
   echo "{\"cabin\": false, \"snowman\": $on, \"recordPlayer\": false, \"notesCard\": false, \"clockCard\": false,

@@ -1,5 +1,6 @@
 #include "cli/Sprites.h"
 
+#include "cabin/CabinView.h"
 #include "cli/ElfSheet.h"
 #include "cli/Output.h"
 #include "elf/ElfFigure.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace tw::Snapshot {
@@ -160,9 +162,19 @@ int sprites(const QString& folder, QTextStream& out) {
         }
     }
 
-    // The cabin scene is not drawn by this build: its two stills are named as not written.
-    for (const char* still : {"cabin/cabin-day.png", "cabin/cabin-night.png"})
-        files.missing(QLatin1String(still), QStringLiteral("the cabin scene cannot be drawn yet"));
+    // The cabin scene by day and by night, snowing, the elf at home by the door, at one frozen
+    // moment of a life of its own (nothing the user saved).
+    for (const auto& [hour, still] : {std::pair{13, "cabin/cabin-day.png"}, std::pair{21, "cabin/cabin-night.png"}}) {
+        ElfLife life(0);
+        life.doing = ElfLife::Doing::home;
+        life.x = 170;
+        life.until = std::numeric_limits<double>::infinity();
+        ElfLife::World world;
+        world.snowing = true;
+        world.hour = hour;
+        CabinView view(life, ElfLook{}, true, false, CabinView::Frozen{40.3, world});
+        files.save(view.picture(QSizeF(CabinView::sceneWidth, CabinView::sceneHeight), twice), QLatin1String(still));
+    }
 
     auto snowman = [&](int stage, int dress, const QString& name) {
         // A model of its own that saves nothing.

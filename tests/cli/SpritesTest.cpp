@@ -60,13 +60,8 @@ QStringList filesUnder(const QString& folder) {
 
 QImage premultiplied(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
 
-// The lines the export prints for the cabin stills, which this build cannot draw yet.
-QString stillLines(const QString& folder) {
-    QString lines;
-    for (const char* still : cabinStills)
-        lines += QStringLiteral("failed: couldn't write %1/%2: the cabin scene cannot be drawn yet\n").arg(folder, still);
-    return lines;
-}
+// What a whole export says.
+QString wroteLine(const QString& folder) { return QStringLiteral("wrote sprites to %1\n").arg(folder); }
 
 } // namespace
 
@@ -77,15 +72,13 @@ TEST(Sprites, TheFolderHoldsTheArtAtTwoPixelsAPoint) {
     const QString folder = dir.filePath("some/new/folder");
     const std::map<QString, QSize> pictures = expectedPictures();
     QStringList expected{"README.txt"};
-    for (const auto& [name, size] : pictures)
-        if (!name.startsWith("cabin/")) expected << name;
+    for (const auto& [name, size] : pictures) expected << name;
     expected.sort();
     EXPECT_EQ(filesUnder(folder), expected);
-    EXPECT_EQ(ran.out, stillLines("some/new/folder"));
-    EXPECT_EQ(ran.status, 1) << "two pictures were not written";
+    EXPECT_EQ(ran.out, wroteLine("some/new/folder"));
+    EXPECT_EQ(ran.status, 0);
 
     for (const auto& [name, points] : pictures) {
-        if (name.startsWith("cabin/")) continue;
         const QImage image(QDir(folder).filePath(name));
         EXPECT_EQ(image.size(), points * 2) << name.toStdString();
         EXPECT_TRUE(image.hasAlphaChannel()) << name.toStdString();
@@ -128,8 +121,8 @@ TEST(Sprites, TheFolderHoldsTheArtAtTwoPixelsAPoint) {
     for (const QString& name : expected) before[name] = test::fileBytes(QDir(folder).filePath(name));
     QString said;
     QTextStream out(&said);
-    EXPECT_EQ(Snapshot::sprites(folder, out), 1);
-    EXPECT_EQ(said, stillLines(folder));
+    EXPECT_EQ(Snapshot::sprites(folder, out), 0);
+    EXPECT_EQ(said, wroteLine(folder));
     EXPECT_EQ(test::fileBytes(QDir(folder).filePath("snow/mine.txt")), "keep me");
     for (const QString& name : expected) EXPECT_EQ(test::fileBytes(QDir(folder).filePath(name)), before[name]) << name.toStdString();
 }

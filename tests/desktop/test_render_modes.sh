@@ -50,9 +50,7 @@ run() { # run WHERE EXPECTED-STATUS ARGS...: with DISPLAY in shown/, without it 
   [ "$status" = "$want" ] || harness_fail "$* $where ended with $status, not $want: $(cat "$HARNESS_DIR/$where.out")"
 }
 for mode in "--scene scene.png" "--scene plain.png blizzard 0.5" "--santa santa.png" "--art art.png" "--sprites sprites"; do
-  # (The sprite export ends with status 1 while the cabin's two stills cannot be drawn.)
   want=0
-  [ "${mode%% *}" = --sprites ] && want=1
   echo "== $mode"
   # shellcheck disable=SC2086
   run shown $want $mode
@@ -63,7 +61,7 @@ for mode in "--scene scene.png" "--scene plain.png blizzard 0.5" "--santa santa.
 done
 differ=$(cd "$HARNESS_DIR/shown" && find . -type f | sort | while read -r f; do cmp -s "$f" "../headless/$f" || echo "$f"; done)
 [ -z "$differ" ] || harness_fail "made differently under the desktop: $differ"
-[ "$(cd "$HARNESS_DIR/shown" && find . -type f | wc -l)" -eq 143 ] || harness_fail "not every picture was written"
+[ "$(cd "$HARNESS_DIR/shown" && find . -type f | wc -l)" -eq 145 ] || harness_fail "not every picture was written"
 
 tree >"$HARNESS_DIR/tree.after"
 cmp -s "$HARNESS_DIR/tree.before" "$HARNESS_DIR/tree.after" ||

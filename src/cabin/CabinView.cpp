@@ -256,9 +256,16 @@ void CabinView::tick(double time) {
     s.lit = s.night || ElfLife::indoors(s.doing);
     s.snow = frozen_ ? (w.snowing ? 4 : 0) : snowLevel(Engine::shared().snow.cover());
     s.door = life_.door(t);
-    const Prefs& prefs = Prefs::shared();
-    s.lightsOn = prefs.enabled();
-    s.palette = prefs.palette();
+    if (frozen_) {
+        // A still for a render or an export: the lights as a new user has them, and the user's
+        // settings never read (reading them would store their current version).
+        s.lightsOn = true;
+        s.palette = Palette::classic;
+    } else {
+        const Prefs& prefs = Prefs::shared();
+        s.lightsOn = prefs.enabled();
+        s.palette = prefs.palette();
+    }
 
     const std::span<const RGB> colours = colors(s.palette);
     const int n = std::max<int>(1, int(colours.size()));

@@ -5,13 +5,16 @@
 #   libraries serves both the unit tier and the sanitizers' check;
 # - an ordinary build, as users run it, without the unit tests: the desktop tier on it, the heap
 #   allocation tests (which the sanitizers' allocator would hide) and the benchmarks' build.
+# Both builds keep only line tables for debugging (-g1): a failure's backtrace and a sanitizer's
+# report need no more, and full debug information made the compiles about a third slower.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 ./scripts/sanitize.sh build-sanitize unit
 build=${TEST_BUILD:-build-desktop}
 [ -f "$build/build.ninja" ] ||
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_UNIT_TESTS=OFF
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    -DTW_UNIT_TESTS=OFF
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" -L 'desktop|alloc'

@@ -302,11 +302,16 @@ TEST(SnowmanPanel, HisOutlineIsDrawnOnlyWhileNoCompositorRuns) {
     PlacedSnowman& v = view(rig);
     const auto cut = [&] { return static_cast<DeskPanel&>(rig.panel()).shapes(); };
     // Everything he does, drawn to its end (the frames run on the real clock, the motions by
-    // the rig's).
-    // (What falls due starts motions of its own: the clock moves on past their end.)
+    // the rig's). What falls due starts motions of its own, and his eyes' timer runs on the real
+    // clock too, so a look can begin at any moment of the wait: the rig's clock moves on at each
+    // look at the frames, past the end of whatever began.
     const auto settle = [&] {
         for (int i = 0; i < 3; ++i) rig.pass(2);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !v.framing(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            if (!v.framing()) return true;
+            rig.pass(2);
+            return false;
+        }, 10000));
         QCoreApplication::processEvents();
     };
     for (int i = 0; i < Snowman::complete; ++i) s.poke();

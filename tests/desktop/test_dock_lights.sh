@@ -44,7 +44,7 @@ desk="760 440 400 200"
 
 mkdir -p "$(dirname "$settings")"
 cat >"$settings" <<EOF
-{"prefsVersion": 2, "welcomed": true, "rhythm": "steady", "santa": false, "recordPlayer": false, "snow": false, "windowLights": false}
+{"prefsVersion": 2, "welcomed": true, "rhythm": "steady", "santa": false, "recordPlayer": false, "cabin": false, "snow": false, "windowLights": false}
 EOF
 
 echo "== a panel at the bottom edge gets the Dock chain along its top edge"

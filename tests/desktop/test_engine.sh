@@ -37,7 +37,7 @@ shot before
 # (The desk cards stay off: they would stand in the regions counted here.)
 echo "== front-only off: both windows have chains, the back one cut where the front covers it"
 cat >"$settings" <<EOF
-{"prefsVersion": 2, "welcomed": true, "frontOnly": false, "rhythm": "steady", "santa": false, "clockCard": false, "adventCard": false, "notesCard": false, "recordPlayer": false}
+{"prefsVersion": 2, "welcomed": true, "frontOnly": false, "rhythm": "steady", "santa": false, "clockCard": false, "adventCard": false, "notesCard": false, "recordPlayer": false, "cabin": false}
 EOF
 start_tindlewick
 both() { has_id "$(traced layers)" "$front_id" && has_id "$(traced layers)" "$back_id"; }
@@ -55,7 +55,7 @@ stop_tindlewick
 
 echo "== front-only on: the front window alone has a chain"
 cat >"$settings" <<EOF
-{"prefsVersion": 2, "welcomed": true, "rhythm": "music", "santa": false, "clockCard": false, "adventCard": false, "notesCard": false, "recordPlayer": false}
+{"prefsVersion": 2, "welcomed": true, "rhythm": "music", "santa": false, "clockCard": false, "adventCard": false, "notesCard": false, "recordPlayer": false, "cabin": false}
 EOF
 start_tindlewick
 front_only() { [ "$(traced layers)" = "$front_id" ]; }

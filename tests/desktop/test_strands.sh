@@ -43,7 +43,7 @@ seed_strands
 cp "$strands" "$HARNESS_DIR/seeded.json"
 mkdir -p "$(dirname "$settings")"
 # (The desk cards stay off: they would stand in the regions counted here.)
-echo '{"rhythm": "steady", "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false}' >"$settings"
+echo '{"rhythm": "steady", "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false, "cabin": false, "welcomed": true}' >"$settings"
 
 # Where the strands hang, in screen pixels (the bulbs and their halos), and where nothing does.
 classic="192 216 768 200"  # (0.1, 0.2) ... (0.5, 0.2) sagging to below 0.35
@@ -199,7 +199,7 @@ cmp -s "$strands" "$HARNESS_DIR/seeded.json" || harness_fail "the strands file w
 stop_tindlewick
 
 # Twinkling: a second apart the bulbs differ, and frames are asked for.
-echo '{"rhythm": "twinkle", "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false}' >"$settings"
+echo '{"rhythm": "twinkle", "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false, "cabin": false, "welcomed": true}' >"$settings"
 start_tindlewick
 harness_wait_for strand_window || harness_fail "no strand window when twinkling"
 harness_wait_for lit || harness_fail "twinkling strands do not show"
@@ -237,7 +237,7 @@ harness_wait_for resumed || harness_fail "the strands did not repaint again once
 stop_tindlewick
 
 # "strandsOn" false: no strand window, nothing drawn.
-echo '{"rhythm": "steady", "strandsOn": false, "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false}' >"$settings"
+echo '{"rhythm": "steady", "strandsOn": false, "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false, "cabin": false, "welcomed": true}' >"$settings"
 start_tindlewick
 sleep 2
 ! strand_window || harness_fail "a strand window shows with the strands off"
@@ -250,7 +250,7 @@ cmp -s "$strands" "$HARNESS_DIR/seeded.json" || harness_fail "the strands file w
 kill "$picom"
 harness_wait_for sh -c "[ \"\$('$probe' compositor)\" = none ]" || harness_fail "picom did not end"
 background=$("$probe" pixel 1500 100)
-echo '{"rhythm": "steady", "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false}' >"$settings"
+echo '{"rhythm": "steady", "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false, "cabin": false, "welcomed": true}' >"$settings"
 start_tindlewick
 harness_wait_for strand_window || harness_fail "no strand window without a compositor"
 harness_wait_for lit || harness_fail "without a compositor the strands do not show: $(colourful $classic $fairy $globe $empty $empty2 | tr '\n' ' ')"

@@ -34,7 +34,7 @@ hostile() {
 band="100 100 450 200"
 # (The desk cards stay off: they would stand in the band counted here.)
 mkdir -p "$(dirname "$settings")"
-echo '{"clockCard": false, "adventCard": false, "notesCard": false, "recordPlayer": false}' >"$settings"
+echo '{"clockCard": false, "adventCard": false, "notesCard": false, "recordPlayer": false, "cabin": false, "welcomed": true}' >"$settings"
 for kind in empty truncated binary object huge-number sag-string bad-id many-points 50MB; do
   rm -f "$dir"/strands.json*
   mkdir -p "$dir"

@@ -10,7 +10,7 @@ harness_start_tray || harness_fail "trayer did not start"
 
 # (The desk cards stay off: their windows share the icon's class, which finds the icon below.)
 mkdir -p "$XDG_CONFIG_HOME/Tindlewick"
-echo '{"snowman": false, "recordPlayer": false, "clockCard": false, "adventCard": false, "notesCard": false}' >"$XDG_CONFIG_HOME/Tindlewick/settings.json"
+echo '{"snowman": false, "recordPlayer": false, "cabin": false, "welcomed": true, "clockCard": false, "adventCard": false, "notesCard": false}' >"$XDG_CONFIG_HOME/Tindlewick/settings.json"
 
 harness_spawn "$tindlewick"
 first=$HARNESS_LAST_PID

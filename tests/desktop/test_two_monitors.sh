@@ -73,7 +73,7 @@ harness_start_compositor || harness_fail "picom did not start"
 harness_start_dbus || harness_fail "no session bus"
 mkdir -p "$(dirname "$settings")"
 cat >"$settings" <<EOF
-{"prefsVersion": 2, "welcomed": true, "rhythm": "steady", "santa": false, "recordPlayer": false, "snow": false, "frontOnly": false}
+{"prefsVersion": 2, "welcomed": true, "rhythm": "steady", "santa": false, "recordPlayer": false, "cabin": false, "snow": false, "frontOnly": false}
 EOF
 # Just above each panel's top edge (y 1040), where the bough and its bulbs stand, clear of the
 # xterms; and each xterm's top edge, where its chain hangs.

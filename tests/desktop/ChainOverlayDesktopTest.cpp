@@ -49,7 +49,16 @@ TEST(ChainOverlay, BulbsShowOnScreenAndAMovedChainLeavesNothingBehind) {
     screen.quartz = screen.cocoa = screen.visible = g;
     screen.scale = 1;
 
-    const QImage bare = screenShot();
+    // The screen before the overlay shows, once it holds still: a compositor that has just
+    // started may not have drawn the desktop yet, and every later shot is compared with this one.
+    QImage bare = screenShot();
+    ASSERT_TRUE(waitFor([&] {
+        pump(200);
+        QImage again = screenShot();
+        const bool still = again == bare;
+        bare = std::move(again);
+        return still;
+    }));
     OverlayHost host(g);
     ASSERT_EQ(host.overlay().devicePixelRatioF(), 1);
     LumvineLayer layer(*host.root());

@@ -16,18 +16,13 @@ namespace {
 
 struct World : test::EngineRig {
     World() {
-        install();
-        Defaults::install(&defaults);
-        defaults.set("prefsVersion", 2);
+        installWithSettings();
         defaults.set("welcomed", true);
         screens.records = {DisplayRecord{1, "1", QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080), 1, "bench"},
                            DisplayRecord{2, "2", QRectF(1920, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080), 1, "bench"}};
         start();
     }
-    ~World() {
-        uninstall();
-        Defaults::install(nullptr);
-    }
+    ~World() { uninstall(); }
 };
 
 void paint(QWidget& view, QImage& target) {

@@ -24,9 +24,7 @@ namespace {
 
 struct World : test::EngineRig {
     World() {
-        install();
-        Defaults::install(&defaults);
-        defaults.set("prefsVersion", 2);
+        installWithSettings();
         defaults.set("welcomed", true);
         defaults.set("frontOnly", false); // all eight windows decorated
         defaults.set("santa", false);
@@ -36,10 +34,7 @@ struct World : test::EngineRig {
         // Every chain born, faded in and settled.
         for (int i = 0; i < 4 * 60; ++i) frame(1.0 / 60);
     }
-    ~World() {
-        uninstall();
-        Defaults::install(nullptr);
-    }
+    ~World() { uninstall(); }
 
     // Window i of a cascade, the front one shifted by `dx`.
     static WindowRecord window(std::uint32_t number, int i, double dx) {

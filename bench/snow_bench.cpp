@@ -10,7 +10,7 @@
 // the heap allocations its loop made per frame, which must be 0.
 #include "app/OverlayHost.h"
 #include "platform/x11/Compositor.h"
-#include "snow/Snow.h"
+#include "snow/BlizzardScene.h"
 
 #include "support/Painted.h"
 
@@ -24,69 +24,11 @@ namespace {
 
 using namespace tw;
 
-constexpr double kFrame = 1.0 / 60;
-constexpr std::uint32_t kDisplay = 9;
-
-ScreenInfo display27() {
-    ScreenInfo s;
-    s.id = kDisplay;
-    s.cocoa = s.quartz = QRectF(0, 0, 2560, 1440);
-    s.visible = QRectF(0, 80, 2560, 1330);
-    return s;
-}
-
-// The model, its display and eight overlapping windows, front first.
-struct Blizzard {
-    LayerPtr root;
-    Snow snow{5};
-    std::vector<ScreenInfo> screens{display27()};
-    std::map<std::uint32_t, LayerPtr> roots;
-    std::vector<Snow::Surface> surfaces;
-    WindowSnapshot snap;
-    double now = 0;
-    long i = 0;
-    bool falling = true;
-
-    explicit Blizzard(LayerPtr into = Layer::make()) : root(std::move(into)) {
-        root->setFrame(QRectF(0, 0, 2560, 1440));
-        roots = {{kDisplay, root}};
-        for (int w = 0; w < 8; ++w) {
-            const QRectF frame(80 + 290 * w, 120 + 150 * (w % 4), 900, 700);
-            surfaces.push_back({std::uint32_t(100 + w), frame, w, kDisplay, 14, 14, nullptr, {}});
-            snap.occluders.push_back(frame);
-        }
-        snap.fresh = true;
-        snap.interval = kFrame;
-        frame(std::nullopt);
-        for (auto& [id, pile] : snow.piles) pile.dust(0.8);
-        snow.prewarm(screens);
-        for (int k = 0; k < 120; ++k) frame(std::nullopt);
-    }
-    void frame(const std::optional<Snow::Pointer>& pointer) {
-        now += kFrame;
-        benchmark::DoNotOptimize(
-            snow.update({.falling = falling,
-                         .amount = SnowAmount::blizzard,
-                         .surfaces = surfaces,
-                         .snap = snap,
-                         .screens = screens,
-                         .roots = roots,
-                         .pointer = pointer,
-                         .ploughs = true,
-                         .now = now,
-                         .dt = kFrame}));
-    }
-    // The sweep: back and forth over the tops of the upper windows, without Alt.
-    void sweepingFrame() {
-        const double x = 400 + 600 * (1 + std::sin(0.21 * double(i))), y = 118 + 20 * std::sin(0.05 * double(i));
-        ++i;
-        frame(Snow::Pointer{QPointF(x, y), false});
-    }
-};
+constexpr std::uint32_t kDisplay = BlizzardScene::kDisplay;
 
 // Balls lying where the sweep does not reach: three snowballs, a little snowman of three and a
 // present, on the open ends of the lower windows' piles.
-void layToys(Blizzard& b) {
+void layToys(BlizzardScene& b) {
     auto drop = [&](double x, double y, double volume, std::optional<int> gift = std::nullopt) {
         auto ball = std::make_shared<Snow::Ball>(volume, kDisplay, gift);
         ball->x = x;
@@ -120,14 +62,14 @@ void census(benchmark::State& state, const Snow& snow) {
 }
 
 // Kept out of line so that callgrind can count a frame alone (--toggle-collect='*snowFrame*').
-[[gnu::noinline]] void snowFrame(Blizzard& b) { b.sweepingFrame(); }
-[[gnu::noinline]] long paintedSnowFrame(Blizzard& b, bench::Painted& painted) {
+[[gnu::noinline]] void snowFrame(BlizzardScene& b) { b.sweepingFrame(); }
+[[gnu::noinline]] long paintedSnowFrame(BlizzardScene& b, bench::Painted& painted) {
     b.sweepingFrame();
     return painted.frame(b.now);
 }
 
 void BM_BlizzardModelFrame(benchmark::State& state) {
-    Blizzard b;
+    BlizzardScene b;
     // Swept a while first: the lists the model keeps from frame to frame (the background
     // snowfall's dots among them) reach their steady sizes.
     for (int k = 0; k < 600; ++k) snowFrame(b);
@@ -137,7 +79,7 @@ void BM_BlizzardModelFrame(benchmark::State& state) {
 BENCHMARK(BM_BlizzardModelFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BlizzardPaintedFrame(benchmark::State& state) {
-    Blizzard b;
+    BlizzardScene b;
     bench::Painted painted(b.root, 1, b.now);
     // Painted a while first: the sprites of each size and quarter-pixel place are made the first
     // time one is drawn, and kept.
@@ -153,7 +95,7 @@ BENCHMARK(BM_BlizzardPaintedFrame)->Unit(benchmark::kMicrosecond);
 // The toys lying at the start; the sweep's flurries knock them off within seconds, and the
 // plough may come to the open piles.
 void BM_BlizzardToysModelFrame(benchmark::State& state) {
-    Blizzard b;
+    BlizzardScene b;
     layToys(b);
     const Snow::Census before = b.snow.census();
     if (before.snowmen != 1 || before.resting < 6 || before.gifts != 1) state.SkipWithError("the toys did not lie down");
@@ -165,7 +107,7 @@ BENCHMARK(BM_BlizzardToysModelFrame)->Unit(benchmark::kMicrosecond);
 // Without the pointer the toys stay: steady frames without (0) and with (1) them, whose
 // allocations must not differ.
 void BM_BlizzardStillFrame(benchmark::State& state) {
-    Blizzard b;
+    BlizzardScene b;
     if (state.range(0)) layToys(b);
     measured(state, [&] { b.frame(std::nullopt); });
     census(state, b.snow);
@@ -181,7 +123,7 @@ BENCHMARK(BM_BlizzardStillFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // repainted, at the end of each of the model's transactions.
 void BM_BlizzardCutOverlayFrame(benchmark::State& state) {
     OverlayHost host(QRect(0, 0, 2560, 1440));
-    Blizzard b(host.root());
+    BlizzardScene b(host.root());
     b.snow.composited = [] { return false; };   // as the engine tells it
     for (int k = 0; k < 600; ++k) snowFrame(b);
     const int before = host.repaints();
@@ -196,7 +138,7 @@ BENCHMARK(BM_BlizzardCutOverlayFrame)->Unit(benchmark::kMicrosecond);
 // The snow stopped and cleared long ago: the windows are still there, but nothing is in the
 // air, no pile and no field is left.
 void BM_SnowOffNothingLeft(benchmark::State& state) {
-    Blizzard b;
+    BlizzardScene b;
     b.falling = false;
     b.snow.reset();
     for (int k = 0; k < 60 * 60; ++k) b.frame(std::nullopt);

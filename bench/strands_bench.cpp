@@ -239,9 +239,7 @@ BENCHMARK(readListOf200Strands)->Unit(benchmark::kMicrosecond);
 // made with.
 struct EditingPlatform : test::EngineRig {
     EditingPlatform() {
-        install();
-        Defaults::install(&defaults);
-        defaults.set("prefsVersion", 2);
+        installWithSettings();
         // No desktop strand windows: only the editor is measured.
         defaults.set("strandsOn", false);
         DisplayRecord display;

@@ -6,6 +6,7 @@
 
 #include "cli/SnowStage.h"
 #include "platform/Clock.h"
+#include "snow/BlizzardScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,53 +304,11 @@ int snowTest() {
     }
     // 17. The cost of a blizzard frame.
     {
-        const LayerPtr layer = Layer::make();
-        layer->setFrame(QRectF(0, 0, 2560, 1440));
-        Snow model(5);
-        ScreenInfo d;
-        d.id = 9;
-        d.cocoa = d.quartz = QRectF(0, 0, 2560, 1440);
-        d.visible = QRectF(0, 80, 2560, 1330);
-        d.scale = 1;
-        std::vector<Snow::Surface> surfaces;
-        WindowSnapshot snap;
-        for (int i = 0; i < 8; ++i) {
-            const QRectF frame(80 + 290 * i, 120 + 150 * (i % 4), 900, 700);
-            surfaces.push_back({std::uint32_t(100 + i), frame, i, 9, 14, 14, nullptr, {}});
-            snap.occluders.push_back(frame);
-        }
-        snap.fresh = true;
-        snap.interval = 1.0 / 60;
-        const std::vector<ScreenInfo> screens{d};
-        const std::map<std::uint32_t, LayerPtr> roots{{9, layer}};
-        double now = 1.0 / 60;
-        auto frame = [&](const std::optional<Snow::Pointer>& pointer) {
-            model.update({.falling = true,
-                          .amount = SnowAmount::blizzard,
-                          .surfaces = surfaces,
-                          .snap = snap,
-                          .screens = screens,
-                          .roots = roots,
-                          .pointer = pointer,
-                          .ploughs = true,
-                          .now = now,
-                          .dt = 1.0 / 60});
-        };
-        frame(std::nullopt);
-        for (const Snow::Surface& surface : surfaces)
-            if (auto it = model.piles.find(surface.id); it != model.piles.end()) it->second.dust(0.8);
-        model.prewarm(screens);
-        for (int i = 0; i < 120; ++i) {
-            now += 1.0 / 60;
-            frame(std::nullopt);
-        }
+        BlizzardScene scene;
         const double start = Clock::shared().media();
-        for (int i = 0; i < 600; ++i) {
-            now += 1.0 / 60;
-            frame(Snow::Pointer{{400 + 600 * (1 + std::sin(0.21 * i)), 118 + 20 * std::sin(0.05 * i)}, false});
-        }
+        for (int i = 0; i < 600; ++i) scene.sweepingFrame();
         const double ms = (Clock::shared().media() - start) / 600 * 1000;
-        const Snow::Census c = model.census();
+        const Snow::Census c = scene.snow.census();
         r.check(QStringLiteral("A blizzard frame on a 27-inch stays cheap"), ms < 1.5,
                 QString::asprintf("%.2f ms a frame for %d flakes and %d lumps (a frame at 60 a second is 16.7 ms)", ms,
                                   c.flakes, c.chunks));

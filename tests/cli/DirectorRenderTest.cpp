@@ -32,10 +32,8 @@ TEST(DirectorRender, ThePanelLightOrDarkAtEitherScale) {
     for (const Case& c : {Case{{"--director", out}, {392, 700}, false}, Case{{"--director", out, "--2x"}, {784, 1400}, false},
                           Case{{"--director", out, "--dark"}, {392, 700}, true}}) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const test::Ran ran = test::runTindlewick(c.args, QString(), {}, env);
-        ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
-        EXPECT_EQ(ran.out.trimmed(), "wrote " + out);
-        const QImage image(out);
+        const QImage image = test::renderWith(c.args, out, env);
+        ASSERT_FALSE(image.isNull());
         ASSERT_EQ(image.size(), c.size);
         const double k = c.size.width() / 392.0;
         // The window's colour in the margin, the badge's red disc, a big button's solid red.

@@ -99,10 +99,8 @@ TEST(LightsSnapshot, ReadsStyleDrapeAndPaletteByPosition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values.join(' ').toStdString());
         const QString out = dir.filePath("snap.png");
-        const auto ran = test::runTindlewick(QStringList{"--snapshot", out} + c.values);
-        ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
-        EXPECT_EQ(ran.out, "wrote " + out + "\n");
-        const QImage written = QImage(out).convertToFormat(QImage::Format_ARGB32);
+        const QImage written = test::renderWith(QStringList{"--snapshot", out} + c.values, out).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(written.isNull());
         LightsStage stage(c.style, c.drape, c.palette);
         const QImage expected = stage.picture().convertToFormat(QImage::Format_ARGB32);
         EXPECT_TRUE(written == expected);

@@ -18,10 +18,8 @@ TEST(MenuIconRender, WritesTheCaneOnWhiteWithoutADisplay) {
     };
     for (const Case& c : {Case{{}, 176}, Case{{"--2x"}, 352}}) {
         const QString out = dir.path() + QStringLiteral("/icon%1.png").arg(c.pixels);
-        const auto ran = test::runTindlewick(QStringList{"--menuicon", out} + c.extra);
-        ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
-        EXPECT_EQ(ran.out, "wrote " + out + "\n");
-        QImage img(out);
+        const QImage img = test::renderWith(QStringList{"--menuicon", out} + c.extra, out);
+        ASSERT_FALSE(img.isNull());
         ASSERT_EQ(img.size(), QSize(c.pixels, c.pixels));
         const double s = c.pixels / 176.0;
         // Points of the 18-point drawing map to 16 + 8 p in the picture.

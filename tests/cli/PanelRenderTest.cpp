@@ -47,11 +47,8 @@ TEST(PanelRender, IsThePanelAtItsFittingSizeOnTheGreyOfItsLook) {
     QImage plain, twice;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        QFile::remove(out);
-        const auto ran = test::runTindlewick(c.args, {}, {}, env);
-        ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
-        EXPECT_EQ(ran.out, "wrote " + out + "\n");
-        const QImage written(out);
+        const QImage written = test::renderWith(c.args, out, env);
+        ASSERT_FALSE(written.isNull());
         ASSERT_EQ(written.width(), c.width);
         EXPECT_GT(written.height(), c.width);
         EXPECT_EQ(written.pixelColor(0, 0), c.corner);

@@ -50,10 +50,8 @@ TEST(RecordPlayerRender, TheCardPlayingIdleAndWithACover) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString out = home.filePath(QString::fromLatin1(c.name).replace(' ', '-') + ".png");
-        const test::Ran ran = test::runTindlewick(QStringList{"--widget", out} + c.args, QString(), {}, env);
-        ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
-        EXPECT_EQ(ran.out.trimmed(), "wrote " + out);
-        const QImage image(out);
+        const QImage image = test::renderWith(QStringList{"--widget", out} + c.args, out, env);
+        ASSERT_FALSE(image.isNull());
         ASSERT_EQ(image.size(), QSize(570, 360) * c.scale);
         auto at = [&](QPoint p) { return image.pixelColor(p * c.scale); };
         // Playing: the pause symbol leaves the red disc showing in the button's middle, and the

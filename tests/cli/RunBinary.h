@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -9,6 +10,8 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace tw::test {
 
@@ -49,6 +52,17 @@ inline Ran runTindlewick(const QStringList& args, const QString& workDir = QStri
     }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Runs a render that writes the picture `out` (any earlier copy removed first) and reads what it
+// wrote. The picture is null, with the failure recorded, unless the program ended with status 0
+// and said that it wrote `out`.
+inline QImage renderWith(const QStringList& args, const QString& out, const QStringList& extra = {}) {
+    QFile::remove(out);
+    const Ran ran = runTindlewick(args, QString(), {}, extra);
+    EXPECT_EQ(ran.status, 0) << ran.err.toStdString();
+    EXPECT_EQ(ran.out, "wrote " + out + "\n");
+    return ran.status == 0 ? QImage(out) : QImage();
 }
 
 } // namespace tw::test

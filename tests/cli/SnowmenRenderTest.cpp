@@ -12,10 +12,8 @@ TEST(SnowmenRender, TheStagesAndDressesInTwoRows) {
     QTemporaryDir home;
     const QStringList env{"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path() + "/config", "LANGUAGE=", "LC_ALL=C.UTF-8"};
     const QString out = home.filePath("snowmen.png");
-    const test::Ran ran = test::runTindlewick({"--snowman", out}, QString(), {}, env);
-    ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
-    EXPECT_EQ(ran.out.trimmed(), "wrote " + out);
-    const QImage image(out);
+    const QImage image = test::renderWith({"--snowman", out}, out, env);
+    ASSERT_FALSE(image.isNull());
     ASSERT_EQ(image.size(), QSize(928, 632));
 
     // A point of the figure (its own coordinates) in the figure at `place` (0 to 7, row by row).

@@ -78,11 +78,8 @@ TEST(StudioRender, TheCommandLinePicksThePageAndTheLook) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        QFile::remove(out);
-        const auto ran = test::runTindlewick(c.args, {}, {}, env);
-        ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
-        EXPECT_EQ(ran.out, "wrote " + out + "\n");
-        const QImage written(out);
+        const QImage written = test::renderWith(c.args, out, env);
+        ASSERT_FALSE(written.isNull());
         ASSERT_EQ(written.width(), c.width);
         const double scale = c.width / 880.0;
         EXPECT_EQ(pane(written), pane(Snapshot::studio(c.page, c.dark, scale)));

@@ -77,11 +77,8 @@ TEST(WelcomeRender, WritesTheStepTheSameEachTimeAndLeavesTheSettingsAlone) {
     QByteArray first;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        QFile::remove(out);
-        const auto ran = test::runTindlewick(c.args, {}, {}, env);
-        ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
-        EXPECT_EQ(ran.out, "wrote " + out + "\n");
-        const QImage written(out);
+        const QImage written = test::renderWith(c.args, out, env);
+        ASSERT_FALSE(written.isNull());
         EXPECT_EQ(written.size(), QSize(c.side, c.side));
         // The footer's corner is the window colour of the look.
         EXPECT_EQ(qGray(written.pixel(2, c.side - 2)) < 128, c.dark);

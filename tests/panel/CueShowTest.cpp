@@ -194,9 +194,7 @@ namespace {
 class ShowCue : public ::testing::Test, public test::EngineRig {
 protected:
     void SetUp() override {
-        install();
-        Defaults::install(&defaults);
-        defaults.set("prefsVersion", 2);
+        installWithSettings();
         for (const char* key : {"lights", "santa", "cabin", "snowman"}) defaults.set(key, false);
         // Snow falls at first so that the windows have piles to dust.
         defaults.set("snow", true);

@@ -33,6 +33,7 @@ struct EngineRig {
     LightShow show{audio};
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<Engine> engine;
+    bool ownsSettings = false;
 
     // Puts these in place of the platform's seams the engine reads (the settings go to the
     // engine through `prefs`).
@@ -46,9 +47,19 @@ struct EngineRig {
         DockSource::install(&dock);
         Workspace::install(&workspace);
     }
+    // The seams, and `defaults` as the settings store at the current settings version, for a rig
+    // that runs the engine with the settings a user has (then set what differs).
+    void installWithSettings() {
+        install();
+        Defaults::install(&defaults);
+        ownsSettings = true;
+        defaults.set("prefsVersion", 2);
+    }
     // Takes them out again (the engine first: it holds on to them).
     void uninstall() {
         engine.reset();
+        if (ownsSettings) Defaults::install(nullptr);
+        ownsSettings = false;
         Clock::install(nullptr);
         MainQueue::install(nullptr);
         Screens::install(nullptr);

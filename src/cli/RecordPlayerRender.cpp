@@ -37,7 +37,7 @@ QImage recordPlayerPicture(const std::optional<QString>& cover, bool idle, doubl
     // The render's own clock: the platter's angle, the arm and the bars come from the steps
     // below, never from how fast the machine draws.
     ManualClock clock;
-    Clock::install(&clock);
+    const ClockInUse still(clock);
     NowPlaying& np = NowPlaying::shared();
     if (!idle) {
         np.track = NowPlaying::Track{NowPlaying::Source::spotify, QStringLiteral("preview"), QStringLiteral("Snowlit Doorstep"),
@@ -69,7 +69,6 @@ QImage recordPlayerPicture(const std::optional<QString>& cover, bool idle, doubl
         Card::paintCard(p, QPointF(margin, margin), card.size());
         card.render(&p, QPoint(int(margin), int(margin)), QRegion(), QWidget::DrawChildren);
     }
-    Clock::install(nullptr);
     return image;
 }
 

@@ -52,7 +52,7 @@ QImage welcome(Welcome::Step step, bool dark, double scale) {
     // A still moment: the stage's animations and the mini clock read this clock.
     static ManualClock clock;
     clock.setWall(renderMoment);
-    Clock::install(&clock);
+    const ClockInUse still(clock);
     Welcome& tour = Welcome::shared();
     tour.step = step;
     WelcomeView view(tour, Lang::shared(), Prefs::shared(), Wallpapers::shared());
@@ -64,7 +64,6 @@ QImage welcome(Welcome::Step step, bool dark, double scale) {
     QPainter p(&image);
     p.drawImage(0, 0, content);
     p.end();
-    Clock::install(nullptr);
     return image;
 }
 

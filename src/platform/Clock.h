@@ -19,6 +19,19 @@ public:
     static void install(Clock* clock);
 };
 
+// Puts `clock` in place for as long as it lives, then the clock that ran before: a render that
+// runs on a still clock of its own leaves its caller's clock as it was.
+class ClockInUse {
+public:
+    explicit ClockInUse(Clock& clock) : before_(&Clock::shared()) { Clock::install(&clock); }
+    ~ClockInUse() { Clock::install(before_); }
+    ClockInUse(const ClockInUse&) = delete;
+    ClockInUse& operator=(const ClockInUse&) = delete;
+
+private:
+    Clock* before_;
+};
+
 class SystemClock final : public Clock {
 public:
     double media() const override;

@@ -169,8 +169,10 @@ void Engine::tick(DisplayLink& displayLink) {
         snap = &handed_;
     }
 
-    // The record player and the desk cards, unless their display shows a full-screen window.
-    if (active) {
+    // The record player and the desk cards, unless their display shows a full-screen window;
+    // asked only while snow may settle on them or lies somewhere: the snow model passes over a
+    // surface that holds no pile of its own unless snow falls and settles.
+    if (active && ((falling && p.snowSettles()) || !snow.piles.empty())) {
         const int covers = static_cast<int>(lastSnap.occluders.size());
         if (const auto card = neighbours.recordCard(screens); card && !lastSnap.fullscreen.count(card->screen))
             surfaces_.push_back({recordPlayerSurfaceID, card->frame, covers, card->screen, 26, 11, nullptr, {}});

@@ -376,6 +376,7 @@ TEST_F(EngineTest, FrontOnlyGivesAChainToEachDisplaysFrontWindowButSnowToEveryWi
 
 TEST_F(EngineTest, CardSurfacesFollowTheNeighboursUnlessTheirDisplayIsFullScreen) {
     windows.records = {window(10, frontFrame)};
+    prefs->snow = true;
     start();
     const QRectF record(1500, 800, 200, 200), notes(100, 900, 180, 120);
     engine->neighbours.recordCard = [&](const std::vector<ScreenInfo>&) {

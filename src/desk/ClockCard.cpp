@@ -10,10 +10,12 @@
 #include "platform/x11/DeskPanel.h"
 #include "ui/Fonts.h"
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QTimeZone>
 #include <cmath>
 #include <cstdio>
@@ -172,6 +174,10 @@ struct NumbersLayout {
     QString hour, minute, ampm;
     double baseline = 0, hourX = 0, colonX = 0, minuteX = 0, ampmX = 0;
     QRectF colonBox;
+    // The colon's glyphs, shaped once: its fade draws them a dozen times a second. Placed from
+    // the top of their line, `colonAscent` above the baseline.
+    QList<QGlyphRun> colon;
+    double colonAscent = 0;
 };
 
 NumbersLayout layNumbers(const ClockTime& t, Language language) {
@@ -202,15 +208,21 @@ NumbersLayout layNumbers(const ClockTime& t, Language language) {
     n.colonBox = QRectF(n.colonX, n.baseline - 5 - m.ascent(), colonWidth, m.height());
     n.minuteX = n.colonX + colonWidth;
     n.ampmX = n.minuteX + m.horizontalAdvance(t.minute) + 6;
+    QTextLayout colon(QStringLiteral(":"), n.big);
+    colon.beginLayout();
+    const QTextLine line = colon.createLine();
+    colon.endLayout();
+    n.colon = colon.glyphRuns();
+    n.colonAscent = line.ascent();
     return n;
 }
 
 void paintColon(QPainter& p, const NumbersLayout& n, double colon) {
-    p.setFont(n.big);
     QColor red = Brand::red();
     red.setAlphaF(float(colon));
     p.setPen(red);
-    p.drawText(QPointF(n.colonX, n.baseline - 5), QStringLiteral(":"));
+    // The same pixels as the text drawn at its baseline, without shaping it again.
+    for (const QGlyphRun& run : n.colon) p.drawGlyphRun(QPointF(n.colonX, n.baseline - 5 - n.colonAscent), run);
 }
 
 // The whole face, or the still face (all but the colon or the hands), for `wall`. The numbers

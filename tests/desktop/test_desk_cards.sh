@@ -39,7 +39,7 @@ shot cards
 
 # The numbers face's colon fades every second without a repaint of the card (its steps go
 # straight to the window): on screen it changes while the clock's paints stay as they were, but
-# for the one a minute's turn brings.
+# for those a minute's turn brings.
 # The clock's paints so far, from its latest trace line.
 clock_paints() { grep "^Tindlewick desk: clock paints" "$trace" | tail -n 1 | awk '{print $NF}'; }
 colon_faded() {
@@ -56,7 +56,9 @@ sleep 1.5 # the first paints done
 painted=$(clock_paints)
 colon_faded || harness_fail "the clock's colon does not fade on screen"
 colon_faded || harness_fail "the clock's colon does not fade on screen"
-[ "$(clock_paints)" -le $((${painted:-0} + 1)) ] || harness_fail "the clock repainted for its colon: $painted, then $(clock_paints)"
+# (A paint's trace line comes at most four times a second, so the count read may lag a
+# few paints behind, and a minute's turn paints; the colon's fade painted about eleven times a second.)
+[ "$(clock_paints)" -le $((${painted:-0} + 5)) ] || harness_fail "the clock repainted for its colon: $painted, then $(clock_paints)"
 
 # Below an ordinary window, even one raised over them.
 harness_spawn xterm -T cards-xterm -geometry 80x20+1300+0

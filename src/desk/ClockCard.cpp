@@ -7,12 +7,15 @@
 #include "desk/Holly.h"
 #include "gfx/Animation.h"
 #include "platform/Clock.h"
+#include "platform/x11/DeskPanel.h"
 #include "ui/Fonts.h"
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QTimeZone>
 #include <cmath>
 #include <cstdio>
@@ -171,6 +174,10 @@ struct NumbersLayout {
     QString hour, minute, ampm;
     double baseline = 0, hourX = 0, colonX = 0, minuteX = 0, ampmX = 0;
     QRectF colonBox;
+    // The colon's glyphs, shaped once: its fade draws them a dozen times a second. Placed from
+    // the top of their line, `colonAscent` above the baseline.
+    QList<QGlyphRun> colon;
+    double colonAscent = 0;
 };
 
 NumbersLayout layNumbers(const ClockTime& t, Language language) {
@@ -201,15 +208,21 @@ NumbersLayout layNumbers(const ClockTime& t, Language language) {
     n.colonBox = QRectF(n.colonX, n.baseline - 5 - m.ascent(), colonWidth, m.height());
     n.minuteX = n.colonX + colonWidth;
     n.ampmX = n.minuteX + m.horizontalAdvance(t.minute) + 6;
+    QTextLayout colon(QStringLiteral(":"), n.big);
+    colon.beginLayout();
+    const QTextLine line = colon.createLine();
+    colon.endLayout();
+    n.colon = colon.glyphRuns();
+    n.colonAscent = line.ascent();
     return n;
 }
 
 void paintColon(QPainter& p, const NumbersLayout& n, double colon) {
-    p.setFont(n.big);
     QColor red = Brand::red();
     red.setAlphaF(float(colon));
     p.setPen(red);
-    p.drawText(QPointF(n.colonX, n.baseline - 5), QStringLiteral(":"));
+    // The same pixels as the text drawn at its baseline, without shaping it again.
+    for (const QGlyphRun& run : n.colon) p.drawGlyphRun(QPointF(n.colonX, n.baseline - 5 - n.colonAscent), run);
 }
 
 // The whole face, or the still face (all but the colon or the hands), for `wall`. The numbers
@@ -280,6 +293,8 @@ struct ClockCard::Face {
     // The still face (the card's cream under it) over `box`, made at the first repaint of the
     // box alone.
     QImage still;
+    // The box as one step shows it, for put (kept for its storage).
+    QImage step;
 };
 
 ClockCard::ClockCard(DeskWidget::Handle& handle, Prefs& prefs, Lang& lang, std::function<void(QSizeF)> resize)
@@ -293,6 +308,10 @@ ClockCard::ClockCard(DeskWidget::Handle& handle, Prefs& prefs, Lang& lang, std::
     tick_.setTimerType(Qt::PreciseTimer);
     connect(&tick_, &QTimer::timeout, this, [this] { tick(); });
     connect(&frames_, &QTimer::timeout, this, [this] { animate(); });
+    put = [this](const QImage& picture, QPoint at) {
+        auto* panel = qobject_cast<DeskPanel*>(window());
+        return panel && panel->put(picture, at);
+    };
     pace();
     shownWall_ = now();
     shownDay_ = ClockTime::dayLine(shownWall_, lang_.current());
@@ -309,6 +328,7 @@ ClockCard::ClockCard(DeskWidget::Handle& handle, Prefs& prefs, Lang& lang, std::
     // One redraw on every language change, once the new language is in force.
     bag_.push_back(lang_.willChange.subscribe([this] { QTimer::singleShot(0, this, [this] {
         shownDay_ = ClockTime::dayLine(shownWall_, lang_.current());
+        repaintAsked_ = true;
         update();
     }); }));
 }
@@ -371,7 +391,32 @@ void ClockCard::moveHands() {
 
 void ClockCard::redraw(const QRect& damage) {
     lastDamage = damage;
+    repaintAsked_ = true;
     update(damage);
+}
+
+bool ClockCard::putColon() {
+    // Only over a still face painted whole for this face and scale, with no repaint on its way
+    // (a new minute's face is painted first).
+    const double scale = devicePixelRatioF();
+    if (!put || repaintAsked_ || !face_ || face_->hands || hands_ || face_->scale != scale || face_->box.isEmpty() ||
+        !isVisible())
+        return false;
+    const QRect& box = face_->box;
+    QImage& step = face_->step;
+    if (step.isNull()) {
+        step = QImage(QSize(int(std::lround(box.width() * scale)), int(std::lround(box.height() * scale))),
+                      QImage::Format_ARGB32_Premultiplied);
+        step.setDevicePixelRatio(scale);
+    }
+    {
+        QPainter p(&step);
+        p.translate(-box.topLeft());
+        paintMoving(p);
+    }
+    if (!put(step, mapTo(window(), box.topLeft()))) return false;
+    ++puts;
+    return true;
 }
 
 void ClockCard::tick() {
@@ -423,6 +468,7 @@ void ClockCard::animate() {
     // A step that changes nothing on screen paints nothing.
     if (colon == colonShown_) return;
     colonShown_ = colon;
+    if (putColon()) return;
     if (face_ && !face_->hands)
         redraw(face_->numbers.colonBox.toAlignedRect().adjusted(-2, -2, 2, 2));
     else
@@ -438,12 +484,38 @@ void ClockCard::setHands(bool hands) {
     colonShown_ = colonTo_;
     setFixedSize(size(hands_).toSize());
     if (resize_) resize_(size(hands_));
+    repaintAsked_ = true;
     update();
 }
 
 void ClockCard::paintFace(QPainter& p, bool hands, double wall, Language language, double secondDegrees, double colon,
                           QRectF* colonBox) {
     paintWhole(p, hands, wall, language, secondDegrees, colon, nullptr, false, colonBox);
+}
+
+void ClockCard::paintMoving(QPainter& p) {
+    // The still face under them from its picture, then them. The picture replaces what lies
+    // beneath, so the pixels are those of a whole repaint.
+    const double scale = face_->scale;
+    if (face_->still.isNull()) {
+        const QRect& box = face_->box;
+        face_->still = QImage(QSize(int(std::lround(box.width() * scale)), int(std::lround(box.height() * scale))),
+                              QImage::Format_ARGB32_Premultiplied);
+        face_->still.setDevicePixelRatio(scale);
+        face_->still.fill(Brand::cream());
+        QPainter q(&face_->still);
+        q.translate(-box.topLeft());
+        paintWhole(q, face_->hands, face_->wall, face_->language, 0, 0, &face_->numbers, true, nullptr);
+    }
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(face_->box.topLeft(), face_->still);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (hands_)
+        paintHands(&p, localSeconds(shownWall_, QTimeZone::systemTimeZone()), secondShown_);
+    else
+        paintColon(p, face_->numbers, colonShown_);
 }
 
 void ClockCard::paintEvent(QPaintEvent* event) {
@@ -459,31 +531,13 @@ void ClockCard::paintEvent(QPaintEvent* event) {
             std::fprintf(stderr, "Tindlewick desk: clock paints %d\n", paints);
         }
     }
+    repaintAsked_ = false;
     QPainter p(this);
     const double scale = devicePixelRatioF();
-    // Only the colon or the hands: the still face under them from its picture, then them. The
-    // picture replaces what lies beneath, so the pixels are those of a whole repaint.
+    // Only the colon or the hands, over the still face.
     if (face_ && face_->hands == hands_ && face_->scale == scale && !face_->box.isEmpty() &&
         face_->box.contains(event->region().boundingRect())) {
-        if (face_->still.isNull()) {
-            const QRect& box = face_->box;
-            face_->still = QImage(QSize(int(std::lround(box.width() * scale)), int(std::lround(box.height() * scale))),
-                                  QImage::Format_ARGB32_Premultiplied);
-            face_->still.setDevicePixelRatio(scale);
-            face_->still.fill(Brand::cream());
-            QPainter q(&face_->still);
-            q.translate(-box.topLeft());
-            paintWhole(q, face_->hands, face_->wall, face_->language, 0, 0, &face_->numbers, true, nullptr);
-        }
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(face_->box.topLeft(), face_->still);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        if (hands_)
-            paintHands(&p, localSeconds(shownWall_, QTimeZone::systemTimeZone()), secondShown_);
-        else
-            paintColon(p, face_->numbers, colonShown_);
+        paintMoving(p);
         return;
     }
     // The whole face, laid out anew.

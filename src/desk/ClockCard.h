@@ -48,6 +48,12 @@ public:
     long long paintedArea = 0; // the square points those paints covered
     QRect lastDamage;
 
+    // Shows a picture (at the view's pixel ratio) at a place of the view's window (points)
+    // without a repaint; false when it cannot. The colon's fade steps go this way: by default
+    // through the desk panel (DeskPanel::put), else they are repainted.
+    std::function<bool(const QImage& picture, QPoint at)> put;
+    int puts = 0; // fade steps shown through `put` (for checks)
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -60,6 +66,10 @@ private:
     QRect changing() const;
     void moveHands();
     void redraw(const QRect& damage);
+    // The colon or the hands over the still face, within the face's moving box.
+    void paintMoving(QPainter& painter);
+    // Shows the colon's new step through `put`; false when it must be repainted instead.
+    bool putColon();
 
     DeskWidget::Handle& handle_;
     Prefs& prefs_;
@@ -79,6 +89,7 @@ private:
     // draws what was damaged for.
     double secondShown_ = 0, colonShown_ = 1;
     QRectF handsShown_; // what the hands covered as last asked for
+    bool repaintAsked_ = false; // a repaint was asked for and has not come yet
     struct Face;
     std::unique_ptr<Face> face_;
     double tracedAt_ = -1;

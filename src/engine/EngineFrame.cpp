@@ -169,8 +169,10 @@ void Engine::tick(DisplayLink& displayLink) {
         snap = &handed_;
     }
 
-    // The record player and the desk cards, unless their display shows a full-screen window.
-    if (active) {
+    // The record player and the desk cards, unless their display shows a full-screen window;
+    // asked only while snow may settle on them or lies somewhere: the snow model passes over a
+    // surface that holds no pile of its own unless snow falls and settles.
+    if (active && ((falling && p.snowSettles()) || !snow.piles.empty())) {
         const int covers = static_cast<int>(lastSnap.occluders.size());
         if (const auto card = neighbours.recordCard(screens); card && !lastSnap.fullscreen.count(card->screen))
             surfaces_.push_back({recordPlayerSurfaceID, card->frame, covers, card->screen, 26, 11, nullptr, {}});
@@ -275,7 +277,10 @@ void Engine::tick(DisplayLink& displayLink) {
     // The next frame rate. Busy is asked again: a chain born in this frame makes it lively.
     const bool lively = busy(now) || snow.lively();
     const bool calm = !lively && !santa.ride;
-    const bool wanted = windowsNeeded || dockWanted || dockLumvine || !used_.empty() || santaOn;
+    // Santa asks for frames only from half a second before his flight: while he waits for it
+    // (twenty minutes and more) nothing of his shows, and at the idle pace the flight still
+    // starts within an eighth of a second of its time, with the sleigh outside the display.
+    const bool wanted = windowsNeeded || dockWanted || dockLumvine || !used_.empty() || santaSoon;
     // The beat pace while steadily glowing chains are all that changes, and no button is down
     // (a drag may start any moment; where the pointer is not read for anything else, a watched
     // window list brings the frame at the drag's first move instead) nor the pointer near the

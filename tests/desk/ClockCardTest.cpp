@@ -13,6 +13,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 namespace tw {
 namespace {
 
@@ -31,6 +35,35 @@ protected:
             false);
         controller->setVisible(true);
         view = static_cast<ClockCard*>(card->content());
+    }
+
+    static void paintNow() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+
+    // One second: the view's timers fired as their time comes on the manual clock, `step` told
+    // after each fade or spring step. Answers the number of steps.
+    int second(const std::function<void(int step)>& step = {}) {
+        QTimer *ticker = nullptr, *frames = nullptr;
+        for (QTimer* t : view->findChildren<QTimer*>()) (t->isSingleShot() ? ticker : frames) = t;
+        EXPECT_TRUE(ticker && frames);
+        if (!ticker || !frames) return 0;
+        // To the next whole second of the wall clock.
+        const double next = std::floor(clock.wall() + 1e-3) + 1;
+        clock.advance(next - clock.wall());
+        clock.setWall(next);
+        test::fire(ticker);
+        int steps = 0;
+        double spent = 0;
+        while (frames->isActive() && spent + frames->interval() / 1000.0 < 1) {
+            clock.advance(frames->interval() / 1000.0);
+            spent += frames->interval() / 1000.0;
+            test::fire(frames);
+            ++steps;
+            if (step) step(steps);
+        }
+        EXPECT_FALSE(frames->isActive()) << "the step outlasted the second";
+        return steps;
     }
 };
 
@@ -100,12 +133,6 @@ TEST_F(ClockCardTest, AWarmSecondPaintsOnlyWhatMoves) {
         SCOPED_TRACE(hands ? "hands" : "numbers");
         prefs.clockHands = hands;
         QWidget* panel = controller->panel();
-        QTimer *ticker = nullptr, *frames = nullptr;
-        for (QTimer* t : view->findChildren<QTimer*>()) (t->isSingleShot() ? ticker : frames) = t;
-        ASSERT_TRUE(ticker && frames);
-        const auto paintNow = [] {
-            for (int i = 0; i < 3; ++i) QApplication::processEvents();
-        };
         // The card as shown on screen against a whole repaint of it, where the card is opaque.
         // (The offscreen screen's copy of a window has no alpha, and leaves what is transparent
         // as it was.)
@@ -120,32 +147,13 @@ TEST_F(ClockCardTest, AWarmSecondPaintsOnlyWhatMoves) {
                     if (qAlpha(whole.pixel(x, y)) == 255 && shown.pixel(x, y) != whole.pixel(x, y)) return false;
             return true;
         };
-        // One second, the view's timers fired as their time comes on the manual clock.
         PaintWatch watch;
-        const auto second = [&](bool check) {
-            // To the next whole second of the wall clock.
-            const double next = std::floor(clock.wall() + 1e-3) + 1;
-            clock.advance(next - clock.wall());
-            clock.setWall(next);
-            test::fire(ticker);
-            int steps = 0;
-            double spent = 0;
-            while (frames->isActive() && spent + frames->interval() / 1000.0 < 1) {
-                clock.advance(frames->interval() / 1000.0);
-                spent += frames->interval() / 1000.0;
-                test::fire(frames);
-                ++steps;
-                if (check) EXPECT_TRUE(asDrawn()) << "after step " << steps;
-            }
-            EXPECT_FALSE(frames->isActive()) << "the step outlasted the second";
-            return steps;
-        };
         paintNow();
-        second(false); // warm: the face painted whole at this minute
+        second(); // warm: the face painted whole at this minute
         view->installEventFilter(&watch);
         const int paintsBefore = view->paints;
         const long long areaBefore = view->paintedArea;
-        const int steps = second(false);
+        const int steps = second();
         EXPECT_LE(steps, hands ? 30 : 15);
         const int paints = view->paints - paintsBefore;
         const long long area = view->paintedArea - areaBefore;
@@ -161,8 +169,57 @@ TEST_F(ClockCardTest, AWarmSecondPaintsOnlyWhatMoves) {
         if (hands) EXPECT_LT(moved.bottom(), 190) << "the time under the dial was painted";
         view->removeEventFilter(&watch);
         // Each step shows what a whole repaint would.
-        second(true);
+        second([&](int step) { EXPECT_TRUE(asDrawn()) << "after step " << step; });
     }
+}
+
+// Where the panel's window can be drawn on, the colon's fade steps go straight to it: within a
+// minute the card is not repainted at all, and each picture sent shows what a whole repaint of
+// the panel shows in its place.
+TEST_F(ClockCardTest, TheColonsStepsGoStraightToTheWindowAsAWholeRepaintShowsThem) {
+    QWidget* panel = controller->panel();
+    struct Sent {
+        QImage picture;
+        QPoint at;
+    };
+    std::vector<Sent> sent;
+    view->put = [&](const QImage& picture, QPoint at) {
+        sent.push_back({picture.copy(), at});
+        return true;
+    };
+    paintNow();
+    second(); // warm: the face painted whole at this minute
+    const int paints = view->paints, puts = view->puts;
+    sent.clear();
+    const int steps = second();
+    paintNow();
+    EXPECT_EQ(view->paints, paints) << "the card was repainted within the minute";
+    EXPECT_EQ(view->puts - puts, int(sent.size()));
+    EXPECT_GE(int(sent.size()), 5);
+    EXPECT_LE(int(sent.size()), steps);
+    // Each picture against a whole repaint at the same step. (The panel's own repaint sends
+    // nothing through put.)
+    sent.clear();
+    int checked = 0;
+    second([&](int step) {
+        if (sent.empty()) return;
+        const Sent& last = sent.back();
+        const QImage whole = panel->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage picture = last.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(picture.devicePixelRatio(), whole.devicePixelRatio());
+        const QPoint at = (QPointF(last.at) * whole.devicePixelRatio()).toPoint();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ASSERT_EQ(picture.pixel(x, y), whole.pixel(at.x() + x, at.y() + y)) << "step " << step << " at " << x << "," << y;
+        ++checked;
+        sent.clear();
+    });
+    EXPECT_GE(checked, 5);
+    // Not a still picture: the colon fades from step to step.
+    sent.clear();
+    second();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_NE(sent.front().picture, sent.back().picture);
 }
 
 } // namespace

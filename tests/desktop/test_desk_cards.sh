@@ -37,6 +37,29 @@ harness_desk_kind "$clock" "clock card"
 harness_desk_kind "$advent" "advent calendar card"
 shot cards
 
+# The numbers face's colon fades every second without a repaint of the card (its steps go
+# straight to the window): on screen it changes while the clock's paints stay as they were, but
+# for those a minute's turn brings.
+# The clock's paints so far, from its latest trace line.
+clock_paints() { grep "^Tindlewick desk: clock paints" "$trace" | tail -n 1 | awk '{print $NF}'; }
+colon_faded() {
+  local i n
+  "$HARNESS_PROBE" grab "$HARNESS_DIR/colon.png" || return 1
+  for i in $(seq 1 12); do
+    sleep 0.1
+    n=$("$HARNESS_PROBE" changed "$HARNESS_DIR/colon.png" 40 1737 55 20 45)
+    [ "${n:-0}" -gt 20 ] && return 0
+  done
+  return 1
+}
+sleep 1.5 # the first paints done
+painted=$(clock_paints)
+colon_faded || harness_fail "the clock's colon does not fade on screen"
+colon_faded || harness_fail "the clock's colon does not fade on screen"
+# (A paint's trace line comes at most four times a second, so the count read may lag a
+# few paints behind, and a minute's turn paints; the colon's fade painted about eleven times a second.)
+[ "$(clock_paints)" -le $((${painted:-0} + 5)) ] || harness_fail "the clock repainted for its colon: $painted, then $(clock_paints)"
+
 # Below an ordinary window, even one raised over them.
 harness_spawn xterm -T cards-xterm -geometry 80x20+1300+0
 harness_wait_for xdotool search --name '^cards-xterm$' || harness_fail "the xterm did not start"
@@ -89,8 +112,6 @@ shot cards-hands
 # Covered by a full-screen window: the cards are no longer seen and the clock stops painting;
 # uncovered, seen again, and the clock paints on.
 seen() { grep "^Tindlewick desk: $1 seen" "$trace" | tail -n 1 | grep -q "seen $2\$"; }
-# The clock's paints so far, from its latest trace line.
-clock_paints() { grep "^Tindlewick desk: clock paints" "$trace" | tail -n 1 | awk '{print $NF}'; }
 paints_past() { [ "$(clock_paints)" -gt "$1" ]; }
 before=$(clock_paints)
 harness_wait_for paints_past "${before:-0}" || harness_fail "the shown clock does not paint: $(grep 'desk:' "$trace" | tail -n 3)"

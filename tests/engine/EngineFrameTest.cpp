@@ -179,13 +179,36 @@ TEST_F(EngineTest, FromEightToThirtyTheLinkStaysAtEightUntilSixtyIsChosen) {
     EXPECT_EQ(link().preferredFrameRateRange(), (FrameRateRange{30, 60, 60}));
 }
 
-TEST_F(EngineTest, SantaOnKeepsTheLinkRunningAtThirtyWithNothingElse) {
+// Santa waiting for his next flight shows nothing: the frames keep the idle pace until half a
+// second before it, and the flight starts within one idle frame of its time.
+TEST_F(EngineTest, SantaWaitingForHisFlightKeepsTheIdlePaceAndFliesOnTime) {
     prefs->windowLights = false;
     prefs->dock = false;
     prefs->santa = true;
     start();
-    run(3);
-    EXPECT_EQ(rate(), 30);
+    // Frames at the pace the link asks for, as a real link would bring them.
+    int frames = 0;
+    auto paced = [&](double until, auto stop) {
+        while (clock.media() < until && !stop()) {
+            frame(1.0 / rate());
+            ++frames;
+        }
+    };
+    frame();
+    const double due = engine->santa.nextAt;
+    ASSERT_NEAR(due - clock.media(), 75, 1e-9);
+    const double waitFrom = clock.media();
+    paced(due - 1, [] { return false; });
+    EXPECT_EQ(rate(), 8);
+    EXPECT_EQ(engine->lastSnap.decorated.size(), 0u);
+    // About eight a second (at 30 frames a second it was 30).
+    EXPECT_LE(frames, int((due - 1 - waitFrom) * 8) + 2);
+    paced(due + 1, [&] { return bool(engine->santa.ride); });
+    ASSERT_TRUE(engine->santa.ride);
+    EXPECT_GE(clock.media(), due);
+    EXPECT_LE(clock.media(), due + 1.0 / 8 + 1e-9) << "the flight starts within an idle frame of its time";
+    EXPECT_EQ(rate(), 60);
+    // Switched off: still the idle pace.
     prefs->santa = false;
     frame();
     EXPECT_EQ(rate(), 8);
@@ -353,6 +376,7 @@ TEST_F(EngineTest, FrontOnlyGivesAChainToEachDisplaysFrontWindowButSnowToEveryWi
 
 TEST_F(EngineTest, CardSurfacesFollowTheNeighboursUnlessTheirDisplayIsFullScreen) {
     windows.records = {window(10, frontFrame)};
+    prefs->snow = true;
     start();
     const QRectF record(1500, 800, 200, 200), notes(100, 900, 180, 120);
     engine->neighbours.recordCard = [&](const std::vector<ScreenInfo>&) {

@@ -30,7 +30,7 @@ protected:
 TEST_F(EngineSanta, TheRidesDisplayIsShownAtSixtyUntilItEnds) {
     start();
     run(1);
-    EXPECT_EQ(rate(), 30);
+    EXPECT_EQ(rate(), 8) << "waiting for his flight";
     engine->target = 2;
     engine->santa.send();
     frame();
@@ -44,7 +44,7 @@ TEST_F(EngineSanta, TheRidesDisplayIsShownAtSixtyUntilItEnds) {
     while (engine->santa.ride && frames++ < 60 * 30) frame();
     ASSERT_FALSE(engine->santa.ride);
     frame();
-    EXPECT_EQ(rate(), 30);
+    EXPECT_EQ(rate(), 8) << "waiting for the next one";
     EXPECT_FALSE(engine->overlays.at(2).host->overlay().isVisible());
 }
 

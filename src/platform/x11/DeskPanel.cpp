@@ -6,6 +6,7 @@
 #include "platform/x11/X11.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QWindow>
 #include <xcb/xcb.h>
 
@@ -23,6 +24,10 @@ DeskPanel::DeskPanel(QWidget* parent)
     connect(&Compositor::shared(), &Compositor::changed, this, [this] { applyShape(); });
 }
 
+DeskPanel::~DeskPanel() {
+    if (xcb_connection_t* c = x11::connection(); c && gc_) xcb_free_gc(c, gc_);
+}
+
 void DeskPanel::setShaper(std::function<QRegion()> shaper) {
     shaper_ = std::move(shaper);
     applyShape();
@@ -37,6 +42,43 @@ void DeskPanel::setVisible(bool visible) {
         applyShape();
     }
     QWidget::setVisible(visible);
+}
+
+bool DeskPanel::put(const QImage& picture, QPoint at) {
+    xcb_connection_t* c = x11::connection();
+    if (!c || cut_ || !isVisible() || !testAttribute(Qt::WA_WState_Created) || picture.isNull() ||
+        picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const double scale = devicePixelRatioF();
+    const QPointF device = QPointF(at) * scale;
+    const std::size_t bytes = std::size_t(picture.width()) * std::size_t(picture.height()) * 4;
+    if (picture.devicePixelRatio() != scale || device != device.toPoint() ||
+        std::size_t(picture.bytesPerLine()) != std::size_t(picture.width()) * 4 ||
+        bytes > std::size_t(xcb_get_maximum_request_length(c)) * 4 - sizeof(xcb_put_image_request_t))
+        return false;
+    const auto window = static_cast<xcb_window_t>(winId());
+    if (window != putWindow_) {
+        if (gc_) xcb_free_gc(c, gc_);
+        putWindow_ = window;
+        gc_ = x11::argb32Context(c, window);
+        if (QWindow* w = windowHandle()) w->installEventFilter(this);
+    }
+    if (!gc_) return false;
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, std::uint16_t(picture.width()), std::uint16_t(picture.height()),
+                  std::int16_t(device.x()), std::int16_t(device.y()), 0, 32, std::uint32_t(bytes), picture.constBits());
+    xcb_flush(c);
+    put_ |= QRect(at, picture.deviceIndependentSize().toSize());
+    return true;
+}
+
+bool DeskPanel::eventFilter(QObject* watched, QEvent* event) {
+    // Qt answers an expose with its own picture of the window, which lacks what put showed:
+    // that place is painted again first.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && !put_.isEmpty()) {
+        update(put_);
+        put_ = QRegion();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool DeskPanel::hasKeyboard() const { return took_ && isActiveWindow(); }

@@ -3,6 +3,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 namespace tw {
@@ -18,6 +19,7 @@ class DeskPanel : public QWidget {
     Q_OBJECT
 public:
     explicit DeskPanel(QWidget* parent = nullptr);
+    ~DeskPanel() override;
 
     // Gives the region the drawing covers, in the panel's coordinates (empty means the whole
     // panel). Asked when the panel shows, when the compositor goes and at `reshape()`, only while
@@ -30,6 +32,16 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Shows `picture` (ARGB32 premultiplied, at the panel's pixel ratio, opaque wherever its
+    // drawing is not) with its top-left corner at `at` (the panel's points, on a whole device
+    // pixel) by sending its pixels straight to the window: no repaint by Qt, and no wait for the
+    // server, which Qt's shared-memory flush of a place it flushed before makes. For a small
+    // picture that changes often in one place. Qt's own picture of the window is not told, so
+    // an expose of that place repaints it. False when it cannot be done (not on X11, the panel
+    // not shown or cut to its shape, its pixels not ARGB32, a picture too large for a request):
+    // update() is the way then.
+    bool put(const QImage& picture, QPoint at);
+
     // Takes the keyboard for a text field pressed at X time `timestamp`. The panel refuses focus
     // (so the window manager never gives it the keyboard on a click): it sets the input focus
     // itself, which the X server honours for the press's own time. Elsewhere it asks Qt.
@@ -41,6 +53,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyShape();
@@ -49,6 +62,9 @@ private:
     std::function<QRegion()> shaper_;
     QRegion shapes_;
     bool cut_ = false;
+    std::uint32_t putWindow_ = 0;  // the native window gc_ was made for
+    std::uint32_t gc_ = 0;         // 0: put cannot be used on putWindow_
+    QRegion put_;                  // what put showed that Qt's picture of the window lacks
 };
 
 namespace x11 {

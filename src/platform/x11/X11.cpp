@@ -62,4 +62,40 @@ std::uint32_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
+namespace {
+
+// Whether the pixels of a window of `depth` and `visual` are laid out as an ARGB32 premultiplied
+// QImage's: 32 bits a pixel, least significant byte first, 8 bits each of alpha, red, green and
+// blue from the top.
+bool takesArgb32(xcb_connection_t* c, std::uint8_t depth, xcb_visualid_t visual) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    if (depth != 32 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+    bool bits = false;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == 32) bits = f.data->bits_per_pixel == 32;
+    if (!bits) return false;
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen))
+        for (auto d = xcb_screen_allowed_depths_iterator(screen.data); d.rem; xcb_depth_next(&d)) {
+            if (d.data->depth != 32) continue;
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == visual)
+                    return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000u &&
+                           v.data->green_mask == 0xff00u && v.data->blue_mask == 0xffu;
+        }
+    return false;
+}
+
+} // namespace
+
+std::uint32_t argb32Context(xcb_connection_t* c, std::uint32_t window) {
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+    if (!geometry || !attributes || !takesArgb32(c, geometry->depth, attributes->visual)) return 0;
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, window, 0, nullptr);
+    return gc;
+}
+
 } // namespace tw::x11

@@ -19,5 +19,9 @@ int screenNumber();
 std::uint32_t atom(const char* name);
 // The same through connection `c` to the program's X server.
 std::uint32_t atom(xcb_connection_t* c, const char* name);
+// A new graphics context for sending ARGB32 premultiplied pixels straight to `window`, when the
+// window's pixels are laid out as such a QImage's (the visual a translucent window gets); 0 when
+// they are not. Asks the server for the window's depth and visual: a caller keeps the answer.
+std::uint32_t argb32Context(xcb_connection_t* c, std::uint32_t window);
 
 } // namespace tw::x11

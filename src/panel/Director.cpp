@@ -8,10 +8,12 @@
 #include "platform/x11/ToolWindow.h"
 #include "ui/Trace.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -138,8 +140,12 @@ void Director::make() {
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new DirectorView(prefs_, engine_, engine_.displays(), engine_.target, panel_.get());
     layout->addWidget(view_);
-    if (qEnvironmentVariableIsSet("TINDLEWICK_DIRECTOR_TRACE"))
-        new ui::ControlTrace(*view_, QStringLiteral("Tindlewick director:"));
+    if (qEnvironmentVariableIsSet("TINDLEWICK_DIRECTOR_TRACE")) {
+        auto* trace = new ui::ControlTrace(*view_, QStringLiteral("Tindlewick director:"));
+        // A scroll moves the controls without moving the view: their places are traced again.
+        if (auto* column = qobject_cast<QAbstractScrollArea*>(&view_->column()))
+            QObject::connect(column->verticalScrollBar(), &QScrollBar::valueChanged, trace, [trace] { trace->soon(); });
+    }
 
     const std::vector<DisplayRecord> displays = Screens::shared().displays();
     const DisplayRecord* on = nullptr;

@@ -196,12 +196,14 @@ std::optional<QPoint> Director::place(const std::vector<DisplayRecord>& displays
     // The primary comes first; the first other display wins.
     const DisplayRecord& on = displays.size() > 1 ? displays[1] : displays.front();
     const QPointF centre = on.visible.center();
-    return QPoint(int(std::lround(centre.x() - size.width() / 2.0)), int(std::lround(centre.y() - size.height() / 2.0)));
+    const double top = std::max(centre.y() - size.height() / 2.0, on.visible.top() + titleRoom);
+    return QPoint(int(std::lround(centre.x() - size.width() / 2.0)), int(std::lround(top)));
 }
 
 QSize Director::size(const DisplayRecord* display) {
     int h = height;
-    if (display && display->visible.height() > 0) h = std::min(h, int(std::floor(display->visible.height())));
+    if (display && display->visible.height() > 2 * titleRoom)
+        h = std::min(h, int(std::floor(display->visible.height())) - titleRoom);
     return {width, h};
 }
 

@@ -44,6 +44,8 @@ test_packages=(
   # Xfce's configuration daemon, for the desktop picture test on Xfce; xfconf-query needs the
   # library, which the package only recommends
   xfconf libxfconf-0-3
+  # the update check's test makes a throwaway certificate authority with the openssl tool
+  openssl
   # bench/glow_drag.sh counts the settings file's writes with inotifywait
   inotify-tools
   # bench/engine_cpu.sh measures the older X11 snow program's snowfall beside ours

@@ -58,15 +58,16 @@ void nextPalette(Prefs& prefs) {
     prefs.palette = following(prefs.palette());
 }
 
-void pile(Engine& engine, double amount) {
+void pile(Prefs& prefs, Engine& engine, double amount) {
+    // Without falling, settling snow no new pile is made and the ones lying melt within seconds.
+    snow(prefs, std::nullopt);
     dust(engine, amount);
     after(0.15, [&engine, amount] { dust(engine, amount / 2); });
     after(0.5, [&engine, amount] { dust(engine, amount / 2); });
 }
 
 void plough(Prefs& prefs, Engine& engine) {
-    snow(prefs, std::nullopt);
-    pile(engine, 0.75);
+    pile(prefs, engine, 0.75);
     // Sent once the fresh snow lies; a burst of cues still sends one plough, the flag being one.
     after(0.7, [&engine] { sendPlough(engine); });
 }
@@ -145,7 +146,7 @@ void everything(Prefs& prefs, Engine& engine, Snowman& snowman, const ElfCalls& 
     lights(prefs);
     snow(prefs, SnowAmount::snowy);
     switchOn(prefs.cabin);
-    pile(engine, 0.6);
+    pile(prefs, engine, 0.6);
     after(0.6, [&prefs, &engine] { santa(prefs, engine); });
     after(1.8, [&prefs, &engine] { present(prefs, engine); });
     after(2.4, [&prefs, calls] { elf(prefs, calls, ElfLife::Doing::dance, 9); });
@@ -196,7 +197,7 @@ const std::vector<Row>& rows() {
             {"blizzard", [=] { snow(prefs(), SnowAmount::blizzard); }},
             // Falling snow stops; what lies stays.
             {"nosnow", [=] { prefs().snow = false; }},
-            {"pile", [=] { pile(engine(), 0.7); }},
+            {"pile", [=] { pile(prefs(), engine(), 0.7); }},
             {"present", [=] { present(prefs(), engine()); }},
             // Every flake, pile and ball goes; no setting changes, so snow that falls keeps falling.
             {"clear", [=] { engine().snow.reset(); }},

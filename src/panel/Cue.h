@@ -49,11 +49,11 @@ void snow(Prefs& prefs, std::optional<SnowAmount> amount);
 void nextStyle(Prefs& prefs);
 // Lights on, then the next palette (classic, warm, candy, frost, gold, around again).
 void nextPalette(Prefs& prefs);
-// Fresh snow on the piles of the engine's target display (every display's without one): each
-// open column gains `amount` of its capacity now, and half of it again after 0.15 s and 0.5 s.
-// Each later dusting finds the target and the piles anew.
-void pile(Engine& engine, double amount);
-// Snow on, the piles dusted with 0.75 of their capacity, and 0.7 s later the snowplough sent.
+// Snow on as `snow` does, then fresh snow on the piles of the engine's target display (every
+// display's without one): each open column gains `amount` of its capacity now, and half of it
+// again after 0.15 s and 0.5 s. Each later dusting finds the target and the piles anew.
+void pile(Prefs& prefs, Engine& engine, double amount);
+// The piles dusted with 0.75 of their capacity (snow on first), and 0.7 s later the snowplough sent.
 void plough(Prefs& prefs, Engine& engine);
 // The snowplough sent: the snow model's plough request raised, and nothing else (no snow added,
 // no setting changed). The model acts on it at its next plough look and clears it. The Snow

@@ -8,10 +8,12 @@
 #include "platform/x11/ToolWindow.h"
 #include "ui/Trace.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -138,8 +140,12 @@ void Director::make() {
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new DirectorView(prefs_, engine_, engine_.displays(), engine_.target, panel_.get());
     layout->addWidget(view_);
-    if (qEnvironmentVariableIsSet("TINDLEWICK_DIRECTOR_TRACE"))
-        new ui::ControlTrace(*view_, QStringLiteral("Tindlewick director:"));
+    if (qEnvironmentVariableIsSet("TINDLEWICK_DIRECTOR_TRACE")) {
+        auto* trace = new ui::ControlTrace(*view_, QStringLiteral("Tindlewick director:"));
+        // A scroll moves the controls without moving the view: their places are traced again.
+        if (auto* column = qobject_cast<QAbstractScrollArea*>(&view_->column()))
+            QObject::connect(column->verticalScrollBar(), &QScrollBar::valueChanged, trace, [trace] { trace->soon(); });
+    }
 
     const std::vector<DisplayRecord> displays = Screens::shared().displays();
     const DisplayRecord* on = nullptr;
@@ -190,12 +196,14 @@ std::optional<QPoint> Director::place(const std::vector<DisplayRecord>& displays
     // The primary comes first; the first other display wins.
     const DisplayRecord& on = displays.size() > 1 ? displays[1] : displays.front();
     const QPointF centre = on.visible.center();
-    return QPoint(int(std::lround(centre.x() - size.width() / 2.0)), int(std::lround(centre.y() - size.height() / 2.0)));
+    const double top = std::max(centre.y() - size.height() / 2.0, on.visible.top() + titleRoom);
+    return QPoint(int(std::lround(centre.x() - size.width() / 2.0)), int(std::lround(top)));
 }
 
 QSize Director::size(const DisplayRecord* display) {
     int h = height;
-    if (display && display->visible.height() > 0) h = std::min(h, int(std::floor(display->visible.height())));
+    if (display && display->visible.height() > 2 * titleRoom)
+        h = std::min(h, int(std::floor(display->visible.height())) - titleRoom);
     return {width, h};
 }
 

@@ -42,17 +42,21 @@ public:
     bool open() const;
 
     static constexpr int width = 392, height = 700;
+    // Room kept above the content for the window manager's title bar, whose height is not known
+    // before the window is mapped: a content as high as the display would leave the title bar,
+    // and with it the way to move or close the panel, above the display's top edge.
+    static constexpr int titleRoom = 40;
 
     // Where a saved frame ({"x", "y", "display"}: the content's top-left in global points and
     // the key of the display it was on) puts the content now: only where that display still
     // exists and a 40-point strip along the top of the content lies on its visible frame.
     static std::optional<QPoint> savedPlace(const QJsonValue& stored, const std::vector<DisplayRecord>& displays);
     // The content's top-left for a panel without a usable saved frame: centred on the visible
-    // frame of the first display that is not the primary, else of the primary; with no display
-    // at all, none.
+    // frame of the first display that is not the primary, else of the primary, but at least
+    // `titleRoom` below its top; with no display at all, none.
     static std::optional<QPoint> place(const std::vector<DisplayRecord>& displays, QSize size);
     // The content's size on a display: 392 wide and 700 high, capped at the display's visible
-    // height.
+    // height less `titleRoom`.
     static QSize size(const DisplayRecord* display);
 
 private:

@@ -336,7 +336,7 @@ void DirectorView::build() {
             [&prefs](int index) { Cue::snow(prefs, allCases<SnowAmount>()[std::size_t(index)]); });
     snow->content().addWidget(amount_);
     QGridLayout& snowGrid = snow->grid3();
-    cue(snowGrid, "square.stack.3d.up.fill", "Acumular", [&engine] { Cue::pile(engine, 0.7); });
+    cue(snowGrid, "square.stack.3d.up.fill", "Acumular", [&prefs, &engine] { Cue::pile(prefs, engine, 0.7); });
     cue(snowGrid, "shippingbox.fill", "Regalo", [&prefs, &engine] { Cue::present(prefs, engine); });
     cue(snowGrid, "trash.fill", "Sin nieve", [&engine] { engine.snow.reset(); });
 

@@ -3,7 +3,8 @@
 # the keyboard: the "director" cue opens one utility window "Estudio de grabación", kept above,
 # on every workspace, 392 points wide, centred on the other monitor, with the target set to the
 # primary; the xterm keeps the keyboard through the opening and through clicks on the panel; the
-# clicks run their cues; the panel comes back where it was moved, after a close and after
+# clicks run their cues, and the desk switch "Notas", brought into view by the wheel, shows and
+# hides the notes card; the panel comes back where it was moved, after a close and after
 # Tindlewick is ended and started again. The panel's controls and its openings come from the
 # director's trace, Santa's ride from the engine's.
 source "$(dirname "$0")/harness.sh"
@@ -92,6 +93,31 @@ echo "== Armarlo builds the snowman"
 press "Armarlo"
 harness_within 12 sh -c "grep -q '\"snowmanStage\": 10' '$settings'" || harness_fail "the snowman was not built: $(stored snowmanStage)"
 keyboard_with_xterm || harness_fail "the clicks took the keyboard from the xterm"
+
+echo "== Notas, below the fold: the wheel brings it up, a click shows the notes card, another hides it"
+eval "$(xdotool getwindowgeometry --shell "$panel")"
+panel_top=$Y panel_bottom=$((Y + HEIGHT))
+# The switch's last traced place lies whole inside the panel (the trace follows the scroll).
+notes_in_view() {
+  local line
+  line=$(grep '^Tindlewick director: control .* Notas$' "$trace" | tail -n 1)
+  [ -n "$line" ] && echo "$line" | awk -v top="$panel_top" -v bottom="$panel_bottom" '{ exit !($5 >= top && $5 + $7 <= bottom) }'
+}
+notes_in_view && harness_fail "Notas was in view before any scroll: the test would show nothing"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+scroll_down() { xdotool click --repeat 5 --delay 30 5; notes_in_view; }
+harness_wait_for scroll_down || harness_fail "the wheel never brought Notas into view: $(grep 'Notas$' "$trace" | tail -n 1)"
+notes_card() { xdotool search --name '^notes card$' 2>/dev/null | head -n 1; }
+card_viewable() { local w; w=$(notes_card); [ -n "$w" ] && xwininfo -id "$w" | grep -q 'Map State: IsViewable'; }
+card_gone() { local w; w=$(notes_card); [ -z "$w" ] || ! xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+card_gone || harness_fail "the notes card shows before Notas is switched on"
+press "Notas"
+harness_wait_for sh -c "grep -q '\"notesCard\": true' '$settings'" || harness_fail "Notas did not switch the card on: $(stored notesCard)"
+harness_wait_for card_viewable || harness_fail "the notes card did not show"
+press "Notas"
+harness_wait_for sh -c "grep -q '\"notesCard\": false' '$settings'" || harness_fail "Notas did not switch the card off: $(stored notesCard)"
+harness_wait_for card_gone || harness_fail "the notes card's panel is still mapped"
+keyboard_with_xterm || harness_fail "the wheel or the switch took the keyboard from the xterm"
 
 echo "== moved, closed, opened again: at the same place"
 xdotool windowmove "$panel" 2300 150

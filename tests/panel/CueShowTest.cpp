@@ -276,7 +276,7 @@ TEST_F(ShowCue, EverythingRunsItsTimeline) {
 
 TEST_F(ShowCue, ResetClearsTheSnowKnocksTheSnowmanDownAndCallsTheElfHome) {
     Cue::snow(*prefs, SnowAmount::blizzard);
-    Cue::pile(*engine, 0.5);
+    Cue::pile(*prefs, *engine, 0.5);
     snowman->stage = 6;
     elf.out = true;
     defaults.written.clear();
@@ -292,7 +292,7 @@ TEST_F(ShowCue, PileReadsTheTargetAnewAtEachStep) {
     for (auto& [id, p] : engine->snow.piles) std::fill(p.heights.begin(), p.heights.end(), 0.0f);
     auto fill = [&](std::uint32_t id) { return test::pileFill(engine->snow, id); };
     engine->target = 1;
-    Cue::pile(*engine, 0.7);
+    Cue::pile(*prefs, *engine, 0.7);
     EXPECT_NEAR(fill(10), 0.7, 0.01);
     EXPECT_EQ(fill(20), 0);
     engine->target = 2;
@@ -349,12 +349,13 @@ TEST(CueShow, EveryNameRunsItsOwnCue) {
     ElfOut& elf = ElfOut::shared();
     auto& defaults = test::sharedPlatform().defaults;
     std::size_t waiting = 0;
-    // Before each cue: snow off at the blizzard amount, lights and cabin off, a snowman of five
+    // Before each cue: snow off and not settling at the blizzard amount, lights and cabin off, a snowman of five
     // pieces, the elf out, nothing asked of Santa or the plough.
     const auto setUp = [&] {
         SharedShow::pass(10);
         p.enabled = true;
         p.snow = false;
+        p.snowSettles = false;
         p.snowAmount = SnowAmount::blizzard;
         p.lights = false;
         p.cabin = false;
@@ -365,6 +366,8 @@ TEST(CueShow, EveryNameRunsItsOwnCue) {
         engine.santa.sent = false;
         engine.snow.plowSent = false;
         engine.snow.reset();
+        // What these changes queued for now has run: `waiting` counts what stays for later.
+        test::sharedPlatform().queue.runPending();
         defaults.written.clear();
         waiting = test::sharedPlatform().queue.waiting();
     };
@@ -383,7 +386,12 @@ TEST(CueShow, EveryNameRunsItsOwnCue) {
         {"snowfall", [&] { return p.snow() && p.snowAmount() == SnowAmount::snowy && !p.lights(); }},
         {"blizzard", [&] { return p.snow() && p.snowAmount() == SnowAmount::blizzard && defaults.written.contains("snow"); }},
         {"nosnow", [&] { return !p.snow() && defaults.written == QStringList{"snow"}; }},
-        {"pile", [&] { return !p.snow() && test::sharedPlatform().queue.waiting() == waiting + 2; }},
+        {"pile", [&] {
+             // What the settings' change queued for now runs first: the two later dustings remain.
+             test::sharedPlatform().queue.runPending();
+             return p.snow() && p.snowSettles() && p.snowAmount() == SnowAmount::blizzard &&
+                    test::sharedPlatform().queue.waiting() == waiting + 2;
+         }},
         // (The shared engine has not started: it has no display to drop the present on.)
         {"present", [&] { return p.snow() && p.snowAmount() == SnowAmount::blizzard && snowman.stage() == 5; }},
         {"clear", [&] { return defaults.written.isEmpty() && snowman.stage() == 5; }},

@@ -111,7 +111,7 @@ TEST_F(PileCue, DustsTheTargetDisplaysPilesNowAndTwiceMore) {
     // No frame runs from here on: only the cue's dustings change the piles.
     for (auto& [id, p] : engine->snow.piles) std::fill(p.heights.begin(), p.heights.end(), 0.0f);
     engine->target = 2;
-    Cue::pile(*engine, 0.4);
+    Cue::pile(*prefs, *engine, 0.4);
     EXPECT_NEAR(fill(20), 0.4, 0.01);
     EXPECT_EQ(fill(10), 0) << "another display's pile is left alone";
     clock.advance(0.15);
@@ -122,7 +122,7 @@ TEST_F(PileCue, DustsTheTargetDisplaysPilesNowAndTwiceMore) {
     EXPECT_NEAR(fill(20), 0.8, 0.01);
     // A burst of cues only fills the piles up.
     engine->target.reset();
-    for (int i = 0; i < 20; ++i) Cue::pile(*engine, 0.7);
+    for (int i = 0; i < 20; ++i) Cue::pile(*prefs, *engine, 0.7);
     clock.advance(1);
     queue.runPending();
     EXPECT_NEAR(fill(10), 1, 1e-4);
@@ -181,17 +181,22 @@ TEST_F(PileCue, PresentDropsAtMostEightAndPloughDustsThenSendsThePlough) {
     EXPECT_FALSE(engine->snow.plowSent);
 }
 
-TEST_F(PileCue, PresentAndPloughSwitchTheSnowOn) {
-    defaults.set("enabled", false);
-    defaults.set("snow", false);
-    defaults.set("snowSettles", false);
-    prefs = std::make_unique<Prefs>(defaults, login);
+TEST_F(PileCue, PresentPileAndPloughSwitchTheSnowOn) {
     start();
-    Cue::present(*prefs, *engine);
-    EXPECT_TRUE(prefs->enabled());
-    EXPECT_TRUE(prefs->snow());
-    EXPECT_TRUE(prefs->snowSettles());
-    prefs->snow = false;
-    Cue::plough(*prefs, *engine);
-    EXPECT_TRUE(prefs->snow());
+    const std::pair<const char*, std::function<void()>> cues[] = {
+        {"present", [&] { Cue::present(*prefs, *engine); }},
+        {"pile", [&] { Cue::pile(*prefs, *engine, 0.7); }},
+        {"plough", [&] { Cue::plough(*prefs, *engine); }},
+    };
+    for (const auto& [name, cue] : cues) {
+        SCOPED_TRACE(name);
+        prefs->enabled = false;
+        prefs->snow = false;
+        prefs->snowSettles = false;
+        prefs->snowAmount = SnowAmount::light;
+        defaults.written.clear();
+        cue();
+        EXPECT_EQ(defaults.written, (QStringList{"enabled", "snow", "snowSettles"})) << "in that order, the amount kept";
+        EXPECT_EQ(prefs->snowAmount(), SnowAmount::light);
+    }
 }

@@ -99,6 +99,8 @@ TEST(Director, FirstOpeningChoosesTheTargetAndPlacesThePanel) {
         int height;
     };
     const QJsonValue none;
+    DisplayRecord underPanel = screen(4, {0, 0, 960, 540}, "half", 2);
+    underPanel.visible = QRectF(0, 12, 960, 528);
     const Case cases[] = {
         {"one display: no target, centred", {single}, {}, none, {}, {960 - 196, 540 - 350}, 700},
         {"laptop primary and a monitor: the laptop targeted, centred on the monitor", {laptop, monitor}, {}, none, 1,
@@ -115,8 +117,14 @@ TEST(Director, FirstOpeningChoosesTheTargetAndPlacesThePanel) {
         {"no display key", {single}, {}, frame(100, 100, none), {}, {764, 190}, 700},
         {"text", {single}, {}, QJsonValue("100,100"), {}, {764, 190}, 700},
         {"coordinates as text", {single}, {}, frame("100", "100", "single"), {}, {764, 190}, 700},
-        // 1366 × 768 at scale 1.5: 910 × 512 points; the panel takes the height there is.
-        {"a small display caps the height", {screen(3, {0, 0, 910.67, 512}, "small", 1.5)}, {}, none, {}, {455 - 196, 0}, 512},
+        // 1366 × 768 at scale 1.5: 910 × 512 points; the panel takes the height there is, less
+        // the room for the title bar above it.
+        {"a small display caps the height", {screen(3, {0, 0, 910.67, 512}, "small", 1.5)}, {}, none, {}, {455 - 196, 40}, 472},
+        // 1920 × 1080 at scale 2, a panel of 12 points along the top.
+        {"scale 2 under a top panel", {underPanel}, {}, none, {}, {480 - 196, 52}, 488},
+        // Just too low for 700 points and the title bar: pushed down, not capped.
+        {"room for the content but not for it and the title bar centred", {screen(5, {0, 0, 1280, 760}, "short", 1)},
+         {}, none, {}, {640 - 196, 40}, 700},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 
 #include "app/Look.h"
 #include "app/Prefs.h"
+#include "elf/ElfStore.h"
 #include "tour/Art.h"
 #include "panel/OnScreen.h"
 #include "platform/DisplayLink.h"
@@ -77,7 +78,7 @@ void WelcomeStage::tickWhile(bool seen) {
 const QImage& WelcomeStage::stillImage(double scale) {
     const bool dark = ui::Colors::of(*this).dark();
     const QSize px = (layoutSize() * scale).toSize();
-    const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7 %8")
+    QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7 %8")
                             .arg(layoutSize().width())
                             .arg(layoutSize().height())
                             .arg(scale)
@@ -88,7 +89,11 @@ const QImage& WelcomeStage::stillImage(double scale) {
                             .arg(QStringLiteral("%1%2%3")
                                      .arg(int(scene_.things.record))
                                      .arg(int(scene_.things.snowman))
-                                     .arg(int(scene_.things.cabin)));
+                                     .arg(int(scene_.things.cabin)))
+                            // The desk scene's cabin wears the elf's look.
+                            .append(scene_.kind == StageScene::Kind::desk
+                                        ? QString::fromUtf8(ElfStore::shared().look().encodeText())
+                                        : QString());
     if (key != stillKey_ || still_.size() != px) {
         still_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
         still_.setDevicePixelRatio(scale);

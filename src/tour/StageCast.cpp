@@ -3,6 +3,7 @@
 #include "app/L10n.h"
 #include "app/Look.h"
 #include "app/Prefs.h"
+#include "cabin/ElfLife.h"
 #include "gfx/RoundedRect.h"
 #include "toys/Snowman.h"
 #include "tour/Art.h"
@@ -12,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -20,6 +22,18 @@ namespace tw {
 DeskThings::DeskThings(const Prefs& prefs)
     : record(prefs.recordPlayer()), snowman(prefs.snowman()), cabin(prefs.cabin()), notes(prefs.notes()),
       clock(prefs.clock()), advent(prefs.advent()) {}
+
+ElfLife& StageCast::life() {
+    static ElfLife* made = [] {
+        auto* life = new ElfLife();
+        life->doing = ElfLife::Doing::home;
+        life->x = 170;
+        life->until = std::numeric_limits<double>::infinity();
+        life->words = std::nullopt;
+        return life;
+    }();
+    return *made;
+}
 
 Snowman& StageCast::snowman() {
     static Snowman* made = [] {

@@ -1,5 +1,6 @@
 // The stage's three scenes: what stands still (cached by the stage) and what moves each tick.
 #include "app/SplitMix.h"
+#include "cabin/CabinView.h"
 #include "platform/Clock.h"
 #include "elf/ElfArt.h"
 #include "elf/ElfStore.h"
@@ -19,24 +20,30 @@ constexpr double macScale(double h) { return std::max((h - 28) / 272, 0.5); }
 // The desk scene's row of things along the bottom, with the cards at the top right.
 struct DeskRow {
     double k;
-    std::optional<QRectF> record, elf, snowman, cards;
+    std::optional<QRectF> record, cabin, elf, snowman, cards;
 };
+
+// The cabin scene view's layout size and its scale in the row.
+constexpr QSizeF cabinLayout(CabinView::sceneWidth, CabinView::sceneHeight);
+constexpr double cabinScale = 0.62;
 
 DeskRow deskRow(QSizeF size, const DeskThings& things) {
     const double W = size.width(), H = size.height();
     const double k = macScale(H);
-    DeskRow row{k, {}, {}, {}, {}};
+    DeskRow row{k, {}, {}, {}, {}, {}};
     const QSizeF player = MiniRecordPlayer::size(k);
-    // Widths and bottom paddings in the row's order; the elf stands where the cabin's right edge
-    // would be, overlapping it by 16k.
+    const QSizeF cabin = cabinLayout * cabinScale * k;
+    // The elf stands at the cabin's right, overlapping it by 16k: the pair takes the cabin's
+    // width and the elf's less that overlap.
+    const double elfW = 54 * k, elfH = 77 * k, overlap = 16 * k;
     struct Item {
         std::optional<QRectF>* slot;
         double w, h, bottomPad;
     };
+    // Widths and bottom paddings in the row's order.
     std::vector<Item> items;
     if (things.record) items.push_back({&row.record, player.width(), player.height(), 8 * k});
-    // The cabin's own place stays empty until its scene view exists: the elf stands alone.
-    if (things.cabin) items.push_back({&row.elf, 54 * k, 77 * k, 4 * k});
+    if (things.cabin) items.push_back({&row.cabin, cabin.width() + elfW - overlap, std::max(cabin.height(), elfH + 4 * k), 0});
     if (things.snowman) items.push_back({&row.snowman, 110 * k, 146 * k, -6 * k});
     double total = 0;
     for (std::size_t i = 0; i < items.size(); ++i) total += items[i].w + (i ? 24 * k : 0);
@@ -46,11 +53,36 @@ DeskRow deskRow(QSizeF size, const DeskThings& things) {
         *item.slot = QRectF(x, bottom - item.bottomPad - item.h, item.w, item.h);
         x += item.w + 24 * k;
     }
+    if (row.cabin) {
+        const QRectF pair = *row.cabin;
+        row.cabin = QRectF(pair.left(), pair.bottom() - cabin.height(), cabin.width(), cabin.height());
+        row.elf = QRectF(pair.left() + cabin.width() - overlap, pair.bottom() - 4 * k - elfH, elfW, elfH);
+    }
     if (things.notes || things.clock || things.advent) {
         const double w = MiniCards::width(things, k);
         row.cards = QRectF(W - 22 - w, 28 + 14 * k + 29 * k - 29 * k, w, 58 * k);
     }
     return row;
+}
+
+// The stage's cabin at its frozen moment in the elf's look, drawn once per size and look.
+const QImage& cabinPicture(QSizeF points, double scale, const ElfLook& look) {
+    static QImage picture;
+    static QSizeF drawnSize;
+    static double drawnScale = 0;
+    static ElfLook drawnLook;
+    if (picture.isNull() || drawnSize != points || drawnScale != scale || !(drawnLook == look)) {
+        ElfLife::World evening;
+        evening.hour = 20;
+        CabinView view(StageCast::life(), look, true, false, CabinView::Frozen{40, evening});
+        view.resize(cabinLayout.toSize());
+        picture = view.picture(points, scale);
+        picture.setDevicePixelRatio(scale);
+        drawnSize = points;
+        drawnScale = scale;
+        drawnLook = look;
+    }
+    return picture;
 }
 
 // The desk snowman of the stage, drawn once per size.
@@ -164,6 +196,10 @@ void StageLayers::still(QPainter& p, QSizeF size, const StageScene& scene, bool 
         Art::moon(p, {40 * k + 70, 26 * k + 28}, 14 * k);
         Art::backDrift(p, size, k);
         const DeskRow row = deskRow(size, scene.things);
+        if (row.cabin) {
+            const double scale = p.device()->devicePixelRatioF();
+            p.drawImage(row.cabin->topLeft(), cabinPicture(row.cabin->size(), scale, ElfStore::shared().look()));
+        }
         if (row.snowman) {
             const QImage& snowman = snowmanPicture(k, p.device()->devicePixelRatioF());
             p.save();

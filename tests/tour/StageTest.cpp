@@ -1,6 +1,8 @@
 // The welcome stage: its layouts and art as numbers, its state across steps, and what it costs
 // while it ticks or cannot be seen.
 #include "app/Prefs.h"
+#include "cabin/ElfLife.h"
+#include "elf/ElfStore.h"
 #include "support/TestPlatform.h"
 #include "tour/Art.h"
 #include "tour/Stage.h"
@@ -10,6 +12,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace tw;
@@ -213,6 +216,44 @@ TEST(Stage, SettingUpTheStagesSnowmanSavesNothing) {
     Snowman& snowman = StageCast::snowman();
     EXPECT_EQ(snowman.stage(), 10);
     EXPECT_EQ(defaults.writes, writes);
+}
+
+TEST(Stage, TheDeskScenesCabinIsTheStagesOwnElfAtHomeInTheElfsLook) {
+    ElfLife& life = StageCast::life();
+    EXPECT_EQ(life.doing, ElfLife::Doing::home);
+    EXPECT_EQ(life.x, 170);
+    EXPECT_EQ(life.until, std::numeric_limits<double>::infinity());
+    EXPECT_FALSE(life.words().has_value());
+
+    // The cabin wears the elf's name on its sign: a new look draws the desk scene's still layers
+    // again, and the cabin in them changes; the mac scene has no cabin and keeps its layers.
+    ElfStore& elf = ElfStore::shared();
+    const ElfLook kept = elf.look();
+    WelcomeStage stage;
+    stage.resize(640, 336);
+    StageScene desk;
+    desk.kind = StageScene::Kind::desk;
+    stage.setScene(desk);
+    const QImage before = stage.picture(0, 1);
+    const int draws = stage.stillDraws();
+    ElfLook look = kept;
+    look.name = QStringLiteral("Holly");
+    look.outfitColor = kept.outfitColor + 2;
+    elf.look = look;
+    const QImage after = stage.picture(0, 1);
+    EXPECT_EQ(stage.stillDraws(), draws + 1);
+    // Only the row along the bottom differs (the cabin and the elf): the sky above it is the same.
+    EXPECT_NE(before.copy(0, 150, 640, 186), after.copy(0, 150, 640, 186));
+    EXPECT_EQ(before.copy(0, 0, 640, 100), after.copy(0, 0, 640, 100));
+
+    StageScene mac;
+    mac.kind = StageScene::Kind::mac;
+    stage.setScene(mac);
+    stage.picture(0, 1);
+    const int macDraws = stage.stillDraws();
+    elf.look = kept;
+    stage.picture(0, 1);
+    EXPECT_EQ(stage.stillDraws(), macDraws);
 }
 
 TEST(Stage, ItsStateFollowsTheScene) {

@@ -77,8 +77,10 @@ void BM_Desk(benchmark::State& state) {
 }
 BENCHMARK(BM_Desk)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// A frame of the change from the language step to the lights step, a tenth of a second in.
+// A frame of the change from a step to the next, a tenth of a second in: from the language step
+// to the lights step (0), from the snow step to the desk step (2).
 void BM_StepChangeFrame(benchmark::State& state) {
+    const auto from = Welcome::Step(state.range(0));
     static ManualClock clock;
     static ManualQueue queue{clock};
     Clock::install(&clock);
@@ -91,7 +93,7 @@ void BM_StepChangeFrame(benchmark::State& state) {
     QImage frame(640, 640, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         state.PauseTiming();
-        welcome.step = Welcome::Step::language;
+        welcome.step = from;
         queue.runPending();
         clock.advance(2);
         view.repaint();
@@ -105,7 +107,7 @@ void BM_StepChangeFrame(benchmark::State& state) {
     Clock::install(nullptr);
     MainQueue::install(nullptr);
 }
-BENCHMARK(BM_StepChangeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepChangeFrame)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -113,9 +115,11 @@ namespace {
 
 // The parts of the snowing mac scene's tick, each alone.
 void part(benchmark::State& state, const std::function<void(QPainter&, const MacLayout&, double)>& draw) {
+    const double scale = double(state.range(0));
     const QSizeF size(640, 336);
     const MacLayout m(size, 9);
-    QImage frame(640, 336, QImage::Format_ARGB32_Premultiplied);
+    QImage frame((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(scale);
     frame.fill(Qt::black);
     double t = 1005;
     for (auto _ : state) {
@@ -147,10 +151,10 @@ void BM_PartCaps(benchmark::State& s) {
 void BM_PartSanta(benchmark::State& s) {
     part(s, [](QPainter& p, const MacLayout& m, double t) { Art::santa(p, {640, 336}, 3 + std::fmod(t, 5), m.k); });
 }
-BENCHMARK(BM_PartFlakes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PartStrand)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PartChain)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PartCaps)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PartSanta)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartFlakes)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartStrand)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartChain)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartCaps)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartSanta)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace

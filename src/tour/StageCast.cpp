@@ -57,28 +57,6 @@ QColor at(const QColor& c, double alpha) {
     return out;
 }
 
-// Draws `paint` (in points, from the origin) through a picture of `size` kept under `key`: the
-// plates and their shadows stand still and are drawn once per size.
-template <class Paint>
-void kept(QPainter& p, QPointF at, QSizeF size, const QString& key, Paint paint) {
-    static std::map<QString, QImage> pictures;
-    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1;
-    const QString full = key + QStringLiteral(" %1 %2 %3").arg(size.width()).arg(size.height()).arg(dpr);
-    auto it = pictures.find(full);
-    if (it == pictures.end()) {
-        if (pictures.size() > 64) pictures.clear();
-        QImage picture((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(dpr);
-        picture.fill(Qt::transparent);
-        QPainter q(&picture);
-        q.setRenderHint(QPainter::Antialiasing);
-        paint(q);
-        q.end();
-        it = pictures.emplace(full, std::move(picture)).first;
-    }
-    p.drawImage(at, it->second);
-}
-
 // A soft shadow under a card: black at 0.35, 5k wide, 2k down.
 void cardShadow(QPainter& p, const QPainterPath& shape, double k) {
     constexpr int steps = 4;
@@ -134,8 +112,8 @@ void MiniRecordPlayer::draw(QPainter& p, QPointF o, double k, double t) {
     const QSizeF s = size(k);
     // Room for the shadow around the plate.
     const double m = 6 * k;
-    kept(p, o - QPointF(m, m), s + QSizeF(2 * m, 2 * m), QStringLiteral("player"),
-         [&](QPainter& q) { playerBody(q, QPointF(m, m), k); });
+    Art::kept(p, QRectF(o - QPointF(m, m), s + QSizeF(2 * m, 2 * m)), QStringLiteral("player"),
+              [&](QPainter& q) { playerBody(q, o, k); });
     const QPointF centre = o + QPointF(6 * k + 21 * k, 6 * k + 21 * k);
     const double a = 3.3 * t;
     p.setPen(Qt::NoPen);
@@ -245,8 +223,8 @@ void cardRow(QPainter& p, QPointF o, const DeskThings& things, double k, std::op
 void MiniCards::draw(QPainter& p, QPointF o, const DeskThings& things, double k, double wall) {
     const double m = 6 * k;
     const QString key = QStringLiteral("cards %1%2%3").arg(int(things.notes)).arg(int(things.clock)).arg(int(things.advent));
-    kept(p, o - QPointF(m, m), QSizeF(width(things, k) + 2 * m, 58 * k + 2 * m), key,
-         [&](QPainter& q) { cardRow(q, QPointF(m, m), things, k, std::nullopt); });
+    Art::kept(p, QRectF(o - QPointF(m, m), QSizeF(width(things, k) + 2 * m, 58 * k + 2 * m)), key,
+              [&](QPainter& q) { cardRow(q, o, things, k, std::nullopt); });
     if (things.clock) cardRow(p, o, things, k, wall);
 }
 

@@ -188,6 +188,58 @@ TEST(Stage, SnowCapsAndFlakes) {
     EXPECT_GT(most, 25.0);
 }
 
+TEST(Stage, WhatATickCopiesLooksAsDrawnAfresh) {
+    // A tick copies what it drew before: the flakes' discs, the strand's cord and bulbs, the
+    // settled snow caps, the desk things' plates. Through a painter turned by a hair, which
+    // copies nothing, the same moment is drawn afresh; the two pictures, averaged over 4 × 4
+    // pixels, differ by a few levels (the bulbs' brightness is kept in 1/32 steps) and by up to
+    // about 20 where a flake's edge crosses a block (its place is kept to the nearest quarter
+    // pixel, 1/8 pixel off at most); a copy put half a pixel off moves such a block by 60 or
+    // more, and the wrong copy by far more. Santa is between rides at that moment (his pictures
+    // are copied either way).
+    struct Case {
+        StageScene::Kind kind;
+        double scale;
+    };
+    for (const Case& c : {Case{StageScene::Kind::mac, 1}, Case{StageScene::Kind::mac, 2}, Case{StageScene::Kind::night, 2},
+                          Case{StageScene::Kind::desk, 1}}) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " at " << c.scale);
+        StageScene scene;
+        scene.kind = c.kind;
+        scene.snow = true;
+        StageState state;
+        state.snowFrom = 1000;
+        state.hover.point = QPointF(330, 90);
+        const QSizeF size(640, 336);
+        const auto draw = [&](bool turned) {
+            QImage image((size * c.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.scale);
+            image.fill(Qt::black);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (turned) p.rotate(1e-5);
+            // Twice: the second time from what the first kept.
+            for (int i = 0; i < 2; ++i) StageLayers::live(p, size, scene, state, 1010);
+            return image;
+        };
+        const QImage kept = draw(false), afresh = draw(true);
+        constexpr int block = 4;
+        int worst = 0;
+        for (int y = 0; y + block <= kept.height(); y += block)
+            for (int x = 0; x + block <= kept.width(); x += block) {
+                int a[3] = {}, b[3] = {};
+                for (int j = 0; j < block; ++j)
+                    for (int i = 0; i < block; ++i) {
+                        const QRgb u = kept.pixel(x + i, y + j), v = afresh.pixel(x + i, y + j);
+                        a[0] += qRed(u), a[1] += qGreen(u), a[2] += qBlue(u);
+                        b[0] += qRed(v), b[1] += qGreen(v), b[2] += qBlue(v);
+                    }
+                for (int ch = 0; ch < 3; ++ch) worst = std::max(worst, std::abs(a[ch] - b[ch]) / (block * block));
+            }
+        EXPECT_LE(worst, 24);
+    }
+}
+
 TEST(Stage, MiniCardsAndTheClock) {
     DeskThings things;
     struct Case {

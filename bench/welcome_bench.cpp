@@ -77,10 +77,35 @@ void BM_Desk(benchmark::State& state) {
 }
 BENCHMARK(BM_Desk)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The still layers of a scene, drawn once per kind of scene, size and look: on the first frame of
+// a step that changes the kind unless drawn before.
+void BM_Still(benchmark::State& state) {
+    StageScene scene;
+    scene.kind = StageScene::Kind(state.range(0));
+    const double scale = double(state.range(1));
+    const QSizeF size(640, 336);
+    QImage still((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    still.setDevicePixelRatio(scale);
+    for (auto _ : state) {
+        QPainter p(&still);
+        p.setRenderHint(QPainter::Antialiasing);
+        StageLayers::still(p, size, scene, false);
+        p.end();
+        benchmark::DoNotOptimize(still.constBits());
+    }
+}
+BENCHMARK(BM_Still)->ArgsProduct({{0, 1, 2}, {1, 2}})->Unit(benchmark::kMillisecond);
+
 // A frame of the change from a step to the next, a tenth of a second in: from the language step
-// to the lights step (0), from the snow step to the desk step (2).
+// to the lights step (0), from the snow step to the desk step (2). The user stayed on the step
+// before for two seconds.
+//
+// With the change itself (1 in the second argument): the turn in which the step changes and
+// its first frame is drawn, the new page made and the pictures of both pages and of the old
+// scene taken.
 void BM_StepChangeFrame(benchmark::State& state) {
     const auto from = Welcome::Step(state.range(0));
+    const bool withChange = state.range(1) != 0;
     static ManualClock clock;
     static ManualQueue queue{clock};
     Clock::install(&clock);
@@ -95,19 +120,25 @@ void BM_StepChangeFrame(benchmark::State& state) {
         state.PauseTiming();
         welcome.step = from;
         queue.runPending();
-        clock.advance(2);
         view.repaint();
+        // The user stays a moment on the step: what is drawn ahead for the next is drawn.
+        clock.advance(2);
+        queue.runPending();
+        view.repaint();
+        if (withChange) state.ResumeTiming();
         welcome.go(+1);
         queue.runPending();
-        clock.advance(0.1);
-        state.ResumeTiming();
+        if (!withChange) {
+            clock.advance(0.1);
+            state.ResumeTiming();
+        }
         view.render(&frame);
         QApplication::processEvents();
     }
     Clock::install(nullptr);
     MainQueue::install(nullptr);
 }
-BENCHMARK(BM_StepChangeFrame)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepChangeFrame)->ArgsProduct({{0, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,22 +13,21 @@ namespace tw::Art {
 
 namespace {
 
-void shadowed(QPainter& p, const QPainterPath& path, const QColor& fill, double blur, double dy, double opacity) {
-    // A soft shadow of a few spread copies; enough at the stage's small sizes.
+// A plate (a continuous rounded rectangle) on a soft shadow of a few spread copies, enough at the
+// stage's small sizes. A copy spread by g is the plate's rectangle grown by g with its radius
+// grown by g: what an outline stroked g wide around the plate covers, without the cost of
+// joining the two shapes.
+void shadowed(QPainter& p, const QRectF& rect, double radius, const QColor& fill, double blur, double dy, double opacity) {
     constexpr int steps = 6;
     p.save();
     p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(0, 0, 0, float(opacity / steps)));
     for (int i = steps; i >= 1; --i) {
         const double grow = blur * i / steps;
-        QPainterPathStroker stroker;
-        stroker.setWidth(2 * grow);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        const QPainterPath ring = stroker.createStroke(path).united(path).translated(0, dy);
-        p.setBrush(QColor::fromRgbF(0, 0, 0, float(opacity / steps)));
-        p.drawPath(ring);
+        p.drawPath(continuousRoundedRect(rect.adjusted(-grow, -grow, grow, grow).translated(0, dy), radius + grow));
     }
     p.restore();
-    p.fillPath(path, fill);
+    p.fillPath(continuousRoundedRect(rect, radius), fill);
 }
 
 } // namespace
@@ -37,7 +36,7 @@ void window(QPainter& p, const QRectF& r, bool dark, double k, bool dim) {
     const QColor body = dark ? (dim ? QColor(32, 32, 36) : QColor(41, 41, 45)) : (dim ? QColor(228, 230, 236) : Qt::white);
     const QColor side = dark ? (dim ? QColor(42, 42, 47) : QColor(54, 54, 60)) : (dim ? QColor(217, 220, 227) : QColor(240, 241, 245));
     const QPainterPath plate = continuousRoundedRect(r, 11 * k);
-    shadowed(p, plate, body, 12 * k / 2, 5 * k, 0.45);
+    shadowed(p, r, 11 * k, body, 12 * k / 2, 5 * k, 0.45);
     const QRectF S(r.left() + 5 * k, r.top() + 5 * k, 0.27 * r.width(), r.height() - 10 * k);
     p.fillPath(continuousRoundedRect(S, 7 * k), side);
     const double o = dim ? 9 * k : 20 * k;
@@ -73,7 +72,7 @@ void window(QPainter& p, const QRectF& r, bool dark, double k, bool dim) {
 
 void dock(QPainter& p, const QRectF& d, double s, double k) {
     const QPainterPath plate = continuousRoundedRect(d, 0.4 * d.height());
-    shadowed(p, plate, QColor::fromRgbF(142 / 255.f, 155 / 255.f, 184 / 255.f, 0.42f), 8 * k / 2, 2 * k, 0.3);
+    shadowed(p, d, 0.4 * d.height(), QColor::fromRgbF(142 / 255.f, 155 / 255.f, 184 / 255.f, 0.42f), 8 * k / 2, 2 * k, 0.3);
     p.strokePath(plate, QPen(QColor::fromRgbF(1, 1, 1, 0.4f), 0.75));
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);

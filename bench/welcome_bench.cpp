@@ -77,8 +77,35 @@ void BM_Desk(benchmark::State& state) {
 }
 BENCHMARK(BM_Desk)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// A frame of the change from the language step to the lights step, a tenth of a second in.
+// The still layers of a scene, drawn once per kind of scene, size and look: on the first frame of
+// a step that changes the kind unless drawn before.
+void BM_Still(benchmark::State& state) {
+    StageScene scene;
+    scene.kind = StageScene::Kind(state.range(0));
+    const double scale = double(state.range(1));
+    const QSizeF size(640, 336);
+    QImage still((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    still.setDevicePixelRatio(scale);
+    for (auto _ : state) {
+        QPainter p(&still);
+        p.setRenderHint(QPainter::Antialiasing);
+        StageLayers::still(p, size, scene, false);
+        p.end();
+        benchmark::DoNotOptimize(still.constBits());
+    }
+}
+BENCHMARK(BM_Still)->ArgsProduct({{0, 1, 2}, {1, 2}})->Unit(benchmark::kMillisecond);
+
+// A frame of the change from a step to the next, a tenth of a second in: from the language step
+// to the lights step (0), from the snow step to the desk step (2). The user stayed on the step
+// before for two seconds.
+//
+// With the change itself (1 in the second argument): the turn in which the step changes and
+// its first frame is drawn, the new page made and the pictures of both pages and of the old
+// scene taken.
 void BM_StepChangeFrame(benchmark::State& state) {
+    const auto from = Welcome::Step(state.range(0));
+    const bool withChange = state.range(1) != 0;
     static ManualClock clock;
     static ManualQueue queue{clock};
     Clock::install(&clock);
@@ -91,21 +118,27 @@ void BM_StepChangeFrame(benchmark::State& state) {
     QImage frame(640, 640, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         state.PauseTiming();
-        welcome.step = Welcome::Step::language;
+        welcome.step = from;
         queue.runPending();
-        clock.advance(2);
         view.repaint();
+        // The user stays a moment on the step: what is drawn ahead for the next is drawn.
+        clock.advance(2);
+        queue.runPending();
+        view.repaint();
+        if (withChange) state.ResumeTiming();
         welcome.go(+1);
         queue.runPending();
-        clock.advance(0.1);
-        state.ResumeTiming();
+        if (!withChange) {
+            clock.advance(0.1);
+            state.ResumeTiming();
+        }
         view.render(&frame);
         QApplication::processEvents();
     }
     Clock::install(nullptr);
     MainQueue::install(nullptr);
 }
-BENCHMARK(BM_StepChangeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepChangeFrame)->ArgsProduct({{0, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -113,9 +146,11 @@ namespace {
 
 // The parts of the snowing mac scene's tick, each alone.
 void part(benchmark::State& state, const std::function<void(QPainter&, const MacLayout&, double)>& draw) {
+    const double scale = double(state.range(0));
     const QSizeF size(640, 336);
     const MacLayout m(size, 9);
-    QImage frame(640, 336, QImage::Format_ARGB32_Premultiplied);
+    QImage frame((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(scale);
     frame.fill(Qt::black);
     double t = 1005;
     for (auto _ : state) {
@@ -147,10 +182,10 @@ void BM_PartCaps(benchmark::State& s) {
 void BM_PartSanta(benchmark::State& s) {
     part(s, [](QPainter& p, const MacLayout& m, double t) { Art::santa(p, {640, 336}, 3 + std::fmod(t, 5), m.k); });
 }
-BENCHMARK(BM_PartFlakes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PartStrand)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PartChain)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PartCaps)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PartSanta)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartFlakes)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartStrand)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartChain)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartCaps)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartSanta)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -103,6 +103,41 @@ void drawFitted(QPainter& p, const QImage& picture, const QRectF& r) {
     p.drawImage(r.topLeft(), it->second);
 }
 
+void kept(QPainter& p, const QRectF& area, const QString& key, const std::function<void(QPainter&)>& paint) {
+    const QTransform device = p.deviceTransform();
+    const double unit = device.m11();
+    if (device.type() > QTransform::TxScale || device.m22() != unit || !(unit > 0) || area.isEmpty()) {
+        // What `paint` sets on the painter stays with this drawing, as it does with a picture's.
+        p.save();
+        paint(p);
+        p.restore();
+        return;
+    }
+    // The area widened to whole device pixels.
+    const QRect pixels = device.mapRect(area).toAlignedRect();
+    static std::map<QString, QImage> pictures;
+    const QString full = key + QStringLiteral(" %1 %2 %3 %4 %5").arg(pixels.x()).arg(pixels.y()).arg(pixels.width())
+                                   .arg(pixels.height()).arg(unit);
+    auto it = pictures.find(full);
+    if (it == pictures.end()) {
+        // A few hundred are in use at a time (the strands' bulbs at each brightness, some pixels
+        // each); a stage of another size or look starts the set again.
+        if (pictures.size() >= 1024) pictures.clear();
+        QImage picture(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter q(&picture);
+        q.setRenderHints(p.renderHints());
+        q.translate(-pixels.topLeft());
+        q.setTransform(device, true);
+        paint(q);
+        q.end();
+        picture.setDevicePixelRatio(unit);
+        it = pictures.emplace(full, std::move(picture)).first;
+    }
+    const QPointF at = device.inverted().map(QPointF(pixels.topLeft()));
+    p.drawImage(at, it->second);
+}
+
 double bulbLevel(int q, int color, int colors, double phase, double speed, double time) {
     double f;
     if (Prefs::shared().rhythm() == Rhythm::music) {

@@ -45,6 +45,13 @@ std::vector<QImage> dockIcons(const std::function<QImage(const char* name)>& the
 // a picture scaled down smoothly on every frame would cost the frame far more than drawing it.
 void drawFitted(QPainter& p, const QImage& picture, const QRectF& r);
 
+// Draws what `paint` draws inside `area` (the painter's points) through a picture of that area
+// kept under `key` with the area and the painter's pixel ratio: what stands still in a moving
+// layer is drawn once and copied each frame. The picture lies on whole device pixels, so the copy
+// puts every pixel where drawing afresh would have. Only for painters that do not turn or stretch
+// (the stage's); others draw afresh.
+void kept(QPainter& p, const QRectF& area, const QString& key, const std::function<void(QPainter&)>& paint);
+
 // Sky and land.
 void stars(QPainter& p, QSizeF size);
 // The star positions of a stage (centre and radius, opacity), in drawing order.

@@ -13,22 +13,21 @@ namespace tw::Art {
 
 namespace {
 
-void shadowed(QPainter& p, const QPainterPath& path, const QColor& fill, double blur, double dy, double opacity) {
-    // A soft shadow of a few spread copies; enough at the stage's small sizes.
+// A plate (a continuous rounded rectangle) on a soft shadow of a few spread copies, enough at the
+// stage's small sizes. A copy spread by g is the plate's rectangle grown by g with its radius
+// grown by g: what an outline stroked g wide around the plate covers, without the cost of
+// joining the two shapes.
+void shadowed(QPainter& p, const QRectF& rect, double radius, const QColor& fill, double blur, double dy, double opacity) {
     constexpr int steps = 6;
     p.save();
     p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(0, 0, 0, float(opacity / steps)));
     for (int i = steps; i >= 1; --i) {
         const double grow = blur * i / steps;
-        QPainterPathStroker stroker;
-        stroker.setWidth(2 * grow);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        const QPainterPath ring = stroker.createStroke(path).united(path).translated(0, dy);
-        p.setBrush(QColor::fromRgbF(0, 0, 0, float(opacity / steps)));
-        p.drawPath(ring);
+        p.drawPath(continuousRoundedRect(rect.adjusted(-grow, -grow, grow, grow).translated(0, dy), radius + grow));
     }
     p.restore();
-    p.fillPath(path, fill);
+    p.fillPath(continuousRoundedRect(rect, radius), fill);
 }
 
 } // namespace
@@ -37,7 +36,7 @@ void window(QPainter& p, const QRectF& r, bool dark, double k, bool dim) {
     const QColor body = dark ? (dim ? QColor(32, 32, 36) : QColor(41, 41, 45)) : (dim ? QColor(228, 230, 236) : Qt::white);
     const QColor side = dark ? (dim ? QColor(42, 42, 47) : QColor(54, 54, 60)) : (dim ? QColor(217, 220, 227) : QColor(240, 241, 245));
     const QPainterPath plate = continuousRoundedRect(r, 11 * k);
-    shadowed(p, plate, body, 12 * k / 2, 5 * k, 0.45);
+    shadowed(p, r, 11 * k, body, 12 * k / 2, 5 * k, 0.45);
     const QRectF S(r.left() + 5 * k, r.top() + 5 * k, 0.27 * r.width(), r.height() - 10 * k);
     p.fillPath(continuousRoundedRect(S, 7 * k), side);
     const double o = dim ? 9 * k : 20 * k;
@@ -73,7 +72,7 @@ void window(QPainter& p, const QRectF& r, bool dark, double k, bool dim) {
 
 void dock(QPainter& p, const QRectF& d, double s, double k) {
     const QPainterPath plate = continuousRoundedRect(d, 0.4 * d.height());
-    shadowed(p, plate, QColor::fromRgbF(142 / 255.f, 155 / 255.f, 184 / 255.f, 0.42f), 8 * k / 2, 2 * k, 0.3);
+    shadowed(p, d, 0.4 * d.height(), QColor::fromRgbF(142 / 255.f, 155 / 255.f, 184 / 255.f, 0.42f), 8 * k / 2, 2 * k, 0.3);
     p.strokePath(plate, QPen(QColor::fromRgbF(1, 1, 1, 0.4f), 0.75));
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -181,6 +180,43 @@ double strandCordWidth(BulbStyle style, double scale) {
     return std::max(scale, 0.7) * (style == BulbStyle::fairy ? 0.9 : 1.5);
 }
 
+namespace {
+
+RGB towardWhite(const RGB& c, double w) { return RGB{c.r + (1 - c.r) * w, c.g + (1 - c.g) * w, c.b + (1 - c.b) * w}; }
+
+// One strand bulb in its own space (its cap at the origin, hanging down y), lit with `lit`.
+void strandBulb(QPainter& p, BulbStyle style, const RGB& cord, const QColor& lit) {
+    p.setPen(Qt::NoPen);
+    switch (style) {
+    case BulbStyle::classic: {
+        p.setBrush(towardWhite(cord, 0.1).color());
+        p.drawRoundedRect(QRectF(-2.1, 0, 4.2, 5), 1, 1);
+        QPainterPath glass;
+        glass.moveTo(-2.1, 4.4);
+        glass.cubicTo(-4.4, 7, -2.9, 13, 0, 16.5);
+        glass.cubicTo(2.9, 13, 4.4, 7, 2.1, 4.4);
+        glass.closeSubpath();
+        p.fillPath(glass, lit);
+        break;
+    }
+    case BulbStyle::fairy:
+        p.setBrush(lit);
+        p.drawEllipse(QPointF(), 1.6, 1.6);
+        break;
+    case BulbStyle::globe: {
+        p.setBrush(cord.color());
+        p.drawRoundedRect(QRectF(-2.6, 0, 5.2, 5), 1, 1);
+        QColor glass = lit;
+        glass.setAlphaF(0.95f);
+        p.setBrush(glass);
+        p.drawEllipse(QRectF(-5.6, 6.4, 11.2, 11.2));
+        break;
+    }
+    }
+}
+
+} // namespace
+
 void strand(QPainter& p, QPointF A, QPointF B, int n, double d, int count, double time, double s) {
     n = std::max(n, 1);
     const auto P = [&](double u) {
@@ -192,16 +228,24 @@ void strand(QPainter& p, QPointF A, QPointF B, int n, double d, int count, doubl
     const BulbStyle style = prefs.style();
     const Palette palette = prefs.palette();
     const RGB cord = cordColor(palette, style);
-    const auto toWhite = [](const RGB& c, double w) {
-        return RGB{c.r + (1 - c.r) * w, c.g + (1 - c.g) * w, c.b + (1 - c.b) * w};
-    };
-    QPainterPath line;
-    line.moveTo(P(0));
-    for (int j = 1; j <= 90; ++j) line.lineTo(P(j / 90.0));
-    QPen cordPen(toWhite(cord, 0.12).color(0.9), strandCordWidth(style, s));
-    cordPen.setCapStyle(Qt::RoundCap);
-    cordPen.setJoinStyle(Qt::RoundJoin);
-    p.strokePath(line, cordPen);
+    // The strand's own key: its place, shape, bulbs and looks.
+    const QString key = QStringLiteral("strand %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                            .arg(A.x()).arg(A.y()).arg(B.x()).arg(B.y()).arg(n).arg(d).arg(s)
+                            .arg(rawValue(style)).arg(rawValue(palette));
+    const double cordWidth = strandCordWidth(style, s);
+    {
+        // The cord hangs still: drawn once and copied.
+        const QRectF area = QRectF(A, B).normalized().adjusted(-cordWidth - 1, -cordWidth - 1, cordWidth + 1, d + cordWidth + 1);
+        kept(p, area, key + QStringLiteral(" cord %1").arg(count), [&](QPainter& q) {
+            QPainterPath line;
+            line.moveTo(P(0));
+            for (int j = 1; j <= 90; ++j) line.lineTo(P(j / 90.0));
+            QPen cordPen(towardWhite(cord, 0.12).color(0.9), cordWidth);
+            cordPen.setCapStyle(Qt::RoundCap);
+            cordPen.setJoinStyle(Qt::RoundJoin);
+            q.strokePath(line, cordPen);
+        });
+    }
 
     const auto cs = colors(palette);
     const int m = int(cs.size());
@@ -218,38 +262,19 @@ void strand(QPainter& p, QPointF A, QPointF B, int n, double d, int count, doubl
         const double glowY = style == BulbStyle::classic ? 10 : style == BulbStyle::globe ? 12 : 0;
         const double glowR = style == BulbStyle::classic ? 18 : style == BulbStyle::globe ? 22 : 9;
         glow(p, P(u) + QPointF(-std::sin(turn) * glowY * s, std::cos(turn) * glowY * s), glowR * s, c, f, 0.55, 0.12);
-        p.save();
-        p.translate(P(u));
-        p.rotate(turn * 180 / M_PI);
-        p.scale(s, s);
-        p.setPen(Qt::NoPen);
-        switch (style) {
-        case BulbStyle::classic: {
-            p.setBrush(toWhite(cord, 0.1).color());
-            p.drawRoundedRect(QRectF(-2.1, 0, 4.2, 5), 1, 1);
-            QPainterPath glass;
-            glass.moveTo(-2.1, 4.4);
-            glass.cubicTo(-4.4, 7, -2.9, 13, 0, 16.5);
-            glass.cubicTo(2.9, 13, 4.4, 7, 2.1, 4.4);
-            glass.closeSubpath();
-            p.fillPath(glass, litColor(c, f));
-            break;
-        }
-        case BulbStyle::fairy:
-            p.setBrush(litColor(c, f));
-            p.drawEllipse(QPointF(), 1.6, 1.6);
-            break;
-        case BulbStyle::globe: {
-            p.setBrush(cord.color());
-            p.drawRoundedRect(QRectF(-2.6, 0, 5.2, 5), 1, 1);
-            QColor lit = litColor(c, f);
-            lit.setAlphaF(0.95f);
-            p.setBrush(lit);
-            p.drawEllipse(QRectF(-5.6, 6.4, 11.2, 11.2));
-            break;
-        }
-        }
-        p.restore();
+        // The bulb at one of 33 brightnesses, each drawn once and copied: a step of 1/32 moves
+        // its colour by a level or two, where a turned shape filled anew each frame would cost
+        // as much as the rest of the strand.
+        const int level = int(std::lround(std::clamp(f, 0.0, 1.0) * 32));
+        QTransform place;
+        place.translate(P(u).x(), P(u).y());
+        place.rotateRadians(turn);
+        place.scale(s, s);
+        const QRectF area = place.mapRect(QRectF(-7.6, -2, 15.2, 21.6));
+        kept(p, area, key + QStringLiteral(" bulb %1/%2 %3").arg(i).arg(count).arg(level), [&](QPainter& q) {
+            q.setTransform(place, true);
+            strandBulb(q, style, cord, litColor(c, level / 32.0));
+        });
     }
 }
 

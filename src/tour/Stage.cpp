@@ -2,6 +2,7 @@
 
 #include "app/Look.h"
 #include "app/Prefs.h"
+#include "elf/ElfStore.h"
 #include "tour/Art.h"
 #include "panel/OnScreen.h"
 #include "platform/DisplayLink.h"
@@ -72,34 +73,64 @@ void WelcomeStage::tickWhile(bool seen) {
         link_->invalidate();
         link_.reset();
     }
+    // What was drawn ahead waits for a stage that can be seen.
+    if (!seen) ready_.clear();
+}
+
+QString WelcomeStage::stillKey(const StageScene& scene, QSizeF size, double scale) const {
+    QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7 %8%9%10")
+                      .arg(size.width())
+                      .arg(size.height())
+                      .arg(scale)
+                      .arg(ui::Colors::of(*this).dark())
+                      .arg(int(scene.kind))
+                      .arg(rawValue(Prefs::shared().palette()))
+                      .arg(scene.wallpaper.value_or(QString()))
+                      .arg(int(scene.things.record))
+                      .arg(int(scene.things.snowman))
+                      .arg(int(scene.things.cabin));
+    // The desk scene's cabin wears the elf's look.
+    if (scene.kind == StageScene::Kind::desk) key += QString::fromUtf8(ElfStore::shared().look().encodeText());
+    return key;
+}
+
+QImage WelcomeStage::drawStill(const StageScene& scene, QSizeF size, double scale) {
+    QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    StageLayers::still(p, size, scene, ui::Colors::of(*this).dark());
+    ++stillDraws_;
+    return image;
 }
 
 const QImage& WelcomeStage::stillImage(double scale) {
-    const bool dark = ui::Colors::of(*this).dark();
-    const QSize px = (layoutSize() * scale).toSize();
-    const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7 %8")
-                            .arg(layoutSize().width())
-                            .arg(layoutSize().height())
-                            .arg(scale)
-                            .arg(dark)
-                            .arg(int(scene_.kind))
-                            .arg(rawValue(Prefs::shared().palette()))
-                            .arg(scene_.wallpaper.value_or(QString()))
-                            .arg(QStringLiteral("%1%2%3")
-                                     .arg(int(scene_.things.record))
-                                     .arg(int(scene_.things.snowman))
-                                     .arg(int(scene_.things.cabin)));
-    if (key != stillKey_ || still_.size() != px) {
-        still_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
-        still_.setDevicePixelRatio(scale);
-        still_.fill(Qt::transparent);
-        QPainter p(&still_);
-        p.setRenderHint(QPainter::Antialiasing);
-        StageLayers::still(p, layoutSize(), scene_, dark);
-        stillKey_ = key;
-        ++stillDraws_;
+    const QString key = stillKey(scene_, layoutSize(), scale);
+    if (key == stillKey_ && !still_.isNull()) return still_;
+    const auto ready = std::find_if(ready_.begin(), ready_.end(), [&](const Still& s) { return s.key == key; });
+    if (ready != ready_.end()) {
+        // Drawn ahead: the old one is kept in its place, for a step back.
+        std::swap(ready->key, stillKey_);
+        std::swap(ready->image, still_);
+        if (ready->image.isNull()) ready_.erase(ready);
+        return still_;
     }
+    still_ = drawStill(scene_, layoutSize(), scale);
+    stillKey_ = key;
     return still_;
+}
+
+void WelcomeStage::prepare(const StageScene& scene, double layoutHeight) {
+    if (!isVisible() || width() <= 0 || !(layoutHeight > 0)) return;
+    const QSizeF size(width(), layoutHeight);
+    const double scale = devicePixelRatioF();
+    const QString key = stillKey(scene, size, scale);
+    if (key == stillKey_ || std::any_of(ready_.begin(), ready_.end(), [&](const Still& s) { return s.key == key; }))
+        return;
+    // The steps on either side of the one shown, at most.
+    if (ready_.size() >= 2) ready_.erase(ready_.begin());
+    ready_.push_back({key, drawStill(scene, size, scale)});
 }
 
 void WelcomeStage::paintAt(QPainter& p, double t, double scale) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tw {
 
@@ -89,6 +90,9 @@ public:
     void setLayoutHeight(double height);
     QSizeF layoutSize() const;
     bool ticking() const;
+    // Draws ahead the still layers of `scene` laid out `layoutHeight` high, for a step the user
+    // may go to next: its first frame then only copies them. Only while the stage is shown.
+    void prepare(const StageScene& scene, double layoutHeight);
     // How many times the still layers were drawn (for the tests).
     int stillDraws() const { return stillDraws_; }
     // How many times it was painted (for the tests).
@@ -105,12 +109,20 @@ protected:
 private:
     void paintAt(QPainter& p, double t, double scale);
     const QImage& stillImage(double scale);
+    QString stillKey(const StageScene& scene, QSizeF size, double scale) const;
+    QImage drawStill(const StageScene& scene, QSizeF size, double scale);
     void tickWhile(bool seen);
 
     StageScene scene_;
     StageState state_;
     QImage still_;
     QString stillKey_;
+    // Still layers drawn ahead, or kept from the scene before.
+    struct Still {
+        QString key;
+        QImage image;
+    };
+    std::vector<Still> ready_;
     int stillDraws_ = 0;
     int paints_ = 0;
     std::unique_ptr<DisplayLink> link_;

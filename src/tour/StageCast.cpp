@@ -3,6 +3,7 @@
 #include "app/L10n.h"
 #include "app/Look.h"
 #include "app/Prefs.h"
+#include "cabin/ElfLife.h"
 #include "gfx/RoundedRect.h"
 #include "toys/Snowman.h"
 #include "tour/Art.h"
@@ -12,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -20,6 +22,18 @@ namespace tw {
 DeskThings::DeskThings(const Prefs& prefs)
     : record(prefs.recordPlayer()), snowman(prefs.snowman()), cabin(prefs.cabin()), notes(prefs.notes()),
       clock(prefs.clock()), advent(prefs.advent()) {}
+
+ElfLife& StageCast::life() {
+    static ElfLife* made = [] {
+        auto* life = new ElfLife();
+        life->doing = ElfLife::Doing::home;
+        life->x = 170;
+        life->until = std::numeric_limits<double>::infinity();
+        life->words = std::nullopt;
+        return life;
+    }();
+    return *made;
+}
 
 Snowman& StageCast::snowman() {
     static Snowman* made = [] {
@@ -41,28 +55,6 @@ QColor at(const QColor& c, double alpha) {
     QColor out = c;
     out.setAlphaF(float(alpha));
     return out;
-}
-
-// Draws `paint` (in points, from the origin) through a picture of `size` kept under `key`: the
-// plates and their shadows stand still and are drawn once per size.
-template <class Paint>
-void kept(QPainter& p, QPointF at, QSizeF size, const QString& key, Paint paint) {
-    static std::map<QString, QImage> pictures;
-    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1;
-    const QString full = key + QStringLiteral(" %1 %2 %3").arg(size.width()).arg(size.height()).arg(dpr);
-    auto it = pictures.find(full);
-    if (it == pictures.end()) {
-        if (pictures.size() > 64) pictures.clear();
-        QImage picture((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(dpr);
-        picture.fill(Qt::transparent);
-        QPainter q(&picture);
-        q.setRenderHint(QPainter::Antialiasing);
-        paint(q);
-        q.end();
-        it = pictures.emplace(full, std::move(picture)).first;
-    }
-    p.drawImage(at, it->second);
 }
 
 // A soft shadow under a card: black at 0.35, 5k wide, 2k down.
@@ -120,8 +112,8 @@ void MiniRecordPlayer::draw(QPainter& p, QPointF o, double k, double t) {
     const QSizeF s = size(k);
     // Room for the shadow around the plate.
     const double m = 6 * k;
-    kept(p, o - QPointF(m, m), s + QSizeF(2 * m, 2 * m), QStringLiteral("player"),
-         [&](QPainter& q) { playerBody(q, QPointF(m, m), k); });
+    Art::kept(p, QRectF(o - QPointF(m, m), s + QSizeF(2 * m, 2 * m)), QStringLiteral("player"),
+              [&](QPainter& q) { playerBody(q, o, k); });
     const QPointF centre = o + QPointF(6 * k + 21 * k, 6 * k + 21 * k);
     const double a = 3.3 * t;
     p.setPen(Qt::NoPen);
@@ -231,8 +223,8 @@ void cardRow(QPainter& p, QPointF o, const DeskThings& things, double k, std::op
 void MiniCards::draw(QPainter& p, QPointF o, const DeskThings& things, double k, double wall) {
     const double m = 6 * k;
     const QString key = QStringLiteral("cards %1%2%3").arg(int(things.notes)).arg(int(things.clock)).arg(int(things.advent));
-    kept(p, o - QPointF(m, m), QSizeF(width(things, k) + 2 * m, 58 * k + 2 * m), key,
-         [&](QPainter& q) { cardRow(q, QPointF(m, m), things, k, std::nullopt); });
+    Art::kept(p, QRectF(o - QPointF(m, m), QSizeF(width(things, k) + 2 * m, 58 * k + 2 * m)), key,
+              [&](QPainter& q) { cardRow(q, o, things, k, std::nullopt); });
     if (things.clock) cardRow(p, o, things, k, wall);
 }
 

@@ -5,6 +5,7 @@
 
 namespace tw {
 
+class ElfLife;
 class Prefs;
 class Snowman;
 
@@ -25,6 +26,9 @@ struct DeskThings {
 
 // The stage's own models for the desk scene's real views, made once and never saved.
 namespace StageCast {
+// An elf life of the stage's own, at home by the door (x 170) for good, with nothing to say: the
+// desk scene's cabin draws it at a frozen moment.
+ElfLife& life();
 // A complete snowman in the default hat and scarf, apart from the user's own.
 Snowman& snowman();
 } // namespace StageCast

@@ -1,5 +1,6 @@
 // The stage's three scenes: what stands still (cached by the stage) and what moves each tick.
 #include "app/SplitMix.h"
+#include "cabin/CabinView.h"
 #include "platform/Clock.h"
 #include "elf/ElfArt.h"
 #include "elf/ElfStore.h"
@@ -9,6 +10,8 @@
 #include "wallpapers/Wallpapers.h"
 
 #include <cmath>
+#include <cstdint>
+#include <map>
 
 namespace tw {
 
@@ -19,24 +22,30 @@ constexpr double macScale(double h) { return std::max((h - 28) / 272, 0.5); }
 // The desk scene's row of things along the bottom, with the cards at the top right.
 struct DeskRow {
     double k;
-    std::optional<QRectF> record, elf, snowman, cards;
+    std::optional<QRectF> record, cabin, elf, snowman, cards;
 };
+
+// The cabin scene view's layout size and its scale in the row.
+constexpr QSizeF cabinLayout(CabinView::sceneWidth, CabinView::sceneHeight);
+constexpr double cabinScale = 0.62;
 
 DeskRow deskRow(QSizeF size, const DeskThings& things) {
     const double W = size.width(), H = size.height();
     const double k = macScale(H);
-    DeskRow row{k, {}, {}, {}, {}};
+    DeskRow row{k, {}, {}, {}, {}, {}};
     const QSizeF player = MiniRecordPlayer::size(k);
-    // Widths and bottom paddings in the row's order; the elf stands where the cabin's right edge
-    // would be, overlapping it by 16k.
+    const QSizeF cabin = cabinLayout * cabinScale * k;
+    // The elf stands at the cabin's right, overlapping it by 16k: the pair takes the cabin's
+    // width and the elf's less that overlap.
+    const double elfW = 54 * k, elfH = 77 * k, overlap = 16 * k;
     struct Item {
         std::optional<QRectF>* slot;
         double w, h, bottomPad;
     };
+    // Widths and bottom paddings in the row's order.
     std::vector<Item> items;
     if (things.record) items.push_back({&row.record, player.width(), player.height(), 8 * k});
-    // The cabin's own place stays empty until its scene view exists: the elf stands alone.
-    if (things.cabin) items.push_back({&row.elf, 54 * k, 77 * k, 4 * k});
+    if (things.cabin) items.push_back({&row.cabin, cabin.width() + elfW - overlap, std::max(cabin.height(), elfH + 4 * k), 0});
     if (things.snowman) items.push_back({&row.snowman, 110 * k, 146 * k, -6 * k});
     double total = 0;
     for (std::size_t i = 0; i < items.size(); ++i) total += items[i].w + (i ? 24 * k : 0);
@@ -46,11 +55,36 @@ DeskRow deskRow(QSizeF size, const DeskThings& things) {
         *item.slot = QRectF(x, bottom - item.bottomPad - item.h, item.w, item.h);
         x += item.w + 24 * k;
     }
+    if (row.cabin) {
+        const QRectF pair = *row.cabin;
+        row.cabin = QRectF(pair.left(), pair.bottom() - cabin.height(), cabin.width(), cabin.height());
+        row.elf = QRectF(pair.left() + cabin.width() - overlap, pair.bottom() - 4 * k - elfH, elfW, elfH);
+    }
     if (things.notes || things.clock || things.advent) {
         const double w = MiniCards::width(things, k);
         row.cards = QRectF(W - 22 - w, 28 + 14 * k + 29 * k - 29 * k, w, 58 * k);
     }
     return row;
+}
+
+// The stage's cabin at its frozen moment in the elf's look, drawn once per size and look.
+const QImage& cabinPicture(QSizeF points, double scale, const ElfLook& look) {
+    static QImage picture;
+    static QSizeF drawnSize;
+    static double drawnScale = 0;
+    static ElfLook drawnLook;
+    if (picture.isNull() || drawnSize != points || drawnScale != scale || !(drawnLook == look)) {
+        ElfLife::World evening;
+        evening.hour = 20;
+        CabinView view(StageCast::life(), look, true, false, CabinView::Frozen{40, evening});
+        view.resize(cabinLayout.toSize());
+        picture = view.picture(points, scale);
+        picture.setDevicePixelRatio(scale);
+        drawnSize = points;
+        drawnScale = scale;
+        drawnLook = look;
+    }
+    return picture;
 }
 
 // The desk snowman of the stage, drawn once per size.
@@ -164,6 +198,10 @@ void StageLayers::still(QPainter& p, QSizeF size, const StageScene& scene, bool 
         Art::moon(p, {40 * k + 70, 26 * k + 28}, 14 * k);
         Art::backDrift(p, size, k);
         const DeskRow row = deskRow(size, scene.things);
+        if (row.cabin) {
+            const double scale = p.device()->devicePixelRatioF();
+            p.drawImage(row.cabin->topLeft(), cabinPicture(row.cabin->size(), scale, ElfStore::shared().look()));
+        }
         if (row.snowman) {
             const QImage& snowman = snowmanPicture(k, p.device()->devicePixelRatioF());
             p.save();
@@ -200,14 +238,23 @@ void StageLayers::live(QPainter& p, QSizeF size, const StageScene& scene, const 
         const double k = m.k;
         if (scene.music) Art::notes(p, m.dock, k, t);
         const double c = scene.snow ? std::min((t - state.snowFrom) / 5, 1.0) : 0;
+        // The caps grow for 5 s and then stand still: from then on they are copied.
+        const auto cap = [&](double x0, double x1, double top, double depth, unsigned long long seed) {
+            if (c < 1) {
+                snowCap(p, x0, x1, top, depth * c, seed, k);
+                return;
+            }
+            const QRectF area(x0 - 3, top - 1.5 * depth - 2, x1 - x0 + 7, 1.5 * depth + 6);
+            Art::kept(p, area, QStringLiteral("cap %1 %2").arg(seed).arg(depth),
+                      [&](QPainter& q) { snowCap(q, x0, x1, top, depth, seed, k); });
+        };
         if (c > 0) {
-            snowCap(p, m.behind.left() + 4 * k, std::min(m.window.left(), m.behind.right()) - 3 * k, m.behind.top(),
-                    6 * k * c, 5, k);
-            snowCap(p, m.window.left() + 3 * k, m.window.right() - 3 * k, m.window.top(), 8 * k * c, 9, k);
+            cap(m.behind.left() + 4 * k, std::min(m.window.left(), m.behind.right()) - 3 * k, m.behind.top(), 6 * k, 5);
+            cap(m.window.left() + 3 * k, m.window.right() - 3 * k, m.window.top(), 8 * k, 9);
         }
         Art::strand(p, {m.window.left() + 9 * k, m.window.top() + 1}, {m.window.right() - 9 * k, m.window.top() + 1}, 3,
                     12 * k, 17, t, 0.85 * k);
-        if (c > 0) snowCap(p, m.dock.left() + 8 * k, m.dock.right() - 8 * k, m.dock.top(), 5 * k * c, 13, k);
+        if (c > 0) cap(m.dock.left() + 8 * k, m.dock.right() - 8 * k, m.dock.top(), 5 * k, 13);
         Art::lumvine(p, m.dock, k, t);
         if (scene.snow) {
             flakes(p, size, 70, 21, t, k, pointer);
@@ -230,6 +277,44 @@ void StageLayers::live(QPainter& p, QSizeF size, const StageScene& scene, const 
     }
 }
 
+namespace {
+
+// A white disc of `radius` device pixels at `opacity` centred on device point `at`, to the
+// nearest quarter pixel, copied from its picture; `device` is the painter's map to device pixels,
+// an even scale and a shift.
+void drawFlake(QPainter& p, const QTransform& device, QPointF at, double radius, double opacity) {
+    if (!std::isfinite(at.x()) || !std::isfinite(at.y()) || std::abs(at.x()) > 1e6 || std::abs(at.y()) > 1e6) return;
+    const long long qx = std::llround(at.x() * 4), qy = std::llround(at.y() * 4);
+    const int fx = int(qx & 3), fy = int(qy & 3);
+    const long long ix = (qx - fx) / 4, iy = (qy - fy) / 4;
+    const int size = int(std::lround(radius * 16)), alpha = int(std::lround(opacity * 255));
+    const std::uint64_t key = (std::uint64_t(size) << 24) | (std::uint64_t(alpha) << 8) | std::uint64_t(fx << 2 | fy);
+    static std::map<std::uint64_t, QImage> pictures;
+    auto it = pictures.find(key);
+    const int middle = int(std::ceil(size / 16.0)) + 1;
+    if (it == pictures.end()) {
+        // The flake sets of every stage height in use, at four by four places each.
+        if (pictures.size() >= 8192) pictures.clear();
+        QImage disc(2 * middle + 1, 2 * middle + 1, QImage::Format_ARGB32_Premultiplied);
+        disc.fill(Qt::transparent);
+        QPainter q(&disc);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setPen(Qt::NoPen);
+        q.setBrush(QColor(255, 255, 255, alpha));
+        const double r = size / 16.0;
+        // Its first pixel lies `middle` pixels left of and above the pixel of the centre.
+        q.drawEllipse(QPointF(middle + fx / 4.0, middle + fy / 4.0), r, r);
+        q.end();
+        it = pictures.emplace(key, std::move(disc)).first;
+    }
+    QImage& disc = it->second;
+    disc.setDevicePixelRatio(device.m11());
+    // Its first pixel on a whole device pixel: copied, never resampled.
+    p.drawImage(device.inverted().map(QPointF(double(ix - middle), double(iy - middle))), disc);
+}
+
+} // namespace
+
 QPointF StageLayers::flakeCentre(double x0, double phase, double speed, int i, double t, double H,
                                  std::optional<QPointF> pointer) {
     QPointF c(x0 + 6 * std::sin(2.1 * i + 0.6 * t), std::fmod(speed * t + phase, H + 12) - 6);
@@ -248,14 +333,25 @@ void StageLayers::flakes(QPainter& p, QSizeF size, int count, unsigned long long
     SplitMix rng(seed);
     const double H = size.height();
     p.setPen(Qt::NoPen);
+    // Through a painter that only scales evenly (the stage's), each flake is copied from a
+    // picture of its disc drawn once per size, opacity and quarter-pixel place: a round shape
+    // filled anew costs several times the copy, and 70 of them a frame add up.
+    const QTransform device = p.deviceTransform();
+    const double unit = device.m11();
+    const bool copied = device.type() <= QTransform::TxScale && device.m22() == unit && unit > 0;
     for (int i = 0; i < count; ++i) {
         const double speed = (11 + 16 * rng.unit()) * std::max(k, 0.6);
         const double radius = (0.8 + 1.5 * rng.unit()) * std::max(k, 0.7);
         const double x0 = rng.unit() * size.width();
         const double phase = rng.unit() * (H + 12);
         const double opacity = 0.55 + 0.45 * rng.unit();
-        p.setBrush(QColor::fromRgbF(1, 1, 1, float(opacity)));
-        p.drawEllipse(flakeCentre(x0, phase, speed, i, t, H, pointer), radius, radius);
+        const QPointF centre = flakeCentre(x0, phase, speed, i, t, H, pointer);
+        if (copied) {
+            drawFlake(p, device, device.map(centre), radius * unit, opacity);
+        } else {
+            p.setBrush(QColor::fromRgbF(1, 1, 1, float(opacity)));
+            p.drawEllipse(centre, radius, radius);
+        }
     }
 }
 

@@ -222,9 +222,9 @@ double WelcomeView::stageHeight(Welcome::Step step) {
     return 262;
 }
 
-StageScene WelcomeView::scene() const {
+StageScene WelcomeView::scene(Welcome::Step step) const {
     StageScene s;
-    switch (welcome_.step()) {
+    switch (step) {
     case Welcome::Step::language: s.kind = StageScene::Kind::night; break;
     case Welcome::Step::lights: s.kind = StageScene::Kind::mac; break;
     case Welcome::Step::snow:
@@ -275,6 +275,8 @@ QWidget* WelcomeView::makePage(Welcome::Step step) {
 
 void WelcomeView::refresh() {
     const Welcome::Step step = welcome_.step();
+    // The scene first: a new kind fades in over a picture of the old one as it was laid out.
+    stage_->setScene(scene());
     const QString key = QStringLiteral("%1 %2").arg(int(step)).arg(rawValue(lang_.current()));
     if (key != pageKey_) {
         // A change of step or of language replaces the page, so every text follows.
@@ -285,10 +287,10 @@ void WelcomeView::refresh() {
                                                                    : QStringLiteral("Continue")));
         // Reading order for Tab: the page's controls, then Back, then the primary.
         setTabOrder(back_, primary_);
+        prepareNeighbours();
     }
     back_->setVisible(step != Welcome::Step::language);
     dots_->setCurrent(int(step), Welcome::stepCount);
-    stage_->setScene(scene());
     layoutParts();
     if (trace_) trace_->soon();
 }
@@ -321,6 +323,23 @@ void WelcomeView::swapPage(QWidget* next) {
         static_cast<PageSlide*>(slide_.data())->start();
     }
     delete old;
+}
+
+void WelcomeView::prepareNeighbours() {
+    // Once the change has settled, the stage draws ahead the still layers of the steps on either
+    // side, the next first, each on a turn of its own: a step that changes the kind of scene
+    // then starts by copying them, not by drawing them during its first frame.
+    QPointer<WelcomeView> self(this);
+    const Welcome::Step step = welcome_.step();
+    const auto ahead = [self, step](int n) {
+        if (!self || self->welcome_.step() != step) return;
+        if (const auto next = Welcome::stepFrom(static_cast<long long>(step) + n))
+            self->stage_->prepare(self->scene(*next), stageHeight(*next));
+    };
+    MainQueue::shared().after(0.8, [ahead] {
+        ahead(+1);
+        MainQueue::shared().async([ahead] { ahead(-1); });
+    });
 }
 
 void WelcomeView::layoutParts() {

@@ -87,7 +87,9 @@ public:
     ~WelcomeView() override;
 
     // What the stage shows on the step on screen, and how high it is.
-    StageScene scene() const;
+    StageScene scene() const { return scene(welcome_.step()); }
+    // What the stage shows on `step` as the settings are now.
+    StageScene scene(Welcome::Step step) const;
     static double stageHeight(Welcome::Step step);
     WelcomeStage& stage() const { return *stage_; }
     QWidget* page() const { return page_; }
@@ -112,6 +114,7 @@ private:
     void layoutParts();
     void later();
     void pressPrimary();
+    void prepareNeighbours();
 
     Welcome& welcome_;
     Lang& lang_;

@@ -96,7 +96,6 @@ TEST(WelcomeRender, TheLiveWindowNeedsADisplay) {
 }
 
 TEST(WelcomeRender, StepsAsTheyLook) {
-    // The desk and record steps wait for the cabin's own scene view; the rest are kept.
     for (Step step : {Step::language, Step::lights, Step::snow, Step::sound, Step::wallpaper}) {
         SCOPED_TRACE(int(step));
         const QImage picture = Snapshot::welcome(step, false, 1);
@@ -106,4 +105,17 @@ TEST(WelcomeRender, StepsAsTheyLook) {
     const QImage twice = Snapshot::welcome(Step::snow, true, 2);
     ASSERT_EQ(twice.size(), QSize(1280, 1280));
     test::expectGolden(twice, QSize(160, 160), QStringLiteral("welcome-2-dark-2x.png"));
+}
+
+TEST(WelcomeRender, TheDeskStepsAsTheyLook) {
+    // The cabin, the elf beside it, the snowman, the record player and the cards.
+    for (Step step : {Step::desk, Step::record}) {
+        SCOPED_TRACE(int(step));
+        const QImage picture = Snapshot::welcome(step, false, 1);
+        ASSERT_EQ(picture.size(), QSize(640, 640));
+        test::expectGolden(picture, QSize(160, 160), QStringLiteral("welcome-%1.png").arg(int(step)));
+    }
+    const QImage twice = Snapshot::welcome(Step::desk, true, 2);
+    ASSERT_EQ(twice.size(), QSize(1280, 1280));
+    test::expectGolden(twice, QSize(160, 160), QStringLiteral("welcome-3-dark-2x.png"));
 }

@@ -64,7 +64,8 @@ next() { # next TITLE STEP
 
 echo "== the live welcome window of the command line"
 live_out=$HARNESS_DIR/live.out
-"$tindlewick" --welcome-live 2 1 >"$live_out" 2>>"$HARNESS_DIR/log" &
+live_err=$HARNESS_DIR/live.err
+"$tindlewick" --welcome-live 2 1 >"$live_out" 2>"$live_err" &
 live=$!
 printed() { grep -qE '^[0-9]+$' "$live_out"; }
 harness_wait_for printed || fail "--welcome-live printed no window id: $(cat "$live_out")"
@@ -73,6 +74,10 @@ live_size() { xwininfo -id "$live_id" 2>/dev/null | awk '/^  Width/ {w=$NF} /^  
 [ "$(live_size)" = 640x640 ] || fail "the live window is $(live_size)"
 wait "$live" || fail "--welcome-live ended with status $?"
 [ "$(wc -l <"$live_out")" -eq 1 ] || fail "--welcome-live printed more than its window id: $(cat "$live_out")"
+# The snow step shown by itself starts no preview: no engine ran (it traces four times a second
+# with TINDLEWICK_ENGINE_TRACE set), so no flake fell on the desktop.
+! grep -aq "Tindlewick engine:" "$live_err" || fail "--welcome-live ran the engine: $(grep -a "Tindlewick engine:" "$live_err" | tail -n 1)"
+cat "$live_err" >>"$HARNESS_DIR/log"
 
 echo "== a new user gets the welcome window"
 start_tindlewick
@@ -113,6 +118,7 @@ next Continue 3
 harness_wait_for preview_is desk || fail "no desk preview"
 has_cards() { [ "$(cards)" -ge 3 ]; }
 harness_wait_for has_cards || fail "$(cards) desk cards on the desk step"
+shot welcome-desk
 next Continue 4
 harness_wait_for preview_is off || fail "the preview goes on on the sound step"
 HARNESS_WAIT=2 harness_wait_for unlit || fail "the lights stay on the sound step"

@@ -1,6 +1,8 @@
 // The welcome stage: its layouts and art as numbers, its state across steps, and what it costs
 // while it ticks or cannot be seen.
 #include "app/Prefs.h"
+#include "cabin/ElfLife.h"
+#include "elf/ElfStore.h"
 #include "support/TestPlatform.h"
 #include "tour/Art.h"
 #include "tour/Stage.h"
@@ -10,6 +12,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace tw;
@@ -185,6 +188,58 @@ TEST(Stage, SnowCapsAndFlakes) {
     EXPECT_GT(most, 25.0);
 }
 
+TEST(Stage, WhatATickCopiesLooksAsDrawnAfresh) {
+    // A tick copies what it drew before: the flakes' discs, the strand's cord and bulbs, the
+    // settled snow caps, the desk things' plates. Through a painter turned by a hair, which
+    // copies nothing, the same moment is drawn afresh; the two pictures, averaged over 4 × 4
+    // pixels, differ by a few levels (the bulbs' brightness is kept in 1/32 steps) and by up to
+    // about 20 where a flake's edge crosses a block (its place is kept to the nearest quarter
+    // pixel, 1/8 pixel off at most); a copy put half a pixel off moves such a block by 60 or
+    // more, and the wrong copy by far more. Santa is between rides at that moment (his pictures
+    // are copied either way).
+    struct Case {
+        StageScene::Kind kind;
+        double scale;
+    };
+    for (const Case& c : {Case{StageScene::Kind::mac, 1}, Case{StageScene::Kind::mac, 2}, Case{StageScene::Kind::night, 2},
+                          Case{StageScene::Kind::desk, 1}}) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " at " << c.scale);
+        StageScene scene;
+        scene.kind = c.kind;
+        scene.snow = true;
+        StageState state;
+        state.snowFrom = 1000;
+        state.hover.point = QPointF(330, 90);
+        const QSizeF size(640, 336);
+        const auto draw = [&](bool turned) {
+            QImage image((size * c.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.scale);
+            image.fill(Qt::black);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (turned) p.rotate(1e-5);
+            // Twice: the second time from what the first kept.
+            for (int i = 0; i < 2; ++i) StageLayers::live(p, size, scene, state, 1010);
+            return image;
+        };
+        const QImage kept = draw(false), afresh = draw(true);
+        constexpr int block = 4;
+        int worst = 0;
+        for (int y = 0; y + block <= kept.height(); y += block)
+            for (int x = 0; x + block <= kept.width(); x += block) {
+                int a[3] = {}, b[3] = {};
+                for (int j = 0; j < block; ++j)
+                    for (int i = 0; i < block; ++i) {
+                        const QRgb u = kept.pixel(x + i, y + j), v = afresh.pixel(x + i, y + j);
+                        a[0] += qRed(u), a[1] += qGreen(u), a[2] += qBlue(u);
+                        b[0] += qRed(v), b[1] += qGreen(v), b[2] += qBlue(v);
+                    }
+                for (int ch = 0; ch < 3; ++ch) worst = std::max(worst, std::abs(a[ch] - b[ch]) / (block * block));
+            }
+        EXPECT_LE(worst, 24);
+    }
+}
+
 TEST(Stage, MiniCardsAndTheClock) {
     DeskThings things;
     struct Case {
@@ -213,6 +268,44 @@ TEST(Stage, SettingUpTheStagesSnowmanSavesNothing) {
     Snowman& snowman = StageCast::snowman();
     EXPECT_EQ(snowman.stage(), 10);
     EXPECT_EQ(defaults.writes, writes);
+}
+
+TEST(Stage, TheDeskScenesCabinIsTheStagesOwnElfAtHomeInTheElfsLook) {
+    ElfLife& life = StageCast::life();
+    EXPECT_EQ(life.doing, ElfLife::Doing::home);
+    EXPECT_EQ(life.x, 170);
+    EXPECT_EQ(life.until, std::numeric_limits<double>::infinity());
+    EXPECT_FALSE(life.words().has_value());
+
+    // The cabin wears the elf's name on its sign: a new look draws the desk scene's still layers
+    // again, and the cabin in them changes; the mac scene has no cabin and keeps its layers.
+    ElfStore& elf = ElfStore::shared();
+    const ElfLook kept = elf.look();
+    WelcomeStage stage;
+    stage.resize(640, 336);
+    StageScene desk;
+    desk.kind = StageScene::Kind::desk;
+    stage.setScene(desk);
+    const QImage before = stage.picture(0, 1);
+    const int draws = stage.stillDraws();
+    ElfLook look = kept;
+    look.name = QStringLiteral("Holly");
+    look.outfitColor = kept.outfitColor + 2;
+    elf.look = look;
+    const QImage after = stage.picture(0, 1);
+    EXPECT_EQ(stage.stillDraws(), draws + 1);
+    // Only the row along the bottom differs (the cabin and the elf): the sky above it is the same.
+    EXPECT_NE(before.copy(0, 150, 640, 186), after.copy(0, 150, 640, 186));
+    EXPECT_EQ(before.copy(0, 0, 640, 100), after.copy(0, 0, 640, 100));
+
+    StageScene mac;
+    mac.kind = StageScene::Kind::mac;
+    stage.setScene(mac);
+    stage.picture(0, 1);
+    const int macDraws = stage.stillDraws();
+    elf.look = kept;
+    stage.picture(0, 1);
+    EXPECT_EQ(stage.stillDraws(), macDraws);
 }
 
 TEST(Stage, ItsStateFollowsTheScene) {

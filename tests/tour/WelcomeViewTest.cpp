@@ -202,6 +202,44 @@ TEST(WelcomeView, ALanguageChosenReplacesThePageAndRelabelsEveryText) {
     for (auto* cell : after->cells()) EXPECT_EQ(cell->isChecked(), cell->language() == Language::german);
 }
 
+TEST(WelcomeView, AStepThatChangesTheSceneStartsFromStillLayersDrawnAhead) {
+    // Forward into a new kind of scene, and back out of it: each first frame only copies the
+    // still layers, drawn while the step before was settled. Hidden, nothing is drawn ahead.
+    Prefs::shared().rhythm = Rhythm::twinkle;
+    ViewRig rig(Step::language);
+    WelcomeStage& stage = rig.view->stage();
+    rig.view->repaint();
+    ViewRig::settle(2);
+    struct Case {
+        int go;
+        Step to;
+        StageScene::Kind kind;
+    };
+    for (const Case& c : {Case{+1, Step::lights, StageScene::Kind::mac}, Case{+1, Step::snow, StageScene::Kind::mac},
+                          Case{+1, Step::desk, StageScene::Kind::desk}, Case{-1, Step::snow, StageScene::Kind::mac},
+                          Case{+1, Step::desk, StageScene::Kind::desk}, Case{+1, Step::sound, StageScene::Kind::mac}}) {
+        SCOPED_TRACE(int(c.to));
+        const int draws = stage.stillDraws();
+        rig.welcome->go(c.go);
+        ViewRig::settle();
+        ASSERT_EQ(rig.welcome->step(), c.to);
+        ASSERT_EQ(stage.scene().kind, c.kind);
+        stage.repaint();
+        EXPECT_EQ(stage.stillDraws(), draws);
+        // The change settles; the neighbours are drawn ahead.
+        ViewRig::settle(1);
+        ViewRig::settle(1);
+        rig.view->repaint();
+    }
+    rig.view->hide();
+    ViewRig::settle();
+    const int hidden = stage.stillDraws();
+    rig.welcome->go(+1);
+    ViewRig::settle(2);
+    ViewRig::settle(2);
+    EXPECT_EQ(stage.stillDraws(), hidden);
+}
+
 TEST(WelcomeView, PillMetrics) {
     struct Case {
         bool prominent;

@@ -95,27 +95,19 @@ TEST(WelcomeRender, TheLiveWindowNeedsADisplay) {
     EXPECT_TRUE(ran.out.isEmpty());
 }
 
+// Every step, and the snowing and desk steps dark at two pixels a point. The desk steps show the
+// cabin, the elf beside it, the snowman, the record player and the cards.
 TEST(WelcomeRender, StepsAsTheyLook) {
-    for (Step step : {Step::language, Step::lights, Step::snow, Step::sound, Step::wallpaper}) {
+    for (Step step : {Step::language, Step::lights, Step::snow, Step::desk, Step::sound, Step::wallpaper, Step::record}) {
         SCOPED_TRACE(int(step));
         const QImage picture = Snapshot::welcome(step, false, 1);
         ASSERT_EQ(picture.size(), QSize(640, 640));
         test::expectGolden(picture, QSize(160, 160), QStringLiteral("welcome-%1.png").arg(int(step)));
     }
-    const QImage twice = Snapshot::welcome(Step::snow, true, 2);
-    ASSERT_EQ(twice.size(), QSize(1280, 1280));
-    test::expectGolden(twice, QSize(160, 160), QStringLiteral("welcome-2-dark-2x.png"));
-}
-
-TEST(WelcomeRender, TheDeskStepsAsTheyLook) {
-    // The cabin, the elf beside it, the snowman, the record player and the cards.
-    for (Step step : {Step::desk, Step::record}) {
+    for (Step step : {Step::snow, Step::desk}) {
         SCOPED_TRACE(int(step));
-        const QImage picture = Snapshot::welcome(step, false, 1);
-        ASSERT_EQ(picture.size(), QSize(640, 640));
-        test::expectGolden(picture, QSize(160, 160), QStringLiteral("welcome-%1.png").arg(int(step)));
+        const QImage twice = Snapshot::welcome(step, true, 2);
+        ASSERT_EQ(twice.size(), QSize(1280, 1280));
+        test::expectGolden(twice, QSize(160, 160), QStringLiteral("welcome-%1-dark-2x.png").arg(int(step)));
     }
-    const QImage twice = Snapshot::welcome(Step::desk, true, 2);
-    ASSERT_EQ(twice.size(), QSize(1280, 1280));
-    test::expectGolden(twice, QSize(160, 160), QStringLiteral("welcome-3-dark-2x.png"));
 }

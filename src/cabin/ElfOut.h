@@ -10,6 +10,7 @@
 #include "elf/ElfPose.h"
 #include "engine/Engine.h"
 #include "platform/Pointer.h"
+#include "platform/StackedWindow.h"
 #include "toys/RecordPlayer.h"
 
 #include <QPointF>
@@ -29,7 +30,6 @@ namespace tw {
 
 class DisplayLink;
 class ElfOutFigure;
-class StackedWindow;
 
 // The elf while he is out of his cabin: a little figure in a window of his own that is carried
 // and thrown, flies, lands and stands on window tops, desk cards, the record player, the Dock and
@@ -242,7 +242,7 @@ public:
         // The engine's latest window world.
         std::function<Engine::ElfWorld()> windows;
         std::function<void(const std::vector<ScreenInfo>&, std::vector<DeskWidgets::CardEntry>& out)> cards;
-        std::function<std::optional<RecordPlayer::CardFrame>(const std::vector<ScreenInfo>&)> recordPlayer;
+        std::function<std::optional<CardFrame>(const std::vector<ScreenInfo>&)> recordPlayer;
         std::function<std::optional<DockLocator::Placement>(const std::vector<ScreenInfo>&)> dock;
         std::function<DockDress()> dockDress;
         // The cabin's panel while it is shown (not merely seen: a window over it counts as shown).

@@ -122,6 +122,16 @@ TEST_F(CabinPanel, APressCarriesTheElfOrMovesThePanelOrTaps) {
     out.hooks.cabin = [] { return std::optional<ElfOut::CabinPanel>(ElfOut::CabinPanel{QRectF(756, 757, 408, 315)}); };
     out.hooks.away = [&c] { c.life.away = true; };
     out.hooks.arrive = [&c](std::optional<double> at, double dazed, bool inside) { c.life.arrive(at, dazed, inside); };
+    // An empty desktop: the real sources would make the shared cards and engine on this test's
+    // queue, which goes with the test.
+    static const std::vector<TrackedWindow> noWindows;
+    static const std::vector<QRectF> noCovers;
+    static const std::set<std::uint32_t> noDisplays;
+    out.hooks.windows = [] { return Engine::ElfWorld{noWindows, noCovers, noDisplays}; };
+    out.hooks.cards = [](const std::vector<ScreenInfo>&, std::vector<DeskWidgets::CardEntry>& cards) { cards.clear(); };
+    out.hooks.recordPlayer = [](const std::vector<ScreenInfo>&) { return std::optional<CardFrame>(); };
+    out.hooks.dock = [](const std::vector<ScreenInfo>&) { return std::optional<DockLocator::Placement>(); };
+    out.hooks.screens = [this](std::vector<ScreenInfo>& screens) { screens = ScreenInfo::from(rig->screens.displays()); };
     rig->pointer.state.buttons = Pointer::left;
     press(elf, {elf + QPointF(5, 0), elf + QPointF(40, -20)});
     rig->pointer.state.buttons = 0;

@@ -240,3 +240,50 @@ TEST(ElfOutStand, Climbing) {
 
 } // namespace
 } // namespace tw
+
+namespace tw {
+namespace {
+
+// What follows a landing until his own outings come: lingering, a sit on a window or a card
+// (half the time) or a look about, then in at the cabin's door from where he stands.
+TEST(ElfOutStand, AfterALandingHeLingersThenGoesIn) {
+    struct Case {
+        const char* name;
+        ElfOut::Key on;
+        double x;
+        bool maySit;
+    } cases[] = {
+        {"a window", ElfOut::Key::window(4711), 600, true},
+        {"a card", ElfOut::Key::card(0xFFFFFF10), 1600, true},
+        {"a floor", ElfOut::Key::floor(0), 300, false},
+    };
+    for (const Case& c : cases) {
+        for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+            test::ElfOutRig rig;
+            rig.addWindow(4711, standWindow);
+            rig.cards = {{0xFFFFFF10, QRectF(1500, 700, 250, 150), 1}};
+            ElfOut& elf = rig.make(seed);
+            rig.standOn(c.on, c.x);
+            elf.intent = ElfOut::Intent::linger;
+            elf.blinkAt = rig.now + 100;
+            SplitMix draws = elf.rng;
+            const double u1 = draws.unit(), u2 = draws.unit();
+            elf.until = rig.now;
+            rig.frame();
+            const bool sits = c.maySit && u1 < 0.5;
+            EXPECT_EQ(elf.act, sits ? ElfOut::Act::sit : ElfOut::Act::look);
+            const double want = sits ? 3 + 3 * u2 : 1.2 + 1.2 * (c.maySit ? u2 : u1);
+            EXPECT_NEAR(elf.until - rig.now, want, 1e-9);
+            EXPECT_EQ(elf.intent, ElfOut::Intent::home);
+            ASSERT_TRUE(rig.until([&] { return elf.mode == ElfOut::Mode::home; }, 7));
+            ASSERT_EQ(rig.arrivals.size(), 1u);
+            EXPECT_TRUE(rig.arrivals[0].inside);
+            ASSERT_TRUE(rig.arrivals[0].at.has_value());
+            EXPECT_NEAR(*rig.arrivals[0].at, (c.x - (700 + 52.8)) / 1.2 + 44, 1e-6);
+        }
+    }
+}
+
+} // namespace
+} // namespace tw

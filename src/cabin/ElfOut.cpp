@@ -105,6 +105,25 @@ ElfOut::Vec ElfOut::pointerAt(const PointerState& p) const {
 
 std::uint32_t ElfOut::panelWindow() const { return panel ? panel->number() : 0; }
 
+void ElfOut::joinEngine(Engine& engine) {
+    Engine::Neighbours& n = engine.neighbours;
+    n.elfOutdoors = [this] { return mode != Mode::home; };
+    n.elfWindow = [this] { return panelWindow(); };
+    n.elfMode = [this] { return Engine::ElfMode(int(mode)); };
+    n.elfPosition = [this] { return QPointF(pos.x, pos.y); };
+    n.elfPlane = [this] {
+        if (!plane) return Engine::ElfPlane::none;
+        switch (plane->kind) {
+        case Plane::Case::window: return Engine::ElfPlane::window;
+        case Plane::Case::top: return Engine::ElfPlane::top;
+        case Plane::Case::front: return Engine::ElfPlane::front;
+        case Plane::Case::desk: return Engine::ElfPlane::desk;
+        }
+        return Engine::ElfPlane::none;
+    };
+    n.elfBonk = [this](QPointF push) { bonk(push); };
+}
+
 const char* ElfOut::name(Mode m) {
     switch (m) {
     case Mode::home: return "home";

@@ -404,6 +404,9 @@ public:
     void goHome(double dazedFor, std::optional<double> at, bool inside);
     // His window's number; 0 while he has none.
     std::uint32_t panelWindow() const;
+    // Tells `engine` where he is, what he stands in front of and how to knock him off, and that
+    // his own window is none of the desktop's.
+    void joinEngine(Engine& engine);
 
     // A trail's velocity over the last `window` seconds.
     static Vec velocity(const Trail& trail, double window);

@@ -443,7 +443,10 @@ public:
     // The log named by ELF_CHECK (read once), or none; tests set it.
     static std::optional<QString>& checkLog();
     // Writes a line to the log; `message` is called only when the log is on.
-    static void note(const std::function<QString()>& message);
+    template <class Message> static void note(Message&& message) {
+        if (checkLog()) writeNote(message());
+    }
+    static void writeNote(const QString& message);
     // Appends one line to the file at `path`, creating it; never blocks, never truncates, loses
     // the line on any failure.
     static void append(const QString& path, const QByteArray& line);

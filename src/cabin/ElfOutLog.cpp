@@ -36,12 +36,12 @@ QString ElfOut::whole(double v) {
     return QString::number(std::int64_t(v));
 }
 
-void ElfOut::note(const std::function<QString()>& message) {
+void ElfOut::writeNote(const QString& message) {
     const std::optional<QString>& path = checkLog();
     if (!path) return;
     QByteArray line = QByteArray::number(Clock::shared().media(), 'f', 2);
     line += ' ';
-    line += message().toUtf8();
+    line += message.toUtf8();
     line += '\n';
     append(*path, line);
 }

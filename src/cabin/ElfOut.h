@@ -7,6 +7,8 @@
 
 namespace tw {
 
+class ElfOutFigure;
+
 // The elf on his outings. For now he never leaves the cabin: his mode stays `home` and he has no
 // panel of his own. The outings come with the elf's life.
 class ElfOut {
@@ -14,6 +16,14 @@ public:
     enum class Mode { home, held, air, stand, dazed, climb };
 
     static ElfOut& shared();
+
+    // The distance from the carrying hand to the body centre.
+    static constexpr double reach = 30.411764705882355;
+    // The turn of a hanging elf at swing 0: the angle of the carrying hand's offset (−33, 44)
+    // from the vertical.
+    static constexpr double rest = -0.6435011087932844;
+    // Pose and turn for the command line's figures: held at `swing`, or dazed without one.
+    static ElfOutFigure sample(std::optional<double> swing);
 
     enum class Plane { window, top, front, desk };
 

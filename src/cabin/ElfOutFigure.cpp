@@ -60,24 +60,54 @@ bool ElfOutFigureCache::prepare(const ElfLook& look, const ElfPose& pose, double
         p.translate(margin, margin);
         sprites_.draw(p, look, pose, QRectF(0, 0, ElfOutFigure::width, ElfOutFigure::height));
     }
-    shadowInto(figure_, figure_.rect(), ElfOutFigure::shadowBlur / 2 * scale, figureShadowColour(), plane_, shadow_,
-               &shadowMargin_);
-
-    // His outline in bands of 3 points: enough to tell a click on him from one beside him.
+    // The shadow and the outline from the picture brought down to about a point a pixel (k by k
+    // pixels averaged): a blur of 2 points shows no detail finer than that, and it is made for
+    // every new pose of a walking elf.
+    const int k = std::max(1, int(std::floor(scale + 1e-9)));
+    shadowScale_ = scale / k;
+    const int w = figure_.width() / k, h = figure_.height() / k;
+    const double sigma = ElfOutFigure::shadowBlur / 2 * shadowScale_;
+    shadowMargin_ = blurMargin(sigma);
+    const QSize planeSize(w + 2 * shadowMargin_, h + 2 * shadowMargin_);
+    if (plane_.size() != planeSize) plane_ = QImage(planeSize, QImage::Format_Alpha8);
+    plane_.fill(0);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* out = plane_.scanLine(y + shadowMargin_) + shadowMargin_;
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            for (int j = 0; j < k; ++j) {
+                const auto* row = reinterpret_cast<const QRgb*>(figure_.constScanLine(y * k + j)) + x * k;
+                for (int i = 0; i < k; ++i) sum += qAlpha(row[i]);
+            }
+            out[x] = std::uint8_t(sum / (k * k));
+        }
+    }
+    // The outline before the blur.
+    const auto alphaAt = [this](int x, int y) { return plane_.constScanLine(y + shadowMargin_)[x + shadowMargin_]; };
     bands_.clear();
-    const int band = std::max(1, int(std::lround(3 * scale)));
-    for (int y0 = 0; y0 < figure_.height(); y0 += band) {
-        int left = figure_.width(), right = -1;
-        for (int y = y0; y < std::min(y0 + band, figure_.height()); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(figure_.constScanLine(y));
-            for (int x = 0; x < figure_.width(); ++x)
-                if (qAlpha(row[x]) > 64) {
+    const int band = std::max(1, int(std::lround(3 * shadowScale_)));
+    for (int y0 = 0; y0 < h; y0 += band) {
+        int left = w, right = -1;
+        for (int y = y0; y < std::min(y0 + band, h); ++y)
+            for (int x = 0; x < w; ++x)
+                if (alphaAt(x, y) > 64) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                 }
-        }
         if (right < left) continue;
-        bands_.push_back(QRectF(r.left() + left / scale, r.top() + y0 / scale, (right + 1 - left) / scale, band / scale));
+        bands_.push_back(QRectF(r.left() + left / shadowScale_, r.top() + y0 / shadowScale_,
+                                (right + 1 - left) / shadowScale_, band / shadowScale_));
+    }
+    blurAlpha(plane_, sigma);
+    if (shadow_.size() != planeSize) shadow_ = QImage(planeSize, QImage::Format_ARGB32_Premultiplied);
+    const QColor c = figureShadowColour();
+    for (int y = 0; y < planeSize.height(); ++y) {
+        const std::uint8_t* a = plane_.constScanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(shadow_.scanLine(y));
+        for (int x = 0; x < planeSize.width(); ++x) {
+            const int alpha = a[x] * c.alpha() / 255;
+            out[x] = qRgba(c.red() * alpha / 255, c.green() * alpha / 255, c.blue() * alpha / 255, alpha);
+        }
     }
     return true;
 }
@@ -97,17 +127,19 @@ QPointF ElfOutFigure::prepare(ElfOutFigureCache& cache, QPointF centre, const QT
 
 void ElfOutFigure::paint(QPainter& painter, QPointF centre, ElfOutFigureCache& cache) const {
     const QPointF shift = prepare(cache, centre, painter.deviceTransform());
-    const double scale = cache.scale_;
     const QRectF at = pictureRect().translated(-shift);
     const QTransform world = painter.worldTransform();
     const QTransform place = placement(centre);
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double m = cache.shadowMargin_ / scale;
+    const double m = cache.shadowMargin_ / cache.shadowScale_;
     // The shadow turns and squashes with him (a blur turns with its picture) and falls straight
     // down whatever his turn.
     painter.setWorldTransform(place * QTransform::fromTranslate(0, shadowDrop) * world);
-    painter.drawImage(at.adjusted(-m, -m, m, m), cache.shadow_);
+    // The shadow's picture covers whole blocks of the figure's pixels.
+    const QRectF covered(at.topLeft(), QSizeF(cache.shadow_.width() - 2 * cache.shadowMargin_,
+                                              cache.shadow_.height() - 2 * cache.shadowMargin_) / cache.shadowScale_);
+    painter.drawImage(covered.adjusted(-m, -m, m, m), cache.shadow_);
     painter.setWorldTransform(place * world);
     painter.drawImage(at, cache.figure_);
     painter.setWorldTransform(world);
@@ -127,7 +159,10 @@ QRectF ElfOutFigure::bounds(QPointF centre) const {
 QRegion ElfOutFigure::silhouette(QPointF centre, const ElfOutFigureCache& cache) const {
     const QTransform place = placement(centre);
     QRegion out;
-    for (const QRectF& band : cache.bands_) out += QRegion(place.map(QPolygonF(band)).toPolygon());
+    // Unturned, the bands stay rectangles (a region of rectangles is cheap to make).
+    const bool upright = turn == 0;
+    for (const QRectF& band : cache.bands_)
+        out += upright ? QRegion(place.mapRect(band).toAlignedRect()) : QRegion(place.map(QPolygonF(band)).toPolygon());
     return out;
 }
 

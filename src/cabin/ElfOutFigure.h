@@ -88,6 +88,7 @@ private:
     QPoint phase_;
     bool ready_ = false;
     QImage figure_, shadow_, plane_;
+    double shadowScale_ = 1; // the shadow's pixels a point
     int shadowMargin_ = 0;
     // The drawn rows in bands of 3 points: each band's left and right in frame points.
     std::vector<QRectF> bands_;

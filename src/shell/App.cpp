@@ -112,15 +112,18 @@ void AppDelegate::connectEngine() {
     n.cabinElfSay = [&cabin](const QString& line) { cabin.life.say(line); };
 
     n.elfMode = [] { return Engine::ElfMode(int(ElfOut::shared().mode)); };
-    n.elfPosition = [] { return ElfOut::shared().pos; };
+    n.elfPosition = [] {
+        const ElfOut::Vec p = ElfOut::shared().pos;
+        return QPointF(p.x, p.y);
+    };
     n.elfPlane = [] {
         const auto plane = ElfOut::shared().plane;
         if (!plane) return Engine::ElfPlane::none;
-        switch (*plane) {
-        case ElfOut::Plane::window: return Engine::ElfPlane::window;
-        case ElfOut::Plane::top: return Engine::ElfPlane::top;
-        case ElfOut::Plane::front: return Engine::ElfPlane::front;
-        case ElfOut::Plane::desk: return Engine::ElfPlane::desk;
+        switch (plane->kind) {
+        case ElfOut::Plane::Case::window: return Engine::ElfPlane::window;
+        case ElfOut::Plane::Case::top: return Engine::ElfPlane::top;
+        case ElfOut::Plane::Case::front: return Engine::ElfPlane::front;
+        case ElfOut::Plane::Case::desk: return Engine::ElfPlane::desk;
         }
         return Engine::ElfPlane::none;
     };

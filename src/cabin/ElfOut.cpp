@@ -3,6 +3,7 @@
 #include "app/L10n.h"
 #include "app/Prefs.h"
 #include "cabin/Cabin.h"
+#include "cabin/ElfOutView.h"
 #include "desk/DeskWidget.h"
 #include "elf/ElfStore.h"
 #include "platform/Clock.h"
@@ -73,6 +74,7 @@ ElfOut::Hooks ElfOut::Hooks::real() {
     };
     h.greeting = [] { return Cabin::shared().life.line(ElfStore::shared().look().name); };
     h.translate = [](const QString& english) { return localized(english); };
+    h.look = [] { return ElfStore::shared().look(); };
     return h;
 }
 
@@ -281,7 +283,17 @@ void ElfOut::sayTranslated(const QString& line) {
 void ElfOut::show() {
     const double now = hooks.now();
     if (!panel) {
-        if (std::unique_ptr<StackedWindow> w = hooks.window()) panel = std::make_unique<Panel>(std::move(w));
+        if (std::unique_ptr<StackedWindow> w = hooks.window()) {
+            panel = std::make_unique<Panel>(std::move(w));
+            std::weak_ptr<ElfOut*> weak = self_;
+            auto call = [weak](void (ElfOut::*gesture)()) {
+                return [weak, gesture] {
+                    if (const auto self = weak.lock()) ((*self)->*gesture)();
+                };
+            };
+            view = std::make_unique<ElfOutView>(panel->window(),
+                                                ElfOutView::Gestures{call(&ElfOut::greet), call(&ElfOut::pickUp), call(&ElfOut::letGo)});
+        }
     }
     if (!link && panel) {
         last = now;
@@ -342,6 +354,7 @@ void ElfOut::goHome(double dazedFor, std::optional<double> at, bool inside) {
     plan.clear();
     nextOuting = now + 210 + 240 * rng.unit();
     hooks.arrive(at, dazedFor, inside);
+    present(now);
 }
 
 void ElfOut::step() {
@@ -411,6 +424,7 @@ void ElfOut::step() {
     const Shown now_{pose, turn, squash, zzz};
     if (!(now_ == shown())) shown = now_;
     place();
+    present(now);
 }
 
 } // namespace tw

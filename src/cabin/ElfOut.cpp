@@ -56,7 +56,13 @@ ElfOut::Hooks ElfOut::Hooks::real() {
         if (!desk || !desk->visible() || !desk->panel()) return std::nullopt;
         return CabinPanel{QRectF(desk->panel()->geometry())};
     };
-    h.pointer = [] { return Pointer::shared().recent(); };
+    h.pointer = [] {
+        // While a button is down (he is being carried, or what he stands on dragged) the pointer
+        // is read anew each frame: under another window's grab the heard motion can fail to
+        // come, and he would hang where he was picked up.
+        const PointerState p = Pointer::shared().recent();
+        return p.buttons ? Pointer::shared().read() : p;
+    };
     h.now = [] { return Clock::shared().media(); };
     h.window = [] { return realWindow(); };
     h.link = [](std::uint32_t display, std::function<void(DisplayLink&)> tick) {

@@ -1,6 +1,6 @@
 #include "cabin/ElfOutView.h"
 
-#include "app/Look.h"
+#include "cabin/CabinView.h"
 #include "gfx/Animation.h"
 
 #include <QPainter>
@@ -26,20 +26,7 @@ QRegion capsuleRegion(const QRectF& r) {
 
 } // namespace
 
-const ui::BubbleStyle& ElfOutView::bubbleStyle() {
-    static const ui::BubbleStyle style = [] {
-        ui::BubbleStyle s;
-        s.font = ui::roundedFont(11.5, QFont::DemiBold);
-        s.padX = 10;
-        s.padY = 5.5;
-        s.ink = Brand::ink();
-        s.shadowRadius = 4;
-        s.shadowAlpha = 0.2;
-        s.shadowDrop = 2;
-        return s;
-    }();
-    return style;
-}
+const ui::BubbleStyle& ElfOutView::bubbleStyle() { return CabinView::bubbleStyle(); }
 
 ElfOutView::ElfOutView(StackedWindow& window, Gestures gestures) : window_(window), gestures_(std::move(gestures)) {
     window_.paint = [this](QPainter& p, const QRegion& damage) { paint(p, damage); };

@@ -55,7 +55,7 @@ public:
     // The bubble's capsule at the last frame, window points; empty without one.
     QRectF bubbleRect() const;
 
-    // The bubble's type, padding and shadow: the cabin's, without a tail.
+    // The bubble's type, padding and shadow: the cabin's (drawn without its tail).
     static const ui::BubbleStyle& bubbleStyle();
 
 private:

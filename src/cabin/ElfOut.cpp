@@ -3,6 +3,7 @@
 #include "app/L10n.h"
 #include "app/Prefs.h"
 #include "cabin/Cabin.h"
+#include "cabin/ElfOutView.h"
 #include "desk/DeskWidget.h"
 #include "elf/ElfStore.h"
 #include "platform/Clock.h"
@@ -55,7 +56,13 @@ ElfOut::Hooks ElfOut::Hooks::real() {
         if (!desk || !desk->visible() || !desk->panel()) return std::nullopt;
         return CabinPanel{QRectF(desk->panel()->geometry())};
     };
-    h.pointer = [] { return Pointer::shared().recent(); };
+    h.pointer = [] {
+        // While a button is down (he is being carried, or what he stands on dragged) the pointer
+        // is read anew each frame: under another window's grab the heard motion can fail to
+        // come, and he would hang where he was picked up.
+        const PointerState p = Pointer::shared().recent();
+        return p.buttons ? Pointer::shared().read() : p;
+    };
     h.now = [] { return Clock::shared().media(); };
     h.window = [] { return realWindow(); };
     h.link = [](std::uint32_t display, std::function<void(DisplayLink&)> tick) {
@@ -73,6 +80,7 @@ ElfOut::Hooks ElfOut::Hooks::real() {
     };
     h.greeting = [] { return Cabin::shared().life.line(ElfStore::shared().look().name); };
     h.translate = [](const QString& english) { return localized(english); };
+    h.look = [] { return ElfStore::shared().look(); };
     return h;
 }
 
@@ -300,7 +308,17 @@ void ElfOut::sayTranslated(const QString& line) {
 void ElfOut::show() {
     const double now = hooks.now();
     if (!panel) {
-        if (std::unique_ptr<StackedWindow> w = hooks.window()) panel = std::make_unique<Panel>(std::move(w));
+        if (std::unique_ptr<StackedWindow> w = hooks.window()) {
+            panel = std::make_unique<Panel>(std::move(w));
+            std::weak_ptr<ElfOut*> weak = self_;
+            auto call = [weak](void (ElfOut::*gesture)()) {
+                return [weak, gesture] {
+                    if (const auto self = weak.lock()) ((*self)->*gesture)();
+                };
+            };
+            view = std::make_unique<ElfOutView>(panel->window(),
+                                                ElfOutView::Gestures{call(&ElfOut::greet), call(&ElfOut::pickUp), call(&ElfOut::letGo)});
+        }
     }
     if (!link && panel) {
         last = now;
@@ -361,6 +379,7 @@ void ElfOut::goHome(double dazedFor, std::optional<double> at, bool inside) {
     plan.clear();
     nextOuting = now + 210 + 240 * rng.unit();
     hooks.arrive(at, dazedFor, inside);
+    present(now);
 }
 
 void ElfOut::step() {
@@ -430,6 +449,7 @@ void ElfOut::step() {
     const Shown now_{pose, turn, squash, zzz};
     if (!(now_ == shown())) shown = now_;
     place();
+    present(now);
 }
 
 } // namespace tw

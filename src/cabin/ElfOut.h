@@ -7,6 +7,7 @@
 #include "app/SplitMix.h"
 #include "app/WindowTracker.h"
 #include "desk/DeskWidgets.h"
+#include "elf/ElfLook.h"
 #include "elf/ElfPose.h"
 #include "engine/Engine.h"
 #include "platform/Pointer.h"
@@ -30,6 +31,7 @@ namespace tw {
 
 class DisplayLink;
 class ElfOutFigure;
+class ElfOutView;
 
 // The elf while he is out of his cabin: a little figure in a window of his own that is carried
 // and thrown, flies, lands and stands on window tops, desk cards, the record player, the Dock and
@@ -263,6 +265,8 @@ public:
         std::function<QString()> greeting;
         // Translates a line he says.
         std::function<QString(const QString&)> translate;
+        // The look he is drawn in (none: the default look).
+        std::function<ElfLook()> look;
 
         // The real sources.
         static Hooks real();
@@ -367,6 +371,8 @@ public:
     // The watchdog runs while this is set; clearing it stops it.
     std::shared_ptr<bool> watchdog;
     std::unique_ptr<Panel> panel;
+    // What fills his window, made with it (after it: it goes first).
+    std::unique_ptr<ElfOutView> view;
     // The pending clearing of `words`: setting it true cancels it.
     std::shared_ptr<bool> hush;
     SplitMix rng;
@@ -473,6 +479,11 @@ public:
     void sayTranslated(const QString& line);
     void show();
     void place();
+    // Shows the frame in his window, and says what changed on the desk trace (ElfOutShow.cpp).
+    void present(double now);
+    // The desk trace's last line, and when the last was written.
+    QString traced_;
+    double tracedAt_ = -1;
     void setPlane(const Plane& p);
     // What he does next on an outing (until his own outings come: a look about or a sit, then
     // in at the door).

@@ -132,6 +132,26 @@ void ElfOut::joinEngine(Engine& engine) {
     n.elfBonk = [this](QPointF push) { bonk(push); };
 }
 
+void ElfOut::loseFooting() {
+    ledge.reset();
+    climbKey.reset();
+    climbMove.reset();
+    plan.clear();
+    act = Act::idle;
+    pendingHop.reset();
+    pendingDrop.reset();
+    pendingClimb.reset();
+}
+
+const char* ElfOut::name(Intent i) {
+    switch (i) {
+    case Intent::explore: return "explore";
+    case Intent::linger: return "linger";
+    case Intent::home: return "home";
+    }
+    return "home";
+}
+
 const char* ElfOut::name(Mode m) {
     switch (m) {
     case Mode::home: return "home";
@@ -191,13 +211,16 @@ ElfOut::Vec ElfOut::velocity(const Trail& trail, double window) {
     return (newest.p - old.p) / span;
 }
 
+void ElfOut::extend(Trail& trail, double now, Vec p, double age) {
+    trail.push_back({now, p});
+    if (trail.size() < 3) return;
+    std::size_t drop = 0;
+    while (drop + 2 < trail.size() && now - trail[drop].t >= age) ++drop;
+    trail.erase(trail.begin(), trail.begin() + std::ptrdiff_t(drop));
+}
+
 void ElfOut::follow(double now, double dt) {
-    trail.push_back({now, pointerAt(pointerNow_)});
-    if (trail.size() >= 3) {
-        std::size_t drop = 0;
-        while (drop + 2 < trail.size() && now - trail[drop].t >= 0.3) ++drop;
-        trail.erase(trail.begin(), trail.begin() + std::ptrdiff_t(drop));
-    }
+    extend(trail, now, pointerAt(pointerNow_), 0.3);
     const Vec v = velocity(trail, 0.06);
     handA = handA + ((v - handV) / dt - handA) * std::min(dt / 0.06, 1.0);
     handV = v;
@@ -222,16 +245,9 @@ void ElfOut::pickUp() {
     swingV = 0;
     mode = Mode::held;
     since = now;
-    ledge.reset();
-    climbKey.reset();
-    climbMove.reset();
-    plan.clear();
-    act = Act::idle;
+    loseFooting();
     aimed = false;
     airPlane.reset();
-    pendingHop.reset();
-    pendingDrop.reset();
-    pendingClimb.reset();
     releasedFrames_ = 0;
     if (hush) *hush = true;
     hush.reset();

@@ -416,6 +416,9 @@ public:
 
     // A trail's velocity over the last `window` seconds.
     static Vec velocity(const Trail& trail, double window);
+    // Appends (now, p) to `trail`, then, with three or more points, drops from its start those
+    // `age` seconds old or older, always keeping the newest two.
+    static void extend(Trail& trail, double now, Vec p, double age);
     // Pose and turn for the command line's sprites: held at `swing`, or dazed without one.
     static ElfOutFigure sample(std::optional<double> swing);
 
@@ -459,6 +462,7 @@ public:
     // A number as the log writes it: truncated toward zero, held to 64 bits, "nan", "inf", "-inf".
     static QString whole(double v);
     static const char* name(Mode m);
+    static const char* name(Intent i);
 
     // The parts of a frame and the acts, public for the tests that drive them one by one.
     void follow(double now, double dt);
@@ -494,6 +498,8 @@ public:
 
 private:
     void watchdogTick(std::weak_ptr<bool> alive);
+    // Off his feet or his climb: no ledge, no climb, no plan and nothing pending.
+    void loseFooting();
     double H() const;
     // Cleared when this controller goes, so queued work that outlives it does nothing.
     std::shared_ptr<ElfOut*> self_;

@@ -30,15 +30,8 @@ void ElfOut::takeOff(Vec v, double now, const QString& reason) {
     vel = v;
     mode = Mode::air;
     aimed = false;
-    ledge.reset();
-    climbKey.reset();
-    climbMove.reset();
+    loseFooting();
     bounces = 0;
-    act = Act::idle;
-    plan.clear();
-    pendingHop.reset();
-    pendingDrop.reset();
-    pendingClimb.reset();
     since = now;
 }
 

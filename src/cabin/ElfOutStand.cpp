@@ -57,12 +57,7 @@ std::optional<ElfOut::Surface> ElfOut::ride(double dt, double now) {
     if (std::abs(s->ref - ledgeRef) > 300 || std::abs(s->y - ledgeY) > 300) ledgeTrail.clear();
     ledgeRef = s->ref;
     ledgeY = s->y;
-    ledgeTrail.push_back({now, {s->ref, s->y}});
-    if (ledgeTrail.size() >= 3) {
-        std::size_t drop = 0;
-        while (drop + 2 < ledgeTrail.size() && now - ledgeTrail[drop].t >= 0.25) ++drop;
-        ledgeTrail.erase(ledgeTrail.begin(), ledgeTrail.begin() + std::ptrdiff_t(drop));
-    }
+    extend(ledgeTrail, now, {s->ref, s->y}, 0.25);
     const Vec v = velocity(ledgeTrail, 0.08);
     ledgeA = ledgeA + ((v - ledgeV) / dt - ledgeA) * std::min(dt / 0.07, 1.0);
     const Vec previous = ledgeV;

@@ -17,15 +17,6 @@ QString thinkPlanText(const std::vector<ElfOut::Step>& plan) {
     return s + QLatin1Char(']');
 }
 
-const char* thinkIntentName(ElfOut::Intent i) {
-    switch (i) {
-    case ElfOut::Intent::explore: return "explore";
-    case ElfOut::Intent::linger: return "linger";
-    case ElfOut::Intent::home: return "home";
-    }
-    return "home";
-}
-
 } // namespace
 
 void ElfOut::think(double now) {
@@ -54,7 +45,7 @@ void ElfOut::think(double now) {
     }
     if (plan.empty()) plan.push_back(Step::look(1));
     note([&] {
-        return QStringLiteral("think ") + QLatin1String(thinkIntentName(intent)) + QStringLiteral(" on ") +
+        return QStringLiteral("think ") + QLatin1String(name(intent)) + QStringLiteral(" on ") +
                (ledge ? QStringLiteral("Optional(") + ledge->text() + QLatin1Char(')') : QStringLiteral("nil")) +
                QStringLiteral(" at ") + whole(pos.x) + QStringLiteral(": ") + thinkPlanText(plan);
     });

@@ -4,12 +4,14 @@
 // the record player, the Dock and the cabin given through his hooks, a hand-moved clock and
 // timers, a scripted pointer, memory windows and hand-fired frame clocks.
 #include "cabin/ElfOut.h"
+#include "cabin/ElfOutView.h"
 #include "platform/memory/Memory.h"
 #include "platform/memory/MemoryStackedWindow.h"
 
 #include <QRectF>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +19,29 @@
 #include <vector>
 
 namespace tw::test {
+
+// A window that keeps its place and nothing else: what the server is asked is not the model's.
+class QuietStackedWindow final : public StackedWindow {
+public:
+    QSize size() const override { return {230, 250}; }
+    QPoint origin() const override { return origin_; }
+    void moveTo(QPoint origin) override { origin_ = origin; }
+    void orderOut() override { shown_ = false; }
+    void orderTop() override { shown_ = true; }
+    void orderDesk() override { shown_ = true; }
+    void orderAbove(std::uint32_t) override { shown_ = true; }
+    bool shown() const override { return shown_; }
+    void keepPlace() override {}
+    void setInputRegion(const QRegion&) override {}
+    void setShapes(const QRegion&) override {}
+    void update(const QRegion&) override {}
+    double pixelRatio() const override { return 1; }
+    std::uint32_t number() const override { return 7; }
+
+private:
+    QPoint origin_;
+    bool shown_ = false;
+};
 
 struct ElfOutRig {
     using Vec = ElfOut::Vec;
@@ -54,6 +79,8 @@ struct ElfOutRig {
     int aways = 0;
     int screenReads = 0, dockReads = 0;
     std::unique_ptr<ElfOut> elf;
+    int sceneFrames_ = 0;
+    double sceneTarget_ = 0;
 
     // One display 1920 × 1080 with a 24-point top panel.
     ElfOutRig() { screens.push_back(display(1, QRectF(0, 0, 1920, 1080), 24, 0)); }
@@ -133,6 +160,31 @@ struct ElfOutRig {
         elf = std::make_unique<ElfOut>(hooks(), seed);
         return *elf;
     }
+    // The same in a window that records nothing.
+    ElfOut& makeQuiet(std::uint64_t seed = 11) {
+        ElfOut::Hooks h = hooks();
+        h.window = [] { return std::make_unique<QuietStackedWindow>(); };
+        elf = std::make_unique<ElfOut>(h, seed);
+        return *elf;
+    }
+
+    // A busy desktop: two displays side by side, 24 overlapping windows, the three cards, the
+    // record player and a Dock wearing the bough on the first display's bottom.
+    void busyDesktop() {
+        screens = {display(1, QRectF(0, 0, 1920, 1080), 24, 0), display(2, QRectF(1920, 0, 2560, 1440), 0, 0)};
+        windows.clear();
+        covers.clear();
+        for (std::uint32_t i = 0; i < 24; ++i) {
+            const double x = 60 + 150.0 * (i % 12) + (i >= 12 ? 1920 : 0);
+            addWindow(100 + i, QRectF(x, 120 + 37.0 * (i % 7), 420 + 10.0 * (i % 5), 300 + 20.0 * (i % 4)), i >= 12 ? 2 : 1);
+        }
+        cards = {{0xFFFFFF10, QRectF(1600, 620, 252, 252), 1},
+                 {0xFFFFFF11, QRectF(1600, 380, 252, 200), 1},
+                 {0xFFFFFF12, QRectF(2200, 900, 300, 300), 2}};
+        record = CardFrame{QRectF(2600, 1000, 280, 200), 2};
+        dock = DockLocator::Placement{QRectF(600, 1010, 700, 70), DockEdge::bottom, 1};
+        dress = {true, true, true, false, DockLook::lumvine};
+    }
 
     // Runs the timers that are due, in order of their time.
     void runTimers() {
@@ -189,6 +241,72 @@ struct ElfOutRig {
         e.vx = 0;
         e.turn = 0;
         e.spin = 0;
+    }
+
+    // Steady outings on the busy desktop, for counting what one frame costs: walking along the
+    // second display's floor (turning before he arrives, so that the walk never ends), riding
+    // a window dragged back and forth 3 points a frame, flying over the free right end of the
+    // second display (thrown up again before he comes down), carried in circles of 200 points.
+    enum class Scene { walking, riding, flying, carried };
+    void beginScene(Scene scene) {
+        busyDesktop();
+        ElfOut& e = makeQuiet();
+        sceneFrames_ = 0;
+        switch (scene) {
+        case Scene::walking:
+            standOn(Key::floor(1), 2400);
+            sceneTarget_ = 3800;
+            e.act = Act::walk;
+            e.walkTo = sceneTarget_;
+            break;
+        case Scene::riding: standOn(Key::window(100), 200); break;
+        case Scene::flying: standOn(Key::floor(0), 300); break;
+        case Scene::carried: carryFrom({1000, 700}); break;
+        }
+        // The model alone: what his window shows is painted elsewhere.
+        e.view.reset();
+    }
+    void sceneFrame(Scene scene) {
+        ElfOut& e = *elf;
+        const int n = ++sceneFrames_;
+        switch (scene) {
+        case Scene::walking:
+            if (std::abs(e.pos.x - sceneTarget_) < 20) {
+                sceneTarget_ = sceneTarget_ > 3000 ? 2200 : 3800;
+                e.walkTo = sceneTarget_;
+            }
+            break;
+        case Scene::riding:
+            e.until = now + 1000;
+            moveWindow(100, QRectF(60 + 3.0 * (n % 80 < 40 ? n % 40 : 40 - n % 40), 120, 420, 300));
+            break;
+        case Scene::flying:
+            if (e.mode != Mode::air || e.pos.y < 0) {
+                e.mode = Mode::air;
+                e.pos = {4150, 700};
+                e.vel = {100, 400};
+                e.spin = 3;
+                e.ledge.reset();
+            }
+            break;
+        case Scene::carried: {
+            const double a = 2 * 3.141592653589793 * n / 60;
+            pointAt({1000 + 200 * std::cos(a), 700 + 200 * std::sin(a)}, Pointer::left);
+            break;
+        }
+        }
+        frame();
+    }
+    // Whether the scene is still what it claims: he walks, stands, flies or hangs.
+    bool sceneHolds(Scene scene) const {
+        const Mode m = elf->mode;
+        switch (scene) {
+        case Scene::walking: return m == Mode::stand && elf->act == Act::walk;
+        case Scene::riding: return m == Mode::stand && elf->ledge == Key::window(100);
+        case Scene::flying: return m == Mode::air;
+        case Scene::carried: return m == Mode::held;
+        }
+        return false;
     }
 
     MemoryStackedWindow* window() const { return made.made.empty() ? nullptr : made.made.back(); }

@@ -292,7 +292,6 @@ void ElfOut::greet() {
     }
     waveUntil = now + 1.5;
     // The greeting comes translated and filled with his name.
-    if (hush) *hush = true;
     sayTranslated(hooks.greeting());
 }
 

@@ -32,23 +32,6 @@ constexpr double bubbleOut = 0.25;
 // The widest a bubble may be on one line: the scene less 6 units on either side.
 constexpr double bubbleRoom = CabinView::sceneWidth - 2 * 6;
 
-const ui::BubbleStyle& bubbleStyle() {
-    static const ui::BubbleStyle style = [] {
-        ui::BubbleStyle s;
-        s.font = ui::roundedFont(11.5, QFont::DemiBold);
-        s.padX = 10;
-        s.padY = 5.5;
-        s.tail = 8;
-        s.tailDrop = 3.6;
-        s.ink = Brand::ink();
-        s.shadowRadius = 4;
-        s.shadowAlpha = 0.2;
-        s.shadowDrop = 2;
-        return s;
-    }();
-    return style;
-}
-
 int localHour(double wall) {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(wall * 1000))).time().hour();
 }
@@ -70,6 +53,23 @@ QRgb bulbColour(int k, int n, std::span<const RGB> colours, bool lightsOn) {
 }
 
 } // namespace
+
+const ui::BubbleStyle& CabinView::bubbleStyle() {
+    static const ui::BubbleStyle style = [] {
+        ui::BubbleStyle s;
+        s.font = ui::roundedFont(11.5, QFont::DemiBold);
+        s.padX = 10;
+        s.padY = 5.5;
+        s.tail = 8;
+        s.tailDrop = 3.6;
+        s.ink = Brand::ink();
+        s.shadowRadius = 4;
+        s.shadowAlpha = 0.2;
+        s.shadowDrop = 2;
+        return s;
+    }();
+    return style;
+}
 
 CabinView::CabinView(ElfLife& life, const ElfLook& look, bool awake, bool invite, std::optional<Frozen> frozen,
                      QWidget* parent)

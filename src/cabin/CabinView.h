@@ -70,6 +70,8 @@ public:
     std::optional<QRectF> bubbleRect() const;
     // The centre of a bubble `width` units wide over the elf at `x`.
     static double bubbleX(double x, double width);
+    // The elf's bubble: its type, padding, tail and shadow (the outdoor elf's too, without the tail).
+    static const ui::BubbleStyle& bubbleStyle();
     // The text the bubble shows now (the words, else the invitation), if any.
     std::optional<QString> bubbleText() const;
 

@@ -2,6 +2,8 @@
 
 #include "app/Look.h"
 #include "app/SplitMix.h"
+#include "cabin/ElfOut.h"
+#include "cabin/ElfOutFigure.h"
 #include "cli/Output.h"
 #include "elf/ElfArt.h"
 #include "gfx/Canvas.h"
@@ -38,6 +40,12 @@ std::array<HomePose, 8> homePoses() {
     poses[6].pose.asleep = true, poses[6].pose.tilt = 0.12;
     poses[7].pose.armLeft = 1.4, poses[7].pose.armRight = 0.4, poses[7].pose.bob = 3, poses[7].pose.tilt = -0.1;
     return poses;
+}
+
+const std::array<OutingFigure, 6>& outingFigures() {
+    static const std::array<OutingFigure, 6> figures{
+        {{0, -0.7}, {0, 0.0}, {0, 0.7}, {0, std::nullopt}, {3, 0.3}, {3, std::nullopt}}};
+    return figures;
 }
 
 namespace {
@@ -102,18 +110,12 @@ QImage elfSheet(double scale) {
     }
     y += poseRow + 10;
 
-    // The outing row: the carried and dazed figures of the outdoor elf, which is not built yet.
-    {
-        QColor line = Brand::ink();
-        line.setAlphaF(0.3f);
-        QPen pen(line, 1, Qt::DashLine);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(18.5, y + 0.5, outingWidth - 1, outingRow - 1), 8, 8);
-        p.setFont(poseFont);
-        p.setPen(faded);
-        p.drawText(QRectF(18, y, outingWidth, outingRow), Qt::AlignCenter,
-                   QStringLiteral("the outing row comes with the outdoor elf"));
+    // The outing row: the outdoor elf carried and dazed, each figure centred in a cell of its own.
+    for (std::size_t i = 0; i < outingFigures().size(); ++i) {
+        const OutingFigure& o = outingFigures()[i];
+        ElfOutFigure figure = ElfOut::sample(o.swing);
+        figure.look = looks[o.look];
+        figure.paint(p, QPointF(18 + double(i) * 150 + 60, y + 6 + 65));
     }
     y += outingRow + 10;
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace tw::Snapshot {
 
@@ -19,9 +20,16 @@ struct HomePose {
 };
 std::array<HomePose, 8> homePoses();
 
-// The "--elf" sheet: the twelve looks standing, the home poses, and two strips of small
-// figures on dark and on light, padded over cream, at `scale` pixels a point. The row of the elf
-// out on his outings comes with the outdoor elf; its place is marked.
+// The figures of the outing row: a look of the sheet held at a swing, or dazed without one.
+struct OutingFigure {
+    std::size_t look;
+    std::optional<double> swing;
+};
+const std::array<OutingFigure, 6>& outingFigures();
+
+// The "--elf" sheet: the twelve looks standing, the home poses, the elf on his outings carried
+// and dazed, and two strips of small figures on dark and on light, padded over cream, at `scale`
+// pixels a point.
 QImage elfSheet(double scale);
 int elves(const QString& path, bool twice);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elf/ElfLook.h"
 #include "gfx/Layer.h"
 
 #include <QImage>
@@ -31,5 +32,22 @@ struct SantaFlights {
 
 // Prints "presents dropped along the way: N", then writes the picture and reports it.
 int santa(const QString& path, QTextStream& out);
+
+// "--carried": the outdoor elf held under the pointer at four swings and once dazed, five cells
+// of 160 by 170 points side by side, scaled 2.4 times to 1920 by 408 over night blue.
+struct CarriedCell {
+    double value;   // the swing in radians; above 5 the dazed figure
+    bool randomLook; // the render's random look (seed 5) rather than the default one
+    bool dazed() const { return value > 5; }
+};
+constexpr std::array<CarriedCell, 5> carriedCells{{{-0.8, false}, {-0.3, false}, {0, false}, {0.5, true}, {9, false}}};
+// The cell's width and height, and the scale of the row.
+constexpr double carriedCellWidth = 160, carriedCellHeight = 170, carriedZoom = 2.4;
+// The random look of the render.
+ElfLook carriedLook();
+// The pointer's tip over a cell's elf hung at `swing`, in cell points.
+QPointF carriedTip(double swing);
+QImage carriedStrip(double scale);
+int carried(const QString& path, bool twice);
 
 } // namespace tw::Snapshot

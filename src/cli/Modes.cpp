@@ -130,6 +130,12 @@ const std::vector<Mode>& modes() {
                             return renderStudio(out, page, dark, twice);
                         }};
          }},
+        {"--carried",
+         [](const Args& a) -> std::optional<Job> {
+             auto out = a.value(QStringLiteral("--carried"));
+             if (!out) return std::nullopt;
+             return Job{*out, [out = *out, twice = a.has(QStringLiteral("--2x"))] { return carried(out, twice); }};
+         }},
         {"--elf",
          [](const Args& a) -> std::optional<Job> {
              auto out = a.value(QStringLiteral("--elf"));

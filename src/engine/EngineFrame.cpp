@@ -190,7 +190,7 @@ void Engine::tick(DisplayLink& displayLink) {
     if (layout && layout->placement.edge == DockEdge::bottom) {
         QRectF shelf = layout->placement.rect;
         if (dockLumvine && !dockLumvine->dying && dockLumvine->kind.type() == LumvineKind::Case::bough)
-            shelf.setTop(DockBough::outside(shelf, DockEdge::bottom).top() - 6);
+            shelf.setTop(DockBough::shelfTop(shelf));
         surfaces_.push_back({dockSurfaceID, shelf, 0, layout->placement.screen, 22, 13, layout->overlay->root(),
                              layout->offset});
     }

@@ -322,4 +322,6 @@ QRectF outside(const QRectF& dock, DockEdge edge) {
     return dock;
 }
 
+double shelfTop(const QRectF& dock) { return outside(dock, DockEdge::bottom).top() - 6; }
+
 } // namespace tw::DockBough

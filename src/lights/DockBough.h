@@ -39,5 +39,8 @@ Art art(const DockShape& shape, const RGB& ribbon, double scale);
 // view. A panel's content fills it right up to its edges, unlike a Dock whose items sit well
 // inside it.
 QRectF outside(const QRectF& dock, DockEdge edge);
+// The top (global top-left points) of the snow shelf on a bottom Dock that wears the bough: a
+// little above the bough's outline. Snow settles there, and the outdoor elf stands in it.
+double shelfTop(const QRectF& dock);
 
 } // namespace tw::DockBough

@@ -12,6 +12,7 @@
 #include "platform/Players.h"
 #include "platform/Pointer.h"
 #include "platform/Screens.h"
+#include "platform/StackedWindow.h"
 #include "platform/WindowList.h"
 #include "platform/Workspace.h"
 #include "platform/linux/AutostartLoginItem.h"
@@ -26,6 +27,7 @@
 #include "platform/x11/X11DockSource.h"
 #include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11Screens.h"
+#include "platform/x11/X11StackedWindow.h"
 #include "platform/x11/X11WindowList.h"
 #include "platform/x11/X11Workspace.h"
 
@@ -99,6 +101,11 @@ std::unique_ptr<DisplayLink> DisplayLink::make(std::uint32_t display, Tick tick)
     return sharedSeam<Maker, QtDisplayLink::Maker>().make(display, std::move(tick));
 }
 void DisplayLink::install(Maker* maker) { installed<Maker>() = maker; }
+
+std::unique_ptr<StackedWindow> StackedWindow::make(QSize size) {
+    return sharedSeam<StackedWindow::Maker, X11StackedWindow::Maker>().make(size);
+}
+void StackedWindow::install(Maker* maker) { installed<StackedWindow::Maker>() = maker; }
 
 void logLine(const QString& text) { Log::shared().write(text); }
 

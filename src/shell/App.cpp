@@ -84,8 +84,7 @@ void AppDelegate::connectEngine() {
     Demo& demo = p.demo;
     n.tourActive = [&demo] { return demo.active(); };
     n.tourSnowing = [&demo] { return demo.snowing(); };
-    n.elfOutdoors = [] { return ElfOut::shared().mode != ElfOut::Mode::home; };
-    n.elfWindow = [] { return ElfOut::shared().panelWindow(); };
+    ElfOut::shared().joinEngine(p.engine);
     RecordPlayer& player = p.recordPlayer;
     n.recordCard = [&player](const std::vector<ScreenInfo>& screens) -> std::optional<Engine::Card> {
         const auto card = player.cardFrame(screens);
@@ -110,21 +109,6 @@ void AppDelegate::connectEngine() {
         cabin.life.start(ElfLife::Doing(int(d)), now, lasting);
     };
     n.cabinElfSay = [&cabin](const QString& line) { cabin.life.say(line); };
-
-    n.elfMode = [] { return Engine::ElfMode(int(ElfOut::shared().mode)); };
-    n.elfPosition = [] { return ElfOut::shared().pos; };
-    n.elfPlane = [] {
-        const auto plane = ElfOut::shared().plane;
-        if (!plane) return Engine::ElfPlane::none;
-        switch (*plane) {
-        case ElfOut::Plane::window: return Engine::ElfPlane::window;
-        case ElfOut::Plane::top: return Engine::ElfPlane::top;
-        case ElfOut::Plane::front: return Engine::ElfPlane::front;
-        case ElfOut::Plane::desk: return Engine::ElfPlane::desk;
-        }
-        return Engine::ElfPlane::none;
-    };
-    n.elfBonk = [](QPointF push) { ElfOut::shared().bonk(push); };
 
     // The plough's driver dresses as the elf, his look read when a plough is made.
     p.engine.snow.driverLook = [] {

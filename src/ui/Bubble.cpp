@@ -128,12 +128,13 @@ QImage bubblePicture(const BubbleStyle& style, const QString& text, bool tail, d
 }
 
 void KeptBubble::paint(QPainter& p, const BubbleStyle& style, const QString& text, QPointF centre, double room,
-                       double scale, double presence, double from, bool aboutBottom) {
+                       double scale, double presence, double from, bool aboutBottom, bool tail) {
     if (!(presence > 0) || text.isEmpty()) return;
-    if (text != text_ || scale != scale_) {
-        image_ = bubblePicture(style, text, true, room, scale, &centre_);
+    if (text != text_ || scale != scale_ || tail != tail_) {
+        image_ = bubblePicture(style, text, tail, room, scale, &centre_);
         text_ = text;
         scale_ = scale;
+        tail_ = tail;
     }
     const double k = from + (1 - from) * presence;
     const QRectF r = bubbleRect(style, text, centre, room);

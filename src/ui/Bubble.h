@@ -50,16 +50,18 @@ QImage bubblePicture(const BubbleStyle& style, const QString& text, bool tail, d
 
 // A bubble kept as a picture between frames (made again when its text or scale changes) and
 // painted coming in or going out: `presence` of the way in sets its opacity and its size, grown
-// from `from` of it about the middle of its bottom edge (`aboutBottom`) or its centre.
+// from `from` of it about the middle of its bottom edge (`aboutBottom`) or its centre; with its
+// tail unless `tail` is false.
 class KeptBubble {
 public:
     void paint(QPainter& p, const BubbleStyle& style, const QString& text, QPointF centre, double room, double scale,
-               double presence, double from, bool aboutBottom);
+               double presence, double from, bool aboutBottom, bool tail = true);
 
 private:
     QImage image_;
     QString text_;
     double scale_ = 0;
+    bool tail_ = true;
     QPointF centre_;
 };
 

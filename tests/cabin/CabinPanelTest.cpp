@@ -113,20 +113,39 @@ TEST_F(CabinPanel, AnOlderOriginRecordHoldsTheBottomEdge) {
 TEST_F(CabinPanel, APressCarriesTheElfOrMovesThePanelOrTaps) {
     Cabin& c = shown();
     ElfOut& out = ElfOut::shared();
-    const int picks = out.pickUps, lets = out.letGos;
     c.life.doing = Doing::idle;
     c.life.x = 170;
     c.life.until = 1e9;
     const QPointF elf(170 * 1.2, 200 * 1.2);
+    // The carry hands this cabin's elf to the outdoor elf, who is thrown at the release.
+    const ElfOut::Hooks real = out.hooks;
+    out.hooks.cabin = [] { return std::optional<ElfOut::CabinPanel>(ElfOut::CabinPanel{QRectF(756, 757, 408, 315)}); };
+    out.hooks.away = [&c] { c.life.away = true; };
+    out.hooks.arrive = [&c](std::optional<double> at, double dazed, bool inside) { c.life.arrive(at, dazed, inside); };
+    // An empty desktop: the real sources would make the shared cards and engine on this test's
+    // queue, which goes with the test.
+    static const std::vector<TrackedWindow> noWindows;
+    static const std::vector<QRectF> noCovers;
+    static const std::set<std::uint32_t> noDisplays;
+    out.hooks.windows = [] { return Engine::ElfWorld{noWindows, noCovers, noDisplays}; };
+    out.hooks.cards = [](const std::vector<ScreenInfo>&, std::vector<DeskWidgets::CardEntry>& cards) { cards.clear(); };
+    out.hooks.recordPlayer = [](const std::vector<ScreenInfo>&) { return std::optional<CardFrame>(); };
+    out.hooks.dock = [](const std::vector<ScreenInfo>&) { return std::optional<DockLocator::Placement>(); };
+    out.hooks.screens = [this](std::vector<ScreenInfo>& screens) { screens = ScreenInfo::from(rig->screens.displays()); };
+    rig->pointer.state.buttons = Pointer::left;
     press(elf, {elf + QPointF(5, 0), elf + QPointF(40, -20)});
-    EXPECT_EQ(out.pickUps, picks + 1);
-    EXPECT_EQ(out.letGos, lets + 1);
+    rig->pointer.state.buttons = 0;
+    EXPECT_EQ(out.mode, ElfOut::Mode::air);
+    EXPECT_TRUE(c.life.away);
     EXPECT_EQ(panel().geometry().topLeft(), QPoint(756, 757)) << "the panel stays";
+    out.goHome(0, std::nullopt, false);
+    EXPECT_FALSE(c.life.away);
+    out.hooks = real;
 
     // From the peeking elf the panel moves.
     c.life.doing = Doing::peek;
     press(elf, {elf + QPointF(5, 0), elf + QPointF(40, -20)});
-    EXPECT_EQ(out.pickUps, picks + 1);
+    EXPECT_EQ(out.mode, ElfOut::Mode::home);
     EXPECT_EQ(panel().geometry().topLeft(), QPoint(796, 737));
 
     // Under 3 points it is a tap: on the elf he waves.

@@ -166,6 +166,9 @@ TEST(Dispatcher, TheRenderModesReadTheirValues) {
         {{"--art", "a.png", "--santa", "s.png"}, "--santa", "s.png", {}, nullptr},
         {{"--scene", "s.png", "--art", "a.png"}, "--art", "a.png", {}, nullptr},
         {{"--lang", "es", "--carried"}, nullptr, QString(), {}, "--carried"},
+        {{"--carried", "held.png", "--2x"}, "--carried", "held.png", {}, nullptr},
+        // "--carried" comes before "--elf" in the table.
+        {{"--elf", "e.png", "--carried", "c.png"}, "--carried", "c.png", {}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.join(' ').toStdString());

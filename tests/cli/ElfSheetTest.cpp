@@ -2,6 +2,8 @@
 #include "RunBinary.h"
 
 #include "app/Look.h"
+#include "cabin/ElfOut.h"
+#include "cabin/ElfOutFigure.h"
 #include "cli/ElfSheet.h"
 #include "elf/ElfArt.h"
 #include "gfx/Canvas.h"
@@ -64,4 +66,43 @@ TEST(ElfSheet, WritesThroughTheRenderWriter) {
     const auto failed = test::runTindlewick({"--elf", "/nonexistent-folder/elves.png"});
     EXPECT_EQ(failed.status, 1);
     EXPECT_TRUE(failed.out.startsWith("failed: ")) << failed.out.toStdString();
+}
+
+TEST(ElfSheet, TheOutingRowShowsTheOutdoorElfCarriedAndDazed) {
+    const QImage sheet = Snapshot::elfSheet(2);
+    const auto looks = Snapshot::sheetLooks();
+    const QColor cream = Brand::cream();
+    // The row lies above the strips: the strips' top less 10 and the row's 142.
+    int stripTop = 0;
+    while (stripTop < sheet.height() && sheet.pixelColor(19 * 2, stripTop) != QColor(27, 42, 94)) ++stripTop;
+    const double rowTop = stripTop / 2.0 - 10 - 142;
+    const auto& figures = Snapshot::outingFigures();
+    ASSERT_EQ(figures.size(), 6u);
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Each figure alone, centred in its 120 by 130 cell over cream, as the sheet draws it.
+        ElfOutFigure f = ElfOut::sample(figures[i].swing);
+        f.look = looks[figures[i].look];
+        Canvas c(QSizeF(120, 142), 2, Canvas::Origin::topLeft);
+        c.painter().fillRect(QRectF(0, 0, 120, 142), cream);
+        f.paint(c.painter(), QPointF(60, 6 + 65));
+        const QImage got = cut(sheet, QRectF((18 + double(i) * 150) * 2, rowTop * 2, 240, 284)), want = c.image();
+        // The same drawing but for a level here and there (the sheet's painter is another).
+        int worst = 0;
+        long long sum = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) {
+                const int d = test::channelDistance(got.pixel(x, y), want.pixel(x, y));
+                worst = std::max(worst, d), sum += d;
+            }
+        EXPECT_LT(double(sum) / (want.width() * want.height()), 0.5);
+        EXPECT_LT(worst, 40);
+    }
+    // Carried at −0.7, 0 and 0.7 and dazed in look 0, then look 3 carried at 0.3 and dazed.
+    const std::vector<std::pair<std::size_t, std::optional<double>>> expected = {
+        {0, -0.7}, {0, 0.0}, {0, 0.7}, {0, std::nullopt}, {3, 0.3}, {3, std::nullopt}};
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        EXPECT_EQ(figures[i].look, expected[i].first);
+        EXPECT_EQ(figures[i].swing, expected[i].second);
+    }
 }

@@ -27,6 +27,7 @@ void installSharedPlatform() {
     DesktopPicture::install(&p.desktopPicture);
     Players::install(&p.players);
     Http::install(&p.http);
+    StackedWindow::install(&p.stackedWindows);
 }
 
 QString outputPath(const QString& name) {

@@ -4,6 +4,7 @@
 #include "platform/memory/MemoryAudioTap.h"
 #include "platform/memory/MemoryDesktopPicture.h"
 #include "platform/memory/MemoryPlayers.h"
+#include "platform/memory/MemoryStackedWindow.h"
 
 #include <QString>
 
@@ -29,6 +30,8 @@ struct SharedPlatform {
     // Nor the session bus's music players, nor the network.
     MemoryPlayers players;
     MemoryHttp http;
+    // Nor makes a window of the display server's.
+    MemoryStackedWindows stackedWindows;
 };
 
 SharedPlatform& sharedPlatform();

@@ -15,7 +15,10 @@
 
 namespace tw::x11 {
 
-void cutTo(QWidget& window, const QRegion& region) {
+namespace {
+
+// Sets one kind of the window's shape to `region` (the widget's points).
+void shapeTo(QWidget& window, const QRegion& region, xcb_shape_kind_t kind) {
     xcb_connection_t* c = connection();
     if (!c) return;
     const qreal scale = window.devicePixelRatioF();
@@ -27,11 +30,16 @@ void cutTo(QWidget& window, const QRegion& region) {
         rects.push_back({static_cast<int16_t>(px.x()), static_cast<int16_t>(px.y()), static_cast<uint16_t>(px.width()),
                          static_cast<uint16_t>(px.height())});
     }
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
-                         static_cast<xcb_window_t>(window.winId()), 0, 0, static_cast<uint32_t>(rects.size()),
-                         rects.data());
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, static_cast<xcb_window_t>(window.winId()),
+                         0, 0, static_cast<uint32_t>(rects.size()), rects.data());
     xcb_flush(c);
 }
+
+} // namespace
+
+void cutTo(QWidget& window, const QRegion& region) { shapeTo(window, region, XCB_SHAPE_SK_BOUNDING); }
+
+void inputTo(QWidget& window, const QRegion& region) { shapeTo(window, region, XCB_SHAPE_SK_INPUT); }
 
 void uncut(QWidget& window) {
     xcb_connection_t* c = connection();

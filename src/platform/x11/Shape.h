@@ -9,6 +9,9 @@ namespace tw::x11 {
 // Cuts a top-level window to `region` (in the widget's own coordinates, points): only those
 // pixels show and take the pointer. An empty region leaves nothing of the window on screen.
 void cutTo(QWidget& window, const QRegion& region);
+// Lets only `region` (the widget's points) take the pointer; clicks elsewhere on the window reach
+// the windows below it. What shows is left alone.
+void inputTo(QWidget& window, const QRegion& region);
 // Gives the window back its whole rectangle.
 void uncut(QWidget& window);
 

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The outdoor elf on a real desktop (openbox, picom, tint2 as a centred bottom panel, two xterms A
+# and B with B over A's right end). Carried out of the cabin he hangs under the pointer above
+# everything; let go above A he lands and stands on A's title bar, in a window of his own just
+# above A's frame; a click on A's title bar beside his feet reaches A; A dragged sideways carries
+# him along; A closed under him drops him to the floor or the panel; the cue "home" takes him in
+# at once and unmaps his window, which no window list ever shows.
+#
+# What the model does is read from his log (ELF_CHECK) and the desk trace ("Tindlewick desk: elf
+# mode M act A rate R plane P at X,Y", bottom-left points); what shows, from screenshots.
+source "$(dirname "$0")/harness.sh"
+source "$(dirname "$0")/watch.sh"
+source "$(dirname "$0")/snowman.sh"
+export TINDLEWICK_DESK_TRACE=1
+export ELF_CHECK=$HARNESS_DIR/elf.log
+# Daytime (14:00 local time): at night he stays in his cabin.
+hour=$(date -u +%H)
+offset=$(((14 - 10#$hour + 24) % 24))
+[ "$offset" -gt 12 ] && offset=$((offset - 24))
+export TZ="UTC$(printf '%+d' $((-offset)))"
+
+harness_start_x 1920x1080x24 || harness_fail "no X server $(story)"
+harness_start_compositor || harness_fail "picom did not start $(story)"
+harness_start_dbus || harness_fail "no session bus $(story)"
+
+{ echo "panel_items = TC"; echo "panel_size = 60% 40"; echo "panel_position = bottom center horizontal"
+  echo "strut_policy = follow_size"; } >"$HARNESS_DIR/bottom.tint2rc"
+harness_spawn tint2 -c "$HARNESS_DIR/bottom.tint2rc"
+harness_wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1920, 1040"' ||
+  harness_fail "tint2 reserved no space at the bottom: $(xprop -root _NET_WORKAREA)"
+
+mkdir -p "$(dirname "$settings")"
+echo '{"cabin": true, "snowman": false, "recordPlayer": false, "notesCard": false, "clockCard": false,
+"adventCard": false, "snow": false, "santa": false, "lights": false, "welcomed": true, "elfDesigned": true}' >"$settings"
+
+logged() { grep -q -- "$1" "$ELF_CHECK" 2>/dev/null; }
+elf_lines() { grep '^Tindlewick desk: elf ' "$trace"; }
+elf_last() { elf_lines | tail -n 1; }
+# The last trace line's field: `elf_field mode`, `elf_field at` ("X,Y").
+elf_field() { elf_last | sed -n "s/.* $1 \([^ ]*\).*/\1/p"; }
+elf_x() { elf_field at | cut -d, -f1; }
+elf_y() { elf_field at | cut -d, -f2; }
+cabin_lines() { grep '^Tindlewick desk: cabin doing' "$trace"; }
+cabin_field() { cabin_lines | tail -n 1 | sed -n "s/.* $1 \([^ ]*\).*/\1/p"; }
+# His window: the override-redirect 230 by 250 window on the root.
+elf_window() { xwininfo -root -children | awk '/ 230x250\+/ {print $1}' | head -n 1; }
+# The log lines written after the first N.
+log_since() { tail -n +$(($1 + 1)) "$ELF_CHECK" 2>/dev/null; }
+log_count() { wc -l <"$ELF_CHECK" 2>/dev/null || echo 0; }
+# What he did so far, for a failure's message.
+story() { echo; elf_lines | tail -n 12; echo "log:"; tail -n 12 "$ELF_CHECK" 2>/dev/null; }
+
+start_tindlewick
+harness_wait_for xdotool search --name '^cabin$' || harness_fail "the cabin did not show $(story)"
+cabin=$(xdotool search --name '^cabin$' | head -n 1)
+read -r px py _ _ <<<"$(place "$cabin")"
+
+harness_spawn xterm -T elf-a -geometry 90x14+300+420
+harness_wait_for xdotool search --name '^elf-a$' || harness_fail "xterm A did not start $(story)"
+a=$(xdotool search --name '^elf-a$' | head -n 1)
+harness_spawn xterm -T elf-b -geometry 40x20+760+380
+harness_wait_for xdotool search --name '^elf-b$' || harness_fail "xterm B did not start $(story)"
+b=$(xdotool search --name '^elf-b$' | head -n 1)
+# A's frame: its title bar's top edge is what he stands on.
+frame_of() { local w=$1; while :; do p=$(xwininfo -children -id "$w" | awk '/Parent window id/ {print $4}'); [ "$p" = "$(xwininfo -root | awk '/Window id/ {print $4}')" ] && break; w=$p; done; echo "$w"; }
+read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+shot elf-desk
+
+# Carries him above A's left half (from the cabin while he is at home, where he stands when he is
+# out) and holds still there. He may set off or turn between the trace's line and the press: a
+# few tries.
+outdoors() { case "$(cabin_field doing)" in home | peek | nap | dazed | venture) return 1 ;; esac; [ "$(cabin_field away)" = 0 ]; }
+held() { elf_last | grep -q 'mode held .*rate 60'; }
+at_home() { [ "$(elf_field mode)" = home ] || ! elf_lines | grep -q .; }
+carry_above_a() {
+  local sx sy x
+  for _ in 1 2 3 4 5; do
+    if at_home; then
+      HARNESS_WAIT=60 harness_wait_for outdoors || harness_fail "the elf never stood outdoors: $(cabin_lines | tail -n 1)"
+      x=$(cabin_field x)
+      sx=$((px + x * 6 / 5)) sy=$((py + 200 * 6 / 5))
+    else
+      sx=$(elf_x) sy=$((1080 - $(elf_y)))
+    fi
+    xdotool mousemove "$sx" "$sy" mousedown 1
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+      xdotool mousemove $((sx + (ax + 120 - sx) * step / 10)) $((sy + (ay - 120 - sy) * step / 10))
+      sleep 0.05
+    done
+    HARNESS_WAIT=5 harness_wait_for held && return 0
+    xdotool mouseup 1
+    sleep 1
+  done
+  harness_fail "a drag from the elf did not carry him: $(story) / $(cabin_lines | tail -n 1)"
+}
+# Lets him go and waits for him to stand on A.
+drop_on_a() {
+  local n
+  n=$(log_count)
+  xdotool mouseup 1
+  HARNESS_WAIT=20 harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'stand on window($a)'" ||
+    harness_fail "he did not stand on A ($a): $(log_since "$n")"
+  log_since "$n" | grep -q "land on window($a)" || harness_fail "no landing on A: $(log_since "$n")"
+}
+
+# Carried, he hangs under the hand above everything.
+carry_above_a
+harness_wait_for logged "plane top" || harness_fail "carried, he is not on top: $(story)"
+sleep 0.5 # still: he swings to rest under the hand
+shot elf-held
+hx=$(elf_x)
+[ $((hx > ax + 120 ? hx - (ax + 120) : ax + 120 - hx)) -le 30 ] || harness_fail "he does not hang under the pointer: at $hx, pointer at $((ax + 120)) $(story)"
+
+# Let go: he lands on A's title bar and stands there, just above A.
+drop_on_a
+harness_wait_for sh -c "grep '^Tindlewick desk: elf' '$trace' | tail -n 1 | grep -q 'plane window($a, '" ||
+  harness_fail "he is not in A's plane: $(story)"
+shot elf-on-a
+fx=$(elf_x) feet=$((1080 - $(elf_y) + 33))
+# His shoes stand at A's top edge: something of his drawn just above it, where A's frame is not.
+drawn_near() { local c; c=$("$probe" pixel "$1" "$2"); [ "$c" != "$("$probe" pixel $(($1 + 70)) "$2")" ]; }
+[ $((feet - ay > 0 ? feet - ay : ay - feet)) -le 4 ] || harness_fail "his soles ($feet) are not on A's top edge ($ay)"
+harness_wait_for drawn_near "$fx" $((ay - 12)) || harness_fail "nothing of him shows above A's top edge at $fx"
+
+# A click on A's title bar 40 pixels beside his feet (in his window, outside his figure) reaches
+# A: A becomes the active window.
+xdotool windowactivate --sync "$b" || true
+xdotool mousemove $((fx + 40)) $((ay + 8)) click 1
+harness_wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$a' ]" || harness_fail "a click beside him did not reach A $(story)"
+
+# A dragged 150 pixels right in small steps carries him along: no take-off, 150 more in x.
+carry_above_a
+drop_on_a
+n=$(log_count)
+x0=$(elf_x)
+for step in $(seq 1 15); do xdotool windowmove "$a" $((ax + 10 * step)) "$ay"; sleep 0.05; done
+moved() { local d=$(($(elf_x) - x0 - 150)); [ "${d#-}" -le 3 ]; }
+harness_wait_for moved || harness_fail "a window dragged under him did not carry him: $x0 -> $(elf_x) $(story)"
+! log_since "$n" | grep -q 'take off' || harness_fail "the drag threw him off: $(log_since "$n")"
+shot elf-carried-by-a
+
+# A closed under him: he falls to the floor or the panel's top.
+read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+carry_above_a
+drop_on_a
+n=$(log_count)
+xdotool windowkill "$a"
+harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'take off .* gone window($a)'" ||
+  harness_fail "closing A did not drop him: $(log_since "$n")"
+HARNESS_WAIT=20 harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'stand on \(floor\|dock\)'" ||
+  harness_fail "he did not land on the floor or the panel: $(log_since "$n")"
+shot elf-floor
+
+# His window is never listed by the window manager.
+win=$(elf_window)
+[ -n "$win" ] || harness_fail "no window of his on the root $(story)"
+! xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$win")" || harness_fail "his window $win is in the client list $(story)"
+
+# The cue "home" takes him in at once, not dazed, and his window goes.
+if [ "$(elf_field mode)" != home ]; then
+  harness_spawn "$tindlewick" lumvine://cue/home
+  harness_wait_for sh -c "grep '^Tindlewick desk: elf' '$trace' | tail -n 1 | grep -q 'mode home'" || harness_fail "the cue did not call him home: $(elf_last) $(story)"
+fi
+harness_wait_for sh -c "xwininfo -id $win | grep -q IsUnMapped" || harness_fail "his window is still mapped at home $(story)"
+echo "ok"

@@ -128,15 +128,25 @@ xdotool windowactivate --sync "$b" || true
 xdotool mousemove $((fx + 40)) $((ay + 8)) click 1
 harness_wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$a' ]" || harness_fail "a click beside him did not reach A $(story)"
 
-# A dragged 150 pixels right in small steps carries him along: no take-off, 150 more in x.
-carry_above_a
-drop_on_a
-n=$(log_count)
-x0=$(elf_x)
-for step in $(seq 1 15); do xdotool windowmove "$a" $((ax + 10 * step)) "$ay"; sleep 0.05; done
+# A dragged 150 pixels right in small steps carries him along: no take-off, 150 more in x. He
+# goes home by himself a second or two after a landing: when that comes during the drag, again.
 moved() { local d=$(($(elf_x) - x0 - 150)); [ "${d#-}" -le 3 ]; }
-harness_wait_for moved || harness_fail "a window dragged under him did not carry him: $x0 -> $(elf_x) $(story)"
-! log_since "$n" | grep -q 'take off' || harness_fail "the drag threw him off: $(log_since "$n")"
+along=
+for _ in 1 2 3; do
+  read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+  carry_above_a
+  drop_on_a
+  n=$(log_count)
+  x0=$(elf_x)
+  for step in $(seq 1 10); do xdotool windowmove "$a" $((ax + 15 * step)) "$ay"; done
+  if HARNESS_WAIT=10 harness_wait_for moved; then
+    ! log_since "$n" | grep -q 'take off' || harness_fail "the drag threw him off: $(log_since "$n")"
+    along=1
+    break
+  fi
+  [ "$(elf_field mode)" = home ] || harness_fail "a window dragged under him did not carry him: $x0 -> $(elf_x) $(story)"
+done
+[ -n "$along" ] || harness_fail "he went home during every drag: $(story)"
 shot elf-carried-by-a
 
 # A closed under him: he falls to the floor or the panel's top.

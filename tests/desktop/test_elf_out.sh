@@ -4,7 +4,8 @@
 # everything; let go above A he lands and stands on A's title bar, in a window of his own just
 # above A's frame; a click on A's title bar beside his feet reaches A; A dragged sideways carries
 # him along; A closed under him drops him to the floor or the panel; the cue "home" takes him in
-# at once and unmaps his window, which no window list ever shows.
+# at once and unmaps his window, which no window list ever shows. Without a compositor he is cut
+# to his figure: A shows beside him and takes a click there.
 #
 # What the model does is read from his log (ELF_CHECK) and the desk trace ("Tindlewick desk: elf
 # mode M act A rate R plane P at X,Y", bottom-left points); what shows, from screenshots.
@@ -19,9 +20,10 @@ offset=$(((14 - 10#$hour + 24) % 24))
 [ "$offset" -gt 12 ] && offset=$((offset - 24))
 export TZ="UTC$(printf '%+d' $((-offset)))"
 
-harness_start_x 1920x1080x24 || harness_fail "no X server $(story)"
-harness_start_compositor || harness_fail "picom did not start $(story)"
-harness_start_dbus || harness_fail "no session bus $(story)"
+harness_start_x 1920x1080x24 || harness_fail "no X server"
+harness_start_compositor || harness_fail "picom did not start"
+picom=$HARNESS_LAST_PID
+harness_start_dbus || harness_fail "no session bus"
 
 { echo "panel_items = TC"; echo "panel_size = 60% 40"; echo "panel_position = bottom center horizontal"
   echo "strut_policy = follow_size"; } >"$HARNESS_DIR/bottom.tint2rc"
@@ -128,16 +130,41 @@ xdotool windowactivate --sync "$b" || true
 xdotool mousemove $((fx + 40)) $((ay + 8)) click 1
 harness_wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$a' ]" || harness_fail "a click beside him did not reach A $(story)"
 
-# A dragged 150 pixels right in small steps carries him along: no take-off, 150 more in x.
+# A dragged 150 pixels right in small steps carries him along: no take-off, 150 more in x. He
+# goes home by himself a second or two after a landing: when that comes during the drag, again.
+moved() { local d=$(($(elf_x) - x0 - 150)); [ "${d#-}" -le 3 ]; }
+along=
+for _ in 1 2 3; do
+  read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+  carry_above_a
+  drop_on_a
+  n=$(log_count)
+  x0=$(elf_x)
+  for step in $(seq 1 10); do xdotool windowmove "$a" $((ax + 15 * step)) "$ay"; done
+  if HARNESS_WAIT=10 harness_wait_for moved; then
+    ! log_since "$n" | grep -q 'take off' || harness_fail "the drag threw him off: $(log_since "$n")"
+    along=1
+    break
+  fi
+  [ "$(elf_field mode)" = home ] || harness_fail "a window dragged under him did not carry him: $x0 -> $(elf_x) $(story)"
+done
+[ -n "$along" ] || harness_fail "he went home during every drag: $(story)"
+shot elf-carried-by-a
+
+# Without a compositor his window is cut to what he draws: beside his feet A's title bar shows
+# (no black box round him), and a click there still reaches A.
+kill "$picom"
+harness_wait_for sh -c "[ \"\$('$probe' compositor)\" != running ]" || harness_fail "picom did not stop"
+read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
 carry_above_a
 drop_on_a
-n=$(log_count)
-x0=$(elf_x)
-for step in $(seq 1 15); do xdotool windowmove "$a" $((ax + 10 * step)) "$ay"; sleep 0.05; done
-moved() { local d=$(($(elf_x) - x0 - 150)); [ "${d#-}" -le 3 ]; }
-harness_wait_for moved || harness_fail "a window dragged under him did not carry him: $x0 -> $(elf_x) $(story)"
-! log_since "$n" | grep -q 'take off' || harness_fail "the drag threw him off: $(log_since "$n")"
-shot elf-carried-by-a
+fx=$(elf_x)
+bare() { [ "$("$probe" pixel $((fx + 40)) $((ay + 8)))" = "$("$probe" pixel $((fx + 125)) $((ay + 8)))" ]; }
+harness_wait_for bare || harness_fail "beside him A's title bar does not show without a compositor: $("$probe" pixel $((fx + 40)) $((ay + 8)))"
+shot elf-on-a-bare
+xdotool windowactivate --sync "$b" || true
+xdotool mousemove $((fx + 40)) $((ay + 8)) click 1
+harness_wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$a' ]" || harness_fail "without a compositor a click beside him did not reach A"
 
 # A closed under him: he falls to the floor or the panel's top.
 read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"

@@ -182,7 +182,7 @@ ElfPose ElfLife::pose(double now, const World& world) {
         stride += 0.3 * step;
         pose.walking = 1;
         pose.stride = stride;
-        pose.bob = 1.2 * std::abs(std::sin(stride));
+        pose.bob = walkBob(stride);
         pose.lean = 0.05 * dir;
         pose.gaze.width = 0.7 * dir;
         if (std::abs(goal - x) < 0.5) {

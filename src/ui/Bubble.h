@@ -59,8 +59,9 @@ public:
 private:
     QImage image_;
     QString text_;
-    double scale_ = 0;
+    double scale_ = 0, room_ = 0;
     QPointF centre_;
+    QSizeF size_;
 };
 
 } // namespace tw::ui

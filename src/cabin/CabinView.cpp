@@ -49,14 +49,17 @@ const ui::BubbleStyle& bubbleStyle() {
     return style;
 }
 
-// The local hour at `wall`. Asking the calendar costs a time-zone lookup and allocations, so the
-// answer is kept for a second of the clock: a time-zone change shows within a second.
+// The local hour at `wall`. Asking the calendar costs a time-zone lookup and, without TZ set, a
+// read of the zone file with its allocations: it is asked again when the local hour ends and at
+// least once a minute, so that a change of time zone shows within a minute.
 int localHour(double wall) {
-    static double askedAt = -1e300;
+    static double askedAt = -1e300, hourEnds = -1e300;
     static int hour = 0;
-    if (!(wall >= askedAt && wall < askedAt + 1)) {
-        hour = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(wall * 1000))).time().hour();
+    if (!(wall >= askedAt && wall < askedAt + 60 && wall < hourEnds)) {
+        const QTime t = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(wall * 1000))).time();
+        hour = t.hour();
         askedAt = wall;
+        hourEnds = wall + 3600 - (t.minute() * 60 + t.second() + t.msec() / 1000.0);
     }
     return hour;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace tw {
 namespace {
@@ -132,6 +133,7 @@ ElfPose ElfLife::pose(double now, const World& world) {
 
     const bool night = world.hour <= 5 && now - woken > 240;
     const double e = now - began;
+    const bool santaFlew = std::exchange(santaFlew_, world.santa);
 
     if (doing == Doing::dazed) {
         if (now >= until) start(Doing::idle, now, 2);
@@ -142,7 +144,7 @@ ElfPose ElfLife::pose(double now, const World& world) {
                 start(Doing::cheer, now, 60);
                 rest = false;
             }
-        } else if (doing == Doing::cheer) {
+        } else if (doing == Doing::cheer && santaFlew) {
             start(Doing::idle, now, 2);
             rest = false;
         }

@@ -109,6 +109,9 @@ private:
     void postBrisk(bool want);
 
     std::optional<bool> briskPosted_;
+    // Whether Santa flew at the last step: his leaving ends a cheer, a cheer given by a cue
+    // while he is away runs its time.
+    bool santaFlew_ = false;
     std::shared_ptr<ElfLife*> self_;
 };
 

@@ -6,28 +6,16 @@
 #include "cabin/CabinView.h"
 #include "cabin/ElfLife.h"
 #include "support/Allocations.h"
+#include "support/ElfWalking.h"
 
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
-#include <limits>
-
 using namespace tw;
 
 namespace {
-
-using Doing = ElfLife::Doing;
-
-// Keeps him walking from end to end.
-void keepWalking(ElfLife& life) {
-    if (life.doing == Doing::walk) return;
-    life.doing = Doing::walk;
-    life.goal = life.x < 150 ? 262 : 44;
-    life.then.reset();
-    life.until = std::numeric_limits<double>::infinity();
-}
 
 void lifeStep(benchmark::State& state) {
     ElfLife life(1);
@@ -35,7 +23,7 @@ void lifeStep(benchmark::State& state) {
     world.pointer = QPointF(300, 100);
     double t = 1000;
     bench::measuredAllocations(state, "allocs", [&] {
-        keepWalking(life);
+        test::keepWalking(life);
         benchmark::DoNotOptimize(life.pose(t += 1.0 / 24, world));
     });
 }
@@ -58,7 +46,7 @@ void cabinFrame(benchmark::State& state) {
     long frames = 0, counted = 0;
     const auto frame = [&](bool count) {
         const long before = bench::allocations();
-        keepWalking(life);
+        test::keepWalking(life);
         view.tick(t += 1.0 / 24);
         long mine = bench::allocations() - before;
         // As a paint event has it: the repaint's region as the device's own clip.

@@ -4,6 +4,7 @@
 // what to repaint) makes nothing, and the repaint's pictures are kept from frame to frame.
 #include "cabin/CabinView.h"
 #include "support/Allocations.h"
+#include "support/ElfWalking.h"
 #include "support/TestPlatform.h"
 
 #include <QPaintEngine>
@@ -11,21 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 namespace tw {
 namespace {
-
-using Doing = ElfLife::Doing;
-
-// Keeps him walking from end to end.
-void keepWalking(ElfLife& life) {
-    if (life.doing == Doing::walk) return;
-    life.doing = Doing::walk;
-    life.goal = life.x < 150 ? 262 : 44;
-    life.then.reset();
-    life.until = std::numeric_limits<double>::infinity();
-}
 
 TEST(CabinFrame, ASteadyTickOfAWalkingElfAllocatesNothing) {
     for (const double pixels : {1.0, 2.0}) {
@@ -39,7 +27,7 @@ TEST(CabinFrame, ASteadyTickOfAWalkingElfAllocatesNothing) {
         target.fill(Qt::transparent);
         long ticking = 0;
         const auto frame = [&] {
-            keepWalking(life);
+            test::keepWalking(life);
             clock.advance(1.0 / 24);
             queue.runPending();
             const long before = bench::allocations();

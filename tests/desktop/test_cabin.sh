@@ -171,7 +171,10 @@ read -r px py _ _ <<<"$(place "$win")"
 # The name on the sign: typed and Return, then Escape, then a click on an xterm.
 name_is() { tr -d ' \n' <"$settings" | grep -q "\"name\":\"$1\""; }
 naming() { grep '^Tindlewick desk: cabin naming' "$trace" | tail -n 1 | grep -q "naming $1\$"; }
+# Before each click on the sign the last naming has ended (none yet counts as ended).
+not_naming() { ! grep -q '^Tindlewick desk: cabin naming' "$trace" || naming 0; }
 sign() {
+  harness_wait_for not_naming || harness_fail "the naming before did not end"
   xdotool mousemove $((px + 52 * 6 / 5)) $((py + 197 * 6 / 5)) click 1
   harness_wait_for naming 1 || harness_fail "a click on the sign did not open the name field"
   sleep 0.2
@@ -188,6 +191,10 @@ harness_wait_for naming 0 || harness_fail "Escape did not end the naming"
 name_is "Bartholomewth" || harness_fail "Escape changed the name: $(cat "$settings")"
 harness_spawn xterm -T name-xterm -geometry 40x10+100+100
 harness_wait_for xdotool search --name '^name-xterm$' || harness_fail "the xterm did not start"
+# The window manager gives the new xterm the focus a moment after it maps: taken after the click
+# on the sign, it would end the naming before anything is typed.
+xterm_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(xdotool search --name '^name-xterm$' | head -n 1)" ]; }
+harness_wait_for xterm_active || harness_fail "the xterm never took the focus"
 sign
 xdotool type --delay 20 "Holly"
 xdotool mousemove 200 150 click 1

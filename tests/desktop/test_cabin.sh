@@ -86,10 +86,11 @@ awake() { grep '^Tindlewick desk: cabin doing' "$trace" | tail -n 1 | grep -q 'a
 harness_wait_for sh -c 'xdotool search --onlyvisible --name "^Tindlewick\$" | while read -r w; do xdotool windowminimize "$w"; done; exit 0' || true
 harness_wait_for awake || harness_fail "the cabin did not wake: $(last_line)"
 
-# He lives: within 30 s his activity changes three times and he moves.
-HARNESS_WAIT=30 harness_wait_for sh -c "[ \$(grep '^Tindlewick desk: cabin doing' '$trace' | awk '{print \$5}' | uniq | wc -l) -ge 4 ]" ||
+# He lives: his activity changes three times and he moves, within 30 s unless he chose a nap
+# (25 to 50 s indoors), hence the minute.
+HARNESS_WAIT=60 harness_wait_for sh -c "[ \$(grep '^Tindlewick desk: cabin doing' '$trace' | awk '{print \$5}' | uniq | wc -l) -ge 4 ]" ||
   harness_fail "the elf's activity did not change three times: $(cabin_lines | tail -n 8)"
-HARNESS_WAIT=30 harness_wait_for sh -c "[ \$(grep '^Tindlewick desk: cabin doing' '$trace' | awk '{print \$7}' | sort -u | wc -l) -ge 2 ]" ||
+HARNESS_WAIT=60 harness_wait_for sh -c "[ \$(grep '^Tindlewick desk: cabin doing' '$trace' | awk '{print \$7}' | sort -u | wc -l) -ge 2 ]" ||
   harness_fail "the elf did not move: $(cabin_lines | tail -n 8)"
 
 # The cue "dance" holds him dancing where he stands for 9 s: long enough, even on a busy machine,

@@ -14,11 +14,13 @@
 #include "platform/x11/DeskPanel.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tw {
@@ -154,6 +156,24 @@ TEST_F(CabinPanel, TheSignOpensTheWorkshopOrTheNameField) {
     ASSERT_TRUE(view().nameField());
     EXPECT_TRUE(view().nameField()->isVisible());
     EXPECT_EQ(view().nameField()->text(), QStringLiteral("Pip"));
+}
+
+TEST_F(CabinPanel, TheNameFieldComesAndGoesWithAFadeAndAScale) {
+    store().designed = true;
+    shown();
+    press(QPointF(52 * 1.2, 197 * 1.2));
+    ASSERT_TRUE(cabin->naming());
+    QLineEdit& field = *view().nameField();
+    // It is there for the keys at once, while its picture comes in.
+    EXPECT_TRUE(field.isVisible());
+    EXPECT_LT(view().fieldPresence(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().fieldPresence() >= 1; }, 10000)) << view().fieldPresence();
+    // Settled, the field draws itself with its shadow.
+    EXPECT_FALSE(qobject_cast<QGraphicsOpacityEffect*>(field.graphicsEffect()));
+    key(field, Qt::Key_Return);
+    EXPECT_FALSE(field.isVisible()) << "it lets go of the keys at once";
+    EXPECT_GT(view().fieldPresence(), 0) << "its picture goes out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().fieldPresence() <= 0; }, 10000)) << view().fieldPresence();
 }
 
 TEST_F(CabinPanel, TheNameIsCommittedTrimmedAndCut) {

@@ -6,27 +6,16 @@
 #include "cabin/CabinView.h"
 #include "cabin/ElfLife.h"
 #include "support/Allocations.h"
+#include "support/ElfWalking.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <benchmark/benchmark.h>
-
-#include <limits>
 
 using namespace tw;
 
 namespace {
-
-using Doing = ElfLife::Doing;
-
-// Keeps him walking from end to end.
-void keepWalking(ElfLife& life) {
-    if (life.doing == Doing::walk) return;
-    life.doing = Doing::walk;
-    life.goal = life.x < 150 ? 262 : 44;
-    life.then.reset();
-    life.until = std::numeric_limits<double>::infinity();
-}
 
 void lifeStep(benchmark::State& state) {
     ElfLife life(1);
@@ -34,12 +23,17 @@ void lifeStep(benchmark::State& state) {
     world.pointer = QPointF(300, 100);
     double t = 1000;
     bench::measuredAllocations(state, "allocs", [&] {
-        keepWalking(life);
+        test::keepWalking(life);
         benchmark::DoNotOptimize(life.pose(t += 1.0 / 24, world));
     });
 }
 BENCHMARK(lifeStep);
 
+// One measured frame, apart for callgrind (--toggle-collect='*measuredFrame*').
+template <class Frame> [[gnu::noinline]] void measuredFrame(Frame& frame) { frame(true); }
+
+// A paint event's painter and its clip are the widget system's: made before the scene is asked
+// to paint, they are timed here but their allocations are not counted as the frame's.
 void cabinFrame(benchmark::State& state) {
     const double pps = double(state.range(0));
     ElfLife life(1);
@@ -49,28 +43,38 @@ void cabinFrame(benchmark::State& state) {
     target.fill(Qt::transparent);
     double t = ElfLife::clock();
     double share = 0;
-    long frames = 0;
-    const auto frame = [&] {
-        keepWalking(life);
+    long frames = 0, counted = 0;
+    const auto frame = [&](bool count) {
+        const long before = bench::allocations();
+        test::keepWalking(life);
         view.tick(t += 1.0 / 24);
+        long mine = bench::allocations() - before;
+        // As a paint event has it: the repaint's region as the device's own clip.
+        QRegion clip;
+        for (const QRect& r : view.lastDamageRects()) clip += QRect(r.topLeft() * pps, r.size() * pps);
+        target.paintEngine()->setSystemClip(clip);
         QPainter p(&target);
-        p.setClipRegion(QTransform::fromScale(pps, pps).map(view.lastDamage()));
         p.scale(pps * view.scale(), pps * view.scale());
-        view.paintScene(p, pps * view.scale());
+        const long painting = bench::allocations();
+        view.paintScene(p, pps * view.scale(), view.lastDamageRects());
+        mine += bench::allocations() - painting;
+        if (count) counted += mine;
     };
-    // The first frames draw everything and make the kept pictures.
-    for (int i = 0; i < 30; ++i) frame();
-    bench::measuredAllocations(state, "allocs", [&] {
-        frame();
+    // The first frames draw everything and make the kept pictures; a walk there and back keeps
+    // the pieces of the elf that a walk draws.
+    for (int i = 0; i < 24 * 20; ++i) frame(false);
+    for (auto _ : state) {
+        measuredFrame(frame);
         long long area = 0;
         for (const QRect& r : view.lastDamage()) area += (long long)r.width() * r.height();
         share += double(area) / (408.0 * 315.0);
         ++frames;
-    });
+    }
+    state.counters["allocs"] = benchmark::Counter(double(counted), benchmark::Counter::kAvgIterations);
     state.counters["repainted"] = frames ? share / double(frames) : 0;
     state.counters["backDraws"] = view.backDraws();
 }
-BENCHMARK(cabinFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(cabinFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void backRedraw(benchmark::State& state) {
     const double pps = 1.2 * double(state.range(0));

@@ -8,6 +8,10 @@
 #
 # Usage: bench/cabin_cpu.sh [build dir] [seconds, 60 by default]
 source "$(dirname "$0")/desk_desktop.sh"
+# Midday wherever the clock stands, so that the elf lives outdoors (at night he stays in).
+offset=$(((12 - 10#$(date -u +%H) + 24) % 24))
+[ "$offset" -gt 12 ] && offset=$((offset - 24))
+export TZ="UTC$(printf '%+d' $((-offset)))"
 printf '%-10s %8s %8s\n' situation "cpu %" lines
 for situation in shown off covered; do
   on=$([ "$situation" = off ] && echo false || echo true)

@@ -1,11 +1,13 @@
 // The cabin's colours, its sleep glyph and the Z's.
 #include "cabin/CabinArt.h"
 
+#include "gfx/Canvas.h"
 #include "ui/Bubble.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tw::CabinArt {
@@ -63,7 +65,8 @@ const std::optional<Glyph>& zGlyph() {
 void zs(QPainter& p, double time, QPointF at) {
     const std::optional<Glyph>& g = zGlyph();
     if (!g) return;
-    p.save();
+    // Put back by hand: save() and restore() cost an allocation a frame.
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const double base = p.opacity();
     for (int i = 0; i < 3; ++i) {
@@ -82,7 +85,30 @@ void zs(QPainter& p, double time, QPointF at) {
         p.setOpacity(base * a);
         p.drawImage(QRectF(QPointF(x - w / 2, y - h / 2), QSizeF(w, h)), g->white);
     }
-    p.restore();
+    p.setOpacity(base);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+bool pixelAligned(const QPainter& p, double* scale, QPoint* shift) {
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || !(t.m11() > 0) || t.dx() != std::round(t.dx()) ||
+        t.dy() != std::round(t.dy()))
+        return false;
+    *scale = t.m11();
+    *shift = QPoint(int(t.dx()), int(t.dy()));
+    return true;
+}
+
+void blit(QPainter& p, QPoint at, const QImage& image, QRect source) {
+    source &= image.rect();
+    if (source.isEmpty()) return;
+    const QTransform world = p.worldTransform();
+    p.setWorldTransform(devicePixelTransform(p));
+    for (int y = source.top(); y <= source.bottom(); y += 64) {
+        const QRect band(source.left(), y, source.width(), std::min(64, source.bottom() + 1 - y));
+        p.drawImage(at + band.topLeft() - source.topLeft(), image, band);
+    }
+    p.setWorldTransform(world);
 }
 
 QPainterPath poly(const std::vector<QPointF>& points) {

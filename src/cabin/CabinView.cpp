@@ -9,7 +9,6 @@
 #include "gfx/Blur.h"
 #include "lights/LightShow.h"
 #include "platform/Clock.h"
-#include "platform/MainQueue.h"
 #include "platform/Pointer.h"
 #include "toys/NowPlaying.h"
 #include "ui/Bubble.h"
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace tw {
 namespace {
@@ -32,8 +32,19 @@ constexpr double bubbleOut = 0.25;
 // The widest a bubble may be on one line: the scene less 6 units on either side.
 constexpr double bubbleRoom = CabinView::sceneWidth - 2 * 6;
 
+// The local hour at `wall`. Asking the calendar costs a time-zone lookup and, without TZ set, a
+// read of the zone file with its allocations: it is asked again when the local hour ends and at
+// least once a minute, so that a change of time zone shows within a minute.
 int localHour(double wall) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(wall * 1000))).time().hour();
+    static double askedAt = -1e300, hourEnds = -1e300;
+    static int hour = 0;
+    if (!(wall >= askedAt && wall < askedAt + 60 && wall < hourEnds)) {
+        const QTime t = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(wall * 1000))).time();
+        hour = t.hour();
+        askedAt = wall;
+        hourEnds = wall + 3600 - (t.minute() * 60 + t.second() + t.msec() / 1000.0);
+    }
+    return hour;
 }
 
 // The scene's areas that change while the elf stands still.
@@ -73,8 +84,7 @@ const ui::BubbleStyle& CabinView::bubbleStyle() {
 
 CabinView::CabinView(ElfLife& life, const ElfLook& look, bool awake, bool invite, std::optional<Frozen> frozen,
                      QWidget* parent)
-    : QWidget(parent), life_(life), look_(look), awake_(awake), invite_(invite), frozen_(std::move(frozen)),
-      self_(std::make_shared<CabinView*>(this)) {
+    : QWidget(parent), life_(life), look_(look), awake_(awake), invite_(invite), frozen_(std::move(frozen)) {
     setAttribute(Qt::WA_TranslucentBackground);
     bubbleShown_ = life_.words().has_value();
     bubbleWords_ = life_.words().value_or(QString());
@@ -84,7 +94,7 @@ CabinView::CabinView(ElfLife& life, const ElfLook& look, bool awake, bool invite
 }
 
 CabinView::~CabinView() {
-    if (timerCancel_) *timerCancel_ = true;
+    if (link_) link_->invalidate();
 }
 
 int CabinView::snowLevel(double cover) {
@@ -124,9 +134,7 @@ void CabinView::setAwake(bool awake) {
     if (awake == awake_) return;
     awake_ = awake;
     if (!awake_) {
-        if (timerCancel_) *timerCancel_ = true;
-        timerCancel_.reset();
-        timerArmed_ = false;
+        if (link_) link_->invalidate();
     } else {
         arm();
     }
@@ -134,21 +142,16 @@ void CabinView::setAwake(bool awake) {
 }
 
 void CabinView::arm() {
-    if (!awake_ || frozen_ || timerArmed_) return;
-    const double media = Clock::shared().media();
-    const double every = life_.brisk() || bubbleMoving(media) ? 1.0 / 24 : 0.1;
-    timerArmed_ = true;
-    timerCancel_ = std::make_shared<bool>(false);
-    std::weak_ptr<CabinView*> weak = self_;
-    MainQueue::shared().after(every, [weak, cancelled = timerCancel_] {
-        if (*cancelled) return;
-        const auto self = weak.lock();
-        if (!self) return;
-        CabinView& view = **self;
-        view.timerArmed_ = false;
-        view.tick(ElfLife::clock());
-        view.arm();
-    });
+    if (!awake_ || frozen_) return;
+    if (!link_ || !link_->valid()) {
+        stoppedLink_ = std::move(link_);
+        link_ = DisplayLink::make(0, [this](DisplayLink&) {
+            tick(ElfLife::clock());
+            arm();
+        });
+    }
+    const double pace = life_.brisk() || bubbleMoving(Clock::shared().media()) ? 24 : 10;
+    if (link_->preferredFrameRateRange().preferred != pace) link_->setPreferredFrameRateRange({pace, pace, pace});
 }
 
 double CabinView::bubbleX(double x, double width) {
@@ -160,8 +163,26 @@ double CabinView::bubbleX(double x, double width) {
 
 std::optional<QString> CabinView::bubbleText() const {
     if (life_.words()) return life_.words();
-    if (invite_) return localized(QStringLiteral("Design your elf"));
+    if (invite_) return invitation();
     return std::nullopt;
+}
+
+const QString& CabinView::invitation() const {
+    const int language = int(Lang::shared().current());
+    if (language != invitationLanguage_) {
+        invitation_ = localized(QStringLiteral("Design your elf"), Language(language));
+        invitationLanguage_ = language;
+    }
+    return invitation_;
+}
+
+QSizeF CabinView::bubbleSize(const QString& text) const {
+    // Measuring lays the text out; the words stay the same for seconds.
+    if (text != measuredText_ || measuredSize_.isEmpty()) {
+        measuredSize_ = ui::bubbleRect(bubbleStyle(), text, {0, 0}, bubbleRoom).size();
+        measuredText_ = text;
+    }
+    return measuredSize_;
 }
 
 void CabinView::bubbleChanged(const std::optional<QString>& words) {
@@ -177,11 +198,7 @@ void CabinView::bubbleChanged(const std::optional<QString>& words) {
         bubbleSince_ = media;
     }
     if (lastBubble_) damage(*lastBubble_);
-    if (timerArmed_ && !life_.brisk()) {
-        // Onto the fast pace at once for the bubble's move.
-        if (timerCancel_) *timerCancel_ = true;
-        timerArmed_ = false;
-    }
+    // Onto the fast pace at once for the bubble's move.
     arm();
 }
 
@@ -202,14 +219,14 @@ bool CabinView::bubbleMoving(double media) const {
 std::optional<QRectF> CabinView::bubbleRect() const {
     const double media = Clock::shared().media();
     const bool words = bubbleShown_ || bubblePresence(media) > 0;
+    const auto around = [](QPointF c, QSizeF size) {
+        return QRectF(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height());
+    };
     if (words && !bubbleWords_.isEmpty() && !(frozen_ && !life_.words())) {
-        const QRectF r0 = ui::bubbleRect(bubbleStyle(), bubbleWords_, {0, 0}, bubbleRoom);
-        return ui::bubbleRect(bubbleStyle(), bubbleWords_, {bubbleX(state_.x, r0.width()), 140}, bubbleRoom);
+        const QSizeF size = bubbleSize(bubbleWords_);
+        return around({bubbleX(state_.x, size.width()), 140}, size);
     }
-    if (invite_) {
-        const QString text = localized(QStringLiteral("Design your elf"));
-        return ui::bubbleRect(bubbleStyle(), text, {70, 168}, bubbleRoom);
-    }
+    if (invite_) return around({70, 168}, bubbleSize(invitation()));
     return std::nullopt;
 }
 
@@ -233,7 +250,23 @@ QRectF CabinView::zBox(const State& s) const {
 void CabinView::damage(const QRectF& scene) {
     if (scene.isEmpty()) return;
     const double k = scale();
-    pending_ += QRectF(scene.left() * k, scene.top() * k, scene.width() * k, scene.height() * k).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect r = QRectF(scene.left() * k, scene.top() * k, scene.width() * k, scene.height() * k)
+                        .toAlignedRect()
+                        .adjusted(-1, -1, 1, 1)
+                        .intersected(rect());
+    if (r.isEmpty()) return;
+    for (int i = 0; i < damageCount_; ++i)
+        if (damage_[std::size_t(i)].contains(r)) return;
+    if (damageCount_ < int(damage_.size()))
+        damage_[std::size_t(damageCount_++)] = r;
+    else
+        damage_.back() |= r;
+}
+
+QRegion CabinView::lastDamage() const {
+    QRegion region;
+    for (const QRect& r : lastDamageRects()) region += r;
+    return region;
 }
 
 void CabinView::tick(double time) {
@@ -274,8 +307,10 @@ void CabinView::tick(double time) {
 
     const bool whole = !ticked_ || s.night != state_.night || s.lit != state_.lit || s.snow != state_.snow ||
                        s.palette != state_.palette || s.lightsOn != state_.lightsOn;
+    // What an earlier call marked without a tick (a bubble that changed) stays marked.
     if (whole) {
-        pending_ = QRegion(rect());
+        damage_[0] = rect();
+        damageCount_ = rect().isEmpty() ? 0 : 1;
     } else {
         if (s.pose != state_.pose || s.x != state_.x || s.doing != state_.doing || s.away != state_.away) {
             damage(elfBox(state_));
@@ -303,9 +338,9 @@ void CabinView::tick(double time) {
     bulbs_ = bulbs;
     state_ = s;
     ticked_ = true;
-    lastDamage_ = pending_ & QRegion(rect());
-    if (!pending_.isEmpty()) update(lastDamage_);
-    pending_ = QRegion();
+    lastDamage_ = damage_;
+    lastDamageCount_ = std::exchange(damageCount_, 0);
+    for (const QRect& r : lastDamageRects()) update(r);
     if (ticked) ticked();
 }
 
@@ -334,11 +369,30 @@ const QImage& CabinView::backImage(double pps) {
     return back_;
 }
 
-void CabinView::paintScene(QPainter& p, double pps, bool) {
+void CabinView::paintScene(QPainter& p, double pps, std::span<const QRect> areas) {
     const State& s = state_;
-    p.save();
+    // The painter's state is put back by hand (save() and restore() cost an allocation a frame):
+    // only the smoothing changes here, the rest is put back by what changes it.
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(0, 0, sceneWidth, sceneHeight), backImage(pps));
+    const QImage& back = backImage(pps);
+    double device = 0;
+    QPoint shift;
+    if (CabinArt::pixelAligned(p, &device, &shift) && std::abs(device - pps) < 1e-9) {
+        // The back was drawn for these very pixels: copied as it is, not resampled, and only
+        // where the repaint reaches.
+        if (areas.empty()) {
+            CabinArt::blit(p, shift, back, back.rect());
+        } else {
+            const double k = pps / scale();
+            for (const QRect& r : areas) {
+                const QRect pixels = QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k).toAlignedRect();
+                CabinArt::blit(p, shift + pixels.topLeft(), back, pixels);
+            }
+        }
+    } else {
+        p.drawImage(QRectF(0, 0, sceneWidth, sceneHeight), back);
+    }
     const bool asleep = (s.doing == Doing::home && s.world.hour < 6) || s.doing == Doing::nap;
     CabinArt::front(p, s.time, s.night, s.lightsOn, s.palette, asleep && !s.away, s.door);
     if (!s.away && s.doing == Doing::peek) {
@@ -348,38 +402,39 @@ void CabinView::paintScene(QPainter& p, double pps, bool) {
         p.restore();
     } else if (!s.away && s.doing != Doing::home && s.doing != Doing::nap) {
         constexpr double w = 55.05882352941177;
-        sprites_.draw(p, look_, s.pose, QRectF(s.x - 27.529411764705884, 163, w, 78));
+        // Drawn from kept pieces, each kept for where it falls between pixels and for the turn
+        // of each limb: placed on whole pixels and with the walk's stride in 16 steps a cycle
+        // (about a step a frame at his pace), a walk is drawn from a few dozen pieces instead of
+        // new ones every frame.
+        ElfPose pose = s.pose;
+        constexpr double strideStep = 2 * std::numbers::pi / 16;
+        if (s.doing == Doing::walk && std::isfinite(pose.stride)) {
+            pose.stride = std::round(pose.stride / strideStep) * strideStep;
+            pose.bob = ElfLife::walkBob(pose.stride);
+        }
+        const double left = std::round((s.x - 27.529411764705884) * pps) / pps;
+        sprites_.draw(p, look_, pose, QRectF(left, 163, w, 78));
         if (s.doing == Doing::snooze) CabinArt::zs(p, s.time, QPointF(s.x + 12, 174));
     }
 
     // The bubble: his words, else the invitation.
     const double media = Clock::shared().media();
-    QString text;
-    QPointF centre;
-    double presence = 1;
-    bool fromBottom = false;
     if (const double shown = bubblePresence(media); shown > 0 && !bubbleWords_.isEmpty()) {
-        text = bubbleWords_;
-        const QRectF r0 = ui::bubbleRect(bubbleStyle(), text, {0, 0}, bubbleRoom);
-        centre = QPointF(bubbleX(s.x, r0.width()), 140);
-        presence = shown;
-        fromBottom = true;
+        const QPointF centre(bubbleX(s.x, bubbleSize(bubbleWords_).width()), 140);
+        kept_.paint(p, bubbleStyle(), bubbleWords_, centre, bubbleRoom, pps, shown, 0.5, true);
     } else if (invite_) {
-        text = localized(QStringLiteral("Design your elf"));
-        centre = QPointF(70, 168);
+        kept_.paint(p, bubbleStyle(), invitation(), QPointF(70, 168), bubbleRoom, pps, 1, 1, true);
     }
-    if (!text.isEmpty()) {
-        kept_.paint(p, bubbleStyle(), text, centre, bubbleRoom, pps, presence, fromBottom ? 0.5 : 1, true);
-    }
-    p.restore();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-void CabinView::paintEvent(QPaintEvent*) {
+void CabinView::paintEvent(QPaintEvent* event) {
     if (!ticked_) tick(frozen_ ? frozen_->first : ElfLife::clock());
     QPainter p(this);
     const double k = scale();
     p.scale(k, k);
-    paintScene(p, k * devicePixelRatioF(), false);
+    const QRegion& region = event->region();
+    paintScene(p, k * devicePixelRatioF(), std::span<const QRect>(region.begin(), region.end()));
 }
 
 QImage CabinView::picture(QSizeF points, double pps) {
@@ -390,7 +445,7 @@ QImage CabinView::picture(QSizeF points, double pps) {
     QPainter p(&image);
     const double k = points.width() / sceneWidth;
     p.scale(pps * k, pps * k);
-    paintScene(p, pps * k, true);
+    paintScene(p, pps * k);
     p.end();
     return image;
 }

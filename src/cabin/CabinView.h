@@ -4,6 +4,7 @@
 #include "cabin/ElfLife.h"
 #include "elf/ElfLook.h"
 #include "elf/ElfSprites.h"
+#include "platform/DisplayLink.h"
 #include "ui/Bubble.h"
 
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace tw {
@@ -20,8 +22,8 @@ namespace tw {
 // The living cabin scene: the cabin and its yard (kept as a picture with its shadow), the
 // animated front, the elf in the pose his life gives each tick, the Z's and the speech bubble.
 // The scene is 340 × 262 units, drawn scaled to the view's width. While `awake` and not frozen a
-// tick comes every 1/24 s while the life is brisk, else every 0.1 s, through the main queue; a
-// tick steps the life and repaints only what changed.
+// tick comes every 1/24 s while the life is brisk, else every 0.1 s, from a display link; a tick
+// steps the life and repaints only what changed.
 class CabinView : public QWidget {
 public:
     static constexpr double sceneWidth = 340, sceneHeight = 262;
@@ -49,15 +51,17 @@ public:
     // One tick at home-clock `time`: samples the world (or takes the frozen one), steps the life
     // and marks what changed for repainting.
     void tick(double time);
-    // Whether the next tick is due (the timer runs).
-    bool ticking() const { return timerArmed_; }
+    // Whether the timer runs, and its pace (ticks a second).
+    bool ticking() const { return link_ && link_->valid(); }
+    double pace() const { return ticking() ? link_->preferredFrameRateRange().preferred : 0; }
 
     // The whole scene at the last tick (or at the frozen moment) drawn `points` wide and high on
     // a transparent picture of `pixelsPerPoint`.
     QImage picture(QSizeF points, double pixelsPerPoint);
     // Paints the scene at the last tick with `painter` scaled to scene units; `pixelsPerUnit` is
-    // the device pixels a scene unit, for the kept pictures.
-    void paintScene(QPainter& painter, double pixelsPerUnit) { paintScene(painter, pixelsPerUnit, false); }
+    // the device pixels a scene unit, for the kept pictures. With `areas` (view points) the kept
+    // back is copied only there: what a repaint's region covers.
+    void paintScene(QPainter& painter, double pixelsPerUnit, std::span<const QRect> areas = {});
 
     // The back layer with its shadow at the view's own scale (one pixel a view point).
     const QImage& backPicture() { return backImage(scale()); }
@@ -65,7 +69,9 @@ public:
     // For tests: how many times the back was drawn, and the region marked at the last tick
     // (view points).
     int backDraws() const { return backDraws_; }
-    const QRegion& lastDamage() const { return lastDamage_; }
+    QRegion lastDamage() const;
+    // The rectangles marked at the last tick (view points, inside the view; they may overlap).
+    std::span<const QRect> lastDamageRects() const { return {lastDamage_.data(), std::size_t(lastDamageCount_)}; }
     // The bubble's rectangle at the last tick in scene units; none without one.
     std::optional<QRectF> bubbleRect() const;
     // The centre of a bubble `width` units wide over the elf at `x`.
@@ -97,7 +103,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintScene(QPainter& p, double pixelsPerPoint, bool whole);
     const QImage& backImage(double pixelsPerPoint);
     void arm();
     void bubbleChanged(const std::optional<QString>& words);
@@ -106,6 +111,10 @@ private:
     QRectF elfBox(const State& s) const;
     QRectF zBox(const State& s) const;
     void damage(const QRectF& scene);
+    // The bubble's size for `text` (scene units), measured once per text.
+    QSizeF bubbleSize(const QString& text) const;
+    // The invitation in the current language.
+    const QString& invitation() const;
 
     ElfLife& life_;
     ElfLook look_;
@@ -136,11 +145,18 @@ private:
     std::optional<QRectF> lastBubble_;
 
     std::array<QRgb, 16> bulbs_{};
-    QRegion pending_;
-    QRegion lastDamage_;
-    bool timerArmed_ = false;
-    std::shared_ptr<bool> timerCancel_;
-    std::shared_ptr<CabinView*> self_;
+    // What a tick marks for repainting, kept in place so that a tick allocates nothing: a few
+    // rectangles, the last grown to take in any beyond the room.
+    std::array<QRect, 24> damage_{}, lastDamage_{};
+    int damageCount_ = 0, lastDamageCount_ = 0;
+    // The bubble's last measured text and size, the invitation and its language.
+    mutable QString measuredText_;
+    mutable QSizeF measuredSize_;
+    mutable QString invitation_;
+    mutable int invitationLanguage_ = -1;
+    // The timer: a display link at the view's pace, which calls without making anything a tick.
+    // One stopped from inside its own call is kept until the next is made.
+    std::unique_ptr<DisplayLink> link_, stoppedLink_;
     Bag bag_;
 };
 

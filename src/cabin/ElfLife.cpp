@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace tw {
 namespace {
@@ -132,6 +133,7 @@ ElfPose ElfLife::pose(double now, const World& world) {
 
     const bool night = world.hour <= 5 && now - woken > 240;
     const double e = now - began;
+    const bool santaFlew = std::exchange(santaFlew_, world.santa);
 
     if (doing == Doing::dazed) {
         if (now >= until) start(Doing::idle, now, 2);
@@ -142,7 +144,7 @@ ElfPose ElfLife::pose(double now, const World& world) {
                 start(Doing::cheer, now, 60);
                 rest = false;
             }
-        } else if (doing == Doing::cheer) {
+        } else if (doing == Doing::cheer && santaFlew) {
             start(Doing::idle, now, 2);
             rest = false;
         }
@@ -182,7 +184,7 @@ ElfPose ElfLife::pose(double now, const World& world) {
         stride += 0.3 * step;
         pose.walking = 1;
         pose.stride = stride;
-        pose.bob = 1.2 * std::abs(std::sin(stride));
+        pose.bob = walkBob(stride);
         pose.lean = 0.05 * dir;
         pose.gaze.width = 0.7 * dir;
         if (std::abs(goal - x) < 0.5) {

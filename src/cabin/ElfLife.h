@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -69,6 +70,8 @@ public:
 
     // The home clock now: the wall clock less the seconds from 1970 to 2001.
     static double clock();
+    // The rise of his shoulders at a walk's `stride`.
+    static double walkBob(double stride) { return 1.2 * std::abs(std::sin(stride)); }
     static bool indoors(Doing d) { return d == Doing::home || d == Doing::peek || d == Doing::nap; }
     // How far the door stands open `d` seconds after he passed it: eased open in 0.24 s, held
     // until 0.8 s, eased shut by 1.2 s.
@@ -106,6 +109,9 @@ private:
     void postBrisk(bool want);
 
     std::optional<bool> briskPosted_;
+    // Whether Santa flew at the last step: his leaving ends a cheer, a cheer given by a cue
+    // while he is away runs its time.
+    bool santaFlew_ = false;
     std::shared_ptr<ElfLife*> self_;
 };
 

@@ -13,11 +13,15 @@
 #include <QBitmap>
 #include <QContextMenuEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
+#include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tw {
@@ -94,11 +98,6 @@ void PlacedCabin::startNaming(unsigned long timestamp) {
                                   .arg(red.green())
                                   .arg(red.blue())
                                   .arg(int(std::lround((QFontMetricsF(field_->font()).height() + 10) / 2))));
-        auto* shadow = new QGraphicsDropShadowEffect(field_);
-        shadow->setColor(QColor(0, 0, 0, int(0.22 * 255)));
-        shadow->setBlurRadius(8);
-        shadow->setOffset(0, 2);
-        field_->setGraphicsEffect(shadow);
         field_->setFixedWidth(112 + 18);
         field_->installEventFilter(this);
         connect(field_, &QLineEdit::returnPressed, this, [this] { cabin_.endNaming(); });
@@ -114,12 +113,77 @@ void PlacedCabin::startNaming(unsigned long timestamp) {
     field_->setFocus(Qt::MouseFocusReason);
     field_->selectAll();
     cabin_.naming = true;
+    fieldTransition(true);
+}
+
+namespace {
+
+QGraphicsEffect* fieldShadow() {
+    auto* shadow = new QGraphicsDropShadowEffect;
+    shadow->setColor(QColor(0, 0, 0, int(0.22 * 255)));
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 2);
+    return shadow;
+}
+
+} // namespace
+
+void PlacedCabin::fieldTransition(bool shown) {
+    // The field's picture with its shadow, as it is drawn once settled.
+    field_->setGraphicsEffect(fieldShadow());
+    const int margin = 8;
+    fieldArea_ = field_->geometry().adjusted(-margin, -margin, margin, margin);
+    fieldPicture_ = QPixmap(fieldArea_.size() * devicePixelRatioF());
+    fieldPicture_.setDevicePixelRatio(devicePixelRatioF());
+    fieldPicture_.fill(Qt::transparent);
+    field_->render(&fieldPicture_, QPoint(margin, margin), QRegion(), QWidget::DrawChildren);
+    if (shown) {
+        // Taking the keys at once, drawn only by the picture until it has come in.
+        auto* hidden = new QGraphicsOpacityEffect;
+        hidden->setOpacity(0);
+        field_->setGraphicsEffect(hidden);
+    }
+    if (!fieldAnimation_) {
+        fieldAnimation_ = new QVariantAnimation(this);
+        fieldAnimation_->setDuration(350);
+        fieldAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(fieldAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            fieldPresence_ = v.toDouble();
+            update(fieldArea_);
+        });
+        connect(fieldAnimation_, &QVariantAnimation::finished, this, [this] { fieldSettled(); });
+    }
+    fieldAnimation_->stop();
+    fieldAnimation_->setStartValue(fieldPresence_);
+    fieldAnimation_->setEndValue(shown ? 1.0 : 0.0);
+    fieldAnimation_->start();
+}
+
+void PlacedCabin::fieldSettled() {
+    if (fieldPresence_ >= 1 && field_ && field_->isVisible()) field_->setGraphicsEffect(fieldShadow());
+    fieldPicture_ = QPixmap();
+    update(fieldArea_);
+}
+
+void PlacedCabin::paintEvent(QPaintEvent* event) {
+    CabinView::paintEvent(event);
+    if (fieldPicture_.isNull() || !(fieldPresence_ > 0)) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(std::clamp(fieldPresence_, 0.0, 1.0));
+    const QPointF centre = QRectF(fieldArea_).center();
+    const double k = 0.6 + 0.4 * fieldPresence_;
+    p.translate(centre);
+    p.scale(k, k);
+    p.translate(-centre);
+    p.drawPixmap(fieldArea_.topLeft(), fieldPicture_);
 }
 
 void PlacedCabin::commit() {
     // One line: a line break pasted inside reads as a space.
     QString draft = field_->text().trimmed();
     draft.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    fieldTransition(false);
     field_->hide();
     ElfStore& store = ElfStore::shared();
     ElfLook look = store.look();
@@ -204,7 +268,8 @@ QRegion PlacedCabin::outline() {
     const auto add = [&](const QRectF& r) {
         if (!r.isEmpty()) region += QRectF(r.left() * k, r.top() * k, r.width() * k, r.height() * k).toAlignedRect();
     };
-    add(QRectF(191, -6, 56, 72));
+    // Not the smoke: its puffs are translucent, which a desktop without a compositor cannot show;
+    // its box would stand black over the chimney.
     if (const auto b = bubbleRect()) add(b->adjusted(-2, -2, 2, 8));
     const State& s = state();
     if (!s.away && !ElfLife::indoors(s.doing)) add(elfZone(s.x));

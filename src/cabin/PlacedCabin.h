@@ -4,11 +4,14 @@
 #include "desk/DeskWidget.h"
 #include "ui/ContextMenu.h"
 
+#include <QPixmap>
+
 #include <functional>
 #include <optional>
 #include <vector>
 
 class QLineEdit;
+class QVariantAnimation;
 
 namespace tw {
 
@@ -35,6 +38,9 @@ public:
     std::vector<Item> menu() const;
 
     QLineEdit* nameField() const { return field_; }
+    // How far the name field has come in (0 … 1): it fades in and grows from 0.6 of its size
+    // about its centre as it shows, and out again as it goes.
+    double fieldPresence() const { return fieldPresence_; }
     // What the panel is cut to without a compositor (view points).
     QRegion outline();
 
@@ -43,6 +49,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -50,10 +57,19 @@ private:
     void startNaming(unsigned long timestamp);
     void commit();
     void afterTick();
+    // Runs the name field's transition towards `shown`.
+    void fieldTransition(bool shown);
+    void fieldSettled();
 
     Cabin& cabin_;
     DeskWidget::Handle& handle_;
     QLineEdit* field_ = nullptr;
+    // The field's transition: its picture drawn fading and growing (or shrinking) over the scene
+    // while the field itself, already taking the keys, is drawn transparent.
+    QPixmap fieldPicture_;
+    QRect fieldArea_;
+    double fieldPresence_ = 0;
+    QVariantAnimation* fieldAnimation_ = nullptr;
     // The press: where it fell (view points), and once moved 3 points what it became.
     std::optional<QPointF> pressed_;
     std::optional<bool> carrying_;

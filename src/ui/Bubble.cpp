@@ -130,24 +130,29 @@ QImage bubblePicture(const BubbleStyle& style, const QString& text, bool tail, d
 void KeptBubble::paint(QPainter& p, const BubbleStyle& style, const QString& text, QPointF centre, double room,
                        double scale, double presence, double from, bool aboutBottom, bool tail) {
     if (!(presence > 0) || text.isEmpty()) return;
-    if (text != text_ || scale != scale_ || tail != tail_) {
+    if (text != text_ || scale != scale_ || tail != tail_ || room != room_) {
         image_ = bubblePicture(style, text, tail, room, scale, &centre_);
+        size_ = bubbleRect(style, text, {0, 0}, room).size();
         text_ = text;
         scale_ = scale;
         tail_ = tail;
+        room_ = room;
     }
     const double k = from + (1 - from) * presence;
-    const QRectF r = bubbleRect(style, text, centre, room);
+    const QRectF r(centre.x() - size_.width() / 2, centre.y() - size_.height() / 2, size_.width(), size_.height());
     const QPointF pivot = aboutBottom ? QPointF(r.center().x(), r.bottom()) : r.center();
-    p.save();
-    p.setOpacity(p.opacity() * std::clamp(presence, 0.0, 1.0));
+    // Put back by hand: save() and restore() cost an allocation a frame.
+    const QTransform world = p.worldTransform();
+    const double opacity = p.opacity();
+    p.setOpacity(opacity * std::clamp(presence, 0.0, 1.0));
     p.translate(pivot);
     p.scale(k, k);
     p.translate(-pivot);
     p.translate(centre - centre_);
     p.scale(1 / scale, 1 / scale);
     p.drawImage(QPointF(0, 0), image_);
-    p.restore();
+    p.setWorldTransform(world);
+    p.setOpacity(opacity);
 }
 
 } // namespace tw::ui

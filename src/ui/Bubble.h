@@ -60,9 +60,10 @@ public:
 private:
     QImage image_;
     QString text_;
-    double scale_ = 0;
+    double scale_ = 0, room_ = 0;
     bool tail_ = true;
     QPointF centre_;
+    QSizeF size_;
 };
 
 } // namespace tw::ui

@@ -14,11 +14,13 @@
 #include "platform/x11/DeskPanel.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tw {
@@ -175,6 +177,24 @@ TEST_F(CabinPanel, TheSignOpensTheWorkshopOrTheNameField) {
     EXPECT_EQ(view().nameField()->text(), QStringLiteral("Pip"));
 }
 
+TEST_F(CabinPanel, TheNameFieldComesAndGoesWithAFadeAndAScale) {
+    store().designed = true;
+    shown();
+    press(QPointF(52 * 1.2, 197 * 1.2));
+    ASSERT_TRUE(cabin->naming());
+    QLineEdit& field = *view().nameField();
+    // It is there for the keys at once, while its picture comes in.
+    EXPECT_TRUE(field.isVisible());
+    EXPECT_LT(view().fieldPresence(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().fieldPresence() >= 1; }, 10000)) << view().fieldPresence();
+    // Settled, the field draws itself with its shadow.
+    EXPECT_FALSE(qobject_cast<QGraphicsOpacityEffect*>(field.graphicsEffect()));
+    key(field, Qt::Key_Return);
+    EXPECT_FALSE(field.isVisible()) << "it lets go of the keys at once";
+    EXPECT_GT(view().fieldPresence(), 0) << "its picture goes out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().fieldPresence() <= 0; }, 10000)) << view().fieldPresence();
+}
+
 TEST_F(CabinPanel, TheNameIsCommittedTrimmedAndCut) {
     enum End { ret, escape, focusOut };
     struct Case {
@@ -280,7 +300,8 @@ TEST_F(CabinPanel, TheCutFollowsWhatTheSceneDraws) {
     const auto in = [&](double x, double y) { return cut.contains(QPoint(int(x * 1.2), int(y * 1.2))); };
     EXPECT_TRUE(in(150, 148)) << "the wall";
     EXPECT_TRUE(in(170, 250)) << "the drift";
-    EXPECT_TRUE(in(215, 40)) << "the smoke";
+    EXPECT_FALSE(in(215, 40)) << "the smoke, translucent, which cannot show without a compositor";
+    EXPECT_FALSE(in(244, 40)) << "beside the smoke";
     EXPECT_TRUE(in(100, 200)) << "the elf";
     EXPECT_FALSE(in(10, 10)) << "the sky at the top left";
     EXPECT_FALSE(in(320, 60)) << "the sky at the top right";

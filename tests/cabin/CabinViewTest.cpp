@@ -50,6 +50,7 @@ class CabinViewTest : public ::testing::Test {
 protected:
     static ManualQueue& queue() { return test::sharedPlatform().queue; }
     static ManualClock& clock() { return test::sharedPlatform().clock; }
+    static ManualDisplayLinks& links() { return test::sharedPlatform().links; }
 };
 
 TEST_F(CabinViewTest, NightLightAndSnowLevel) {
@@ -180,21 +181,42 @@ TEST_F(CabinViewTest, ATickRepaintsOnlyWhatChangedAndTheTimerFollowsAwake) {
     EXPECT_TRUE(damage.intersects(QRect(int(215 * 1.2), int(40 * 1.2), 4, 4))) << "the smoke";
     EXPECT_FALSE(damage.intersects(QRect(int(40 * 1.2), int(190 * 1.2), 10, 10))) << "not the sign";
 
-    // Awake, the timer runs; hidden it stops; shown again it goes on without a leap.
-    EXPECT_TRUE(view.ticking());
+    // Awake, the timer runs at 10 a second while he stands, at 24 while he walks or a bubble
+    // moves; hidden it stops; shown again it goes on without a leap.
+    ASSERT_TRUE(view.ticking());
+    EXPECT_EQ(view.pace(), 10);
+    ManualDisplayLink* link = links().latest();
+    ASSERT_NE(link, nullptr);
     view.setAwake(false);
     EXPECT_FALSE(view.ticking());
+    EXPECT_FALSE(link->fire()) << "a hidden cabin's timer never calls again";
     clock().advance(60);
     queue().runPending();
     life->doing = Doing::walk;
     life->goal = 262;
     const double x = life->x;
     view.setAwake(true);
-    EXPECT_TRUE(view.ticking());
+    ASSERT_TRUE(view.ticking());
+    link = links().latest();
+    ASSERT_NE(link, nullptr);
     clock().advance(0.2);
-    queue().runPending();
+    ASSERT_TRUE(link->fire());
     EXPECT_GT(life->x, x);
     EXPECT_LE(life->x, x + 3.4 + 1e-9);
+    queue().runPending(); // the life turns brisk
+    clock().advance(0.05);
+    ASSERT_TRUE(link->fire());
+    EXPECT_EQ(view.pace(), 24);
+    life->doing = Doing::home; // (the rig's clock is in the evening: outdoors he would walk in)
+    life->until = inf;
+    for (int i = 0; i < 3; ++i) {
+        queue().runPending();
+        clock().advance(0.1);
+        link->fire();
+    }
+    EXPECT_EQ(view.pace(), 10) << "back to the slow pace once he is still";
+    life->words = QStringLiteral("Hello!");
+    EXPECT_EQ(view.pace(), 24) << "a bubble coming in moves at once";
     view.setAwake(false);
 }
 

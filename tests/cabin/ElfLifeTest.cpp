@@ -122,15 +122,18 @@ TEST_F(ElfLifeTest, SantaTheNightAndTheDoor) {
     struct Case {
         const char* name;
         Doing before;
+        bool santaBefore; // Santa flew at the step before
         ElfLife::World world;
         Doing after;
         bool doorSwings;
+        double until;
     } cases[] = {
-        {"a peeking elf comes out cheering", Doing::peek, santa, Doing::cheer, true},
-        {"an idle elf cheers", Doing::idle, santa, Doing::cheer, false},
-        {"at home he stays in", Doing::home, santa, Doing::home, false},
-        {"napping he stays in", Doing::nap, santa, Doing::nap, false},
-        {"cheering after Santa has gone: idle", Doing::cheer, day(), Doing::idle, false},
+        {"a peeking elf comes out cheering", Doing::peek, false, santa, Doing::cheer, true, 160},
+        {"an idle elf cheers", Doing::idle, false, santa, Doing::cheer, false, 160},
+        {"at home he stays in", Doing::home, false, santa, Doing::home, false, 1000},
+        {"napping he stays in", Doing::nap, false, santa, Doing::nap, false, 1000},
+        {"cheering after Santa has gone: idle", Doing::cheer, true, day(), Doing::idle, false, 102},
+        {"a cheer given without Santa runs its time", Doing::cheer, false, day(), Doing::cheer, false, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,12 +141,13 @@ TEST_F(ElfLifeTest, SantaTheNightAndTheDoor) {
         life.doing = c.before;
         life.began = 0;
         life.until = 1000;
-        life.last = 99.9;
+        life.last = 99.8;
+        life.pose(99.9, c.santaBefore ? santa : day());
+        ASSERT_EQ(life.doing, c.before);
         life.pose(100, c.world);
         EXPECT_EQ(life.doing, c.after);
         EXPECT_EQ(life.doorAt == 100, c.doorSwings);
-        if (c.after == Doing::idle) EXPECT_DOUBLE_EQ(life.until, 102);
-        if (c.after == Doing::cheer) EXPECT_DOUBLE_EQ(life.until, 160);
+        EXPECT_DOUBLE_EQ(life.until, c.until);
     }
 
     // The night: 03:00, woken long ago.

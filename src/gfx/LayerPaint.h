@@ -30,6 +30,17 @@ struct ShadowCache {
     QImage shape;
     PixelRegion shapeClip;
     QImage plane;
+    // Where the shape was filled: the layer's origin on the device and the shape's rectangle
+    // there. A path changed in parts (Layer::setShadowPath with parts) whose layer moved by
+    // whole pixels since is filled and blurred again only in the columns those parts reach.
+    QPointF madeAt;
+    QRect box;
+    double sigma = 0;
+    QColor colour;
+    int margin = 0;
+    // Scratch for that: the columns, and they as a clip.
+    std::vector<QRect> columns;
+    PixelRegion columnsClip;
 };
 
 // Offscreen buffers for groups (opacity, masks, shadows of composites), one per nesting depth,
@@ -157,6 +168,9 @@ private:
     void paintGroup(Layer& layer, const QTransform& world, double acc, double opacity, const Clip& clip);
     void drawOwn(const Layer& layer, const QTransform& world, double alpha, const Clip& clip);
     void drawPathShadow(const Layer& layer, const QPainterPath& path, const QTransform& toDevice, double alpha, const Clip& clip);
+    // Fills the kept shadow's shape again where its path changed (the layer's shadowParts_) and
+    // blurs again the shadow's columns those reach; `box` is the shape's rectangle on the device.
+    void remakeShadowParts(const Layer& layer, const QPainterPath& path, const QTransform& toDevice, const QRect& box);
     void applyClips(const Layer& layer, const QTransform& world, bool boundsOnly, Clip& clip);
     // The device rectangle that the layer's clips come to, when they are rectangles that come to
     // one and only plain layers would be painted under it (see Clip::cut).

@@ -145,6 +145,14 @@ struct Painter {
     const PixelRegion* pendingClip = nullptr;
     QTransform clipWorld = QTransform();
     bool clipSaved = false;
+    // The same for a layer's clip narrowed by region alone (clipsToRegion), while it is painted:
+    // given at the first thing p draws or clips under it, inside a save undone when the layer is
+    // done. Device pixels.
+    struct OwedClip {
+        const PixelRegion* region;
+        bool given = false;
+    };
+    OwedClip* owed = nullptr;
 
     // Paints `layer` with `world` mapping its superlayer's space (its own, for the root) to p's
     // logical coordinates. acc: the opacity of the ancestors.
@@ -175,6 +183,9 @@ private:
     // The device rectangle that the layer's clips come to, when they are rectangles that come to
     // one and only plain layers would be painted under it (see Clip::cut).
     bool clipsToRect(const Layer& layer, const QTransform& world, const ShapeLayer* plain, const Clip& clip, QRect& cut) const;
+    // The same for clips of any number of rectangles: `out` is the clip narrowed to them, exact;
+    // the painter gets it only when needed (owed).
+    bool clipsToRegion(const Layer& layer, const QTransform& world, const ShapeLayer* plain, const Clip& clip, Clip& out);
     // Sets a cut clip's rectangle on the painter (inside a save) and returns it as a region.
     Clip flatten(const Clip& clip);
     QPointF shadowOffsetOnDevice(const Layer& layer, const QTransform& layerToDevice) const;

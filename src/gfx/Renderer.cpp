@@ -555,16 +555,56 @@ bool Painter::clipsToRect(const Layer& l, const QTransform& world, const ShapeLa
     return true;
 }
 
+bool Painter::clipsToRegion(const Layer& l, const QTransform& world, const ShapeLayer* plain, const Clip& clip, Clip& out) {
+    if (!target || !clip.exact || clip.cutting()) return false;
+    const QTransform toDevice = world * deviceScale;
+    if (!axisAligned(toDevice) || (l.masksToBounds() && l.cornerRadius() > 0)) return false;
+    static thread_local std::vector<QRectF> maskRects;
+    if (plain && (plain->fillRule() != Qt::WindingFill || !rectsOfPath(plain->path(), maskRects) ||
+                  !axisAligned(plain->toSuperlayer() * toDevice)))
+        return false;
+    // The clip narrowed in a region of the pool's, as applyClips narrows it. The painter is
+    // given it only if something under the layer draws through the painter (needClip).
+    PixelRegion& region = pool.takeRegion();
+    region = *clip.region;
+    if (l.masksToBounds()) region.intersect(blit::roundedRect(toDevice.mapRect(l.bounds())));
+    static thread_local std::vector<QRect> pieces;
+    auto within = [&](const std::vector<QRectF>& rects, const QTransform& m) {
+        pieces.clear();
+        for (const QRectF& rect : rects) {
+            const QRect piece = blit::roundedRect(m.mapRect(rect));
+            if (!piece.isEmpty()) pieces.push_back(piece);
+        }
+        PixelRegion& shape = pool.takeRegion();
+        shape.setUnion(pieces);
+        region.intersect(shape);
+    };
+    if (l.maskRects()) within(*l.maskRects(), toDevice);
+    if (plain) within(maskRects, plain->toSuperlayer() * toDevice);
+    out = Clip{&region, true, QRect()};
+    return true;
+}
+
 void Painter::needClip() {
-    if (!pendingClip) return;
-    const PixelRegion& region = *pendingClip;
-    pendingClip = nullptr;
-    p.save();
-    clipSaved = true;
-    const QTransform world = p.worldTransform();
-    p.setWorldTransform(clipWorld);
-    p.setClipRegion(region.toQRegion());
-    p.setWorldTransform(world);
+    if (pendingClip) {
+        const PixelRegion& region = *pendingClip;
+        pendingClip = nullptr;
+        p.save();
+        clipSaved = true;
+        const QTransform world = p.worldTransform();
+        p.setWorldTransform(clipWorld);
+        p.setClipRegion(region.toQRegion());
+        p.setWorldTransform(world);
+    }
+    if (owed && !owed->given) {
+        // Inside the repaint's clip: the region owed is a part of it.
+        owed->given = true;
+        p.save();
+        const QTransform world = p.worldTransform();
+        p.setWorldTransform(deviceScale.inverted());
+        p.setClipRegion(owed->region->toQRegion(), Qt::IntersectClip);
+        p.setWorldTransform(world);
+    }
 }
 
 Clip Painter::flatten(const Clip& clip) {
@@ -755,10 +795,13 @@ void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const C
     Clip local;
     QRect cut;
     const bool byCut = clipped && clipsToRect(l, world, plain, clip, cut);
+    const bool byRegion = clipped && !byCut && clipsToRegion(l, world, plain, clip, local);
     if (byCut) {
         if (cut.isEmpty()) return;
         local = clip;
         local.cut = cut;
+    } else if (byRegion) {
+        if (local.region->isEmpty()) return;
     } else if (clipped) {
         needClip();
         p.save();
@@ -766,11 +809,26 @@ void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const C
         applyClips(l, world, false, local);
     }
     const Clip& inner = clipped ? local : clip;
+    // Narrowed by region alone: the painter owes the layer that clip until the layer is done.
+    struct Owing {
+        Painter& painter;
+        OwedClip here;
+        OwedClip* before;
+        bool active;
+        Owing(Painter& pt, const PixelRegion* region, bool on) : painter(pt), here{region}, before(pt.owed), active(on) {
+            if (active) painter.owed = &here;
+        }
+        ~Owing() {
+            if (!active) return;
+            if (here.given) painter.p.restore();
+            painter.owed = before;
+        }
+    } owing(*this, local.region, byRegion);
     QPainterPath shadow;
     if (hasShadow(l) && Access::shadowPathOf(l, shadow)) drawPathShadow(l, shadow, toDevice, alpha, inner);
     drawOwn(l, world, alpha, inner);
     for (Layer* child : Access::order(l)) paint(*child, world, alpha, inner, false);
-    if (clipped && !byCut) p.restore();
+    if (clipped && !byCut && !byRegion) p.restore();
 }
 
 void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double opacity, const Clip& clip) {

@@ -186,6 +186,9 @@ private:
     // The same for clips of any number of rectangles: `out` is the clip narrowed to them, exact;
     // the painter gets it only when needed (owed).
     bool clipsToRegion(const Layer& layer, const QTransform& world, const ShapeLayer* plain, const Clip& clip, Clip& out);
+    // The device pixels of a union of rectangles (toDevice: axis-aligned), in a region of the
+    // pool's.
+    PixelRegion& rectsRegion(const std::vector<QRectF>& rects, const QTransform& toDevice);
     // Sets a cut clip's rectangle on the painter (inside a save) and returns it as a region.
     Clip flatten(const Clip& clip);
     QPointF shadowOffsetOnDevice(const Layer& layer, const QTransform& layerToDevice) const;

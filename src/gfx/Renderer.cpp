@@ -498,16 +498,7 @@ void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnl
     auto clipRects = [&](const std::vector<QRectF>& rects, const QTransform& rectsToWorld) {
         const QTransform m = rectsToWorld * deviceScale;
         if (axisAligned(m)) {
-            // In one go: a region grown rectangle by rectangle is copied at each.
-            static thread_local std::vector<QRect> pieces;
-            pieces.clear();
-            for (const QRectF& rect : rects) {
-                const QRect piece = blit::roundedRect(m.mapRect(rect));
-                if (!piece.isEmpty()) pieces.push_back(piece);
-            }
-            PixelRegion& region = pool.takeRegion();
-            region.setUnion(pieces);
-            clipRegion(region);
+            clipRegion(rectsRegion(rects, m));
         } else {
             QPainterPath path;
             path.setFillRule(Qt::WindingFill);
@@ -555,6 +546,19 @@ bool Painter::clipsToRect(const Layer& l, const QTransform& world, const ShapeLa
     return true;
 }
 
+PixelRegion& Painter::rectsRegion(const std::vector<QRectF>& rects, const QTransform& toDevice) {
+    // In one go: a region grown rectangle by rectangle is copied at each.
+    static thread_local std::vector<QRect> pieces;
+    pieces.clear();
+    for (const QRectF& rect : rects) {
+        const QRect piece = blit::roundedRect(toDevice.mapRect(rect));
+        if (!piece.isEmpty()) pieces.push_back(piece);
+    }
+    PixelRegion& region = pool.takeRegion();
+    region.setUnion(pieces);
+    return region;
+}
+
 bool Painter::clipsToRegion(const Layer& l, const QTransform& world, const ShapeLayer* plain, const Clip& clip, Clip& out) {
     if (!target || !clip.exact || clip.cutting()) return false;
     const QTransform toDevice = world * deviceScale;
@@ -568,19 +572,8 @@ bool Painter::clipsToRegion(const Layer& l, const QTransform& world, const Shape
     PixelRegion& region = pool.takeRegion();
     region = *clip.region;
     if (l.masksToBounds()) region.intersect(blit::roundedRect(toDevice.mapRect(l.bounds())));
-    static thread_local std::vector<QRect> pieces;
-    auto within = [&](const std::vector<QRectF>& rects, const QTransform& m) {
-        pieces.clear();
-        for (const QRectF& rect : rects) {
-            const QRect piece = blit::roundedRect(m.mapRect(rect));
-            if (!piece.isEmpty()) pieces.push_back(piece);
-        }
-        PixelRegion& shape = pool.takeRegion();
-        shape.setUnion(pieces);
-        region.intersect(shape);
-    };
-    if (l.maskRects()) within(*l.maskRects(), toDevice);
-    if (plain) within(maskRects, plain->toSuperlayer() * toDevice);
+    if (l.maskRects()) region.intersect(rectsRegion(*l.maskRects(), toDevice));
+    if (plain) region.intersect(rectsRegion(maskRects, plain->toSuperlayer() * toDevice));
     out = Clip{&region, true, QRect()};
     return true;
 }

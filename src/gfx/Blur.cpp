@@ -80,13 +80,12 @@ void boxColumns(const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dst
     }
 }
 
-void blurAlpha(QImage& plane, double sigma) {
-    if (!(sigma >= 0.5) || plane.isNull()) return;  // (and not a number)
-    sigma = std::min(sigma, widestSigma);
-    if (plane.format() != QImage::Format_Alpha8) plane = plane.convertToFormat(QImage::Format_Alpha8);
+namespace {
+
+// blurAlpha on the bytes of a plane w × h, rows bpl bytes apart.
+void blurBytes(uchar* bits, int w, int h, qsizetype bpl, double sigma) {
     int radii[3];
     boxesFor(sigma, radii);
-    const int w = plane.width(), h = plane.height();
     // Scratch reused from call to call: a line for the rows, a plane and column sums for the
     // columns.
     static thread_local std::vector<uchar> a, b, copy;
@@ -104,7 +103,7 @@ void blurAlpha(QImage& plane, double sigma) {
         if (r > 0) wide[passes++] = r;
     if (passes == 0) return;
     for (int y = 0; y < h; ++y) {
-        uchar* row = plane.scanLine(y);
+        uchar* row = bits + y * bpl;
         std::copy(row, row + w, a.begin());
         uchar* from = a.data();
         uchar* to = b.data();
@@ -114,8 +113,6 @@ void blurAlpha(QImage& plane, double sigma) {
         }
     }
     if (copy.size() < std::size_t(w) * std::size_t(h)) copy.resize(std::size_t(w) * std::size_t(h));
-    uchar* bits = plane.bits();
-    const qsizetype bpl = plane.bytesPerLine();
     // Back and forth between the plane and the copy; an odd count ends in the copy.
     for (int i = 0; i < passes; ++i) {
         if (i % 2 == 0) boxColumns(bits, bpl, copy.data(), w, w, h, wide[i], sums);
@@ -124,6 +121,25 @@ void blurAlpha(QImage& plane, double sigma) {
     if (passes % 2 == 1)
         for (int y = 0; y < h; ++y)
             std::copy(copy.data() + std::size_t(y) * std::size_t(w), copy.data() + std::size_t(y + 1) * std::size_t(w), bits + y * bpl);
+}
+
+// The shadow's pixel for each alpha.
+void shadeTable(const QColor& colour, QRgb shades[256]) {
+    const QRgb c = colour.rgba();
+    const int ca = qAlpha(c), cr = qRed(c), cg = qGreen(c), cb = qBlue(c);
+    for (int v = 0; v < 256; ++v) {
+        const int a = (v * ca + 127) / 255;
+        shades[v] = qRgba((cr * a + 127) / 255, (cg * a + 127) / 255, (cb * a + 127) / 255, a);
+    }
+}
+
+} // namespace
+
+void blurAlpha(QImage& plane, double sigma) {
+    if (!(sigma >= 0.5) || plane.isNull()) return;  // (and not a number)
+    sigma = std::min(sigma, widestSigma);
+    if (plane.format() != QImage::Format_Alpha8) plane = plane.convertToFormat(QImage::Format_Alpha8);
+    blurBytes(plane.bits(), plane.width(), plane.height(), plane.bytesPerLine(), sigma);
 }
 
 QImage alphaPlane(const QImage& image, int margin) { return alphaPlane(image, image.rect(), margin); }
@@ -172,18 +188,51 @@ void shadowInto(const QImage& image, const QRect& source, double sigma, const QC
     blurAlpha(plane, sigma);
     if (out.size() != plane.size() || out.format() != QImage::Format_ARGB32_Premultiplied)
         out = QImage(plane.size(), QImage::Format_ARGB32_Premultiplied);
-    // The shadow's pixel for each alpha, worked out once.
-    const QRgb c = colour.rgba();
-    const int ca = qAlpha(c), cr = qRed(c), cg = qGreen(c), cb = qBlue(c);
     QRgb shades[256];
-    for (int v = 0; v < 256; ++v) {
-        const int a = (v * ca + 127) / 255;
-        shades[v] = qRgba((cr * a + 127) / 255, (cg * a + 127) / 255, (cb * a + 127) / 255, a);
-    }
+    shadeTable(colour, shades);
     for (int y = 0; y < plane.height(); ++y) {
         const uchar* in = plane.constScanLine(y);
         QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < plane.width(); ++x) o[x] = shades[in[x]];
+    }
+}
+
+void shadowColumnsInto(const QImage& image, const QRect& source, double sigma, const QColor& colour, int first, int last,
+                       QImage& out) {
+    const int m = blurMargin(sigma);
+    const QRect r = source.intersected(image.rect());
+    if (out.format() != QImage::Format_ARGB32_Premultiplied || out.width() != r.width() + 2 * m || out.height() != r.height() + 2 * m)
+        return;
+    first = std::max(first, 0);
+    last = std::min(last, out.width() - 1);
+    if (first > last) return;
+    // A shadow's column takes from the alpha within the blur's reach of it, which blurMargin
+    // bounds; beyond the picture's sides the alpha is nought, as it is for the whole.
+    const int from = std::max(first - m, 0), to = std::min(last + m, out.width() - 1);
+    const int w = to - from + 1, h = out.height();
+    static thread_local std::vector<uchar> slab;
+    if (slab.size() < std::size_t(w) * std::size_t(h)) slab.resize(std::size_t(w) * std::size_t(h));
+    std::fill(slab.begin(), slab.begin() + std::ptrdiff_t(std::size_t(w) * std::size_t(h)), uchar(0));
+    // Column x of the shadow is column x - m of the source, row y its row y - m.
+    const int sx0 = std::max(from - m, 0), sx1 = std::min(to - m, r.width() - 1);
+    if (image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32) {
+        for (int y = 0; y < r.height(); ++y) {
+            const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(r.y() + y)) + r.x();
+            uchar* row = slab.data() + std::size_t(y + m) * std::size_t(w) - from + m;
+            for (int x = sx0; x <= sx1; ++x) row[x] = uchar(qAlpha(in[x]));
+        }
+    } else {
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = sx0; x <= sx1; ++x)
+                slab[std::size_t(y + m) * std::size_t(w) + std::size_t(x + m - from)] = uchar(qAlpha(image.pixel(r.x() + x, r.y() + y)));
+    }
+    if (sigma >= 0.5) blurBytes(slab.data(), w, h, w, std::min(sigma, widestSigma));
+    QRgb shades[256];
+    shadeTable(colour, shades);
+    for (int y = 0; y < h; ++y) {
+        const uchar* in = slab.data() + std::size_t(y) * std::size_t(w) - from;
+        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = first; x <= last; ++x) o[x] = shades[in[x]];
     }
 }
 

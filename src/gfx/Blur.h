@@ -32,5 +32,11 @@ QImage shadowImage(const QImage& image, const QRect& source, double sigma, const
 // the same size allocates nothing.
 void shadowInto(const QImage& image, const QRect& source, double sigma, const QColor& colour, QImage& plane, QImage& out,
                 int* margin);
+// Makes columns first ... last of `out` again, a shadow that shadowInto made of the same source
+// rectangle, colour and sigma, from the image as it is now: the same pixels as the whole made
+// again. For an image changed in a few columns (a pile of snow's outline under a landing), where
+// they shadow. Does nothing when `out` is not of the size shadowInto gives.
+void shadowColumnsInto(const QImage& image, const QRect& source, double sigma, const QColor& colour, int first, int last,
+                       QImage& out);
 
 } // namespace tw

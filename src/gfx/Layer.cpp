@@ -32,6 +32,21 @@ QTransform compose(const Decomposed& d, const QTransform& model) {
     return QTransform(d.sx * c, d.sx * s, -d.sy * s, d.sy * c, model.dx(), model.dy());
 }
 
+// Adds boxes to a list of changed parts. Many changes before the list is taken come to their
+// box: a layer that is not drawn for a while does not keep a growing list.
+void addChangedParts(std::vector<QRectF>& list, std::span<const QRectF> parts) {
+    constexpr std::size_t most = 32;
+    if (list.size() + parts.size() <= most) {
+        list.insert(list.end(), parts.begin(), parts.end());
+        return;
+    }
+    QRectF all;
+    for (const QRectF& r : list) all = all.united(r);
+    for (const QRectF& r : parts) all = all.united(r);
+    list.clear();
+    list.push_back(all);
+}
+
 } // namespace
 
 Layer::Layer() = default;
@@ -45,8 +60,7 @@ Layer::~Layer() {
 // --- Geometry ---
 
 void Layer::setBounds(const QRectF& r) {
-    ++shadowVersion_;
-    set(bounds_, r);
+    setShadowing(bounds_, r);
 }
 void Layer::setPosition(QPointF p) { set(position_, p); }
 void Layer::setAnchorPoint(QPointF p) { set(anchor_, p); }
@@ -107,29 +121,41 @@ void Layer::setContents(const QImage& image) {
 void Layer::setContentsScale(double s) { set(contentsScale_, s > 0 ? s : 1.0); }
 void Layer::setContentsGravity(Gravity g) { set(gravity_, g); }
 void Layer::setBackgroundColor(const QColor& c) {
-    ++shadowVersion_;
-    set(background_, c);
+    setShadowing(background_, c);
 }
 void Layer::setCornerRadius(double r) {
-    ++shadowVersion_;
-    set(cornerRadius_, std::max(r, 0.0));
+    setShadowing(cornerRadius_, std::max(r, 0.0));
 }
 void Layer::setShadowColor(const QColor& c) {
-    ++shadowVersion_;
-    set(shadowColor_, c);
+    setShadowing(shadowColor_, c);
 }
 void Layer::setShadowOpacity(double o) {
-    ++shadowVersion_;
-    set(shadowOpacity_, o);
+    setShadowing(shadowOpacity_, o);
 }
 void Layer::setShadowRadius(double r) {
-    ++shadowVersion_;
-    set(shadowRadius_, std::max(r, 0.0));
+    setShadowing(shadowRadius_, std::max(r, 0.0));
 }
 void Layer::setShadowOffset(QPointF o) { set(shadowOffset_, o); }
 void Layer::setShadowPath(std::optional<QPainterPath> p) {
+    setShadowing(shadowPath_, p);
+}
+
+void Layer::setShadowPath(const QPainterPath& p, std::span<const QRectF> parts) {
+    if (parts.empty() || !shadowPath_) {
+        setShadowPath(std::optional<QPainterPath>(p));
+        return;
+    }
+    if (*shadowPath_ == p) return;
     ++shadowVersion_;
-    set(shadowPath_, p);
+    addChangedParts(shadowParts_, parts);
+    shadowPath_ = p;
+    changedWithin(parts);
+}
+
+void Layer::shadowChanged() {
+    ++shadowVersion_;
+    shadowPartsFrom_ = shadowVersion_;
+    shadowParts_.clear();
 }
 
 QRectF Layer::contentsRectInBounds() const {
@@ -249,6 +275,7 @@ void Layer::attach(LayerPtr layer, std::size_t index) {
     // before a move) is damaged by its removal, and its new place by this change.
     l->painted_ = false;
     l->dirty_ = true;
+    l->partsOnly_ = false;
     l->lost_.clear();
     l->propagateUp(false);
     if (l->subtreeLive_) l->propagateUp(true);
@@ -310,6 +337,23 @@ const std::vector<Layer*>& Layer::paintOrder() const {
 // --- Changes ---
 
 void Layer::changed() {
+    partsOnly_ = false;
+    changedParts_.clear();
+    if (dirty_) return;
+    dirty_ = true;
+    propagateUp(false);
+}
+
+void Layer::changedWithin(std::span<const QRectF> parts) {
+    if (parts.empty()) {
+        changed();
+        return;
+    }
+    if (!dirty_) {
+        partsOnly_ = true;
+        changedParts_.clear();
+    }
+    if (partsOnly_) addChangedParts(changedParts_, parts);
     if (dirty_) return;
     dirty_ = true;
     propagateUp(false);

@@ -79,6 +79,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -340,6 +341,10 @@ public:
     void setShadowOffset(QPointF o);
     const std::optional<QPainterPath>& shadowPath() const { return shadowPath_; }
     void setShadowPath(std::optional<QPainterPath> p);
+    // The same for a shadow path that differs from the one before only inside `parts` (local
+    // boxes; none: anywhere): its blurred shadow is made again only around them, and the layer is
+    // repainted only there when nothing else about it changed.
+    void setShadowPath(const QPainterPath& p, std::span<const QRectF> parts);
 
     // --- Masks ---
     // A mask layer: only where it draws (its alpha) does this layer show. Its geometry is in
@@ -388,6 +393,11 @@ public:
 protected:
     // Subclasses call this from their setters.
     void changed();
+    // A change of what the layer draws inside `parts` (local boxes) alone: until the next frame
+    // walks the layer, and while nothing else about it changes (changed()), the frame repaints
+    // only those boxes, grown by the reach of the layer's shadow, instead of all the layer
+    // covered and covers. No parts: a change anywhere, as changed().
+    void changedWithin(std::span<const QRectF> parts);
     // Subclasses whose drawing moves by itself (particle layers) call this when they start.
     void becameLive();
 
@@ -427,6 +437,13 @@ private:
 
     template <class T> void set(T& field, const T& value) {
         if (field == value) return;
+        field = value;
+        changed();
+    }
+    // The same for what the shadow depends on: a shadow kept for the old value is made again.
+    template <class T> void setShadowing(T& field, const T& value) {
+        if (field == value) return;
+        shadowChanged();
         field = value;
         changed();
     }
@@ -479,6 +496,9 @@ private:
     // animation or particle layer runs at or below it; the subtree's painted rectangle in the
     // root's space at the last frame (valid once painted).
     bool dirty_ = true;
+    // The layer's changes since the last frame walked it all lie in changedParts_ (local space).
+    bool partsOnly_ = false;
+    std::vector<QRectF> changedParts_;
     bool subtreeDirty_ = true;
     bool subtreeLive_ = false;
     bool painted_ = false;
@@ -498,6 +518,11 @@ private:
     // The last blurred shadow of a shadow path, kept while its inputs stay the same.
     std::uint64_t shadowVersion_ = 0;
     mutable std::unique_ptr<detail::ShadowCache> shadowCache_;
+    // Where the shadow path changed since version shadowPartsFrom_ (local boxes): a shadow made
+    // at that version or later is made again only around them. Taken when the shadow is made.
+    mutable std::uint64_t shadowPartsFrom_ = 0;
+    mutable std::vector<QRectF> shadowParts_;
+    void shadowChanged();
 };
 
 // Groups the layer changes of one frame: the change handlers of the roots touched inside it fire

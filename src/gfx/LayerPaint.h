@@ -30,6 +30,17 @@ struct ShadowCache {
     QImage shape;
     PixelRegion shapeClip;
     QImage plane;
+    // Where the shape was filled: the layer's origin on the device and the shape's rectangle
+    // there. A path changed in parts (Layer::setShadowPath with parts) whose layer moved by
+    // whole pixels since is filled and blurred again only in the columns those parts reach.
+    QPointF madeAt;
+    QRect box;
+    double sigma = 0;
+    QColor colour;
+    int margin = 0;
+    // Scratch for that: the columns, and they as a clip.
+    std::vector<QRect> columns;
+    PixelRegion columnsClip;
 };
 
 // Offscreen buffers for groups (opacity, masks, shadows of composites), one per nesting depth,
@@ -134,6 +145,14 @@ struct Painter {
     const PixelRegion* pendingClip = nullptr;
     QTransform clipWorld = QTransform();
     bool clipSaved = false;
+    // The same for a layer's clip narrowed by region alone (clipsToRegion), while it is painted:
+    // given at the first thing p draws or clips under it, inside a save undone when the layer is
+    // done. Device pixels.
+    struct OwedClip {
+        const PixelRegion* region;
+        bool given = false;
+    };
+    OwedClip* owed = nullptr;
 
     // Paints `layer` with `world` mapping its superlayer's space (its own, for the root) to p's
     // logical coordinates. acc: the opacity of the ancestors.
@@ -157,10 +176,19 @@ private:
     void paintGroup(Layer& layer, const QTransform& world, double acc, double opacity, const Clip& clip);
     void drawOwn(const Layer& layer, const QTransform& world, double alpha, const Clip& clip);
     void drawPathShadow(const Layer& layer, const QPainterPath& path, const QTransform& toDevice, double alpha, const Clip& clip);
+    // Fills the kept shadow's shape again where its path changed (the layer's shadowParts_) and
+    // blurs again the shadow's columns those reach; `box` is the shape's rectangle on the device.
+    void remakeShadowParts(const Layer& layer, const QPainterPath& path, const QTransform& toDevice, const QRect& box);
     void applyClips(const Layer& layer, const QTransform& world, bool boundsOnly, Clip& clip);
     // The device rectangle that the layer's clips come to, when they are rectangles that come to
     // one and only plain layers would be painted under it (see Clip::cut).
     bool clipsToRect(const Layer& layer, const QTransform& world, const ShapeLayer* plain, const Clip& clip, QRect& cut) const;
+    // The same for clips of any number of rectangles: `out` is the clip narrowed to them, exact;
+    // the painter gets it only when needed (owed).
+    bool clipsToRegion(const Layer& layer, const QTransform& world, const ShapeLayer* plain, const Clip& clip, Clip& out);
+    // The device pixels of a union of rectangles (toDevice: axis-aligned), in a region of the
+    // pool's.
+    PixelRegion& rectsRegion(const std::vector<QRectF>& rects, const QTransform& toDevice);
     // Sets a cut clip's rectangle on the painter (inside a save) and returns it as a region.
     Clip flatten(const Clip& clip);
     QPointF shadowOffsetOnDevice(const Layer& layer, const QTransform& layerToDevice) const;

@@ -91,6 +91,8 @@ public:
 
 protected:
     void drawContent(DrawContext& context) const override;
+    // (Sprites are copied into the target, or drawn through the context's drawImage.)
+    bool drawsThroughContext() const override { return true; }
     QRectF contentRect() const override { return reach_; }
     // The particles count as one thing: faded with the layer, each is drawn at the layer's opacity
     // (overlapping dots do not need a group pass to look right).

@@ -158,6 +158,18 @@ QRectF decorate(const Layer& l, const QTransform& toSpace, QRectF e, double now,
 
 void clearFlags(Layer& l);
 
+// Where a change of a layer inside `part` (its own space) shows, in the space `m` maps it to:
+// the part, and its shadow's blur around where the shadow falls.
+QRectF partShown(const Layer& l, const QTransform& m, const QRectF& part) {
+    QRectF r = m.mapRect(part);
+    if (hasShadow(l)) {
+        const double k = scaleOf(m);
+        const double grow = 3 * (l.shadowRadius() / 2) * k + 1;
+        r = r.united(r.translated(l.shadowOffset() * k).adjusted(-grow, -grow, grow, grow));
+    }
+    return r;
+}
+
 } // namespace
 
 // --- Walker ---
@@ -165,6 +177,7 @@ void clearFlags(Layer& l);
 struct WalkerAccess {
     static void clear(Layer& l) {
         l.dirty_ = false;
+        l.partsOnly_ = false;
         l.subtreeDirty_ = false;
         for (auto& child : l.sublayers_) clear(*child);
         if (l.mask_) clear(*l.mask_);
@@ -211,6 +224,12 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
     const bool byParts = l.damageByParts(m, pixel, shown && shownAbove, parts);
     if (!parts.empty() || !l.partTiles_.bits.empty()) tiles.take(l.partTiles_, parts, byParts);
     const bool whole = self && !covered && !byParts;
+    // A layer whose only change since the last frame lies in some parts of it (changedWithin),
+    // shown before and now, with nothing moving it: only those parts are damaged.
+    const bool inParts = whole && l.dirty_ && l.partsOnly_ && l.painted_ && shown && !live && !animated && l.shownLevel_ == -2 &&
+                         !halo && !Access::compositeShadow(l);
+    if (inParts)
+        for (const QRectF& part : l.changedParts_) damage.push_back(partShown(l, m, part));
     // A round picture (a halo) whose only change is its light damages only the pixels the new
     // light draws differently, not the whole picture (RoundLayer::relight).
     bool relit = false;
@@ -223,7 +242,7 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
         if (relit && !relitPixels.isEmpty())
             damage.push_back(fromDevice.mapRect(QRectF(relitPixels).adjusted(hair, hair, -hair, -hair)));
     }
-    if (whole && !relit && l.painted_ && !l.extent_.isEmpty()) damage.push_back(l.extent_);
+    if (whole && !relit && !inParts && l.painted_ && !l.extent_.isEmpty()) damage.push_back(l.extent_);
 
     QRectF e;
     if (shown) {
@@ -231,7 +250,7 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
         if (!own.isNull()) e = m.mapRect(own);
     }
     // Below an unchanged hidden layer nothing shows, so nothing below needs damage of its own.
-    const bool coverChildren = (self && !byParts) || !shown;
+    const bool coverChildren = (self && !byParts && !inParts) || !shown;
     bool liveBelow = false;
     for (auto& child : l.sublayers_) {
         const QRectF ce = visit(*child, m, coverChildren, shown && shownAbove, false);
@@ -244,9 +263,11 @@ QRectF Walker::visit(Layer& l, const QTransform& toRoot, bool covered, bool show
     l.extent_ = e;
     l.painted_ = true;
     l.dirty_ = false;
+    l.partsOnly_ = false;
+    l.changedParts_.clear();
     l.subtreeDirty_ = false;
     l.subtreeLive_ = l.hasAnimations() || l.isLive() || liveBelow;
-    if (whole && !relit && !e.isEmpty()) damage.push_back(e);
+    if (whole && !relit && !inParts && !e.isEmpty()) damage.push_back(e);
     return e;
 }
 
@@ -477,16 +498,7 @@ void Painter::applyClips(const Layer& l, const QTransform& world, bool boundsOnl
     auto clipRects = [&](const std::vector<QRectF>& rects, const QTransform& rectsToWorld) {
         const QTransform m = rectsToWorld * deviceScale;
         if (axisAligned(m)) {
-            // In one go: a region grown rectangle by rectangle is copied at each.
-            static thread_local std::vector<QRect> pieces;
-            pieces.clear();
-            for (const QRectF& rect : rects) {
-                const QRect piece = blit::roundedRect(m.mapRect(rect));
-                if (!piece.isEmpty()) pieces.push_back(piece);
-            }
-            PixelRegion& region = pool.takeRegion();
-            region.setUnion(pieces);
-            clipRegion(region);
+            clipRegion(rectsRegion(rects, m));
         } else {
             QPainterPath path;
             path.setFillRule(Qt::WindingFill);
@@ -534,16 +546,58 @@ bool Painter::clipsToRect(const Layer& l, const QTransform& world, const ShapeLa
     return true;
 }
 
+PixelRegion& Painter::rectsRegion(const std::vector<QRectF>& rects, const QTransform& toDevice) {
+    // In one go: a region grown rectangle by rectangle is copied at each.
+    static thread_local std::vector<QRect> pieces;
+    pieces.clear();
+    for (const QRectF& rect : rects) {
+        const QRect piece = blit::roundedRect(toDevice.mapRect(rect));
+        if (!piece.isEmpty()) pieces.push_back(piece);
+    }
+    PixelRegion& region = pool.takeRegion();
+    region.setUnion(pieces);
+    return region;
+}
+
+bool Painter::clipsToRegion(const Layer& l, const QTransform& world, const ShapeLayer* plain, const Clip& clip, Clip& out) {
+    if (!target || !clip.exact || clip.cutting()) return false;
+    const QTransform toDevice = world * deviceScale;
+    if (!axisAligned(toDevice) || (l.masksToBounds() && l.cornerRadius() > 0)) return false;
+    static thread_local std::vector<QRectF> maskRects;
+    if (plain && (plain->fillRule() != Qt::WindingFill || !rectsOfPath(plain->path(), maskRects) ||
+                  !axisAligned(plain->toSuperlayer() * toDevice)))
+        return false;
+    // The clip narrowed in a region of the pool's, as applyClips narrows it. The painter is
+    // given it only if something under the layer draws through the painter (needClip).
+    PixelRegion& region = pool.takeRegion();
+    region = *clip.region;
+    if (l.masksToBounds()) region.intersect(blit::roundedRect(toDevice.mapRect(l.bounds())));
+    if (l.maskRects()) region.intersect(rectsRegion(*l.maskRects(), toDevice));
+    if (plain) region.intersect(rectsRegion(maskRects, plain->toSuperlayer() * toDevice));
+    out = Clip{&region, true, QRect()};
+    return true;
+}
+
 void Painter::needClip() {
-    if (!pendingClip) return;
-    const PixelRegion& region = *pendingClip;
-    pendingClip = nullptr;
-    p.save();
-    clipSaved = true;
-    const QTransform world = p.worldTransform();
-    p.setWorldTransform(clipWorld);
-    p.setClipRegion(region.toQRegion());
-    p.setWorldTransform(world);
+    if (pendingClip) {
+        const PixelRegion& region = *pendingClip;
+        pendingClip = nullptr;
+        p.save();
+        clipSaved = true;
+        const QTransform world = p.worldTransform();
+        p.setWorldTransform(clipWorld);
+        p.setClipRegion(region.toQRegion());
+        p.setWorldTransform(world);
+    }
+    if (owed && !owed->given) {
+        // Inside the repaint's clip: the region owed is a part of it.
+        owed->given = true;
+        p.save();
+        const QTransform world = p.worldTransform();
+        p.setWorldTransform(deviceScale.inverted());
+        p.setClipRegion(owed->region->toQRegion(), Qt::IntersectClip);
+        p.setWorldTransform(world);
+    }
 }
 
 Clip Painter::flatten(const Clip& clip) {
@@ -589,37 +643,102 @@ void Painter::drawPathShadow(const Layer& l, const QPainterPath& path, const QTr
     auto& cache = l.shadowCache_;
     if (!cache) cache = std::make_unique<ShadowCache>();
     const QPointF origin = toDevice.map(QPointF(0, 0));
-    if (cache->version != l.shadowVersion_ || cache->m11 != toDevice.m11() || cache->m12 != toDevice.m12() ||
-        cache->m21 != toDevice.m21() || cache->m22 != toDevice.m22()) {
+    const bool sameMap = cache->m11 == toDevice.m11() && cache->m12 == toDevice.m12() && cache->m21 == toDevice.m21() &&
+                         cache->m22 == toDevice.m22();
+    if (cache->version != l.shadowVersion_ || !sameMap) {
         // Rendered once per shape, scale and turn; moving the layer reuses it.
-        const double sigma = l.shadowRadius() / 2 * scaleOf(toDevice);
         const QRect exact = blit::alignedRect(toDevice.mapRect(path.boundingRect())).adjusted(-1, -1, 1, 1);
-        // Grown on the right and at the bottom to whole steps of 16 pixels (transparent ones
-        // change nothing), so that a path that changes a little keeps the sizes of its buffers.
-        constexpr int step = 16;
-        const QRect box(exact.topLeft(), QSize((exact.width() + step - 1) / step * step, (exact.height() + step - 1) / step * step));
-        if (exact.isEmpty() || !fitsBuffer(box)) return;
-        QImage& shape = cache->shape;
-        if (shape.size() != box.size()) {
-            shape = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
-            cache->shapeClip.setRect(shape.rect());
+        // Changed only in parts since it was made, on the same map, moved by whole pixels: the
+        // shape's rectangle where it lies now.
+        const QPointF moved = origin - cache->madeAt;
+        const bool inParts = sameMap && cache->version != ~std::uint64_t(0) && cache->version >= l.shadowPartsFrom_ &&
+                             !l.shadowParts_.empty() && moved == QPointF(std::round(moved.x()), std::round(moved.y()));
+        const QRect kept = cache->box.translated(int(moved.x()), int(moved.y()));
+        if (inParts && kept.contains(exact)) {
+            remakeShadowParts(l, path, toDevice, kept);
+        } else {
+            // Grown on the right and at the bottom to whole steps of 16 pixels (transparent ones
+            // change nothing), so that a path that changes a little keeps the sizes of its
+            // buffers. A shape changed in parts that outgrew its rectangle gets room on the sides
+            // it outgrew, so that it is not made whole again at each pixel it grows.
+            constexpr int step = 16;
+            QRect grown = exact;
+            if (inParts) {
+                grown = exact.united(kept);
+                if (exact.left() < kept.left()) grown.setLeft(grown.left() - step);
+                if (exact.top() < kept.top()) grown.setTop(grown.top() - step);
+                if (exact.right() > kept.right()) grown.setRight(grown.right() + step);
+                if (exact.bottom() > kept.bottom()) grown.setBottom(grown.bottom() + step);
+            }
+            const QRect box(grown.topLeft(), QSize((grown.width() + step - 1) / step * step, (grown.height() + step - 1) / step * step));
+            if (exact.isEmpty() || !fitsBuffer(box)) return;
+            QImage& shape = cache->shape;
+            if (shape.size() != box.size()) {
+                shape = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+                cache->shapeClip.setRect(shape.rect());
+            }
+            shape.fill(Qt::transparent);
+            raster::fill(shape, cache->shapeClip, path, toDevice * QTransform::fromTranslate(-box.x(), -box.y()), path.fillRule(),
+                         QColor(0, 0, 0), 1);
+            cache->sigma = l.shadowRadius() / 2 * scaleOf(toDevice);
+            cache->colour = l.shadowColor();
+            cache->colour.setAlphaF(float(std::clamp(cache->colour.alphaF() * l.shadowOpacity(), 0.0, 1.0)));
+            shadowInto(shape, shape.rect(), cache->sigma, cache->colour, cache->plane, cache->image, &cache->margin);
+            cache->origin = QPointF(box.x() - cache->margin, box.y() - cache->margin) - origin;
+            cache->box = box;
+            cache->madeAt = origin;
         }
-        shape.fill(Qt::transparent);
-        raster::fill(shape, cache->shapeClip, path, toDevice * QTransform::fromTranslate(-box.x(), -box.y()), path.fillRule(),
-                     QColor(0, 0, 0), 1);
-        QColor c = l.shadowColor();
-        c.setAlphaF(float(std::clamp(c.alphaF() * l.shadowOpacity(), 0.0, 1.0)));
-        int margin = 0;
-        shadowInto(shape, shape.rect(), sigma, c, cache->plane, cache->image, &margin);
-        cache->origin = QPointF(box.x() - margin, box.y() - margin) - origin;
         cache->version = l.shadowVersion_;
         cache->m11 = toDevice.m11();
         cache->m12 = toDevice.m12();
         cache->m21 = toDevice.m21();
         cache->m22 = toDevice.m22();
+        l.shadowParts_.clear();
+        l.shadowPartsFrom_ = l.shadowVersion_;
     }
     const QPointF at = origin + cache->origin + shadowOffsetOnDevice(l, toDevice);
     drawImage(clip, cache->image, cache->image.rect(), QTransform::fromTranslate(at.x(), at.y()) * deviceScale.inverted(), alpha);
+}
+
+void Painter::remakeShadowParts(const Layer& l, const QPainterPath& path, const QTransform& toDevice, const QRect& box) {
+    ShadowCache& cache = *l.shadowCache_;
+    QImage& shape = cache.shape;
+    // The shape's columns where the path changed, each a pixel wider for the antialiased edge.
+    std::vector<QRect>& columns = cache.columns;
+    columns.clear();
+    for (const QRectF& part : l.shadowParts_) {
+        const QRect r = blit::alignedRect(toDevice.mapRect(part)).adjusted(-1, 0, 1, 0).translated(-box.x(), 0);
+        const int x0 = std::max(r.left(), 0), x1 = std::min(r.right(), shape.width() - 1);
+        if (x0 <= x1) columns.push_back(QRect(x0, 0, x1 - x0 + 1, shape.height()));
+    }
+    if (columns.empty()) return;
+    // Joined where they meet or overlap, left to right.
+    std::sort(columns.begin(), columns.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    std::size_t n = 0;
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+        if (columns[i].left() <= columns[n].right() + 1) columns[n].setRight(std::max(columns[n].right(), columns[i].right()));
+        else columns[++n] = columns[i];
+    }
+    columns.resize(n + 1);
+    for (const QRect& c : columns)
+        for (int y = 0; y < shape.height(); ++y) std::fill_n(reinterpret_cast<uint*>(shape.scanLine(y)) + c.left(), c.width(), 0u);
+    cache.columnsClip.setUnion(columns);
+    raster::fill(shape, cache.columnsClip, path, toDevice * QTransform::fromTranslate(-box.x(), -box.y()), path.fillRule(), QColor(0, 0, 0), 1);
+    // The shadow's columns those reach, joined again once grown by the blur: shape column x is
+    // the shadow's x + margin, and the blur spreads it a margin either way.
+    const int m = cache.margin;
+    int first = 0, last = -1;
+    for (const QRect& c : columns) {
+        const int a = c.left(), b = c.right() + 2 * m;
+        if (last >= first && a <= last + 1) {
+            last = std::max(last, b);
+            continue;
+        }
+        if (last >= first) shadowColumnsInto(shape, shape.rect(), cache.sigma, cache.colour, first, last, cache.image);
+        first = a;
+        last = b;
+    }
+    if (last >= first) shadowColumnsInto(shape, shape.rect(), cache.sigma, cache.colour, first, last, cache.image);
 }
 
 double Painter::shownOpacity(const Layer& l) const {
@@ -669,10 +788,13 @@ void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const C
     Clip local;
     QRect cut;
     const bool byCut = clipped && clipsToRect(l, world, plain, clip, cut);
+    const bool byRegion = clipped && !byCut && clipsToRegion(l, world, plain, clip, local);
     if (byCut) {
         if (cut.isEmpty()) return;
         local = clip;
         local.cut = cut;
+    } else if (byRegion) {
+        if (local.region->isEmpty()) return;
     } else if (clipped) {
         needClip();
         p.save();
@@ -680,11 +802,26 @@ void Painter::paint(Layer& l, const QTransform& parentWorld, double acc, const C
         applyClips(l, world, false, local);
     }
     const Clip& inner = clipped ? local : clip;
+    // Narrowed by region alone: the painter owes the layer that clip until the layer is done.
+    struct Owing {
+        Painter& painter;
+        OwedClip here;
+        OwedClip* before;
+        bool active;
+        Owing(Painter& pt, const PixelRegion* region, bool on) : painter(pt), here{region}, before(pt.owed), active(on) {
+            if (active) painter.owed = &here;
+        }
+        ~Owing() {
+            if (!active) return;
+            if (here.given) painter.p.restore();
+            painter.owed = before;
+        }
+    } owing(*this, local.region, byRegion);
     QPainterPath shadow;
     if (hasShadow(l) && Access::shadowPathOf(l, shadow)) drawPathShadow(l, shadow, toDevice, alpha, inner);
     drawOwn(l, world, alpha, inner);
     for (Layer* child : Access::order(l)) paint(*child, world, alpha, inner, false);
-    if (clipped && !byCut) p.restore();
+    if (clipped && !byCut && !byRegion) p.restore();
 }
 
 void Painter::paintGroup(Layer& l, const QTransform& world, double acc, double opacity, const Clip& clip) {

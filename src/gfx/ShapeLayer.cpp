@@ -15,11 +15,15 @@
 
 namespace tw {
 
-void ShapeLayer::setPath(const QPainterPath& p) {
+void ShapeLayer::setPath(const QPainterPath& p) { setPath(p, {}); }
+
+void ShapeLayer::setPath(const QPainterPath& p, std::span<const QRectF> parts) {
     if (p == path_) return;
     path_ = p;
     trimmedValid_ = outlineValid_ = false;
-    changed();
+    // (A stroke cut to a share of its length moves along all of it.)
+    if (stroke_ && stroke_->isValid() && stroke_->alpha() > 0) changed();
+    else changedWithin(parts);
 }
 
 void ShapeLayer::setFillColor(std::optional<QColor> c) {

@@ -21,6 +21,10 @@ public:
 
     const QPainterPath& path() const { return path_; }
     void setPath(const QPainterPath& p);
+    // The same for a path that differs from the one before only inside `parts` (boxes in the
+    // layer's space; none: anywhere): a fill is then repainted only there (Layer::changedWithin).
+    // A stroke changes as a whole.
+    void setPath(const QPainterPath& p, std::span<const QRectF> parts);
     const std::optional<QColor>& fillColor() const { return fill_; }
     void setFillColor(std::optional<QColor> c);
     Qt::FillRule fillRule() const { return fillRule_; }

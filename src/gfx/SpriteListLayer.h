@@ -42,6 +42,8 @@ public:
 
 protected:
     void drawContent(DrawContext& context) const override;
+    // (Sprites are copied into the target, or drawn through the context's drawImage.)
+    bool drawsThroughContext() const override { return true; }
     QRectF contentRect() const override;
     int contentParts() const override { return sprites_.empty() ? 0 : 1; }
     bool damageByParts(const QTransform& toRoot, double pixel, bool shown, std::vector<QRectF>& out) override;

@@ -619,9 +619,9 @@ void Snow::syncPile(std::uint32_t id, SnowPile& pile, bool shadowed) {
     }
     if (l.outlineVersion != plain.outlineVersion) {
         l.outlineVersion = plain.outlineVersion;
-        l.shade->setPath(plain.outline);
-        l.shade->setShadowPath(plain.outline);
-        l.body->setPath(plain.outline);
+        l.shade->setPath(plain.outline, plain.outlineParts);
+        l.shade->setShadowPath(plain.outline, plain.outlineParts);
+        l.body->setPath(plain.outline, plain.outlineParts);
     }
 }
 

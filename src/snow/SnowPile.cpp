@@ -326,7 +326,9 @@ void SnowPile::draw(QPointF left, double scale, double now, bool urgent) {
     drawnAt = now;
     // The outline follows the columns and the width alone: the same ones again keep the outline
     // as it is, unbuilt.
+    layers_.outlineParts.clear();
     if (heights != drawnHeights_ || width != drawnWidth_) {
+        if (width == drawnWidth_) changedParts(layers_.outlineParts);
         drawnHeights_ = heights;
         drawnWidth_ = width;
         outline(spare_);
@@ -334,8 +336,52 @@ void SnowPile::draw(QPointF left, double scale, double now, bool urgent) {
         // the layers keep the path they have when given an equal one, and the spare must never
         // be the storage they keep.
         if (!(spare_.isEmpty() && layers_.outline.isEmpty())) std::swap(layers_.outline, spare_);
+        // (Appearing or vanishing, the outline changes as a whole.)
+        if (spare_.isEmpty() || layers_.outline.isEmpty()) layers_.outlineParts.clear();
     }
     ++layers_.outlineVersion;
+}
+
+void SnowPile::changedParts(std::vector<QRectF>& out) const {
+    out.clear();
+    const std::size_t n = heights.size();
+    if (drawnHeights_.size() != n) return;
+    // Runs of changed columns, joined across gaps of a few columns (their curves meet).
+    constexpr std::size_t gap = 3, most = 16;
+    float top = 0;
+    std::size_t runs = 0;
+    auto add = [&](std::size_t a, std::size_t b) {
+        // The curves through columns a - 1 ... b + 1 lie within their depths, old and new, and
+        // the lip's lowest, 3.4 pt under the surface line; a point more for the antialiasing.
+        float deepest = 0;
+        for (std::size_t i = a == 0 ? 0 : a - 1; i <= std::min(b + 1, n - 1); ++i)
+            deepest = std::max({deepest, heights[i], drawnHeights_[i]});
+        top = std::max(top, deepest);
+        const double left = std::max((double(a) - 1) * columnWidth, 0.0);
+        const double right = std::min((double(b) + 2) * columnWidth, width);
+        out.push_back(QRectF(QPointF(left - 1, -4.5), QPointF(right + 1, double(deepest) + 1)));
+        ++runs;
+    };
+    std::size_t i = 0;
+    while (i < n) {
+        if (heights[i] == drawnHeights_[i]) {
+            ++i;
+            continue;
+        }
+        const std::size_t a = i;
+        std::size_t b = i;
+        for (std::size_t j = i + 1; j < n && j <= b + gap; ++j)
+            if (heights[j] != drawnHeights_[j]) b = j;
+        add(a, b);
+        i = b + 1;
+    }
+    // Changes all along come to one box.
+    if (runs > most) {
+        const double right = out.back().right();
+        const double left = out.front().left();
+        out.clear();
+        out.push_back(QRectF(QPointF(left, -4.5), QPointF(right, double(top) + 1)));
+    }
 }
 
 // The mound in the strip's coordinates: x from 0 to width along the surface line, y upwards. The

@@ -60,6 +60,8 @@ public:
         QPointF stripPosition;              // left end of the surface line, host coordinates
         double contentsScale = 0;           // of shade and body
         QPainterPath outline;               // body's path; shade's path and shadow path
+        // Where the outline differs from the one before (strip coordinates); empty: anywhere.
+        std::vector<QRectF> outlineParts;
         std::uint64_t outlineVersion = 0;
         std::uint64_t maskVersion = 0;
     };
@@ -154,6 +156,10 @@ private:
     bool isExposed(double x) const;
     double centre(std::size_t i) const { return origin.x() + columnWidth * double(i) + 2; }
     void outline(QPainterPath& path);
+    // The boxes (strip coordinates) in which the outline of the columns now differs from the
+    // one of drawnHeights_, the same width: each changed column moves the curves through it and
+    // its neighbours.
+    void changedParts(std::vector<QRectF>& out) const;
 
     Layers layers_;
     // The outline before the last, kept to be rebuilt in place: the layers that show the pile

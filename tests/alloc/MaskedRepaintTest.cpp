@@ -38,6 +38,19 @@ const std::vector<Mask>& masks() {
              m->setFillColor(Qt::white);
              c.setMask(m);
          }},
+        // The same rectangle in pieces, as a pile behind other windows is cut.
+        {"mask rectangles in pieces",
+         [](Layer& c) { c.setMaskRects(std::vector<QRectF>{QRectF(40, 10, 30, 40), QRectF(70, 10, 50, 25), QRectF(70, 35, 50, 15)}); }},
+        {"shape mask in pieces", [](Layer& c) {
+             auto m = ShapeLayer::make();
+             m->setFrame(c.bounds());
+             QPainterPath p;
+             p.addRect(QRectF(40, 10, 45, 40));
+             p.addRect(QRectF(85, 10, 35, 40));
+             m->setPath(p);
+             m->setFillColor(Qt::white);
+             c.setMask(m);
+         }},
     };
     return all;
 }
@@ -90,7 +103,7 @@ struct Scene {
     }
 };
 
-TEST(MaskedRepaint, AMaskOfOneRectangleAllocatesNothingMoreThanNoMask) {
+TEST(MaskedRepaint, AMaskOfRectanglesAllocatesNothingMoreThanNoMask) {
     constexpr int warm = 30, counted = 40;
     Scene plain(nullptr);
     for (int k = 0; k < warm; ++k) plain.frame(k);
@@ -113,6 +126,50 @@ TEST(MaskedRepaint, AMaskOfOneRectangleAllocatesNothingMoreThanNoMask) {
         EXPECT_EQ(qAlpha(scene.image.pixel(100, 66)), 255) << mask.what;
         EXPECT_EQ(scene.image, renderImage(*scene.root, 1, (warm + counted - 1) / 60.0)) << mask.what;
     }
+}
+
+// Under a mask of several rectangles, something drawn through the painter (a picture stretched
+// far larger than a sprite) is clipped to them as the pixel loops are.
+TEST(MaskedRepaint, APictureDrawnThroughThePainterKeepsToAMaskOfPieces) {
+    auto root = Layer::make();
+    root->setBounds(QRectF(0, 0, 200, 100));
+    auto container = Layer::make();
+    container->setFrame(QRectF(20, 20, 160, 60));
+    container->setMaskRects(std::vector<QRectF>{QRectF(40, 10, 30, 40), QRectF(90, 10, 30, 40)});
+    QImage picture(8, 8, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(200, 40, 40));
+    auto wall = Layer::make();
+    wall->setFrame(QRectF(0, 0, 160, 60));
+    wall->setContents(picture);
+    auto mound = ShapeLayer::make();
+    QPainterPath p;
+    p.addEllipse(QRectF(30, 0, 100, 50));
+    mound->setPath(p);
+    mound->setFillColor(Qt::white);
+    container->addSublayer(wall);
+    container->addSublayer(mound);
+    root->addSublayer(container);
+    const double scale = 4;   // the picture covers 640 × 240 pixels: the painter draws it
+    Renderer renderer(root, scale);
+    QImage image(renderer.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (int k = 0; k < 3; ++k) {
+        mound->setPosition(QPointF(double(k), 0));
+        renderer.damage(k / 60.0);
+        QPainter painter(&image);
+        renderer.paint(painter);
+    }
+    // The mask's pieces in device pixels, y down: x 240 ... 359 and 440 ... 559, y 120 ... 279.
+    const QRect left(240, 120, 120, 160), right(440, 120, 120, 160);
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!left.contains(x, y) && !right.contains(x, y) && qAlpha(image.pixel(x, y)) != 0) ++outside;
+    EXPECT_EQ(outside, 0);
+    // The picture in the pieces' top corners, beside the mound.
+    EXPECT_EQ(image.pixelColor(245, 125), QColor(200, 40, 40));
+    EXPECT_EQ(image.pixelColor(555, 125), QColor(200, 40, 40));
+    EXPECT_EQ(image, renderImage(*root, scale, 2 / 60.0));
 }
 
 } // namespace

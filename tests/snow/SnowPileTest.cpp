@@ -1,5 +1,7 @@
 #include "snow/SnowPile.h"
 
+#include "gfx/GfxTestUtil.h"
+#include "gfx/ShapeLayer.h"
 #include "support/TestPlatform.h"
 
 #include <QImage>
@@ -820,4 +822,112 @@ TEST(SnowPileDraw, APileLooksLikeASoftMoundWithABluishRim) {
         rim = std::abs(c.red() - 195) < 12 && std::abs(c.green() - 209) < 12 && std::abs(c.blue() - 229) < 12;
     }
     EXPECT_TRUE(rim);
+}
+
+namespace {
+
+// A pile's layers as a display's overlay holds them: the shade with its shadow, the white body
+// over it, on a dark window edge. Given the pile's outline each time it is drawn, with the parts
+// it changed in.
+struct PileScene {
+    LayerPtr root = Layer::make();
+    LayerPtr strip = Layer::make();
+    std::shared_ptr<ShapeLayer> shade = ShapeLayer::make();
+    std::shared_ptr<ShapeLayer> body = ShapeLayer::make();
+
+    PileScene() {
+        root->setFrame(QRectF(0, 0, 480, 80));
+        root->setBackgroundColor(QColor(60, 80, 110));
+        strip->setAnchorPoint({0, 0});
+        shade->setAnchorPoint({0, 0});
+        shade->setPosition(SnowPile::Look::shadePosition);
+        shade->setFillColor(SnowPile::Look::shade());
+        shade->setShadowColor(SnowPile::Look::shadowColor());
+        shade->setShadowOpacity(SnowPile::Look::shadowOpacity);
+        shade->setShadowRadius(SnowPile::Look::shadowRadius);
+        shade->setShadowOffset(SnowPile::Look::shadowOffset);
+        body->setAnchorPoint({0, 0});
+        body->setFillColor(SnowPile::Look::white());
+        strip->addSublayer(shade);
+        strip->addSublayer(body);
+        root->addSublayer(strip);
+    }
+    void show(const SnowPile::Layers& l) {
+        strip->setPosition(l.stripPosition);
+        shade->setPath(l.outline, l.outlineParts);
+        shade->setShadowPath(l.outline, l.outlineParts);
+        body->setPath(l.outline, l.outlineParts);
+    }
+};
+
+} // namespace
+
+// A pile whose outline changes in a few columns gives the parts that changed: its layers then
+// make their shadow and repaint again only there, and show, state after state, what layers given
+// the whole outline afresh show.
+TEST(SnowPileDraw, APileChangedInPlacesShowsWhatItsWholeOutlineShows) {
+    SnowPile pile = makePile(400);
+    pile.dust(0.6);
+    const QPointF left(30, 22.5);
+    auto draw = [&](double now) {
+        pile.dirty = true;
+        pile.draw(left, 2, now, true);
+    };
+    draw(0);
+    PileScene kept;
+    kept.show(pile.layers());
+    test::Target target(kept.root, 2);
+    target.frame(0);
+
+    struct State {
+        const char* what;
+        std::function<void()> change;
+        bool inParts;   // whether the outline changed in parts, or as a whole
+    };
+    const std::vector<State> states = {
+        {"a hand through the middle", [&] { pile.scoop({kLeft + 200, kLine - 6}, 8); }, true},
+        {"its slopes settling", [&] { pile.settle(); }, true},
+        {"a lump landing at the left end", [&] { pile.add(60, kLeft + 6, 6, false); }, true},
+        {"flakes landing here and there",
+         [&] {
+             for (double x : {40.0, 130.0, 260.0, 390.0}) pile.add(2, kLeft + x, 18, true);
+         },
+         true},
+        {"the plough's pass", [&] { pile.plough(kLeft + 300, kLeft + 340, 1.2, 30); }, true},
+        {"the blade lifted", [&] { pile.lower(); }, true},
+        {"fresh snow everywhere", [&] { pile.dust(0.3); }, true},
+        {"thawing", [&] { pile.melt(0.4); }, true},
+        {"all gone", [&] { pile.melt(40); }, false},
+        {"snow again", [&] { pile.dust(0.5); }, false},
+    };
+    double now = 0;
+    for (const State& s : states) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        draw(now += 1.0 / 60);
+        EXPECT_EQ(pile.layers().outlineParts.empty(), !s.inParts);
+        kept.show(pile.layers());
+        const QRegion damage = target.frame(now);
+
+        PileScene fresh;
+        SnowPile::Layers whole = pile.layers();
+        whole.outlineParts.clear();
+        fresh.show(whole);
+        test::Target again(fresh.root, 2);
+        again.frame(0);
+        int worst = 0;
+        for (int y = 0; y < again.image.height(); ++y)
+            for (int x = 0; x < again.image.width(); ++x) {
+                const QRgb p = target.image.pixel(x, y), q = again.image.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            }
+        EXPECT_LE(worst, 1);
+        if (s.inParts) {
+            long area = 0;
+            for (const QRect& r : damage) area += long(r.width()) * r.height();
+            long parts = 0;
+            for (const QRectF& r : pile.layers().outlineParts) parts += long(std::ceil((r.width() + 10) * 2 * (r.height() + 10) * 2));
+            EXPECT_LE(area, parts) << "repainted more than the parts and their shadow";
+        }
+    }
 }

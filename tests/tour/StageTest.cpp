@@ -85,8 +85,9 @@ TEST(Stage, StarsIconCacheAndTreeLights) {
     // The same stars on every drawing.
     EXPECT_EQ(Art::starList(QSizeF(640, 262))[5].at, Art::starList(QSizeF(640, 262))[5].at);
 
+    // A side no scene draws the icon at: the binary's other tests may have cached those.
     const std::size_t before = Art::iconsCached();
-    const Art::Icon a = Art::icon(100.4), b = Art::icon(99.6);
+    const Art::Icon a = Art::icon(77.4), b = Art::icon(76.6);
     EXPECT_EQ(Art::iconsCached(), before + 1);
     EXPECT_EQ(a.image.cacheKey(), b.image.cacheKey());
     const Art::Icon c = Art::icon(113.2);

@@ -5,6 +5,8 @@
 //
 // Then one frame of a step change: the window's content repainted while the pages slide, the
 // stage grows and the new scene fades in over the old (target: under 8 ms).
+//
+// And a later show() of the window, up to its first paint (target: under 30 ms).
 #include "app/L10n.h"
 #include "app/Prefs.h"
 #include "platform/memory/Memory.h"
@@ -15,6 +17,7 @@
 #include "wallpapers/Wallpapers.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -187,5 +190,63 @@ BENCHMARK(BM_PartStrand)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartChain)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartCaps)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartSanta)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// Counts the paints of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A later show() of the welcome window: made, shown and closed once before, then shown again at
+// the step left, from the call to its first paint (target: under 30 ms). On the language step (0)
+// and on the snow step (2), which also starts the tour preview. On settings of its own: closing
+// the window marks the tour seen, which must not reach the user's.
+void BM_LaterShow(benchmark::State& state) {
+    static ManualClock clock;
+    static ManualQueue queue{clock};
+    Clock::install(&clock);
+    MainQueue::install(&queue);
+    MemoryDefaults defaults, langDefaults;
+    MemoryLoginItem login;
+    Prefs prefs(defaults, login);
+    Lang lang(langDefaults, [] { return QStringList{QStringLiteral("en")}; });
+    Demo demo;
+    demo.askSanta = [] {};
+    Welcome welcome(demo, prefs, lang, Wallpapers::shared());
+    welcome.step = Welcome::Step(state.range(0));
+    welcome.show();
+    QApplication::processEvents();
+    // The window's one child: the view.
+    QWidget* view = welcome.window()->layout()->itemAt(0)->widget();
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    int unpainted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        welcome.window()->close();
+        queue.runPending();
+        QApplication::processEvents();
+        const int before = counter.paints;
+        state.ResumeTiming();
+        welcome.show();
+        // Until its first paint; a show that never paints counts against it.
+        for (int i = 0; i < 50 && counter.paints == before; ++i) QApplication::processEvents();
+        if (counter.paints == before) ++unpainted;
+    }
+    state.counters["unpainted"] = unpainted;
+    view->removeEventFilter(&counter);
+    welcome.window()->close();
+    Clock::install(nullptr);
+    MainQueue::install(nullptr);
+}
+BENCHMARK(BM_LaterShow)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -17,8 +17,8 @@
 #include "wallpapers/Wallpapers.h"
 
 #include <QApplication>
-#include <QLayout>
 #include <QImage>
+#include <QLayout>
 #include <QPainter>
 #include <cmath>
 #include <functional>

@@ -56,7 +56,8 @@ TEST(StagePictures, ScenesAsTheyLook) {
         double height; // the stage's height on its step
     };
     const Case cases[] = {
-        {"night", night, 262}, {"lights", lights, 336}, {"snow", snow, 336}, {"desk-on", deskOn, 336}, {"desk-off", deskOff, 336},
+        {"night", night, 262},    {"lights", lights, 336},    {"snow", snow, 336},
+        {"desk-on", deskOn, 336}, {"desk-off", deskOff, 336},
     };
     for (const Case& c : cases)
         for (double scale : {1.0, 2.0}) {

@@ -11,7 +11,7 @@ using namespace tw;
 
 namespace {
 
-// Half past seven on a December evening, UTC: the desk scene's clock card reads 19:30.
+// Half past seven on Christmas Eve, UTC: the desk scene's clock card reads 19:30.
 constexpr double evening = 1'798'140'600;
 
 struct Pictured {

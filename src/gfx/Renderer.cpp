@@ -651,9 +651,12 @@ void Painter::drawPathShadow(const Layer& l, const QPainterPath& path, const QTr
         // Changed only in parts since it was made, on the same map, moved by whole pixels: the
         // shape's rectangle where it lies now.
         const QPointF moved = origin - cache->madeAt;
+        // (A move as far as a layer can be placed does not fit a pixel rectangle's coordinates.)
+        constexpr double farthest = 1 << 24;
         const bool inParts = sameMap && cache->version != ~std::uint64_t(0) && cache->version >= l.shadowPartsFrom_ &&
-                             !l.shadowParts_.empty() && moved == QPointF(std::round(moved.x()), std::round(moved.y()));
-        const QRect kept = cache->box.translated(int(moved.x()), int(moved.y()));
+                             !l.shadowParts_.empty() && moved == QPointF(std::round(moved.x()), std::round(moved.y())) &&
+                             std::abs(moved.x()) < farthest && std::abs(moved.y()) < farthest;
+        const QRect kept = inParts ? cache->box.translated(int(moved.x()), int(moved.y())) : QRect();
         if (inParts && kept.contains(exact)) {
             remakeShadowParts(l, path, toDevice, kept);
         } else {

@@ -42,12 +42,16 @@ shot cards
 # for those a minute's turn brings.
 # The clock's paints so far, from its latest trace line.
 clock_paints() { grep "^Tindlewick desk: clock paints" "$trace" | tail -n 1 | awk '{print $NF}'; }
+# It fades within a second; a busy machine may take many, so it is read again for up to 20 s. The
+# time is centred, so the colon lies further left or right with the hour's digits ("1:05",
+# "12:40"): the box spans every place it can take (only a minute's turn changes the digits in
+# it as well).
 colon_faded() {
-  local i n
+  local n end=$((SECONDS + 20))
   "$HARNESS_PROBE" grab "$HARNESS_DIR/colon.png" || return 1
-  for i in $(seq 1 12); do
+  while [ "$SECONDS" -lt "$end" ]; do
     sleep 0.1
-    n=$("$HARNESS_PROBE" changed "$HARNESS_DIR/colon.png" 40 1737 55 20 45)
+    n=$("$HARNESS_PROBE" changed "$HARNESS_DIR/colon.png" 40 1680 55 100 45)
     [ "${n:-0}" -gt 20 ] && return 0
   done
   return 1

@@ -70,8 +70,10 @@ shot elf-desk
 
 # Carries him above A's left half (from the cabin while he is at home, where he stands when he is
 # out) and holds still there. He may set off or turn between the trace's line and the press: a
-# few tries.
-outdoors() { case "$(cabin_field doing)" in home | peek | nap | dazed | venture) return 1 ;; esac; [ "$(cabin_field away)" = 0 ]; }
+# few tries. The cabin's trace gives his place when an activity starts, so a walking elf is not
+# where it says: wait for one that keeps him in place. A press that misses him drags the cabin,
+# so each try reads the cabin's place again.
+outdoors() { case "$(cabin_field doing)" in home | peek | nap | dazed | venture | walk) return 1 ;; esac; [ "$(cabin_field away)" = 0 ]; }
 held() { elf_last | grep -q 'mode held .*rate 60'; }
 at_home() { [ "$(elf_field mode)" = home ] || ! elf_lines | grep -q .; }
 carry_above_a() {
@@ -80,6 +82,7 @@ carry_above_a() {
     if at_home; then
       HARNESS_WAIT=60 harness_wait_for outdoors || harness_fail "the elf never stood outdoors: $(cabin_lines | tail -n 1)"
       x=$(cabin_field x)
+      read -r px py _ _ <<<"$(place "$cabin")"
       sx=$((px + x * 6 / 5)) sy=$((py + 200 * 6 / 5))
     else
       sx=$(elf_x) sy=$((1080 - $(elf_y)))

@@ -116,16 +116,31 @@ shot elf-held
 hx=$(elf_x)
 [ $((hx > ax + 120 ? hx - (ax + 120) : ax + 120 - hx)) -le 30 ] || harness_fail "he does not hang under the pointer: at $hx, pointer at $((ax + 120)) $(story)"
 
-# Let go: he lands on A's title bar and stands there, just above A.
-drop_on_a
-harness_wait_for sh -c "grep '^Tindlewick desk: elf' '$trace' | tail -n 1 | grep -q 'plane window($a, '" ||
-  harness_fail "he is not in A's plane: $(story)"
-shot elf-on-a
-fx=$(elf_x) feet=$((1080 - $(elf_y) + 33))
+# Let go: he lands on A's title bar and stands there, just above A. He sets off again by himself
+# a few seconds after a landing, sooner than a busy machine may take to look: when he has left
+# the place he landed on, he is carried up and let go again.
 # His shoes stand at A's top edge: something of his drawn just above it, where A's frame is not.
 drawn_near() { local c; c=$("$probe" pixel "$1" "$2"); [ "$c" != "$("$probe" pixel $(($1 + 70)) "$2")" ]; }
-[ $((feet - ay > 0 ? feet - ay : ay - feet)) -le 4 ] || harness_fail "his soles ($feet) are not on A's top edge ($ay)"
-harness_wait_for drawn_near "$fx" $((ay - 12)) || harness_fail "nothing of him shows above A's top edge at $fx"
+still_at() { local d=$(($(elf_x) - $1)); [ "$(elf_field mode)" != home ] && [ "${d#-}" -le 2 ]; }
+seen=
+for try in 1 2 3; do
+  if [ "$try" -gt 1 ]; then
+    read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+    carry_above_a
+  fi
+  drop_on_a
+  harness_wait_for sh -c "grep '^Tindlewick desk: elf' '$trace' | tail -n 1 | grep -q 'plane window($a, '" ||
+    harness_fail "he is not in A's plane: $(story)"
+  shot elf-on-a
+  fx=$(elf_x) feet=$((1080 - $(elf_y) + 33))
+  [ $((feet - ay > 0 ? feet - ay : ay - feet)) -le 4 ] || harness_fail "his soles ($feet) are not on A's top edge ($ay)"
+  if HARNESS_WAIT=20 harness_wait_for drawn_near "$fx" $((ay - 12)); then
+    seen=1
+    break
+  fi
+  ! still_at "$fx" || harness_fail "nothing of him shows above A's top edge at $fx $(story)"
+done
+[ -n "$seen" ] || harness_fail "he left A before every look: $(story)"
 
 # A click on A's title bar 40 pixels beside his feet (in his window, outside his figure) reaches
 # A: A becomes the active window.

@@ -96,7 +96,8 @@ carry_above_a() {
     xdotool mouseup 1
     sleep 1
   done
-  harness_fail "a drag from the elf did not carry him: $(story) / $(cabin_lines | tail -n 1)"
+  shot elf-not-carried
+  harness_fail "a drag from the elf did not carry him: pressed at $sx,$sy, the cabin at $(place "$cabin") $(story) / $(cabin_lines | tail -n 4)"
 }
 # Lets him go and waits for him to stand on A.
 drop_on_a() {

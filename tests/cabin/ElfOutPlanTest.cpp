@@ -37,6 +37,8 @@ struct Stand {
     }
     ElfOut& on(const Key& key, double x) {
         rig.standOn(key, x);
+        // The model alone: his window's painting is not what these tests look at.
+        elf->view.reset();
         elf->segsMade = false;
         return *elf;
     }

@@ -144,6 +144,34 @@ TEST(ElfOutPlanHop, TheFirstCandidateThatFliesIsTaken) {
     }
 }
 
+// The planner's flights are flown over only the blocks near their arcs: every answer is the
+// one the whole world gives.
+TEST(ElfOutPlanHop, AFlightOverTheBlocksNearItsArcLandsAsOverTheWholeWorld) {
+    ElfOutRig rig;
+    rig.busyDesktop();
+    ElfOut& elf = rig.makeQuiet();
+    const ElfOut::World world = elf.survey(rig.now);
+    ElfOut::World near;
+    SplitMix r(99);
+    int landed = 0, bumped = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const Vec p{-200 + 4700 * r.unit(), -100 + 1600 * r.unit()};
+        const Vec v{-700 + 1400 * r.unit(), -400 + 1500 * r.unit()};
+        const auto whole = ElfOut::simulate(p, v, world);
+        const auto fast = ElfOut::simulate(p, v, world, near);
+        ASSERT_EQ(whole.has_value(), fast.has_value()) << i;
+        if (!whole) {
+            ++bumped;
+            continue;
+        }
+        ++landed;
+        ASSERT_EQ(whole->key, fast->key) << i;
+        ASSERT_EQ(whole->x, fast->x) << i;
+    }
+    EXPECT_GT(landed, 1000);
+    EXPECT_GT(bumped, 100);
+}
+
 // ---- Moves and paths --------------------------------------------------------------------------
 
 TEST(ElfOutPlanPath, MovesWalkHopAndClimbByTheRules) {

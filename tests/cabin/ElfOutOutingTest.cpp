@@ -146,15 +146,8 @@ TEST(ElfOutOuting, HeGoesWhereHePlansAndComesHome) {
     for (std::uint64_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const QString log = test::outputPath(QStringLiteral("elf-outing-%1.log").arg(seed));
-        ElfOutRig rig;
-        ElfOuting::desktop(rig);
-        rig.makeQuiet(seed);
-        ElfOut::checkLog() = log;
-        QFile::remove(log);
-        ElfOuting o;
-        o.run(rig);
-        ElfOut::checkLog().reset();
-        if (seed <= 4) ElfOuting::draw(rig, o, test::outputPath(QStringLiteral("elf-outing-%1.png").arg(seed)));
+        const ElfOuting o = outing(seed, log, ElfOuting::desktop,
+                                   seed <= 4 ? test::outputPath(QStringLiteral("elf-outing-%1.png").arg(seed)) : QString());
 
         for (const ElfOuting::Visit& v : o.visits) {
             EXPECT_TRUE(v.reached) << "the place at x " << v.x;

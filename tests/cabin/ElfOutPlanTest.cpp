@@ -574,6 +574,24 @@ TEST(ElfOutPlanThink, IntentsTurnAsTheyShould) {
         EXPECT_EQ(*elf.walkTo, 494);
     }
     {
+        SCOPED_TRACE("the think line: intent, ledge, his x and the whole new plan");
+        Stand s(desk);
+        ElfOut& elf = fresh(s, Intent::linger);
+        elf.pos.x = 300.7;
+        SplitMix draws = elf.rng;
+        const double u1 = draws.unit(), u2 = draws.unit();
+        const Step want = u1 < 0.5 ? Step::sit(3 + 3 * u2) : Step::look(1.2 + 1.2 * u2);
+        EXPECT_EQ(logged([&] { elf.think(s.rig.now); }),
+                  QStringList{QStringLiteral("think home on Optional(window(301)) at 300: [") + want.text() + QLatin1Char(']')});
+        fresh(s, Intent::home);
+        elf.ledge.reset();
+        EXPECT_EQ(logged([&] { elf.think(s.rig.now); }), QStringList{"think home on nil at 300: [drop(1.0)]"});
+        fresh(s, Intent::home);
+        elf.fails = 3;
+        EXPECT_EQ(logged([&] { elf.think(s.rig.now); }),
+                  QStringList{"think home on Optional(window(301)) at 300: [walk(494.0), drop(1.0)]"});
+    }
+    {
         SCOPED_TRACE("a call that takes the next step writes nothing");
         Stand s(desk);
         ElfOut& elf = fresh(s, Intent::explore);

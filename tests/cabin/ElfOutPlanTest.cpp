@@ -457,7 +457,6 @@ TEST(ElfOutPlanOuting, NoPlaceToGoIsAStrollAndALook) {
         for (std::uint64_t seed = 1; seed <= 10; ++seed) {
             SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
             Stand s(c.desktop, seed);
-            s.rig.cabin.reset();
             ElfOut& elf = s.on(Key::floor(0), 960);
             elf.intent = Intent::explore;
             elf.visits = 0;
@@ -466,7 +465,7 @@ TEST(ElfOutPlanOuting, NoPlaceToGoIsAStrollAndALook) {
             elf.outingEnds = s.rig.now + 100;
             SplitMix draws = elf.rng;
             std::size_t candidates = 0;
-            for (const Seg& g : s.segs()) candidates += !g.low && !g.key.is(Key::Case::floor);
+            for (const Seg& g : s.segs()) candidates += !g.low && !g.key.is(Key::Case::floor) && !g.key.is(Key::Case::cabin);
             for (std::size_t i = 0; i < std::min<std::size_t>(candidates, 4); ++i) {
                 draws.unit();
                 draws.unit();
@@ -478,6 +477,10 @@ TEST(ElfOutPlanOuting, NoPlaceToGoIsAStrollAndALook) {
             EXPECT_NEAR(*elf.walkTo, std::clamp(960 + (u1 < 0.5 ? -d : d), 20.0, 1900.0), 1e-9);
             EXPECT_EQ(text(elf.plan), text({Step::look(1 + u)}));
             EXPECT_EQ(elf.visits, 1);
+            // Two more strolls, and he goes home; nothing fails on the way.
+            ASSERT_TRUE(s.rig.until([&] { return elf.mode == Mode::home; }, 90));
+            EXPECT_EQ(elf.visits, 3);
+            EXPECT_EQ(elf.fails, 0);
         }
     }
 }

@@ -83,7 +83,7 @@ struct ElfOuting {
         for (double t = 0; t < limit && elf.mode != Mode::home; t += 1.0 / 60) {
             const Mode mode = elf.mode;
             const bool aimed = elf.aimed;
-            const auto visits = elf.visits;
+            const auto planned = elf.visits;
             const auto fails = elf.fails;
             const auto intent = elf.intent;
             const auto arrivals = rig.arrivals.size();
@@ -98,9 +98,9 @@ struct ElfOuting {
                 marks.push_back({elf.aimed ? Mark::Kind::hop : (elf.intent == ElfOut::Intent::home ? Mark::Kind::drop : Mark::Kind::fall),
                                  elf.pos});
             if (mode != Mode::climb && elf.mode == Mode::climb) marks.push_back({Mark::Kind::climb, elf.pos});
-            if (elf.visits > visits) {
+            if (elf.visits > planned) {
                 // A new exploring plan: the steps after its path's last walk are what he does there.
-                if (open) visits_push(*open);
+                if (open) visits.push_back(*open);
                 open.reset();
                 const auto& p = elf.plan;
                 std::size_t there = 0;
@@ -128,10 +128,9 @@ struct ElfOuting {
                 path.push_back(lastSample);
             }
         }
-        if (open) visits_push(*open);
+        if (open) visits.push_back(*open);
         if (elf.mode == Mode::home) ended = rig.now;
     }
-    void visits_push(const Visit& v) { visits.push_back(v); }
 
     // The desktop and his path, a quarter of their size, to `file`: displays grey, windows white
     // with their stacking drawn back to front, cards and the record player tan, the Dock green,

@@ -82,6 +82,7 @@ ElfOut::Hooks ElfOut::Hooks::real() {
     h.greeting = [] { return Cabin::shared().life.line(ElfStore::shared().look().name); };
     h.translate = [](const QString& english) { return localized(english); };
     h.look = [] { return ElfStore::shared().look(); };
+    h.enabled = [] { return Prefs::shared().enabled(); };
     return h;
 }
 
@@ -252,6 +253,65 @@ void ElfOut::follow(double now, double dt) {
     const Vec v = velocity(trail, 0.06);
     handA = handA + ((v - handV) / dt - handA) * std::min(dt / 0.06, 1.0);
     handV = v;
+}
+
+bool ElfOut::wantsOuting() {
+    if (mode != Mode::home || !(hooks.now() >= nextOuting) || !hooks.enabled()) return false;
+    const auto c = hooks.cabin();
+    if (!c) return false;
+    std::vector<ScreenInfo> screens;
+    hooks.screens(screens);
+    if (screens.empty()) return true;
+    // The cabin's door, in the points he walks in (y up).
+    const double H = screens.front().cocoa.height();
+    const double x = c->frame.left() + 204, y = H - c->frame.top() - 283.2 + 10;
+    const Engine::ElfWorld windows = hooks.windows();
+    for (const ScreenInfo& s : screens) {
+        const QRectF& f = s.cocoa;
+        if (windows.fullscreen.count(s.id) && f.left() <= x && x < f.right() && f.top() <= y && y < f.bottom()) return false;
+    }
+    return true;
+}
+
+void ElfOut::venture(double fromCabinX) {
+    if (mode != Mode::home) return;
+    const auto c = hooks.cabin();
+    if (!c) return;
+    const double now = hooks.now();
+    hooks.screens(screensNow_);
+    hooks.away();
+    pos = {c->frame.left() + 52.8 + (fromCabinX - 44) * 1.2, H() - c->frame.top() - 283.2 + sole};
+    vel = {};
+    vx = 0;
+    turn = 0;
+    spin = 0;
+    squash = 1;
+    squashV = 0;
+    mode = Mode::stand;
+    // Nothing of an earlier outing is pending: a hop, drop or climb cut short by going home
+    // would otherwise follow the first look.
+    pendingHop.reset();
+    pendingDrop.reset();
+    pendingClimb.reset();
+    walkTo.reset();
+    aimed = false;
+    airPlane.reset();
+    survey(now, world);
+    segsMade = false;
+    settle(Key::cabin());
+    act = Act::look;
+    lookAt.reset();
+    since = now;
+    until = now + 1.3;
+    intent = Intent::explore;
+    plan.clear();
+    fails = boxed = visits = 0;
+    wantVisits = std::int64_t(std::trunc(2.2 * rng.unit())) + 1;
+    outingStarted = now;
+    outingEnds = now + 55 + 65 * rng.unit();
+    nextOuting = std::numeric_limits<double>::infinity();
+    show();
+    step();
 }
 
 void ElfOut::pickUp() {

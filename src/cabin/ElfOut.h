@@ -45,7 +45,7 @@ class ElfOutView;
 //
 // The controller is ElfOut.cpp; the air ElfOutAir.cpp, standing and climbing ElfOutStand.cpp,
 // the world ElfOutWorld.cpp, the walkways and jumps ElfOutWays.cpp, the panel and its planes
-// ElfOutPanel.cpp, what he does next ElfOutThink.cpp, the log ElfOutLog.cpp and the developer's
+// ElfOutPanel.cpp, the outing's planner ElfOutPlan.cpp, the log ElfOutLog.cpp and the developer's
 // commands ElfOutCheck.cpp.
 class ElfOut {
 public:
@@ -201,6 +201,14 @@ public:
         friend bool operator==(const Step&, const Step&) = default;
         QString text() const;
     };
+    // One way out of a stretch for the path search: its steps, what it costs, the index of the
+    // stretch it leads to and the x where he will stand on it.
+    struct Move {
+        std::vector<Step> steps;
+        double cost = 0;
+        std::int64_t to = 0;
+        double arrive = 0;
+    };
 
     struct TrailPoint {
         double t = 0;
@@ -272,6 +280,8 @@ public:
         std::function<QString(const QString&)> translate;
         // The look he is drawn in (none: the default look).
         std::function<ElfLook()> look;
+        // Whether the decorations are on (the master switch).
+        std::function<bool()> enabled;
 
         // The real sources.
         static Hooks real();
@@ -388,18 +398,10 @@ public:
 
     Hooks hooks;
 
-    // Whether an outing is due, for the home life's choice. His own outings are not built yet:
-    // false unless `outingWanted` is set.
-    bool wantsOuting() const { return outingWanted; }
-    bool outingWanted = false;
-    // Sets out from the cabin at scene x `fromCabinX`: his own outings are not built yet, this
-    // only counts.
-    void venture(double fromCabinX) {
-        ++ventures;
-        lastVentureX = fromCabinX;
-    }
-    int ventures = 0;
-    double lastVentureX = 0;
+    // Whether an outing is due, for the home life's choice.
+    bool wantsOuting();
+    // Sets out through the cabin's door from scene x `fromCabinX` on an outing of his own.
+    void venture(double fromCabinX);
 
     // The user starts dragging him (from the cabin or his own window), ends the drag (he is
     // thrown), clicks him.
@@ -509,12 +511,35 @@ public:
     QString traced_;
     double tracedAt_ = -1;
     void setPlane(const Plane& p);
-    // What he does next on an outing (until his own outings come: a look about or a sit, then
-    // in at the door).
+    // The outing's planner (ElfOutPlan.cpp): the next step of the plan, or a new plan by his
+    // intent; one step started; an aimed hop launched; a failed plan given up.
     void think(double now);
     void begin(const Step& step, double now);
     void replan(double now);
     void launch(const Key& key, double x, double now);
+    // A plan to a destination picked by chance among `segs` and what he does there; none when
+    // four picks found no way.
+    std::optional<std::vector<Step>> outing(std::int64_t here, const std::vector<Seg>& segs);
+    // An x 60 to 200 points along his stretch.
+    double wander(const std::vector<Seg>& segs, std::optional<std::int64_t> here);
+    // The cheapest way from stretch `here` to a stretch that `goal` accepts, ending in a walk to
+    // the x `arrive` gives on it; none when every way costs 40 or more.
+    std::optional<std::vector<Step>> path(std::int64_t here, const std::vector<Seg>& segs,
+                                          const std::function<bool(std::int64_t)>& goal,
+                                          const std::function<double(const Seg&)>& arrive);
+    // The way home when there is no path: along a floor or the Dock to the door, a drop off an
+    // open end, or a sit while boxed in.
+    std::vector<Step> homeAnyway(const std::vector<Seg>& segs, std::optional<std::int64_t> here);
+    // Every way out of stretch `from` for an elf at x: walks and hops, then climbs.
+    std::vector<Move> moves(std::int64_t from, double x, const std::vector<Seg>& segs) const;
+    void moves(std::int64_t from, double x, const std::vector<Seg>& segs, std::vector<Move>& out) const;
+    // The take-off x on a and the landing x on b of a hop the simulated flight confirms.
+    struct Hop {
+        double from = 0, to = 0;
+    };
+    std::optional<Hop> hop(const Seg& a, double x, const Seg& b) const;
+    // The stretch he stands on: the first of his ledge's that reaches his x; none when lost.
+    std::optional<std::int64_t> standing(const std::vector<Seg>& segs) const;
 
 private:
     void watchdogTick(std::weak_ptr<bool> alive);
@@ -532,6 +557,8 @@ private:
     std::vector<ScreenInfo> screensNow_;
     std::vector<DeskWidgets::CardEntry> cardsNow_;
     std::vector<Step> planScratch_;
+    // What an aimed hop lands on; the rest of its plan goes on only when he landed there.
+    std::optional<Key> hopTo_;
 };
 
 } // namespace tw

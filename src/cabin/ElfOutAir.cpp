@@ -147,7 +147,9 @@ void ElfOut::land(const Floor& f, double now) {
                QStringLiteral(" impact ") + whole(impact) + QStringLiteral(" upright ") +
                QLatin1String(upright ? "true" : "false") + QStringLiteral(" aimed ") + QLatin1String(aimed ? "true" : "false");
     });
-    if (f.key.is(Key::Case::cabin)) {
+    // Thrown or falling onto the cabin he is home at once; his own aimed hop onto its floor lands
+    // him there like anywhere else, and he walks in at the door.
+    if (f.key.is(Key::Case::cabin) && !aimed) {
         const double d = upright && impact <= 1300 ? 0 : std::min(impact / 900 + 1.6, 5.0);
         std::optional<double> at;
         if (const auto c = hooks.cabin()) at = (pos.x - c->frame.left()) / 1.2;

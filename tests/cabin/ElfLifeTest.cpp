@@ -2,6 +2,7 @@
 // pace it publishes, and an outing's return.
 #include "cabin/ElfLife.h"
 #include "cabin/ElfOut.h"
+#include "cabin/ElfOutRig.h"
 #include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
@@ -56,13 +57,40 @@ std::uint64_t seedChoosing(Doing want, const ElfLife::World& w, bool outing = fa
     return 0;
 }
 
+// The shared outdoor elf (the one the home life sends out) on a rig's made-up desktop, at home
+// and due for an outing or not; put back as it was found.
+struct SharedOutOnRig {
+    test::ElfOutRig rig;
+    ElfOut::Hooks saved;
+    double savedNext;
+    explicit SharedOutOnRig(bool due) {
+        ElfOut& out = ElfOut::shared();
+        saved = out.hooks;
+        savedNext = out.nextOuting;
+        out.hooks = rig.hooks();
+        out.nextOuting = due ? rig.now : std::numeric_limits<double>::infinity();
+    }
+    ~SharedOutOnRig() {
+        ElfOut& out = ElfOut::shared();
+        if (out.mode != ElfOut::Mode::home) out.goHome(0, std::nullopt, false);
+        out.hooks = saved;
+        out.nextOuting = savedNext;
+    }
+};
+
 class ElfLifeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ElfOut::shared().outingWanted = false;
+        onRig(false);
         queue().runPending();
     }
-    void TearDown() override { ElfOut::shared().outingWanted = false; }
+    void TearDown() override { shared.reset(); }
+    // The shared outdoor elf on a fresh rig, due for an outing or not.
+    void onRig(bool due) {
+        shared.reset();
+        shared = std::make_unique<SharedOutOnRig>(due);
+    }
+    std::unique_ptr<SharedOutOnRig> shared;
     static ManualQueue& queue() { return test::sharedPlatform().queue; }
     static ManualClock& clock() { return test::sharedPlatform().clock; }
 };
@@ -207,8 +235,8 @@ TEST_F(ElfLifeTest, TheChoiceFollowsItsWeights) {
                  {Doing::taste, snow, false},  {Doing::venture, day(), true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.pick));
-        ElfOut::shared().outingWanted = c.outing;
-        const int venturesBefore = ElfOut::shared().ventures;
+        onRig(c.outing);
+        ASSERT_EQ(ElfOut::shared().wantsOuting(), c.outing);
         ElfLife life(seedChoosing(c.pick, c.world, c.outing));
         life.x = 100;
         life.doing = Doing::idle;
@@ -242,10 +270,11 @@ TEST_F(ElfLifeTest, TheChoiceFollowsItsWeights) {
         case Doing::venture:
             EXPECT_EQ(life.doing, Doing::idle);
             EXPECT_DOUBLE_EQ(life.until, 53);
-            EXPECT_EQ(ElfOut::shared().ventures, venturesBefore) << "posted, not called in the step";
+            EXPECT_EQ(ElfOut::shared().mode, ElfOut::Mode::home) << "posted, not called in the step";
             queue().runPending();
-            EXPECT_EQ(ElfOut::shared().ventures, venturesBefore + 1);
-            EXPECT_EQ(ElfOut::shared().lastVentureX, 100);
+            EXPECT_EQ(ElfOut::shared().mode, ElfOut::Mode::stand);
+            EXPECT_EQ(shared->rig.aways, 1);
+            EXPECT_NEAR(ElfOut::shared().pos.x, 700 + 52.8 + (100 - 44) * 1.2, 1e-9) << "out from where he stood";
             break;
         default: break;
         }
@@ -253,7 +282,7 @@ TEST_F(ElfLifeTest, TheChoiceFollowsItsWeights) {
             c.pick != Doing::nap && c.pick != Doing::venture)
             EXPECT_EQ(life.doing, c.pick);
     }
-    ElfOut::shared().outingWanted = false;
+    onRig(false);
     {
         SCOPED_TRACE("the pick that just ended becomes a walk");
         ElfLife life(seedChoosing(Doing::wave, day()));

@@ -138,7 +138,6 @@ TEST_F(ElfOutCheck, TheChannelRunsEachCommandInItsMode) {
         std::function<void(ElfOutRig&, ElfOut&, const QStringList& log)> expect;
     };
     const auto nothing = [](ElfOutRig& r, ElfOut& e, const QStringList& log) {
-        EXPECT_EQ(e.ventures, 0);
         EXPECT_EQ(r.aways, 0);
         EXPECT_TRUE(r.arrivals.empty());
         EXPECT_TRUE(log.isEmpty()) << log.join(u'|').toStdString();
@@ -152,9 +151,13 @@ TEST_F(ElfOutCheck, TheChannelRunsEachCommandInItsMode) {
         EXPECT_EQ(e.mode, Mode::stand);
         EXPECT_EQ(e.ledge, Key::floor(0));
     };
-    const auto ventured = [](ElfOutRig&, ElfOut& e, const QStringList&) {
-        EXPECT_EQ(e.ventures, 1);
-        EXPECT_EQ(e.lastVentureX, 123);
+    // Out on the cabin's floor where the home life stood (scene x 123), the home life told.
+    const auto ventured = [](ElfOutRig& r, ElfOut& e, const QStringList&) {
+        EXPECT_EQ(e.mode, Mode::stand);
+        EXPECT_EQ(e.ledge, Key::cabin());
+        EXPECT_NEAR(e.pos.x, 700 + 1.2 * 123, 1e-9);
+        EXPECT_EQ(e.intent, Intent::explore);
+        EXPECT_EQ(r.aways, 1);
     };
     // Thrown from (400, 300) with (120, 200), lingering, his turn straight.
     const auto thrown = [](const QString& from, int aways) {
@@ -298,7 +301,6 @@ TEST_F(ElfOutCheck, TextsBeyondReasonAreIgnoredWithoutTrouble) {
         send(QStringLiteral("venture") + QChar(0) + QStringLiteral(" drop"));
     }
     EXPECT_EQ(elf.mode, Mode::home);
-    EXPECT_EQ(elf.ventures, 0);
     EXPECT_EQ(rig.aways, 0);
     EXPECT_FALSE(QFile::exists(path));
 }
@@ -310,7 +312,6 @@ TEST_F(ElfOutCheck, WithoutTheLogNothingListens) {
     EXPECT_EQ(test::sharedPlatform().bus.subscribers(elfSignal), 0);
     for (const char* text : {"venture", "drop 400 300 120 200", "dump"}) send(QString::fromLatin1(text));
     EXPECT_EQ(elf.mode, Mode::home);
-    EXPECT_EQ(elf.ventures, 0);
     EXPECT_EQ(rig.aways, 0);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }

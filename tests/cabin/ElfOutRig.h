@@ -69,6 +69,8 @@ struct ElfOutRig {
     std::optional<CardFrame> record;
     std::optional<DockLocator::Placement> dock;
     ElfOut::DockDress dress;
+    // The master switch.
+    bool enabled = true;
     // The cabin's panel, top-left: 408 × 315 at x 700, its bottom 8 above the screen's bottom.
     std::optional<QRectF> cabin = QRectF(700, 1080 - 8 - 315, 408, 315);
     PointerState pointer;
@@ -156,6 +158,7 @@ struct ElfOutRig {
         h.homeX = [this] { return homeX; };
         h.greeting = [] { return QStringLiteral("Hi, I'm Pip!"); };
         h.translate = [](const QString& english) { return english; };
+        h.enabled = [this] { return enabled; };
         return h;
     }
 

@@ -244,9 +244,9 @@ TEST(ElfOutStand, Climbing) {
 namespace tw {
 namespace {
 
-// What follows a landing until his own outings come: lingering, a sit on a window or a card
-// (half the time) or a look about, then in at the cabin's door from where he stands.
-TEST(ElfOutStand, AfterALandingHeLingersThenGoesIn) {
+// What follows a landing: lingering, a sit on a window or a card (half the time) or a look
+// about, then home.
+TEST(ElfOutStand, AfterALandingHeLingersThenGoesHome) {
     struct Case {
         const char* name;
         ElfOut::Key on;
@@ -276,11 +276,9 @@ TEST(ElfOutStand, AfterALandingHeLingersThenGoesIn) {
             const double want = sits ? 3 + 3 * u2 : 1.2 + 1.2 * (c.maySit ? u2 : u1);
             EXPECT_NEAR(elf.until - rig.now, want, 1e-9);
             EXPECT_EQ(elf.intent, ElfOut::Intent::home);
-            ASSERT_TRUE(rig.until([&] { return elf.mode == ElfOut::Mode::home; }, 7));
+            ASSERT_TRUE(rig.until([&] { return elf.mode == ElfOut::Mode::home; }, 60));
             ASSERT_EQ(rig.arrivals.size(), 1u);
-            EXPECT_TRUE(rig.arrivals[0].inside);
-            ASSERT_TRUE(rig.arrivals[0].at.has_value());
-            EXPECT_NEAR(*rig.arrivals[0].at, (c.x - (700 + 52.8)) / 1.2 + 44, 1e-6);
+            EXPECT_TRUE(rig.arrivals[0].inside) << "in at the door";
         }
     }
 }

@@ -180,6 +180,9 @@ home_now || harness_fail "walked in, he is still out: $(story)"
 log_since "$n" | grep -c '^[0-9.]* think ' | sed 's/^/outing: plans /'
 shot outing-back
 
+# His log goes with the screenshots, for whoever looks at how the outing went.
+if [ -n "${TW_SHOTS:-}" ]; then cp "$ELF_CHECK" "$TW_SHOTS/outing-elf.log"; fi
+
 # Started again without ELF_CHECK: nothing listens and no log appears.
 stop_tindlewick
 rm -f "$ELF_CHECK"

@@ -1,5 +1,6 @@
 // The developer's channel: the command texts that come over the session bus, what each does to
 // the elf at home and out, the bounds on what anyone on the bus may send, and the dump's lines.
+#include "ElfOutLogFile.h"
 #include "ElfOutRig.h"
 
 #include "cabin/ElfOutCommand.h"
@@ -7,8 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,38 +25,11 @@ using Intent = ElfOut::Intent;
 
 const QString elfSignal = QStringLiteral("elf");
 
-// The log at a file of a fresh folder for one test, and back afterwards; signals go to the
-// in-memory bus.
-class ElfOutCheck : public ::testing::Test {
+// A log of the test's own; signals go to the in-memory bus.
+class ElfOutCheck : public test::ElfOutLogFile {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        saved = ElfOut::checkLog();
-        path = dir.filePath(QStringLiteral("elf.log"));
-        ElfOut::checkLog() = path;
-    }
-    void TearDown() override { ElfOut::checkLog() = saved; }
-
     static void send(const QVariantList& arguments) { test::sharedPlatform().bus.post(elfSignal, arguments); }
     static void send(const QString& text) { send(QVariantList{text}); }
-
-    // The log's lines without their times.
-    QStringList lines() const {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        QStringList out;
-        static const QRegularExpression timed(QStringLiteral("^-?\\d+\\.\\d\\d (.*)$"));
-        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const auto m = timed.match(line);
-            EXPECT_TRUE(m.hasMatch()) << line.toStdString();
-            out << m.captured(1);
-        }
-        return out;
-    }
-
-    QTemporaryDir dir;
-    std::optional<QString> saved;
-    QString path;
 };
 
 TEST(ElfOutCommandWords, TextsAreCutAtSingleSpacesWithinTheirBound) {

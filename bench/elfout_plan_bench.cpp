@@ -2,8 +2,8 @@
 // made-up desktop of 12 (or 24) overlapping windows over two displays, the three desk cards, the
 // record player and the Dock, from the middle of every stretch he can stand on, for five seeds.
 // Each iteration makes every call of the table once; the counters give the median and the worst
-// call in milliseconds, "calls" how many there were and "plans" how many found a hop, a climb
-// or a walk onto another stretch (a plan that goes somewhere).
+// call over all iterations in milliseconds, "calls" how many calls an iteration makes and "plans"
+// how many of them found a hop, a climb or the way in (a plan that goes somewhere).
 #include "cabin/ElfOutRig.h"
 
 #include <benchmark/benchmark.h>
@@ -49,7 +49,6 @@ void planning(benchmark::State& state, int windows, ElfOut::Intent intent) {
     std::vector<double> times;
     long plans = 0;
     for (auto _ : state) {
-        times.clear();
         plans = 0;
         for (std::uint64_t seed = 1; seed <= 5; ++seed) {
             for (const Place& p : places) {
@@ -79,7 +78,7 @@ void planning(benchmark::State& state, int windows, ElfOut::Intent intent) {
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["worst_ms"] = times.back();
-    state.counters["calls"] = double(times.size());
+    state.counters["calls"] = double(times.size()) / double(state.iterations());
     state.counters["plans"] = double(plans);
 }
 

@@ -448,6 +448,8 @@ public:
         double x = 0;
     };
     static std::optional<Landing> simulate(Vec p, Vec v, const World& world);
+    // The same answer, flown over only the blocks the arc comes near (copied into `near`).
+    static std::optional<Landing> simulate(Vec p, Vec v, const World& world, World& near);
     // The margin between a thing's side and the end of its walkable top.
     static double inset(const Key& key);
 
@@ -559,6 +561,8 @@ private:
     std::vector<Step> planScratch_;
     // What an aimed hop lands on; the rest of its plan goes on only when he landed there.
     std::optional<Key> hopTo_;
+    // The blocks near a simulated hop's arc.
+    mutable World flight_;
 };
 
 } // namespace tw

@@ -378,7 +378,7 @@ std::optional<ElfOut::Hop> ElfOut::hop(const Seg& a, double x, const Seg& b) con
         if (!(std::abs(c.to - c.from) <= 420) || !(b.lo - 0.5 <= c.to && c.to <= b.hi + 0.5)) continue;
         const auto v = aim({c.from, a.y}, {c.to, b.y});
         if (!v) continue;
-        const auto landing = simulate({c.from, a.y}, *v, world);
+        const auto landing = simulate({c.from, a.y}, *v, world, flight_);
         if (landing && landing->key == b.key && std::abs(landing->x - c.to) <= 40) return c;
     }
     return std::nullopt;

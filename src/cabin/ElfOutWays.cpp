@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tw {
 namespace {
@@ -269,13 +270,18 @@ std::optional<ElfOut::Vec> ElfOut::aim(Vec p, Vec q) {
     return Vec{vx, vy};
 }
 
-std::optional<ElfOut::Landing> ElfOut::simulate(Vec p, Vec v, const World& world) {
+namespace {
+
+// The simulated flight over `world` for at most `steps` steps of 1/60 s; `flying` tells whether
+// it was still in the air after the last.
+std::optional<ElfOut::Landing> wayFlight(ElfOut::Vec p, ElfOut::Vec v, const ElfOut::World& world, int steps, bool& flying) {
     double x = p.x, s = p.y, vx = v.x, vy = v.y;
-    for (int step = 0; step < 200; ++step) {
+    flying = false;
+    for (int step = 0; step < steps; ++step) {
         vy -= 40;
         double sideSpeed = 0, underSpeed = 0;
         const double x1 = x + vx / 60;
-        if (const auto w = wall(world, x, x1, s)) {
+        if (const auto w = ElfOut::wall(world, x, x1, s)) {
             x = *w;
             sideSpeed = std::abs(vx);
             vx = -0.3 * vx;
@@ -284,18 +290,57 @@ std::optional<ElfOut::Landing> ElfOut::simulate(Vec p, Vec v, const World& world
         }
         double s1 = s + vy / 60;
         if (vy > 0) {
-            if (const auto c = ceiling(world, x, s + 80, s1 + 80)) {
+            if (const auto c = ElfOut::ceiling(world, x, s + 80, s1 + 80)) {
                 s1 = *c - 80 - 0.5;
                 underSpeed = vy;
                 vy = -0.2 * vy;
             }
-        } else if (const auto f = floor(world, x, s, s1, std::nullopt)) {
-            return Landing{f->key, x};
+        } else if (const auto f = ElfOut::floor(world, x, s, s1, std::nullopt)) {
+            return ElfOut::Landing{f->key, x};
         }
         s = s1;
         if (sideSpeed > 0 || underSpeed > 0) return std::nullopt;
     }
+    flying = true;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ElfOut::Landing> ElfOut::simulate(Vec p, Vec v, const World& world) {
+    bool flying = false;
+    return wayFlight(p, v, world, 200, flying);
+}
+
+std::optional<ElfOut::Landing> ElfOut::simulate(Vec p, Vec v, const World& world, World& near) {
+    // Until it meets something the flight is a plain arc: its steps are worked out first, as far
+    // as 100 points below the lowest floor (no flight over a display gets further), and only the
+    // blocks near that stretch of the arc take part. A flight still in the air there (over no
+    // display) is flown again over the whole world.
+    double lowest = std::numeric_limits<double>::infinity();
+    for (const World::Screen& sc : world.screens) lowest = std::min(lowest, sc.visible.minY);
+    double x = p.x, s = p.y, vy = v.y;
+    double x0 = x, x1 = x, s0 = s, s1 = s;
+    int steps = 0;
+    while (steps < 200 && !(s < lowest - 100)) {
+        vy -= 40;
+        x += v.x / 60;
+        s += vy / 60;
+        ++steps;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), s0 = std::min(s0, s), s1 = std::max(s1, s);
+    }
+    // A block counts when its box comes within reach of his body (28 wide, 80 tall) on the arc.
+    near.blocks.clear();
+    for (const Block& b : world.blocks)
+        if (b.key.is(Key::Case::dock) ||
+            (b.box.maxX >= x0 - 20 && b.box.minX <= x1 + 20 && b.box.maxY >= s0 - 8 && b.box.minY <= s1 + 88))
+            near.blocks.push_back(b);
+    near.covers = world.covers;
+    near.screens = world.screens;
+    near.cabin = world.cabin;
+    bool flying = false;
+    const auto landing = wayFlight(p, v, near, steps, flying);
+    return flying ? simulate(p, v, world) : landing;
 }
 
 } // namespace tw

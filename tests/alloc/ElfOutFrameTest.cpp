@@ -2,7 +2,7 @@
 // mode's physics and his window's place, walking, riding a dragged window, flying and carried on
 // a busy desktop (the allocation counter of bench/support/Allocations.cpp stands in for the C
 // allocator here). The watchdog's timer, set again every 2 s, falls outside the frames counted.
-#include "cabin/ElfOutRig.h"
+#include "cabin/ElfOutOutingRig.h"
 #include "support/Allocations.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,42 @@ TEST(ElfOutFrame, AWarmFrameAllocatesNothing) {
         for (int i = 0; i < 100; ++i) rig.sceneFrame(scene);
         EXPECT_EQ(bench::allocations() - before, 0);
         EXPECT_TRUE(rig.sceneHolds(scene));
+    }
+}
+
+// Whole outings: a frame that makes no new plan (walking, hopping, climbing, sitting, taking the
+// plan's next step) takes nothing from the heap. The frames that plan, the frame that ends the
+// outing and those in which he says a line may; the timers run outside the frames counted.
+TEST(ElfOutFrame, AnOutingsFramesThatPlanNothingAllocateNothing) {
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        test::ElfOutRig rig;
+        test::ElfOuting::desktop(rig);
+        ElfOut& elf = rig.makeQuiet(seed);
+        elf.show();
+        elf.view.reset();
+        elf.nextOuting = rig.now;
+        elf.venture(170);
+        long counted = 0, planning = 0, allocated = 0;
+        for (int i = 0; i < 60 * 400 && elf.mode != ElfOut::Mode::home; ++i) {
+            rig.now += 1.0 / 60;
+            rig.runTimers();
+            const bool empty = elf.plan.empty();
+            const auto words = elf.words();
+            const long before = bench::allocations();
+            elf.step();
+            const long made = bench::allocations() - before;
+            if ((empty && elf.since == rig.now) || elf.mode == ElfOut::Mode::home || !(elf.words() == words)) {
+                ++planning;
+                continue;
+            }
+            ++counted;
+            allocated += made;
+        }
+        EXPECT_EQ(elf.mode, ElfOut::Mode::home);
+        EXPECT_GT(counted, 1000);
+        EXPECT_GT(planning, 1);
+        EXPECT_EQ(allocated, 0) << "over " << counted << " frames";
     }
 }
 

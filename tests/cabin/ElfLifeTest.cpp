@@ -398,6 +398,39 @@ TEST_F(ElfLifeTest, ArrivingBackFromAnOuting) {
     }
 }
 
+// "out" sends him through the door at once: from inside he comes out at 170 first; away or
+// dazed nothing happens. The shared outdoor elf takes him onto the cabin's floor at that x.
+TEST_F(ElfLifeTest, GoingOutTakesHimThroughTheDoor) {
+    struct Case {
+        const char* name;
+        Doing doing;
+        bool away;
+        std::optional<double> from; // the scene x he goes out at; none: he stays
+    } cases[] = {
+        {"standing in front", Doing::sweep, false, 100},
+        {"inside", Doing::home, false, 170},
+        {"napping inside", Doing::nap, false, 170},
+        {"dazed", Doing::dazed, false, std::nullopt},
+        {"away", Doing::idle, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        onRig(true);
+        ElfLife life(4);
+        life.x = 100;
+        life.doing = c.doing;
+        life.away = c.away;
+        life.last = 77;
+        life.goOut();
+        ElfOut& out = ElfOut::shared();
+        EXPECT_EQ(out.mode == ElfOut::Mode::stand, c.from.has_value());
+        EXPECT_EQ(shared->rig.aways, c.from ? 1 : 0);
+        if (!c.from) continue;
+        EXPECT_NEAR(out.pos.x, 700 + 52.8 + (*c.from - 44) * 1.2, 1e-9);
+        EXPECT_EQ(life.woken == 77, c.doing == Doing::home || c.doing == Doing::nap) << "woken only from inside";
+    }
+}
+
 TEST_F(ElfLifeTest, GazeFollowsThePointerAndBlinksComeApart) {
     struct Case {
         std::optional<QPointF> pointer;

@@ -69,6 +69,9 @@ struct ElfOuting {
     // Sends him out from scene x 170 and runs frames until he is home or `limit` seconds passed.
     void run(ElfOutRig& rig, double limit = 600) {
         ElfOut& elf = *rig.elf;
+        // The model alone: his window's painting is not what these tests look at.
+        elf.show();
+        elf.view.reset();
         elf.nextOuting = rig.now;
         started = rig.now;
         elf.venture(170);

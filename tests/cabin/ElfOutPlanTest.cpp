@@ -37,6 +37,8 @@ struct Stand {
     }
     ElfOut& on(const Key& key, double x) {
         rig.standOn(key, x);
+        // The model alone: his window's painting is not what these tests look at.
+        elf->view.reset();
         elf->segsMade = false;
         return *elf;
     }
@@ -140,6 +142,34 @@ TEST(ElfOutPlanHop, TheFirstCandidateThatFliesIsTaken) {
             EXPECT_DOUBLE_EQ(got->to, want.to) << x;
         }
     }
+}
+
+// The planner's flights are flown over only the blocks near their arcs: every answer is the
+// one the whole world gives.
+TEST(ElfOutPlanHop, AFlightOverTheBlocksNearItsArcLandsAsOverTheWholeWorld) {
+    ElfOutRig rig;
+    rig.busyDesktop();
+    ElfOut& elf = rig.makeQuiet();
+    const ElfOut::World world = elf.survey(rig.now);
+    ElfOut::World near;
+    SplitMix r(99);
+    int landed = 0, bumped = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const Vec p{-200 + 4700 * r.unit(), -100 + 1600 * r.unit()};
+        const Vec v{-700 + 1400 * r.unit(), -400 + 1500 * r.unit()};
+        const auto whole = ElfOut::simulate(p, v, world);
+        const auto fast = ElfOut::simulate(p, v, world, near);
+        ASSERT_EQ(whole.has_value(), fast.has_value()) << i;
+        if (!whole) {
+            ++bumped;
+            continue;
+        }
+        ++landed;
+        ASSERT_EQ(whole->key, fast->key) << i;
+        ASSERT_EQ(whole->x, fast->x) << i;
+    }
+    EXPECT_GT(landed, 1000);
+    EXPECT_GT(bumped, 100);
 }
 
 // ---- Moves and paths --------------------------------------------------------------------------
@@ -542,6 +572,24 @@ TEST(ElfOutPlanThink, IntentsTurnAsTheyShould) {
         elf.think(s.rig.now);
         EXPECT_EQ(text(elf.plan), "[drop(1.0)]") << "after walk(494.0)";
         EXPECT_EQ(*elf.walkTo, 494);
+    }
+    {
+        SCOPED_TRACE("the think line: intent, ledge, his x and the whole new plan");
+        Stand s(desk);
+        ElfOut& elf = fresh(s, Intent::linger);
+        elf.pos.x = 300.7;
+        SplitMix draws = elf.rng;
+        const double u1 = draws.unit(), u2 = draws.unit();
+        const Step want = u1 < 0.5 ? Step::sit(3 + 3 * u2) : Step::look(1.2 + 1.2 * u2);
+        EXPECT_EQ(logged([&] { elf.think(s.rig.now); }),
+                  QStringList{QStringLiteral("think home on Optional(window(301)) at 300: [") + want.text() + QLatin1Char(']')});
+        fresh(s, Intent::home);
+        elf.ledge.reset();
+        EXPECT_EQ(logged([&] { elf.think(s.rig.now); }), QStringList{"think home on nil at 300: [drop(1.0)]"});
+        fresh(s, Intent::home);
+        elf.fails = 3;
+        EXPECT_EQ(logged([&] { elf.think(s.rig.now); }),
+                  QStringList{"think home on Optional(window(301)) at 300: [walk(494.0), drop(1.0)]"});
     }
     {
         SCOPED_TRACE("a call that takes the next step writes nothing");

@@ -78,6 +78,7 @@ ElfOut::Hooks ElfOut::Hooks::real() {
     h.arrive = [](std::optional<double> at, double dazedFor, bool inside) {
         Cabin::shared().life.arrive(at, dazedFor, inside);
     };
+    h.homeX = [] { return Cabin::shared().life.x; };
     h.greeting = [] { return Cabin::shared().life.line(ElfStore::shared().look().name); };
     h.translate = [](const QString& english) { return localized(english); };
     h.look = [] { return ElfStore::shared().look(); };
@@ -98,6 +99,7 @@ ElfOut::ElfOut(Hooks h, std::uint64_t seed) : rng(seed), hooks(std::move(h)), se
     trail.reserve(64);
     ledgeTrail.reserve(64);
     plan.reserve(16);
+    listen();
 }
 
 ElfOut::~ElfOut() {
@@ -163,6 +165,32 @@ const char* ElfOut::name(Mode m) {
     case Mode::climb: return "climb";
     }
     return "home";
+}
+
+const char* ElfOut::name(Act a) {
+    switch (a) {
+    case Act::idle: return "idle";
+    case Act::walk: return "walk";
+    case Act::look: return "look";
+    case Act::prep: return "prep";
+    case Act::crouch: return "crouch";
+    case Act::sit: return "sit";
+    case Act::nap: return "nap";
+    }
+    return "idle";
+}
+
+QString ElfOut::text(const std::vector<Step>& plan) {
+    QString s = QStringLiteral("[");
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (i) s += QStringLiteral(", ");
+        s += plan[i].text();
+    }
+    return s + QLatin1Char(']');
+}
+
+QString ElfOut::text(const std::optional<Key>& key) {
+    return key ? QStringLiteral("Optional(") + key->text() + QLatin1Char(')') : QStringLiteral("nil");
 }
 
 QString ElfOut::Key::text() const {

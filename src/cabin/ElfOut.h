@@ -10,6 +10,7 @@
 #include "elf/ElfLook.h"
 #include "elf/ElfPose.h"
 #include "engine/Engine.h"
+#include "platform/Bus.h"
 #include "platform/Pointer.h"
 #include "platform/StackedWindow.h"
 #include "toys/RecordPlayer.h"
@@ -17,6 +18,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 #include <cstdint>
@@ -43,7 +45,8 @@ class ElfOutView;
 //
 // The controller is ElfOut.cpp; the air ElfOutAir.cpp, standing and climbing ElfOutStand.cpp,
 // the world ElfOutWorld.cpp, the walkways and jumps ElfOutWays.cpp, the panel and its planes
-// ElfOutPanel.cpp, the outing's planner ElfOutPlan.cpp and the log ElfOutLog.cpp.
+// ElfOutPanel.cpp, the outing's planner ElfOutPlan.cpp, the log ElfOutLog.cpp and the developer's
+// commands ElfOutCheck.cpp.
 class ElfOut {
 public:
     struct Vec {
@@ -269,6 +272,8 @@ public:
         // The home life: marked away (its words cleared), and taking him back.
         std::function<void()> away;
         std::function<void(std::optional<double> at, double dazedFor, bool inside)> arrive;
+        // Where the home life stands now (scene x).
+        std::function<double()> homeX;
         // His greeting for his name, already translated.
         std::function<QString()> greeting;
         // Translates a line he says.
@@ -467,6 +472,21 @@ public:
     static QString whole(double v);
     static const char* name(Mode m);
     static const char* name(Intent i);
+    static const char* name(Act a);
+    // A plan as the log writes it: "[walk(900.0), enter]".
+    static QString text(const std::vector<Step>& plan);
+    // An optional key as the log writes it: "nil" or "Optional(window(4711))".
+    static QString text(const std::optional<Key>& key);
+
+    // With the log on, the developer's commands come over the session bus (signal "elf" of the
+    // application's interface), from his making to his end.
+    std::unique_ptr<Bus::Subscription> checks;
+    // Runs one command, given as its words: "venture", "drop x y vx vy [spin]", "home", "dump".
+    void check(const QStringList& words);
+    // Subscribes `checks` when the log is on (his making does).
+    void listen();
+    // The world and its walkable stretches into the log.
+    void dump(double now);
 
     // The parts of a frame and the acts, public for the tests that drive them one by one.
     void follow(double now, double dt);

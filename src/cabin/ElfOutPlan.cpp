@@ -17,15 +17,6 @@ namespace {
 
 constexpr double planInf = std::numeric_limits<double>::infinity();
 
-QString planText(const std::vector<ElfOut::Step>& plan) {
-    QString s = QStringLiteral("[");
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        if (i) s += QStringLiteral(", ");
-        s += plan[i].text();
-    }
-    return s + QLatin1Char(']');
-}
-
 double planClamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
 // Whether a stretch of another key, about as high, continues `h` past its right (or left) end.
@@ -106,8 +97,7 @@ void ElfOut::think(double now) {
     if (plan.empty()) plan.push_back(Step::look(1));
     note([&] {
         return QStringLiteral("think ") + QLatin1String(name(intent)) + QStringLiteral(" on ") +
-               (ledge ? QStringLiteral("Optional(") + ledge->text() + QLatin1Char(')') : QStringLiteral("nil")) +
-               QStringLiteral(" at ") + whole(pos.x) + QStringLiteral(": ") + planText(plan);
+               text(ledge) + QStringLiteral(" at ") + whole(pos.x) + QStringLiteral(": ") + text(plan);
     });
     const Step first = plan.front();
     plan.erase(plan.begin());

@@ -14,19 +14,6 @@ bool elfTracing() {
     return on;
 }
 
-const char* actName(ElfOut::Act act) {
-    switch (act) {
-    case ElfOut::Act::idle: return "idle";
-    case ElfOut::Act::walk: return "walk";
-    case ElfOut::Act::look: return "look";
-    case ElfOut::Act::prep: return "prep";
-    case ElfOut::Act::crouch: return "crouch";
-    case ElfOut::Act::sit: return "sit";
-    case ElfOut::Act::nap: return "nap";
-    }
-    return "idle";
-}
-
 } // namespace
 
 void ElfOut::present(double now) {
@@ -38,7 +25,7 @@ void ElfOut::present(double now) {
     // A line at each change of his mode, act, rate or plane, and four a second while he is out
     // (his place goes with each line, not into what counts as a change).
     const QString key = QStringLiteral("mode %1 act %2 rate %3 plane %4")
-                            .arg(QLatin1String(name(mode)), QLatin1String(actName(act)))
+                            .arg(QLatin1String(name(mode)), QLatin1String(name(act)))
                             .arg(double(rate))
                             .arg(plane ? plane->text() : QStringLiteral("none"));
     if (key == traced_ && (mode == Mode::home || now - tracedAt_ < 0.25)) return;

@@ -1,5 +1,6 @@
 // The shared instance of each platform layer: the installed one, else the real Linux one.
 #include "platform/AudioTap.h"
+#include "platform/Bus.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/DesktopPicture.h"
@@ -21,6 +22,7 @@
 #include "platform/linux/QtDisplayLink.h"
 #include "platform/linux/QtMainQueue.h"
 #include "platform/linux/SystemLog.h"
+#include "platform/dbus/DBusBus.h"
 #include "platform/dbus/DBusPlayers.h"
 #include "platform/linux/NetworkHttp.h"
 #include "platform/pulse/PulseAudioTap.h"
@@ -93,6 +95,9 @@ void AudioTap::install(AudioTap* tap) { installed<AudioTap>() = tap; }
 
 Players& Players::shared() { return sharedSeam<Players, DBusPlayers>(); }
 void Players::install(Players* players) { installed<Players>() = players; }
+
+Bus& Bus::shared() { return sharedSeam<Bus, DBusBus>(); }
+void Bus::install(Bus* bus) { installed<Bus>() = bus; }
 
 Http& Http::shared() { return sharedSeam<Http, NetworkHttp>(); }
 void Http::install(Http* http) { installed<Http>() = http; }

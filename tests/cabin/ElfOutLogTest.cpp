@@ -1,5 +1,6 @@
 // The outdoor elf's log: the lines his events write, and a writer that only ever appends, never
 // blocks and never truncates, whatever the path names.
+#include "ElfOutLogFile.h"
 #include "ElfOutRig.h"
 
 #include <QCoreApplication>
@@ -22,35 +23,7 @@ using test::ElfOutRig;
 using Key = ElfOut::Key;
 using Mode = ElfOut::Mode;
 
-// Points the log at a file of a fresh folder for one test, and back afterwards.
-class ElfOutLog : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        saved = ElfOut::checkLog();
-        path = dir.filePath(QStringLiteral("elf.log"));
-        ElfOut::checkLog() = path;
-    }
-    void TearDown() override { ElfOut::checkLog() = saved; }
-
-    // The log's lines without their times, each time checked for its form.
-    QStringList lines() const {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        QStringList out;
-        static const QRegularExpression timed(QStringLiteral("^-?\\d+\\.\\d\\d (.*)$"));
-        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const auto m = timed.match(line);
-            EXPECT_TRUE(m.hasMatch()) << line.toStdString();
-            out << m.captured(1);
-        }
-        return out;
-    }
-
-    QTemporaryDir dir;
-    std::optional<QString> saved;
-    QString path;
-};
+using ElfOutLog = test::ElfOutLogFile;
 
 TEST_F(ElfOutLog, EventsWriteTheirLines) {
     struct Case {

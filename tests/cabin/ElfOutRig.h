@@ -79,6 +79,8 @@ struct ElfOutRig {
     std::vector<Timer> timers;
     std::vector<Arrival> arrivals;
     int aways = 0;
+    // Where the home life stands (scene x).
+    double homeX = 196;
     int screenReads = 0, dockReads = 0;
     std::unique_ptr<ElfOut> elf;
     int sceneFrames_ = 0;
@@ -153,6 +155,7 @@ struct ElfOutRig {
         h.after = [this](double seconds, std::function<void()> job) { timers.push_back({now + seconds, std::move(job)}); };
         h.away = [this] { ++aways; };
         h.arrive = [this](std::optional<double> at, double d, bool inside) { arrivals.push_back({at, d, inside}); };
+        h.homeX = [this] { return homeX; };
         h.greeting = [] { return QStringLiteral("Hi, I'm Pip!"); };
         h.translate = [](const QString& english) { return english; };
         h.enabled = [this] { return enabled; };

@@ -16,7 +16,7 @@ struct Try {
     int at; // ms after the popup showed
 };
 
-struct Case {
+struct GrabCase {
     const char* name;
     std::vector<Try> tries;
     std::vector<Next> answers;
@@ -42,7 +42,7 @@ std::vector<Next> retries(std::size_t n, Next last) {
 TEST(PopupGrab, TriedForHalfASecondAndUntilItTakesLosingTheFocusCloses) {
     std::vector<Try> late = failingUntil(100);
     late.push_back({true, 150});
-    const Case cases[] = {
+    const GrabCase cases[] = {
         {"taken at once, then the keyboard's focus", {{true, 0}}, {Next::taken}, true, true},
         // Nothing but the grab took: no focus was had, and the grab keeps others from taking it.
         {"taken at once, no focus yet", {{true, 0}}, {Next::taken}, false, false},
@@ -54,7 +54,7 @@ TEST(PopupGrab, TriedForHalfASecondAndUntilItTakesLosingTheFocusCloses) {
         // A loaded machine fires the timer late: the half second counts, not the tries.
         {"a late timer", {{false, 0}, {false, 650}}, {Next::retry, Next::giveUp}, false, true},
     };
-    for (const Case& c : cases) {
+    for (const GrabCase& c : cases) {
         SCOPED_TRACE(c.name);
         PopupGrab grab;
         grab.shown();

@@ -26,6 +26,7 @@ void installSharedPlatform() {
     AudioTap::install(&p.audioTap);
     DesktopPicture::install(&p.desktopPicture);
     Players::install(&p.players);
+    Bus::install(&p.bus);
     Http::install(&p.http);
     StackedWindow::install(&p.stackedWindows);
 }

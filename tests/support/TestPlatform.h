@@ -2,6 +2,7 @@
 
 #include "platform/memory/Memory.h"
 #include "platform/memory/MemoryAudioTap.h"
+#include "platform/memory/MemoryBus.h"
 #include "platform/memory/MemoryDesktopPicture.h"
 #include "platform/memory/MemoryPlayers.h"
 #include "platform/memory/MemoryStackedWindow.h"
@@ -29,6 +30,7 @@ struct SharedPlatform {
     MemoryAudioTap audioTap;
     // Nor the session bus's music players, nor the network.
     MemoryPlayers players;
+    MemoryBus bus;
     MemoryHttp http;
     // Nor makes a window of the display server's.
     MemoryStackedWindows stackedWindows;

@@ -1,0 +1,53 @@
+#include "cabin/ElfOutCommand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+namespace tw::elfcommand {
+
+QStringList words(const QString& text) {
+    // Each UTF-16 unit is at least one UTF-8 byte: a longer text is never encoded.
+    if (text.size() > maxBytes || text.toUtf8().size() > maxBytes) return {};
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+std::optional<double> number(QStringView word) {
+    if (word.isEmpty() || word.size() > maxBytes) return std::nullopt;
+    std::string ascii;
+    ascii.reserve(std::size_t(word.size()));
+    for (const QChar c : word) {
+        if (c.unicode() > 0x7f) return std::nullopt;
+        ascii.push_back(char(c.unicode()));
+    }
+    // from_chars reads the C locale's decimal form whatever the process's locale, but takes no
+    // plus sign, which the C reading does.
+    const char* first = ascii.data();
+    const char* const last = ascii.data() + ascii.size();
+    if (*first == '+') {
+        ++first;
+        if (first == last || *first == '-') return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<Drop> drop(const QStringList& words) {
+    if (words.size() < 5) return std::nullopt;
+    double n[5] = {};
+    int count = 0;
+    for (qsizetype i = 1; i < words.size() && count < 5; ++i)
+        if (const auto v = number(words[i])) n[count++] = *v;
+    if (count < 4) return std::nullopt;
+    const auto place = [](double v) { return std::clamp(v, -maxPlace, maxPlace); };
+    const auto speed = [](double v) { return std::clamp(v, -maxSpeed, maxSpeed); };
+    // The spin too: a finite spin of 1e308 would carry his turn past the largest double within
+    // a few frames.
+    return Drop{place(n[0]), place(n[1]), speed(n[2]), speed(n[3]), count > 4 ? speed(n[4]) : 0.0};
+}
+
+} // namespace tw::elfcommand

@@ -361,9 +361,10 @@ void Engine::traceLine(const DisplayLink& displayLink, double now) {
                  "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s"
                  " flakes %d lumps %d piles [%s] calm %.2f flying %d resting %d carrying %.0f snowmen %d"
                  " presents %d motes %d plough %d santa %s flights %lld repaints %d painted %lld at %.3f frames [%s]\n",
-                 displayLink.resting() ? 0.0 : displayLink.preferredFrameRateRange().preferred, qPrintable(chains.join(u',')),
-                 qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence,
-                 qPrintable(dockChain), census.flakes, census.chunks, qPrintable(piles.join(u',')), snow.calm(),
+                 displayLink.resting() ? 0.0 : displayLink.preferredFrameRateRange().preferred,
+                 qPrintable(chains.join(u',')), qPrintable(drawnLayers.join(u',')), used_.size(),
+                 show.audio.listening() ? 1 : 0, show.presence, qPrintable(dockChain), census.flakes, census.chunks,
+                 qPrintable(piles.join(u',')), snow.calm(),
                  census.flying, census.resting, census.carrying, census.snowmen, census.gifts, census.motes,
                  census.ploughing ? 1 : 0,
                  santa.ride ? qPrintable(QString::number(santa.ride->screen().id)) : "none",

@@ -22,6 +22,7 @@
 #   desk         lights, Dock and snow off with the desk things on (record player, cabin, snowman,
 #                notes, clock and calendar cards), as they are by default
 #   new-user     the defaults as a new user gets them, once past the welcome tour
+#   desk-nocabin the desk row without the elf's cabin
 # Prints a table: per situation (and per program when comparing) the CPU share of one core used
 # by Tindlewick (user + system), the X server and the compositor, and their total; with several
 # rounds the median of each, and for every row the median over the rounds of its total against
@@ -250,6 +251,7 @@ for round in $(seq 1 "$rounds"); do
   measure santa "{$base, \"lights\": false, \"dock\": false, \"snow\": false}" santa
   measure desk '{"prefsVersion": 2, "welcomed": true, "lights": false, "dock": false, "snow": false}'
   measure new-user '{"prefsVersion": 2, "welcomed": true}'
+  measure desk-nocabin '{"prefsVersion": 2, "welcomed": true, "lights": false, "dock": false, "snow": false, "cabin": false}'
 done
 echo "load after: $(uptime)"
 

@@ -59,12 +59,22 @@ void Engine::start() {
         if (auto self = weak.lock(); self && *self) (*self)->pointerHeard();
     });
     startLink();
+    // The bulbs drawn outside the frame (the cabin's, the control panel's preview) twinkle on
+    // while the frame rests.
+    show.keepTime();
     // A settings change only wakes the engine: the frame reads the settings afresh each time.
     bag.push_back(prefs_.willChange.subscribe([weak] {
         MainQueue::shared().async([weak] {
-            if (auto self = weak.lock(); self && *self) (*self)->lastActive = Clock::shared().media();
+            if (auto self = weak.lock(); self && *self) {
+                (*self)->lastActive = Clock::shared().media();
+                (*self)->wake();
+            }
         });
     }));
+    // A flight asked for starts in the next frame.
+    santa.asked = [weak] {
+        if (auto self = weak.lock(); self && *self) (*self)->wake();
+    };
 }
 
 void Engine::startLink() {
@@ -91,6 +101,10 @@ void Engine::windowsChanged() {
     fast = true;
     woken_ = true;
     link->setPreferredFrameRateRange({30, 60, 60});
+}
+
+void Engine::wake() {
+    if (link && link->resting()) link->wake();
 }
 
 void Engine::pointerHeard() {
@@ -172,6 +186,8 @@ std::vector<QString> Engine::shape(const std::vector<ScreenInfo>& screens) {
 }
 
 Engine::ElfWorld Engine::elfWorld() {
+    // The elf out of his cabin asks for the windows he walks on: the frame reads them for him.
+    if (neighbours.elfOutdoors()) wake();
     if (snapAt == -std::numeric_limits<double>::infinity()) takeSnapshot(Clock::shared().media());
     return {lastSnap.standing, lastSnap.occluders, lastSnap.fullscreen};
 }

@@ -164,6 +164,9 @@ public:
     void tick(DisplayLink& link);
     // Follows a change of the display arrangement.
     void screensChanged();
+    // Brings a frame soon when the frame rests (nothing showed and nothing was due): for each
+    // thing that may make a frame wanted again without a setting's change.
+    void wake();
     // Eases every bulb of `chain` toward the light show's level for it.
     void light(Lumvine& chain, double now, double dt);
     // A frame's `dt` seconds ending at `now` for `chain`: its step toward the origin `to` (the

@@ -167,6 +167,7 @@ void Engine::throwBack(QPointF from, bool byHand) {
 void Engine::dropPresent() {
     const std::vector<ScreenInfo> all = ScreenInfo::all();
     if (all.empty()) return;
+    wake();
     const QPointF pointer = Pointer::shared().read().position;
     const ScreenInfo* d = nullptr;
     if (target)

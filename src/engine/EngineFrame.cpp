@@ -299,13 +299,23 @@ void Engine::tick(DisplayLink& displayLink) {
         fast = rate == 60;
         displayLink.setPreferredFrameRateRange({std::min(30.0, rate), rate, rate});
     }
+    // With nothing to show the frame rests until something wakes it (wake(): a setting, the
+    // tour, a flight or a present asked for, the elf going out) or Santa's flight comes near.
+    // Not while music still fades from the bulbs: the light show's fade moves only in frames.
+    // Bulbs drawn elsewhere read the light show's own clock, and twinkle on.
+    const bool rests = !wanted && show.presence <= 0.01;
+    if (rests) {
+        const double santaDue = santaOn ? santa.nextAt - 0.5 - now : std::numeric_limits<double>::infinity();
+        displayLink.rest(std::max(santaDue, 0.0));
+    }
 
     if (trace_) {
         // What this frame cost, without the trace line's own cost.
         const Clock& clock = Clock::shared();
         frameCosts_[frameCostCount_++] = {float(gap * 1000), float((clock.media() - now) * 1000),
                                           float((clock.cpu() - cpuAtStart) * 1000)};
-        if (now - tracedAt_ >= 0.25 || frameCostCount_ == frameCosts_.size()) traceLine(displayLink, now);
+        // A resting frame tells how it was left.
+        if (now - tracedAt_ >= 0.25 || frameCostCount_ == frameCosts_.size() || rests) traceLine(displayLink, now);
     }
 }
 
@@ -351,9 +361,10 @@ void Engine::traceLine(const DisplayLink& displayLink, double now) {
                  "Tindlewick engine: rate %g chains [%s] layers [%s] shown %zu listening %d presence %.3f dock %s"
                  " flakes %d lumps %d piles [%s] calm %.2f flying %d resting %d carrying %.0f snowmen %d"
                  " presents %d motes %d plough %d santa %s flights %lld repaints %d painted %lld at %.3f frames [%s]\n",
-                 displayLink.preferredFrameRateRange().preferred, qPrintable(chains.join(u',')),
-                 qPrintable(drawnLayers.join(u',')), used_.size(), show.audio.listening() ? 1 : 0, show.presence,
-                 qPrintable(dockChain), census.flakes, census.chunks, qPrintable(piles.join(u',')), snow.calm(),
+                 displayLink.resting() ? 0.0 : displayLink.preferredFrameRateRange().preferred,
+                 qPrintable(chains.join(u',')), qPrintable(drawnLayers.join(u',')), used_.size(),
+                 show.audio.listening() ? 1 : 0, show.presence, qPrintable(dockChain), census.flakes, census.chunks,
+                 qPrintable(piles.join(u',')), snow.calm(),
                  census.flying, census.resting, census.carrying, census.snowmen, census.gifts, census.motes,
                  census.ploughing ? 1 : 0,
                  santa.ride ? qPrintable(QString::number(santa.ride->screen().id)) : "none",

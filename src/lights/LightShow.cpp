@@ -1,6 +1,7 @@
 #include "lights/LightShow.h"
 
 #include "lights/Audio.h"
+#include "platform/Clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,13 +100,16 @@ void LightShow::update(double dt, double now) {
     chase += (chaseTarget - chase) * std::min(9 * dt, 1.0);
 }
 
+double LightShow::time() const { return keepsTime_ ? Clock::shared().media() : t; }
+
 double LightShow::level(int seq, int color, int colors, double phase, double speed) const {
-    const double a = t * speed;
+    const double now = time();
+    const double a = now * speed;
     switch (rhythm) {
     case Rhythm::twinkle:
         return twinkle(phase, a);
     case Rhythm::steady:
-        return 0.95 + 0.04 * std::sin(1.3 * t + phase);
+        return 0.95 + 0.04 * std::sin(1.3 * now + phase);
     case Rhythm::music:
         break;
     }

@@ -8,8 +8,8 @@ class AudioReactor;
 
 // Turns the rhythm in force, and under the music rhythm the sound being played, into a
 // brightness for every bulb. The engine sets `rhythm` and calls `update` once a frame with the
-// frame's time; `level` then answers for each bulb without changing anything. Nothing here
-// reads a clock: time comes only through `update`.
+// frame's time; `level` then answers for each bulb without changing anything. Time comes
+// through `update`, unless the show keeps time (`keepTime`): then `level` reads the media clock.
 class LightShow {
 public:
     explicit LightShow(AudioReactor& audio);
@@ -26,6 +26,14 @@ public:
     // for a moment). `seq` is its order along its chain, `color` its palette colour index,
     // `colors` the palette's size, `phase` (radians) and `speed` (radians a second) its own.
     double level(int seq, int color, int colors, double phase, double speed) const;
+
+    // From now on `level` reads the media clock when asked instead of the latest update's `now`,
+    // so bulbs drawn between frames, or while no frame comes at all, twinkle on at the same pace:
+    // the running program's show, once its engine starts. A show that does not keep time (a
+    // render's, a test's) stands still between updates.
+    void keepTime() { keepsTime_ = true; }
+    // The time `level` reads.
+    double time() const;
 
     AudioReactor& audio;
     double t = 0;        // the `now` of the latest update, the clock `level` reads
@@ -46,6 +54,9 @@ public:
     double avgB = 0; // running mean of the normalised bass: the beat threshold's base
     double lastBeat = 0;
     Rhythm rhythm = Rhythm::music;
+
+private:
+    bool keepsTime_ = false;
 };
 
 } // namespace tw

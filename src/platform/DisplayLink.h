@@ -27,7 +27,13 @@ public:
     virtual ~DisplayLink() = default;
 
     virtual FrameRateRange preferredFrameRateRange() const = 0;
+    // A range set while the link rests is kept for the calls after the rest.
     virtual void setPreferredFrameRateRange(const FrameRateRange& range) = 0;
+    // Rests: no call for `seconds` (infinity: until woken), then calls at the range's pace again.
+    virtual void rest(double seconds) = 0;
+    // Ends a rest: the next call comes as soon as the main thread is free. Nothing while running.
+    virtual void wake() = 0;
+    virtual bool resting() const = 0;
     // Stops the link for good.
     virtual void invalidate() = 0;
     virtual bool valid() const = 0;

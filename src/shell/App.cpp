@@ -84,6 +84,9 @@ void AppDelegate::connectEngine() {
     Demo& demo = p.demo;
     n.tourActive = [&demo] { return demo.active(); };
     n.tourSnowing = [&demo] { return demo.snowing(); };
+    // The tour's preview shows on the decorations: its start wakes a resting frame.
+    Engine& engine = p.engine;
+    bag.push_back(demo.willChange.subscribe([&engine] { engine.wake(); }));
     ElfOut::shared().joinEngine(p.engine);
     RecordPlayer& player = p.recordPlayer;
     n.recordCard = [&player](const std::vector<ScreenInfo>& screens) -> std::optional<Engine::Card> {

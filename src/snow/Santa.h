@@ -141,7 +141,12 @@ public:
     Santa& operator=(const Santa&) = delete;
 
     // Asks for a flight at the next frame in which Santa may fly and a display qualifies.
-    void send() { sent = true; }
+    void send() {
+        sent = true;
+        if (asked) asked();
+    }
+    // Told of each flight asked for (the engine's frame may be resting).
+    std::function<void()> asked;
 
     // One frame: `on` whether Santa may fly; `prefer` the display to fly over when it qualifies.
     // Answers the display of the ride in the air after this frame, if any.

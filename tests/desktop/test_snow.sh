@@ -192,10 +192,10 @@ foot=$("$probe" dark $((fx + 30)) "$fy" 230 8)
 [ "$foot" -lt 5 ] || harness_fail "dark pixels along the mound's foot without a compositor: $foot"
 click_through_mound
 
-echo "== nosnow then clear: the piles go, the overlay is ordered out and the engine idles"
+echo "== nosnow then clear: the piles go, the overlay is ordered out and the engine rests"
 "$tindlewick" lumvine://cue/nosnow || harness_fail "the nosnow cue did not reach Tindlewick"
 "$tindlewick" lumvine://cue/clear || harness_fail "the clear cue did not reach Tindlewick"
-idle() { [ -z "$(traced piles)" ] && [ "$(traced shown)" = 0 ] && [ "$(traced rate)" = 8 ] && [ "$(traced flakes)" = 0 ]; }
+idle() { [ -z "$(traced piles)" ] && [ "$(traced shown)" = 0 ] && [ "$(traced rate)" = 0 ] && [ "$(traced flakes)" = 0 ]; }
 harness_wait_for idle || harness_fail "snow is left after nosnow and clear: $(tail -n 1 "$trace")"
 sleep 0.5
 shot cleared

@@ -46,6 +46,63 @@ TEST_F(EngineTest, RateIsEightWhenNothingIsWantedAndTheRangeIsSetEveryFrame) {
     EXPECT_FALSE(engine->fast);
 }
 
+// With nothing to show the frame rests: no frame comes for minutes, and each thing that may
+// make one wanted again brings the next frame at once. The bulbs drawn outside the frame (the
+// cabin's, the control panel's preview) twinkle on at the light show's pace meanwhile.
+TEST_F(EngineTest, WithNothingToShowTheFrameRestsUntilSomethingWakesIt) {
+    prefs->lights = false;
+    prefs->snow = false;
+    prefs->rhythm = Rhythm::twinkle;
+    start();
+    auto settle = [&] {
+        queue.runPending();
+        frame();
+        return link().resting();
+    };
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(std::isinf(link().restFor)) << "nothing is due";
+    EXPECT_EQ(paced(600), 0) << "frames came while nothing showed";
+
+    // A bulb of the cabin's lights, asked while the frame rests, against a show that is told the time.
+    LightShow told{audio};
+    told.rhythm = Rhythm::twinkle;
+    auto bulb = [](const LightShow& s) { return s.level(3, 3, 5, 1.9 * 3, 0.8 + 0.3 * 3); };
+    double before = bulb(show);
+    for (int i = 0; i < 12; ++i) {
+        paced(0.25);
+        told.t = clock.media();
+        EXPECT_DOUBLE_EQ(bulb(show), bulb(told)) << "at " << clock.media();
+        EXPECT_NE(bulb(show), before) << "the twinkle stood still";
+        before = bulb(show);
+    }
+
+    struct Case {
+        const char* name;
+        std::function<void()> wake;
+        std::function<void()> undo;
+    } cases[] = {
+        {"a setting", [&] { prefs->lights = true; queue.runPending(); }, [&] { prefs->lights = false; }},
+        {"a present", [&] { engine->dropPresent(); }, [&] { engine->snow.reset(); }},
+        {"the elf going out",
+         [&] {
+             engine->neighbours.elfOutdoors = [] { return true; };
+             engine->elfWorld();
+         },
+         [&] { engine->neighbours.elfOutdoors = [] { return false; }; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(link().resting());
+        const int wakes = link().wakes;
+        c.wake();
+        EXPECT_EQ(link().wakes, wakes + 1);
+        EXPECT_FALSE(link().resting());
+        EXPECT_GE(paced(1), 8) << "no frames followed";
+        c.undo();
+        EXPECT_TRUE(settle()) << "rests again";
+    }
+}
+
 TEST_F(EngineTest, RateIsSixtyWhileWindowsAreBusyAndTheBeatPaceOnceAllIsCalm) {
     windows.records = {window(10, frontFrame)};
     start();
@@ -179,39 +236,42 @@ TEST_F(EngineTest, FromEightToThirtyTheLinkStaysAtEightUntilSixtyIsChosen) {
     EXPECT_EQ(link().preferredFrameRateRange(), (FrameRateRange{30, 60, 60}));
 }
 
-// Santa waiting for his next flight shows nothing: the frames keep the idle pace until half a
-// second before it, and the flight starts within one idle frame of its time.
-TEST_F(EngineTest, SantaWaitingForHisFlightKeepsTheIdlePaceAndFliesOnTime) {
+// Santa waiting for his next flight shows nothing: the frame rests until half a second before
+// it, and the flight starts within a frame of its time; a flight asked for starts at once.
+TEST_F(EngineTest, SantaWaitingForHisFlightLeavesTheFrameRestingAndFliesOnTime) {
     prefs->windowLights = false;
     prefs->dock = false;
     prefs->santa = true;
     start();
-    // Frames at the pace the link asks for, as a real link would bring them.
-    int frames = 0;
-    auto paced = [&](double until, auto stop) {
-        while (clock.media() < until && !stop()) {
-            frame(1.0 / rate());
-            ++frames;
-        }
-    };
     frame();
     const double due = engine->santa.nextAt;
     ASSERT_NEAR(due - clock.media(), 75, 1e-9);
-    const double waitFrom = clock.media();
-    paced(due - 1, [] { return false; });
-    EXPECT_EQ(rate(), 8);
+    ASSERT_TRUE(link().resting());
+    EXPECT_NEAR(link().restFor, 74.5, 1e-9);
+    EXPECT_EQ(paced(due - 1 - clock.media()), 0);
     EXPECT_EQ(engine->lastSnap.decorated.size(), 0u);
-    // About eight a second (at 30 frames a second it was 30).
-    EXPECT_LE(frames, int((due - 1 - waitFrom) * 8) + 2);
-    paced(due + 1, [&] { return bool(engine->santa.ride); });
+    // Frames as the link brings them, until the flight starts.
+    while (!engine->santa.ride && clock.media() < due + 1) frame(nextGap());
     ASSERT_TRUE(engine->santa.ride);
     EXPECT_GE(clock.media(), due);
     EXPECT_LE(clock.media(), due + 1.0 / 8 + 1e-9) << "the flight starts within an idle frame of its time";
     EXPECT_EQ(rate(), 60);
-    // Switched off: still the idle pace.
-    prefs->santa = false;
+    // Flown: resting until the next one.
+    while (engine->santa.ride) frame();
     frame();
-    EXPECT_EQ(rate(), 8);
+    ASSERT_TRUE(link().resting());
+    EXPECT_NEAR(link().restFor, engine->santa.nextAt - 0.5 - clock.media(), 1e-9);
+    // Asked for: the frame wakes and he flies in it.
+    engine->santa.send();
+    EXPECT_FALSE(link().resting());
+    frame();
+    EXPECT_TRUE(engine->santa.ride);
+    // Switched off: resting with nothing due.
+    prefs->santa = false;
+    while (engine->santa.ride) frame();
+    frame();
+    EXPECT_TRUE(link().resting());
+    EXPECT_TRUE(std::isinf(link().restFor));
 }
 
 // How often the window list is read.

@@ -113,6 +113,14 @@ struct World {
     }
 };
 
+// Puts the world's displays in place of the shared platform's while it lives.
+struct InstalledScreens {
+    explicit InstalledScreens(Screens& s) { Screens::install(&s); }
+    ~InstalledScreens() { Screens::install(&test::sharedPlatform().screens); }
+    InstalledScreens(const InstalledScreens&) = delete;
+    InstalledScreens& operator=(const InstalledScreens&) = delete;
+};
+
 // Own settings on for the record player, snowman, clock and strands; off for the rest.
 const QJsonObject mixed{{"recordPlayer", true}, {"cabin", false},      {"snowman", true},  {"notesCard", false},
                         {"clockCard", true},    {"adventCard", false}, {"strandsOn", true}};
@@ -362,10 +370,7 @@ TEST(CueLinks, OddSpellingsFindThePresentAndPloughCues) {
 TEST(FrameLoop, ReadsTheDisplaysOnlyAfterTheyChange) {
     World w(with(mixed, "enabled", true));
     w.screens.records = {DisplayRecord{1, "MAIN", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1.0, {}}};
-    struct Installed {
-        explicit Installed(Screens& s) { Screens::install(&s); }
-        ~Installed() { Screens::install(&test::sharedPlatform().screens); }
-    } installed(w.screens);
+    const InstalledScreens installed(w.screens);
     w.launch();
     ASSERT_TRUE(w.recordPlayer->visible());
     ASSERT_TRUE(w.snowman.panelShown());
@@ -398,6 +403,29 @@ TEST(FrameLoop, ReadsTheDisplaysOnlyAfterTheyChange) {
     const int changed = w.screens.reads;
     frames(120);
     EXPECT_EQ(w.screens.reads, changed) << "frames read the displays";
+}
+
+// With nothing to show the frame rests; the tour's preview, which shows on the decorations,
+// wakes it, and its frames show the preview.
+TEST(FrameLoop, TheToursPreviewWakesARestingFrame) {
+    World w(QJsonObject{{"welcomed", true}, {"lights", false}, {"snow", false}, {"santa", false}});
+    w.screens.records = {DisplayRecord{1, "MAIN", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1.0, {}}};
+    const InstalledScreens installed(w.screens);
+    w.launch();
+    ManualClock& clock = test::sharedPlatform().clock;
+    auto& link = dynamic_cast<ManualDisplayLink&>(*w.engine->link);
+    clock.advance(1.0 / 60);
+    link.fire();
+    ASSERT_TRUE(link.resting());
+    w.demo.active = true;
+    EXPECT_FALSE(link.resting());
+    clock.advance(1.0 / 60);
+    link.fire();
+    EXPECT_FALSE(link.resting());
+    w.demo.active = false;
+    clock.advance(1.0 / 60);
+    link.fire();
+    EXPECT_TRUE(link.resting());
 }
 
 TEST(StartUp, TheEngineReachesTheElfAtHome) {

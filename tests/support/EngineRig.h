@@ -8,6 +8,7 @@
 #include "platform/memory/Memory.h"
 #include "platform/memory/MemoryAudioTap.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -87,6 +88,14 @@ struct EngineRig {
     void frame(double dt = 1.0 / 60) {
         clock.advance(dt);
         link().fire();
+        if (link().resting()) restEnds = clock.media() + link().restFor;
+    }
+    // When the rest the link was left in ends (its length counts from the frame that asked).
+    double restEnds = 0;
+    // How long until a real link would bring the next frame.
+    double nextGap() {
+        const ManualDisplayLink& l = link();
+        return l.resting() ? std::max(0.0, restEnds - clock.media()) : 1.0 / l.preferredFrameRateRange().preferred;
     }
     void frames(int n, double dt = 1.0 / 60) {
         for (int i = 0; i < n; ++i) frame(dt);
@@ -95,6 +104,20 @@ struct EngineRig {
     void run(double seconds, double dt = 1.0 / 60) {
         const double end = clock.media() + seconds - 1e-9;
         while (clock.media() < end) frame(dt);
+    }
+    // Runs the frames a real link would bring in the next `seconds`: at the pace the link asks
+    // for, and while it rests none but one at the rest's end. Answers how many came.
+    int paced(double seconds) {
+        const double end = clock.media() + seconds;
+        int count = 0;
+        for (;;) {
+            const double gap = nextGap();
+            if (clock.media() + gap > end + 1e-9) break;
+            frame(gap);
+            ++count;
+        }
+        clock.advance(end - clock.media());
+        return count;
     }
 };
 

@@ -23,10 +23,25 @@ void QtDisplayLink::setPreferredFrameRateRange(const FrameRateRange& range) {
     if (range == range_) return;
     const double before = period();
     range_ = range;
-    if (!valid_) return;
+    if (!valid_ || resting_) return;
     // The frame already waited for moves by the change of period, so a drop from 60 to 8 takes
     // effect at once instead of after one more short frame.
     deadline_ += period() - before;
+    schedule();
+}
+
+void QtDisplayLink::rest(double seconds) {
+    if (!valid_) return;
+    resting_ = true;
+    timer_.stop();
+    // A rest of a month or more is one until woken.
+    if (seconds < 30 * 24 * 3600.0) timer_.start(static_cast<int>(std::clamp(std::ceil(seconds * 1000), 0.0, 2e9)));
+}
+
+void QtDisplayLink::wake() {
+    if (!valid_ || !resting_) return;
+    resting_ = false;
+    deadline_ = double(clock_.nsecsElapsed()) / 1e6;
     schedule();
 }
 
@@ -44,6 +59,11 @@ void QtDisplayLink::schedule() {
 void QtDisplayLink::fire() {
     if (!valid_) return;
     const double now = double(clock_.nsecsElapsed()) / 1e6;
+    // The end of a rest: the pace starts again from this call.
+    if (resting_) {
+        resting_ = false;
+        deadline_ = now;
+    }
     deadline_ += period();
     if (deadline_ < now) deadline_ = now + period();
     schedule();

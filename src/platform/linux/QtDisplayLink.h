@@ -20,6 +20,9 @@ public:
 
     FrameRateRange preferredFrameRateRange() const override { return range_; }
     void setPreferredFrameRateRange(const FrameRateRange& range) override;
+    void rest(double seconds) override;
+    void wake() override;
+    bool resting() const override { return resting_; }
     void invalidate() override;
     bool valid() const override { return valid_; }
 
@@ -39,6 +42,7 @@ private:
     QElapsedTimer clock_;
     double deadline_ = 0; // ms on clock_
     bool valid_ = true;
+    bool resting_ = false;
 };
 
 } // namespace tw

@@ -221,16 +221,30 @@ public:
     }
     void invalidate() override { valid_ = false; }
     bool valid() const override { return valid_; }
+    void rest(double seconds) override {
+        resting_ = true;
+        restFor = seconds;
+    }
+    void wake() override {
+        if (!resting_) return;
+        resting_ = false;
+        ++wakes;
+    }
+    bool resting() const override { return resting_; }
 
-    // One frame, when the link still runs; answers whether it called.
+    // One frame, when the link still runs; answers whether it called. The caller plays the
+    // display: a call ends a rest, as the rest's end would.
     bool fire() {
         if (!valid_) return false;
+        resting_ = false;
         tick_(*this);
         return true;
     }
 
     const std::uint32_t display;
     int rangeChanges = 0; // every setPreferredFrameRateRange call, unchanged ranges included
+    double restFor = 0;   // the length of the latest rest asked for
+    int wakes = 0;        // rests ended by wake()
     // Cleared when this link goes, if it still names it (see ManualDisplayLinks).
     std::shared_ptr<ManualDisplayLink*> watch;
 
@@ -238,6 +252,7 @@ private:
     Tick tick_;
     FrameRateRange range_;
     bool valid_ = true;
+    bool resting_ = false;
 };
 
 // Makes manual links and keeps an eye on the latest one.

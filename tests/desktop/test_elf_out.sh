@@ -76,9 +76,16 @@ shot elf-desk
 outdoors() { case "$(cabin_field doing)" in home | peek | nap | dazed | venture | walk) return 1 ;; esac; [ "$(cabin_field away)" = 0 ]; }
 held() { elf_last | grep -q 'mode held .*rate 60'; }
 at_home() { [ "$(elf_field mode)" = home ] || ! elf_lines | grep -q .; }
+# Out on his own he walks, hops and climbs: unless he stands still where the trace says, the cue
+# "home" calls him in first and he is carried out of the cabin.
+still() { elf_last | grep -q 'mode stand act \(idle\|look\|sit\|nap\) '; }
 carry_above_a() {
   local sx sy x
   for _ in 1 2 3 4 5; do
+    if ! at_home && ! still; then
+      harness_spawn "$tindlewick" lumvine://cue/home
+      harness_wait_for at_home || harness_fail "the cue did not call him home: $(story)"
+    fi
     if at_home; then
       HARNESS_WAIT=60 harness_wait_for outdoors || harness_fail "the elf never stood outdoors: $(cabin_lines | tail -n 1)"
       x=$(cabin_field x)

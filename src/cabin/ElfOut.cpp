@@ -80,7 +80,7 @@ ElfOut::Hooks ElfOut::Hooks::real() {
     };
     h.greeting = [] { return Cabin::shared().life.line(ElfStore::shared().look().name); };
     h.translate = [](const QString& english) { return localized(english); };
-    h.look = [] { return ElfStore::shared().look(); };
+    h.look = [](std::function<void(const ElfLook&)> seen) { return ElfStore::shared().look.subscribe(std::move(seen)); };
     return h;
 }
 
@@ -333,6 +333,9 @@ void ElfOut::show() {
             };
             view = std::make_unique<ElfOutView>(panel->window(),
                                                 ElfOutView::Gestures{call(&ElfOut::greet), call(&ElfOut::pickUp), call(&ElfOut::letGo)});
+            if (hooks.look) lookWatch_ = hooks.look([this](const ElfLook& look) {
+                    if (view) view->setLook(look);
+                });
         }
     }
     if (!link && panel) {

@@ -265,8 +265,9 @@ public:
         std::function<QString()> greeting;
         // Translates a line he says.
         std::function<QString(const QString&)> translate;
-        // The look he is drawn in (none: the default look).
-        std::function<ElfLook()> look;
+        // Calls back with the look he is drawn in, at once and at each change, while the
+        // subscription lasts (none: the default look).
+        std::function<Subscription(std::function<void(const ElfLook&)>)> look;
 
         // The real sources.
         static Hooks real();
@@ -485,6 +486,12 @@ public:
     void place();
     // Shows the frame in his window, and says what changed on the desk trace (ElfOutShow.cpp).
     void present(double now);
+    // What of his pose, turn and squash a frame draws: brought to the steps his window keeps
+    // pictures for (`walking`: his walk's bob follows its stride).
+    static ElfPose drawnPose(ElfPose pose, bool walking);
+    static constexpr int strideSteps = 20;
+    static double drawnTurn(double turn);
+    static double drawnSquash(double squash);
     // The desk trace's last line, and when the last was written.
     QString traced_;
     double tracedAt_ = -1;
@@ -512,6 +519,8 @@ private:
     std::vector<ScreenInfo> screensNow_;
     std::vector<DeskWidgets::CardEntry> cardsNow_;
     std::vector<Step> planScratch_;
+    // The look his view draws, followed while his window lives (after `view`: it ends first).
+    Subscription lookWatch_;
 };
 
 } // namespace tw

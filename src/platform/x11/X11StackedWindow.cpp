@@ -116,7 +116,7 @@ std::uint32_t X11StackedWindow::number() const { return static_cast<std::uint32_
 
 double X11StackedWindow::pixelRatio() const { return widget_->devicePixelRatioF(); }
 
-void X11StackedWindow::update(const QRegion& damage) { widget_->update(damage); }
+void X11StackedWindow::update(const QRect& damage) { widget_->update(damage); }
 
 void X11StackedWindow::orderOut() {
     order_ = Order::none;

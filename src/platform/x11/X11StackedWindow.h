@@ -52,7 +52,7 @@ public:
     void keepPlace() override;
     void setInputRegion(const QRegion& region) override;
     void setShapes(const QRegion& region) override;
-    void update(const QRegion& damage) override;
+    void update(const QRect& damage) override;
     double pixelRatio() const override;
     std::uint32_t number() const override;
 

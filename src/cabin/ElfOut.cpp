@@ -268,6 +268,7 @@ void ElfOut::letGo() {
     if (speed > 1) v = v / speed * (1500 * std::tanh(speed / 1500));
     vel = v;
     spin = std::clamp(-0.8 * swingV + (v.length() > 700 ? v.x / 260 : 0), -8.0, 8.0);
+    noteTakeOff(v, QString());
     mode = Mode::air;
     aimed = false;
     bounces = 0;

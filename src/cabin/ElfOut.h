@@ -470,6 +470,8 @@ public:
     void hold(double dt, double now, ElfPose& pose);
     void fly(double dt, double now, ElfPose& pose, double& squashTarget);
     void takeOff(Vec v, double now, const QString& reason);
+    // The log's line for a take-off at `v` from the mode he is in (a throw from the hand too).
+    void noteTakeOff(Vec v, const QString& reason) const;
     void land(const Floor& f, double now);
     void settle(const Key& key);
     std::optional<Surface> ride(double dt, double now);

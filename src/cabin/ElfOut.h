@@ -497,6 +497,7 @@ public:
     // The desk trace's last line, and when the last was written.
     QString traced_;
     double tracedAt_ = -1;
+    int tracedRestacks_ = 0;
     void setPlane(const Plane& p);
     // What he does next on an outing (until his own outings come: a look about or a sit, then
     // in at the door).

@@ -69,6 +69,15 @@ void ElfOut::present(double now) {
         view->rest();
     }
     if (!elfTracing()) return;
+    // His window's restacks, at each one: how often his place had to be kept against the window
+    // manager's restacking.
+    if (panel) {
+        const int restacks = panel->window().restacks(), kept = panel->window().placesKept();
+        if (restacks != tracedRestacks_) {
+            tracedRestacks_ = restacks;
+            std::fprintf(stderr, "Tindlewick desk: elf-window restacks %d places kept %d\n", restacks, kept);
+        }
+    }
     // A line at each change of his mode, act, rate or plane, and four a second while he is out
     // (his place goes with each line, not into what counts as a change).
     const QString key = QStringLiteral("mode %1 act %2 rate %3 plane %4")

@@ -80,6 +80,10 @@ public:
     virtual double pixelRatio() const = 0;
     // The window's number on the display server; 0 where there is none.
     virtual std::uint32_t number() const = 0;
+    // Restack requests sent since the window was made, and how many of them put it back in its
+    // place after the stack changed under it (for the traces and the benches).
+    virtual int restacks() const { return 0; }
+    virtual int placesKept() const { return 0; }
 
     // Makes a hidden window of `size` points.
     static std::unique_ptr<StackedWindow> make(QSize size);

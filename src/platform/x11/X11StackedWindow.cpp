@@ -176,6 +176,7 @@ void X11StackedWindow::restack() {
             sibling ? xcb_configure_window_checked(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values)
                     : xcb_configure_window_checked(c, id, XCB_CONFIG_WINDOW_STACK_MODE, values + 1);
         xcb_discard_reply(c, cookie.sequence);
+        ++restacks_;
     }
     if (!widget_->isVisible()) {
         applyShape();

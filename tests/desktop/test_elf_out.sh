@@ -74,8 +74,9 @@ shot elf-desk
 outdoors() { case "$(cabin_field doing)" in home | peek | nap | dazed | venture) return 1 ;; esac; [ "$(cabin_field away)" = 0 ]; }
 held() { elf_last | grep -q 'mode held .*rate 60'; }
 at_home() { [ "$(elf_field mode)" = home ] || ! elf_lines | grep -q .; }
-carry_above_a() {
-  local sx sy x
+# Carries him to X Y the same way.
+carry_to() {
+  local sx sy x tx=$1 ty=$2
   for _ in 1 2 3 4 5; do
     if at_home; then
       HARNESS_WAIT=60 harness_wait_for outdoors || harness_fail "the elf never stood outdoors: $(cabin_lines | tail -n 1)"
@@ -86,7 +87,7 @@ carry_above_a() {
     fi
     xdotool mousemove "$sx" "$sy" mousedown 1
     for step in 1 2 3 4 5 6 7 8 9 10; do
-      xdotool mousemove $((sx + (ax + 120 - sx) * step / 10)) $((sy + (ay - 120 - sy) * step / 10))
+      xdotool mousemove $((sx + (tx - sx) * step / 10)) $((sy + (ty - sy) * step / 10))
       sleep 0.05
     done
     HARNESS_WAIT=5 harness_wait_for held && return 0
@@ -95,6 +96,7 @@ carry_above_a() {
   done
   harness_fail "a drag from the elf did not carry him: $(story) / $(cabin_lines | tail -n 1)"
 }
+carry_above_a() { carry_to $((ax + 120)) $((ay - 120)); }
 # Lets him go and waits for him to stand on A.
 drop_on_a() {
   local n
@@ -103,6 +105,7 @@ drop_on_a() {
   HARNESS_WAIT=20 harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'stand on window($a)'" ||
     harness_fail "he did not stand on A ($a): $(log_since "$n")"
   log_since "$n" | grep -q "land on window($a)" || harness_fail "no landing on A: $(log_since "$n")"
+  log_since "$n" | head -n 1 | grep -q "^[0-9.-]* take off at .* from held " || harness_fail "the release wrote no take-off: $(log_since "$n")"
 }
 
 # Carried, he hangs under the hand above everything.
@@ -129,6 +132,63 @@ harness_wait_for drawn_near "$fx" $((ay - 12)) || harness_fail "nothing of him s
 xdotool windowactivate --sync "$b" || true
 xdotool mousemove $((fx + 40)) $((ay + 8)) click 1
 harness_wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$a' ]" || harness_fail "a click beside him did not reach A $(story)"
+
+# B brought over the right half of him covers that half: he stands just above A, under B.
+# Checked while he still stands there (he goes in a few seconds after a landing): else again.
+standing_on_a() { elf_last | grep -q "mode stand .*plane window($a, "; }
+half=
+for _ in 1 2 3; do
+  read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+  carry_above_a
+  drop_on_a
+  fx=$(elf_x)
+  xdotool windowactivate --sync "$b" windowmove --sync "$b" "$fx" $((ay - 150))
+  sleep 0.3
+  right=$("$probe" pixel $((fx + 12)) $((ay - 40))) inside_b=$("$probe" pixel $((fx + 120)) $((ay - 40)))
+  left=$("$probe" pixel $((fx - 8)) $((ay - 40))) bare=$("$probe" pixel $((fx - 90)) $((ay - 40)))
+  shot elf-under-b
+  if standing_on_a; then
+    [ "$right" = "$inside_b" ] || harness_fail "B does not cover his right half: $right, B $inside_b $(story)"
+    [ "$left" != "$bare" ] || harness_fail "his left half does not show beside B: $left $(story)"
+    half=1
+    break
+  fi
+  xdotool windowmove --sync "$b" 1300 380
+done
+[ -n "$half" ] || harness_fail "he went in each time before B came over him $(story)"
+xdotool windowmove --sync "$b" 1300 380
+
+# A fast flick from the hand: he flies off (above 1250 points a second, "Wheee!"), lands hard,
+# sits dazed and gets up again.
+read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+carry_above_a
+n=$(log_count)
+# One xdotool for the whole flick: the hand still moves at the release, as a flick's does, and
+# no process start comes between two moves (a hand still for 35 ms lets him go gently).
+flick=()
+for k in $(seq 1 16); do flick+=(mousemove $((ax + 120 + 30 * k)) $((ay - 420 + 30 * k)) sleep 0.01); done
+xdotool "${flick[@]}" mouseup 1
+harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'take off .* from held'" || harness_fail "the flick threw nothing: $(log_since "$n")"
+shot elf-wheee
+speed=$(log_since "$n" | sed -n 's/.* take off at [^ ]* v \([^ ]*\) from held.*/\1/p' | head -n 1 | awk -F, '{ printf "%d", sqrt($1 * $1 + $2 * $2) }')
+[ "${speed:-0}" -gt 1250 ] || harness_fail "the flick threw him at ${speed:-0} points a second only: $(log_since "$n")"
+HARNESS_WAIT=20 harness_wait_for sh -c "grep '^Tindlewick desk: elf mode dazed' '$trace' | grep -q ." || harness_fail "the hard landing left him not dazed: $(log_since "$n") $(story)"
+d=$(grep -n '^Tindlewick desk: elf mode dazed' "$trace" | tail -n 1 | cut -d: -f1)
+HARNESS_WAIT=20 harness_wait_for sh -c "tail -n +$d '$trace' | grep -q '^Tindlewick desk: elf mode \(stand\|home\)'" || harness_fail "he never got up from his daze $(story)"
+log_since "$n" | grep -q "land on .* impact " || harness_fail "no landing after the flick: $(log_since "$n")"
+
+# Carried onto the cabin's yard and let go gently: he lands on the cabin and is home there.
+carry_to $((px + 100 * 6 / 5)) $((py + 60))
+n=$(log_count) c=$(cabin_lines | wc -l)
+sleep 0.5
+xdotool mouseup 1
+HARNESS_WAIT=20 harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'land on cabin'" || harness_fail "he did not land on the cabin: $(log_since "$n")"
+harness_wait_for sh -c "grep '^Tindlewick desk: elf' '$trace' | tail -n 1 | grep -q 'mode home'" || harness_fail "landed on the cabin, he is not home $(story)"
+back() { cabin_lines | tail -n +$((c + 1)) | grep ' away 0 ' | head -n 1; }
+has_him() { back | grep -q .; }
+harness_wait_for has_him || harness_fail "the cabin does not have him back: $(cabin_lines | tail -n 1)"
+hx=$(back | sed -n 's/.* x \([^ ]*\).*/\1/p')
+[ "$hx" -ge 70 ] && [ "$hx" -le 130 ] || harness_fail "he is home at $hx, not where he was let go (about 100): $(back)"
 
 # A dragged 150 pixels right in small steps carries him along: no take-off, 150 more in x. He
 # goes home by himself a second or two after a landing: when that comes during the drag, again.

@@ -334,7 +334,8 @@ void ElfOut::show() {
             };
             view = std::make_unique<ElfOutView>(panel->window(),
                                                 ElfOutView::Gestures{call(&ElfOut::greet), call(&ElfOut::pickUp), call(&ElfOut::letGo)});
-            if (hooks.look) lookWatch_ = hooks.look([this](const ElfLook& look) {
+            if (hooks.look)
+                lookWatch_ = hooks.look([this](const ElfLook& look) {
                     if (view) view->setLook(look);
                 });
         }

@@ -24,7 +24,7 @@
 namespace tw::test {
 
 // A window that keeps its place and nothing else: what the server is asked is not the model's.
-class QuietStackedWindow final : public StackedWindow {
+class QuietStackedWindow : public StackedWindow {
 public:
     QSize size() const override { return {230, 250}; }
     QPoint origin() const override { return origin_; }
@@ -49,26 +49,14 @@ private:
 // A window that repaints what its owner damaged into a picture of its own at `ratio` pixels a
 // point, as the real one does: the damage cleared to transparent, then painted (not clipped to
 // it, which would cost the frame an allocation: the view draws within what it damaged).
-class PaintedStackedWindow final : public StackedWindow {
+class PaintedStackedWindow final : public QuietStackedWindow {
 public:
     explicit PaintedStackedWindow(double ratio)
         : ratio_(ratio), picture_(QSize(int(230 * ratio), int(250 * ratio)), QImage::Format_ARGB32_Premultiplied) {
         picture_.fill(Qt::transparent);
     }
-    QSize size() const override { return {230, 250}; }
-    QPoint origin() const override { return origin_; }
-    void moveTo(QPoint origin) override { origin_ = origin; }
-    void orderOut() override { shown_ = false; }
-    void orderTop() override { shown_ = true; }
-    void orderDesk() override { shown_ = true; }
-    void orderAbove(std::uint32_t) override { shown_ = true; }
-    bool shown() const override { return shown_; }
-    void keepPlace() override {}
-    void setInputRegion(const QRegion&) override {}
-    void setShapes(const QRegion&) override {}
     void update(const QRect& damage) override { damage_ |= damage; }
     double pixelRatio() const override { return ratio_; }
-    std::uint32_t number() const override { return 7; }
 
     // Paints what was damaged since the last repaint through `painter`, which stays open on
     // `picture()` from frame to frame; gives the share of the window repainted.
@@ -92,8 +80,6 @@ private:
     double ratio_;
     QImage picture_;
     QRect damage_;
-    QPoint origin_;
-    bool shown_ = false;
 };
 
 struct ElfOutRig {

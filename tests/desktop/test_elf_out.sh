@@ -108,6 +108,13 @@ drop_on_a() {
   log_since "$n" | head -n 1 | grep -q "^[0-9.-]* take off at .* from held " || harness_fail "the release wrote no take-off: $(log_since "$n")"
 }
 
+# Where A is now, then carried above it and let go there.
+onto_a() {
+  read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+  carry_above_a
+  drop_on_a
+}
+
 # Carried, he hangs under the hand above everything.
 carry_above_a
 harness_wait_for logged "plane top" || harness_fail "carried, he is not on top: $(story)"
@@ -125,7 +132,9 @@ fx=$(elf_x) feet=$((1080 - $(elf_y) + 33))
 # His shoes stand at A's top edge: something of his drawn just above it, where A's frame is not.
 drawn_near() { local c; c=$("$probe" pixel "$1" "$2"); [ "$c" != "$("$probe" pixel $(($1 + 70)) "$2")" ]; }
 [ $((feet - ay > 0 ? feet - ay : ay - feet)) -le 4 ] || harness_fail "his soles ($feet) are not on A's top edge ($ay)"
-harness_wait_for drawn_near "$fx" $((ay - 12)) || harness_fail "nothing of him shows above A's top edge at $fx"
+# (A few columns: right under his centre a gap between his legs may show.)
+legs_above_a() { local dx; for dx in -6 -3 0 3 6; do drawn_near $((fx + dx)) $((ay - 12)) && return 0; done; return 1; }
+harness_wait_for legs_above_a || harness_fail "nothing of him shows above A's top edge at $fx"
 
 # A click on A's title bar 40 pixels beside his feet (in his window, outside his figure) reaches
 # A: A becomes the active window.
@@ -138,9 +147,7 @@ harness_wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$a' ]" || harness_f
 standing_on_a() { elf_last | grep -q "mode stand .*plane window($a, "; }
 half=
 for _ in 1 2 3; do
-  read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
-  carry_above_a
-  drop_on_a
+  onto_a
   fx=$(elf_x)
   xdotool windowactivate --sync "$b" windowmove --sync "$b" "$fx" $((ay - 150))
   sleep 0.3
@@ -195,9 +202,7 @@ hx=$(back | sed -n 's/.* x \([^ ]*\).*/\1/p')
 moved() { local d=$(($(elf_x) - x0 - 150)); [ "${d#-}" -le 3 ]; }
 along=
 for _ in 1 2 3; do
-  read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
-  carry_above_a
-  drop_on_a
+  onto_a
   n=$(log_count)
   x0=$(elf_x)
   for step in $(seq 1 10); do xdotool windowmove "$a" $((ax + 15 * step)) "$ay"; done
@@ -215,9 +220,7 @@ shot elf-carried-by-a
 # (no black box round him), and a click there still reaches A.
 kill "$picom"
 harness_wait_for sh -c "[ \"\$('$probe' compositor)\" != running ]" || harness_fail "picom did not stop"
-read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
-carry_above_a
-drop_on_a
+onto_a
 fx=$(elf_x)
 bare() { [ "$("$probe" pixel $((fx + 40)) $((ay + 8)))" = "$("$probe" pixel $((fx + 125)) $((ay + 8)))" ]; }
 harness_wait_for bare || harness_fail "beside him A's title bar does not show without a compositor: $("$probe" pixel $((fx + 40)) $((ay + 8)))"
@@ -227,9 +230,7 @@ xdotool mousemove $((fx + 40)) $((ay + 8)) click 1
 harness_wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$a' ]" || harness_fail "without a compositor a click beside him did not reach A"
 
 # A closed under him: he falls to the floor or the panel's top.
-read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
-carry_above_a
-drop_on_a
+onto_a
 n=$(log_count)
 xdotool windowkill "$a"
 harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'take off .* gone window($a)'" ||

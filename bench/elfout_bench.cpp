@@ -1,73 +1,70 @@
-// The outdoor elf's painted frame: the walking elf in his window at two pixels a point (his
-// figure from its kept picture, the shadow, the turn and the squash, repainted over the damaged
-// region of a kept window picture), with its allocations and the share of the window it
-// repaints; and a standing elf whose figure did not change, which paints nothing.
-#include "cabin/ElfOutView.h"
+// The outdoor elf's painted frame at two pixels a point: his model's frame on a busy made-up
+// desktop, the view's share of it (the figure from its kept pictures, the shadow, the turn and
+// the squash, what to repaint) and the repaint of the damaged region of his window's picture;
+// walking, carried in circles and flying. "allocs" counts heap allocations a frame, "made" the
+// pictures of him made a frame, "repainted" the share of his window repainted. And a standing elf
+// whose figure did not change, which paints nothing.
+//
+// For callgrind, the frame alone: --toggle-collect='*measuredFrame*'.
+#include "cabin/ElfOutRig.h"
 #include "platform/memory/MemoryStackedWindow.h"
 #include "support/Allocations.h"
 
-#include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
-
-#include <cmath>
 
 using namespace tw;
 
 namespace {
 
-void elfOutFrame(benchmark::State& state, bool walking) {
-    const double pps = 2;
-    MemoryStackedWindow window(QSize(230, 250));
-    window.ratio = pps;
-    ElfOutView view(window, {});
-    QImage target(QSize(int(230 * pps), int(250 * pps)), QImage::Format_ARGB32_Premultiplied);
-    target.setDevicePixelRatio(pps);
-    target.fill(Qt::transparent);
-    double t = 0;
-    double share = 0;
-    long frames = 0, painted = 0;
-    ElfOutView::Frame frame;
-    const auto step = [&] {
-        t += 1.0 / 60;
-        if (walking) {
-            // A walk cycle's pose, a little lean and the squash of his steps; the pose repeats
-            // each cycle, and his kept picture with it.
-            const int phase = int(std::lround(t * 60)) % 24;
-            frame.figure.pose.stride = phase * (2 * 3.14159265358979 / 24);
-            frame.figure.pose.walking = 1;
-            frame.figure.turn = 0.05 * std::sin(phase);
-            frame.figure.squash = 1 - 0.03 * std::abs(std::sin(phase * 0.26));
-        }
-        view.show(frame, t);
-        if (window.damaged.isEmpty()) return;
-        ++painted;
-        QPainter p(&target);
-        p.setClipRegion(window.damaged);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(window.damaged.boundingRect(), Qt::transparent);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        window.paint(p, window.damaged);
-        long long area = 0;
-        for (const QRect& r : window.damaged) area += (long long)r.width() * r.height();
-        share += double(area) / (230.0 * 250.0);
-        window.damaged = QRegion();
-    };
-    // The first cycle makes the kept pictures.
-    for (int i = 0; i < 48; ++i) step();
-    painted = 0;
+using Scene = test::ElfOutRig::Scene;
+
+double share = 0;
+
+[[gnu::noinline]] void frame(test::ElfOutRig& rig, Scene scene, QPainter& painter) {
+    rig.sceneFrame(scene);
+    share += rig.painted->repaint(painter);
+}
+// The frames measured (the warm-up's are not).
+[[gnu::noinline]] void measuredFrame(test::ElfOutRig& rig, Scene scene, QPainter& painter) { frame(rig, scene, painter); }
+
+void elfOutFrame(benchmark::State& state, Scene scene) {
+    test::ElfOutRig rig;
+    rig.beginScene(scene, 2);
+    QPainter painter;
+    rig.painted->begin(painter);
+    // Ten seconds first: a walk there and back, many swings, many throws make the kept pictures.
+    for (int i = 0; i < 600; ++i) frame(rig, scene, painter);
+    share = 0;
+    const int madeBefore = rig.elf->view->pictures().made();
+    long frames = 0;
     bench::measuredAllocations(state, "allocs", [&] {
-        step();
+        measuredFrame(rig, scene, painter);
         ++frames;
     });
+    state.counters["made"] = frames ? double(rig.elf->view->pictures().made() - madeBefore) / double(frames) : 0;
     state.counters["repainted"] = frames ? share / double(frames) : 0;
-    state.counters["painted"] = frames ? double(painted) / double(frames) : 0;
+    state.counters["holds"] = rig.sceneHolds(scene) ? 1 : 0;
 }
+BENCHMARK_CAPTURE(elfOutFrame, walking, Scene::walking)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(elfOutFrame, carried, Scene::carried)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(elfOutFrame, flying, Scene::flying)->Unit(benchmark::kMicrosecond);
 
-void elfOutWalking(benchmark::State& state) { elfOutFrame(state, true); }
-BENCHMARK(elfOutWalking)->Unit(benchmark::kMicrosecond);
-
-void elfOutStanding(benchmark::State& state) { elfOutFrame(state, false); }
+void elfOutStanding(benchmark::State& state) {
+    MemoryStackedWindow window(QSize(230, 250));
+    window.ratio = 2;
+    ElfOutView view(window, {});
+    double t = 0;
+    ElfOutView::Frame frame;
+    view.show(frame, t);
+    window.damaged = QRegion();
+    long painted = 0;
+    bench::measuredAllocations(state, "allocs", [&] {
+        view.show(frame, t += 1.0 / 60);
+        painted += !window.damaged.isEmpty();
+    });
+    state.counters["painted"] = double(painted);
+}
 BENCHMARK(elfOutStanding)->Unit(benchmark::kMicrosecond);
 
 } // namespace

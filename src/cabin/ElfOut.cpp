@@ -81,7 +81,7 @@ ElfOut::Hooks ElfOut::Hooks::real() {
     h.homeX = [] { return Cabin::shared().life.x; };
     h.greeting = [] { return Cabin::shared().life.line(ElfStore::shared().look().name); };
     h.translate = [](const QString& english) { return localized(english); };
-    h.look = [] { return ElfStore::shared().look(); };
+    h.look = [](std::function<void(const ElfLook&)> seen) { return ElfStore::shared().look.subscribe(std::move(seen)); };
     h.enabled = [] { return Prefs::shared().enabled(); };
     return h;
 }
@@ -356,6 +356,7 @@ void ElfOut::letGo() {
     if (speed > 1) v = v / speed * (1500 * std::tanh(speed / 1500));
     vel = v;
     spin = std::clamp(-0.8 * swingV + (v.length() > 700 ? v.x / 260 : 0), -8.0, 8.0);
+    noteTakeOff(v, QString());
     mode = Mode::air;
     aimed = false;
     bounces = 0;
@@ -421,6 +422,10 @@ void ElfOut::show() {
             };
             view = std::make_unique<ElfOutView>(panel->window(),
                                                 ElfOutView::Gestures{call(&ElfOut::greet), call(&ElfOut::pickUp), call(&ElfOut::letGo)});
+            if (hooks.look)
+                lookWatch_ = hooks.look([this](const ElfLook& look) {
+                    if (view) view->setLook(look);
+                });
         }
     }
     if (!link && panel) {

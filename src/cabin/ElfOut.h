@@ -278,8 +278,9 @@ public:
         std::function<QString()> greeting;
         // Translates a line he says.
         std::function<QString(const QString&)> translate;
-        // The look he is drawn in (none: the default look).
-        std::function<ElfLook()> look;
+        // Calls back with the look he is drawn in, at once and at each change, while the
+        // subscription lasts (none: the default look).
+        std::function<Subscription(std::function<void(const ElfLook&)>)> look;
         // Whether the decorations are on (the master switch).
         std::function<bool()> enabled;
 
@@ -493,6 +494,8 @@ public:
     void hold(double dt, double now, ElfPose& pose);
     void fly(double dt, double now, ElfPose& pose, double& squashTarget);
     void takeOff(Vec v, double now, const QString& reason);
+    // The log's line for a take-off at `v` from the mode he is in (a throw from the hand too).
+    void noteTakeOff(Vec v, const QString& reason) const;
     void land(const Floor& f, double now);
     void settle(const Key& key);
     std::optional<Surface> ride(double dt, double now);
@@ -509,9 +512,16 @@ public:
     void place();
     // Shows the frame in his window, and says what changed on the desk trace (ElfOutShow.cpp).
     void present(double now);
+    // What of his pose, turn and squash a frame draws: brought to the steps his window keeps
+    // pictures for (`walking`: his walk's bob follows its stride).
+    static ElfPose drawnPose(ElfPose pose, bool walking);
+    static constexpr int strideSteps = 20;
+    static double drawnTurn(double turn);
+    static double drawnSquash(double squash);
     // The desk trace's last line, and when the last was written.
     QString traced_;
     double tracedAt_ = -1;
+    int tracedRestacks_ = 0;
     void setPlane(const Plane& p);
     // The outing's planner (ElfOutPlan.cpp): the next step of the plan, or a new plan by his
     // intent; one step started; an aimed hop launched; a failed plan given up.
@@ -563,6 +573,8 @@ private:
     std::optional<Key> hopTo_;
     // The blocks near a simulated hop's arc.
     mutable World flight_;
+    // The look his view draws, followed while his window lives (after `view`: it ends first).
+    Subscription lookWatch_;
 };
 
 } // namespace tw

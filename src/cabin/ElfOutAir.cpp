@@ -14,14 +14,18 @@ const char* const landLines[] = {"Oof!", "Ow.", "Whee… oh."};
 
 } // namespace
 
-void ElfOut::takeOff(Vec v, double now, const QString& reason) {
-    const Mode leaving = mode;
+void ElfOut::noteTakeOff(Vec v, const QString& reason) const {
     note([&] {
         return QStringLiteral("take off at ") + whole(pos.x) + QLatin1Char(',') + whole(pos.y) + QStringLiteral(" v ") +
-               whole(v.x) + QLatin1Char(',') + whole(v.y) + QStringLiteral(" from ") + QLatin1String(name(leaving)) +
+               whole(v.x) + QLatin1Char(',') + whole(v.y) + QStringLiteral(" from ") + QLatin1String(name(mode)) +
                QLatin1Char(' ') + reason + QStringLiteral(" ledgeV ") + whole(ledgeV.x) + QLatin1Char(',') +
                whole(ledgeV.y) + QStringLiteral(" vx ") + whole(vx);
     });
+}
+
+void ElfOut::takeOff(Vec v, double now, const QString& reason) {
+    const Mode leaving = mode;
+    noteTakeOff(v, reason);
     // Knocked off a window while windows in front of it hid him: he flies on behind them.
     airPlane.reset();
     if ((leaving == Mode::stand || leaving == Mode::dazed || leaving == Mode::climb) && plane &&

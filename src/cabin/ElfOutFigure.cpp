@@ -28,6 +28,12 @@ QRectF pictureRect() {
 
 double ElfOutFigureCache::scaleFor(double scale) { return std::clamp(std::round(scale * 64) / 64, 0.25, 8.0); }
 
+ElfOutFigureCache::ElfOutFigureCache(std::size_t budgetBytes) : budget_(budgetBytes) {}
+
+std::size_t ElfOutFigureCache::Picture::bytes() const {
+    return std::size_t(figure.sizeInBytes() + shadow.sizeInBytes()) + bands.size() * sizeof(QRectF) + sizeof(Picture);
+}
+
 QTransform ElfOutFigure::placement(QPointF centre) const {
     const double sx = 1 + 0.6 * (1 - squash), sy = squash;
     QTransform t;
@@ -41,51 +47,161 @@ QTransform ElfOutFigure::placement(QPointF centre) const {
     return t;
 }
 
-bool ElfOutFigureCache::prepare(const ElfLook& look, const ElfPose& pose, double scale, QPoint phase) {
-    if (ready_ && scale == scale_ && phase == phase_ && look == look_ && pose == pose_) return false;
-    look_ = look;
-    pose_ = pose;
-    scale_ = scale;
-    phase_ = phase;
-    ready_ = true;
+namespace {
+
+// Where the pictures' corner falls between device pixels, in eighths.
+QPoint phaseOf(QPointF devicePoint) {
+    constexpr int steps = ElfOutFigureCache::phaseSteps;
+    return QPoint(int(std::lround((devicePoint.x() - std::floor(devicePoint.x())) * steps)) % steps,
+                  int(std::lround((devicePoint.y() - std::floor(devicePoint.y())) * steps)) % steps);
+}
+
+// The device pixel holding the pictures' corner.
+QPoint cornerPixel(QPointF devicePoint) { return QPoint(int(std::floor(devicePoint.x())), int(std::floor(devicePoint.y()))); }
+
+// Whether `device` maps points to pixels by a plain scale and a whole-pixel shift.
+bool onWholePixels(const QTransform& device) {
+    return device.type() <= QTransform::TxScale && device.m11() == device.m22() && device.m11() > 0 &&
+           device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy());
+}
+
+} // namespace
+
+ElfOutFigureCache::Picture& ElfOutFigureCache::picture(const ElfOutFigure& f, QPointF centre, const QTransform& device) {
+    const double deviceScale = std::hypot(device.m11(), device.m12());
+    const double scale = scaleFor(deviceScale);
+    // Upright on whole pixels, figure and shadow are drawn once together and copied each frame.
+    const bool together = f.upright() && onWholePixels(device);
+    const QPoint phase = phaseOf(device.map(centre + pictureRect().topLeft()));
+    ++clock_;
+    const auto same = [&](const Picture& p) {
+        return p.scale == scale && p.phase == phase && p.together == together && p.pose == f.pose && p.look == f.look;
+    };
+    const auto found = [&](Picture& p) -> Picture& {
+        current_ = &p;
+        p.used = clock_;
+        area_ = !together ? f.bounds(centre)
+                          : device.inverted().mapRect(QRectF(QRect(
+                                cornerPixel(device.map(centre + pictureRect().topLeft())) + p.corner, p.figure.size())));
+        return p;
+    };
+    if (current_ && same(*current_)) return found(*current_);
+    for (const std::unique_ptr<Picture>& p : pictures_)
+        if (same(*p)) return found(*p);
+    // None kept: made anew, in the place of the least lately drawn when the budget is spent.
     ++made_;
+    std::unique_ptr<Picture> fresh;
+    if (!pictures_.empty() && bytes_ >= budget_) {
+        auto oldest = std::min_element(pictures_.begin(), pictures_.end(),
+                                       [](const auto& a, const auto& b) { return a->used < b->used; });
+        bytes_ -= (*oldest)->bytes();
+        fresh = std::move(*oldest);
+        pictures_.erase(oldest);
+    } else {
+        fresh = std::make_unique<Picture>();
+    }
+    Picture& p = *fresh;
+    p.look = f.look;
+    p.pose = f.pose;
+    p.scale = scale;
+    p.phase = phase;
+    p.together = together;
+    p.outlineAt.reset();
+    p.used = clock_;
+    // The figure at a scale of at least two pixels a point: on a display of one, supersampled,
+    // which halves the resampling error of a turned elf.
+    const double pictureScale = scaleFor(deviceScale < 1.5 ? 2 * deviceScale : deviceScale);
+    if (together) {
+        std::swap(p.figure, spareFigure_);
+        std::swap(p.shadow, spareShadow_);
+    }
+    draw(p, pictureScale);
+    if (together) {
+        // Both drawn as a frame would draw them onto the device, into a picture of what they
+        // cover, cut to the pixels they touch.
+        const QRect covered = device.mapRect(f.bounds(centre)).toAlignedRect();
+        QImage both(covered.size(), QImage::Format_ARGB32_Premultiplied);
+        both.fill(Qt::transparent);
+        {
+            QPainter painter(&both);
+            painter.setTransform(device * QTransform::fromTranslate(-covered.left(), -covered.top()));
+            drawTransformed(painter, f, centre, p);
+        }
+        int left = both.width(), right = -1, top = both.height(), bottom = -1;
+        for (int y = 0; y < both.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(both.constScanLine(y));
+            for (int x = 0; x < both.width(); ++x)
+                if (qAlpha(row[x])) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        }
+        const QRect cut = right < 0 ? QRect() : QRect(left, top, right + 1 - left, bottom + 1 - top);
+        p.corner = covered.topLeft() + cut.topLeft() - cornerPixel(device.map(centre + pictureRect().topLeft()));
+        spareFigure_ = std::exchange(p.figure, both.copy(cut));
+        spareShadow_ = std::exchange(p.shadow, QImage());
+    }
+    bytes_ += p.bytes();
+    pictures_.push_back(std::move(fresh));
+    trim();
+    return found(*pictures_.back());
+}
+
+void ElfOutFigureCache::clear() {
+    pictures_.clear();
+    current_ = nullptr;
+    bytes_ = 0;
+    spareFigure_ = spareShadow_ = plane_ = QImage();
+}
+
+void ElfOutFigureCache::trim() {
+    while (pictures_.size() > 1 && bytes_ > budget_) {
+        auto oldest = std::min_element(pictures_.begin(), pictures_.end(),
+                                       [](const auto& a, const auto& b) { return a->used < b->used; });
+        if (oldest->get() == current_) return;
+        bytes_ -= (*oldest)->bytes();
+        pictures_.erase(oldest);
+    }
+}
+
+void ElfOutFigureCache::draw(Picture& p, double scale) {
+    p.pixels = scale;
     const QRectF r = pictureRect();
     const QSize pixels(int(std::ceil(r.width() * scale)), int(std::ceil(r.height() * scale)));
-    if (figure_.size() != pixels) figure_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    figure_.fill(Qt::transparent);
+    if (p.figure.size() != pixels) p.figure = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    p.figure.fill(Qt::transparent);
     {
-        QPainter p(&figure_);
-        p.translate(phase.x() / double(phaseSteps), phase.y() / double(phaseSteps));
-        p.scale(scale, scale);
-        p.translate(margin, margin);
-        sprites_.draw(p, look, pose, QRectF(0, 0, ElfOutFigure::width, ElfOutFigure::height));
+        QPainter painter(&p.figure);
+        painter.translate(p.phase.x() / double(phaseSteps), p.phase.y() / double(phaseSteps));
+        painter.scale(scale, scale);
+        painter.translate(margin, margin);
+        sprites_.draw(painter, p.look, p.pose, QRectF(0, 0, ElfOutFigure::width, ElfOutFigure::height));
     }
     // The shadow and the outline from the picture brought down to about a point a pixel (k by k
-    // pixels averaged): a blur of 2 points shows no detail finer than that, and it is made for
-    // every new pose of a walking elf.
+    // pixels averaged): a blur of 2 points shows no detail finer than that.
     const int k = std::max(1, int(std::floor(scale + 1e-9)));
-    shadowScale_ = scale / k;
-    const int w = figure_.width() / k, h = figure_.height() / k;
-    const double sigma = ElfOutFigure::shadowBlur / 2 * shadowScale_;
-    shadowMargin_ = blurMargin(sigma);
-    const QSize planeSize(w + 2 * shadowMargin_, h + 2 * shadowMargin_);
+    p.shadowScale = scale / k;
+    const int w = p.figure.width() / k, h = p.figure.height() / k;
+    const double sigma = ElfOutFigure::shadowBlur / 2 * p.shadowScale;
+    p.shadowMargin = blurMargin(sigma);
+    const QSize planeSize(w + 2 * p.shadowMargin, h + 2 * p.shadowMargin);
     if (plane_.size() != planeSize) plane_ = QImage(planeSize, QImage::Format_Alpha8);
     plane_.fill(0);
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* out = plane_.scanLine(y + shadowMargin_) + shadowMargin_;
+        std::uint8_t* out = plane_.scanLine(y + p.shadowMargin) + p.shadowMargin;
         for (int x = 0; x < w; ++x) {
             int sum = 0;
             for (int j = 0; j < k; ++j) {
-                const auto* row = reinterpret_cast<const QRgb*>(figure_.constScanLine(y * k + j)) + x * k;
+                const auto* row = reinterpret_cast<const QRgb*>(p.figure.constScanLine(y * k + j)) + x * k;
                 for (int i = 0; i < k; ++i) sum += qAlpha(row[i]);
             }
             out[x] = std::uint8_t(sum / (k * k));
         }
     }
     // The outline before the blur.
-    const auto alphaAt = [this](int x, int y) { return plane_.constScanLine(y + shadowMargin_)[x + shadowMargin_]; };
-    bands_.clear();
-    const int band = std::max(1, int(std::lround(3 * shadowScale_)));
+    const auto alphaAt = [&](int x, int y) { return plane_.constScanLine(y + p.shadowMargin)[x + p.shadowMargin]; };
+    p.bands.clear();
+    const int band = std::max(1, int(std::lround(3 * p.shadowScale)));
     for (int y0 = 0; y0 < h; y0 += band) {
         int left = w, right = -1;
         for (int y = y0; y < std::min(y0 + band, h); ++y)
@@ -95,55 +211,57 @@ bool ElfOutFigureCache::prepare(const ElfLook& look, const ElfPose& pose, double
                     right = std::max(right, x);
                 }
         if (right < left) continue;
-        bands_.push_back(QRectF(r.left() + left / shadowScale_, r.top() + y0 / shadowScale_,
-                                (right + 1 - left) / shadowScale_, band / shadowScale_));
+        p.bands.push_back(QRectF(r.left() + left / p.shadowScale, r.top() + y0 / p.shadowScale,
+                                 (right + 1 - left) / p.shadowScale, band / p.shadowScale));
     }
     blurAlpha(plane_, sigma);
-    if (shadow_.size() != planeSize) shadow_ = QImage(planeSize, QImage::Format_ARGB32_Premultiplied);
+    if (p.shadow.size() != planeSize) p.shadow = QImage(planeSize, QImage::Format_ARGB32_Premultiplied);
     const QColor c = figureShadowColour();
     for (int y = 0; y < planeSize.height(); ++y) {
         const std::uint8_t* a = plane_.constScanLine(y);
-        auto* out = reinterpret_cast<QRgb*>(shadow_.scanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(p.shadow.scanLine(y));
         for (int x = 0; x < planeSize.width(); ++x) {
             const int alpha = a[x] * c.alpha() / 255;
             out[x] = qRgba(c.red() * alpha / 255, c.green() * alpha / 255, c.blue() * alpha / 255, alpha);
         }
     }
-    return true;
 }
 
-QPointF ElfOutFigure::prepare(ElfOutFigureCache& cache, QPointF centre, const QTransform& device) const {
-    const double deviceScale = std::hypot(device.m11(), device.m12());
-    const double scale = ElfOutFigureCache::scaleFor(deviceScale < 1.5 ? 2 * deviceScale : deviceScale);
-    // Where the pictures' corner falls between device pixels, unturned and unsquashed: drawn into
-    // them, so that an upright elf is a plain copy of pixels, with no resampling.
-    const QPointF corner = device.map(centre + pictureRect().topLeft());
-    constexpr int steps = ElfOutFigureCache::phaseSteps;
-    const QPoint phase(int(std::lround((corner.x() - std::floor(corner.x())) * steps)) % steps,
-                       int(std::lround((corner.y() - std::floor(corner.y())) * steps)) % steps);
-    cache.prepare(look, pose, scale, phase);
-    return QPointF(phase) / (steps * scale);
+void ElfOutFigure::prepare(ElfOutFigureCache& cache, QPointF centre, const QTransform& device) const {
+    cache.picture(*this, centre, device);
+}
+
+void ElfOutFigureCache::drawTransformed(QPainter& painter, const ElfOutFigure& f, QPointF centre, const Picture& p) {
+    // The figure's picture was drawn its phase in: what lands on whole pixels upright.
+    const QRectF at = pictureRect().translated(-QPointF(p.phase) / (phaseSteps * p.pixels));
+    const QTransform world = painter.worldTransform();
+    const QTransform place = f.placement(centre);
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double m = p.shadowMargin / p.shadowScale;
+    // The shadow turns and squashes with him (a blur turns with its picture) and falls straight
+    // down whatever his turn.
+    painter.setWorldTransform(place * QTransform::fromTranslate(0, ElfOutFigure::shadowDrop) * world);
+    // The shadow's picture covers whole blocks of the figure's pixels.
+    const QRectF covered(at.topLeft(),
+                         QSizeF(p.shadow.width() - 2 * p.shadowMargin, p.shadow.height() - 2 * p.shadowMargin) / p.shadowScale);
+    painter.drawImage(covered.adjusted(-m, -m, m, m), p.shadow);
+    painter.setWorldTransform(place * world);
+    painter.drawImage(at, p.figure);
+    painter.setWorldTransform(world);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void ElfOutFigure::paint(QPainter& painter, QPointF centre, ElfOutFigureCache& cache) const {
-    const QPointF shift = prepare(cache, centre, painter.deviceTransform());
-    const QRectF at = pictureRect().translated(-shift);
-    const QTransform world = painter.worldTransform();
-    const QTransform place = placement(centre);
-    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double m = cache.shadowMargin_ / cache.shadowScale_;
-    // The shadow turns and squashes with him (a blur turns with its picture) and falls straight
-    // down whatever his turn.
-    painter.setWorldTransform(place * QTransform::fromTranslate(0, shadowDrop) * world);
-    // The shadow's picture covers whole blocks of the figure's pixels.
-    const QRectF covered(at.topLeft(), QSizeF(cache.shadow_.width() - 2 * cache.shadowMargin_,
-                                              cache.shadow_.height() - 2 * cache.shadowMargin_) / cache.shadowScale_);
-    painter.drawImage(covered.adjusted(-m, -m, m, m), cache.shadow_);
-    painter.setWorldTransform(place * world);
-    painter.drawImage(at, cache.figure_);
-    painter.setWorldTransform(world);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    const QTransform device = painter.deviceTransform();
+    const ElfOutFigureCache::Picture& p = cache.picture(*this, centre, device);
+    if (p.together) {
+        if (!p.figure.isNull())
+            CabinArt::blit(painter, cornerPixel(device.map(centre + pictureRect().topLeft())) + p.corner, p.figure,
+                           p.figure.rect());
+        return;
+    }
+    ElfOutFigureCache::drawTransformed(painter, *this, centre, p);
 }
 
 void ElfOutFigure::paint(QPainter& painter, QPointF centre) const {
@@ -156,13 +274,21 @@ QRectF ElfOutFigure::bounds(QPointF centre) const {
     return placement(centre).mapRect(pictureRect()).adjusted(-m, -m, m, m + shadowDrop);
 }
 
-QRegion ElfOutFigure::silhouette(QPointF centre, const ElfOutFigureCache& cache) const {
+QRegion ElfOutFigure::silhouette(QPointF centre, ElfOutFigureCache& cache) const {
+    if (!cache.current_) return {};
+    ElfOutFigureCache::Picture& p = *cache.current_;
+    const bool upright = this->upright();
+    // Upright, his outline stays with the picture: a walk cycle's come round again.
+    if (upright && p.outlineAt == centre) return p.outline;
     const QTransform place = placement(centre);
     QRegion out;
     // Unturned, the bands stay rectangles (a region of rectangles is cheap to make).
-    const bool upright = turn == 0;
-    for (const QRectF& band : cache.bands_)
-        out += upright ? QRegion(place.mapRect(band).toAlignedRect()) : QRegion(place.map(QPolygonF(band)).toPolygon());
+    for (const QRectF& band : p.bands)
+        out += turn == 0 ? QRegion(place.mapRect(band).toAlignedRect()) : QRegion(place.map(QPolygonF(band)).toPolygon());
+    if (upright) {
+        p.outline = out;
+        p.outlineAt = centre;
+    }
     return out;
 }
 

@@ -11,6 +11,11 @@
 #include <QSizeF>
 #include <QTransform>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
 class QPainter;
 
 namespace tw {
@@ -43,8 +48,8 @@ public:
     QTransform placement(QPointF centre) const;
 
     // Brings `cache` up to this figure drawn about `centre` through `device` (the painter's
-    // device transform); gives how far the pictures' content is shifted in them (frame points).
-    QPointF prepare(ElfOutFigureCache& cache, QPointF centre, const QTransform& device) const;
+    // device transform).
+    void prepare(ElfOutFigureCache& cache, QPointF centre, const QTransform& device) const;
     // Paints the figure with its frame centred at `centre` (the painter's points).
     void paint(QPainter& painter, QPointF centre, ElfOutFigureCache& cache) const;
     // The same with a cache of its own (a render that draws him once).
@@ -52,46 +57,95 @@ public:
     // What the figure and its shadow may cover, about `centre`.
     QRectF bounds(QPointF centre) const;
     // The figure's outline about `centre`, in whole points: where he takes a click. Made from
-    // the cache's picture of him (empty before one was painted at this look and pose).
-    QRegion silhouette(QPointF centre, const ElfOutFigureCache& cache) const;
+    // the cache's picture last prepared or painted (empty before one).
+    QRegion silhouette(QPointF centre, ElfOutFigureCache& cache) const;
+    // Whether it is drawn as it stands: unturned and unsquashed.
+    bool upright() const { return turn == 0 && squash == 1; }
 
     friend bool operator==(const ElfOutFigure&, const ElfOutFigure&) = default;
 };
 
-// The pictures the figure is drawn from: the unturned, unsquashed figure at one pixel scale, its
-// shadow made once for it, and its outline as bands of rows.
+// The pictures the figure is drawn from, kept for the figures drawn lately (a walk's cycle
+// comes round to the same poses), the least lately drawn going first once they pass a budget.
+// A picture is made for a look, a pose, a pixel scale and where its corner falls between device
+// pixels, and comes in one of two kinds:
+// - for a figure drawn turned or squashed, or not on whole pixels: the unturned figure at one
+//   pixel scale and its shadow, drawn through the figure's transform each frame;
+// - for an upright, unsquashed figure on whole pixels: the two already drawn together at the
+//   device's scale, cut to what they cover, which a frame copies as it is.
 class ElfOutFigureCache {
 public:
-    // Brings the pictures up to `look`, `pose` at `scale` pixels a point, their corner `phase`
-    // eighths of a pixel into a device pixel; false when they were already.
-    bool prepare(const ElfLook& look, const ElfPose& pose, double scale, QPoint phase = {});
+    // Keeps the pictures within `budgetBytes` (at least the one last drawn).
+    explicit ElfOutFigureCache(std::size_t budgetBytes = 0);
+    ElfOutFigureCache(const ElfOutFigureCache&) = delete;
+    ElfOutFigureCache& operator=(const ElfOutFigureCache&) = delete;
+
     static constexpr int phaseSteps = 8;
+    // What the window of the outdoor elf keeps: a walk cycle's pictures at two pixels a point.
+    static constexpr std::size_t windowBudget = 8u << 20;
 
     // The pixel scale pictures are made at for `scale` pixels a point: in steps of 1/64, so that a
     // scale read back from a painter's transform finds the same pictures.
     static double scaleFor(double scale);
 
-    const QImage& figure() const { return figure_; }
-    const QImage& shadow() const { return shadow_; }
-    // Pictures made so far (a new look, pose or scale makes one).
+    // Pictures made so far (a look, pose, scale or kind not kept makes one).
     int made() const { return made_; }
+    // What the picture last prepared or drawn covers, the painter's points: the pixels it
+    // touches when drawn together, else the figure's bounds.
+    QRectF area() const { return area_; }
+    // Lets every picture go.
+    void clear();
+    // Whether the picture last drawn is of figure and shadow drawn together.
+    bool together() const { return current_ && current_->together; }
+    // Pictures kept, and their bytes.
+    std::size_t kept() const { return pictures_.size(); }
+    std::size_t bytes() const { return bytes_; }
 
     // Room round the frame in the pictures, points: a raised arm, the stars and the shadow.
     static constexpr double margin = 24;
 
 private:
     friend class ElfOutFigure;
+    struct Picture {
+        ElfLook look;
+        ElfPose pose;
+        double scale = 0;      // the device's pixels a point (scaleFor)
+        QPoint phase;          // eighths of a device pixel of the picture's corner
+        bool together = false; // figure and shadow drawn together at the device's scale
+        // Drawn together: both at once in `figure`.
+        QImage figure, shadow;
+        double pixels = 1;      // the figure's pixels a point before they were drawn together
+        double shadowScale = 1; // the shadow's pixels a point
+        int shadowMargin = 0;
+        // Drawn together: the device pixel of its corner from the frame's centre's pixel.
+        QPoint corner;
+        // The drawn rows in bands of 3 points: each band's left and right in frame points.
+        std::vector<QRectF> bands;
+        // His outline, upright at `outlineAt`, once asked for.
+        QRegion outline;
+        std::optional<QPointF> outlineAt;
+        std::uint64_t used = 0;
+        std::size_t bytes() const;
+    };
+    // The picture for `figure` drawn through `device` about `centre`, made when none is kept.
+    Picture& picture(const ElfOutFigure& figure, QPointF centre, const QTransform& device);
+    // Draws the unturned figure, its outline and its shadow at `p.scale` (the picture's scale).
+    void draw(Picture& p, double pictureScale);
+    // Draws `p`'s figure and shadow as `figure` wants them, through the painter's transform.
+    static void drawTransformed(QPainter& painter, const ElfOutFigure& figure, QPointF centre, const Picture& p);
+    // Lets the least lately drawn pictures go until the rest fit the budget.
+    void trim();
+
+    std::size_t budget_;
     ElfSprites sprites_{2u << 20};
-    ElfLook look_;
-    ElfPose pose_;
-    double scale_ = 0;
-    QPoint phase_;
-    bool ready_ = false;
-    QImage figure_, shadow_, plane_;
-    double shadowScale_ = 1; // the shadow's pixels a point
-    int shadowMargin_ = 0;
-    // The drawn rows in bands of 3 points: each band's left and right in frame points.
-    std::vector<QRectF> bands_;
+    std::vector<std::unique_ptr<Picture>> pictures_;
+    Picture* current_ = nullptr;
+    QRectF area_;
+    std::uint64_t clock_ = 0;
+    std::size_t bytes_ = 0;
+    QImage plane_;
+    // A drawn-together picture's figure and shadow while it is made.
+    QImage spareFigure_, spareShadow_;
     int made_ = 0;
 };
 

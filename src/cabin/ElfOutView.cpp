@@ -55,13 +55,13 @@ QRectF ElfOutView::bubbleRect() const {
     return ui::bubbleRect(bubbleStyle(), bubbleWords_, bubbleAt, bubbleRoom);
 }
 
-QRegion ElfOutView::drawnArea() const {
-    QRegion area = frame_.figure.bounds(figureAt).toAlignedRect();
-    if (frame_.zzz) area += snoozeBounds(zAt).toAlignedRect();
+QRect ElfOutView::drawnArea() const {
+    QRect area = figureArea_;
+    if (frame_.zzz) area |= snoozeBounds(zAt).toAlignedRect();
     if (const QRectF b = bubbleRect(); !b.isEmpty()) {
         // Its shadow, and the spring's overshoot past its full size.
         const double m = bubbleStyle().shadowRadius * 1.5 + bubbleStyle().shadowDrop + 0.1 * b.width();
-        area += b.adjusted(-m, -m, m, m).toAlignedRect();
+        area |= b.adjusted(-m, -m, m, m).toAlignedRect();
     }
     return area;
 }
@@ -86,26 +86,38 @@ void ElfOutView::show(const Frame& frame, double now) {
     }
     const bool figureChanged = !painted_ || !(frame.figure == frame_.figure) || scale != scale_;
     const bool partsChanged = figureChanged || frame.words != frame_.words || frame.zzz.has_value() != frame_.zzz.has_value();
-    QRegion damage = painted_ ? drawnArea() : QRegion();
+    // What was drawn and what will be, as one rectangle: they are much the same.
+    QRect damage = painted_ ? drawnArea() : QRect();
     frame_ = frame;
     now_ = now;
     painted_ = true;
-    damage += drawnArea();
-    window_.update(damage);
     if (figureChanged) {
         scale_ = scale;
-        // His outline needs his picture at this scale: made here rather than at the paint.
+        // His outline and what he covers need his picture at this scale: made here rather than
+        // at the paint.
         frame.figure.prepare(cache_, figureAt, QTransform::fromScale(scale, scale));
+        figureArea_ = cache_.area().toAlignedRect();
         outline_ = frame.figure.silhouette(figureAt, cache_);
         window_.setInputRegion(outline_);
     }
+    window_.update(damage | drawnArea());
     if (partsChanged) {
         // What shows where no compositor runs: the figure, the Z's and the bubble.
-        QRegion shapes = outline_;
+        QRegion shapes = outline_; // (a copy of a region shares it)
         if (frame.zzz) shapes += snoozeBounds(zAt).toAlignedRect();
         if (frame.words) shapes += capsuleRegion(ui::bubbleRect(bubbleStyle(), *frame.words, bubbleAt, bubbleRoom));
         window_.setShapes(shapes);
     }
+}
+
+void ElfOutView::show(const ElfPose& pose, double turn, double squash, std::optional<double> zzz,
+                       const std::optional<QString>& words, double now) {
+    next_.figure.pose = pose;
+    next_.figure.turn = turn;
+    next_.figure.squash = squash;
+    next_.zzz = zzz;
+    next_.words = words;
+    show(next_, now);
 }
 
 void ElfOutView::paint(QPainter& painter, const QRegion&) {

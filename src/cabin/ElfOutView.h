@@ -50,6 +50,17 @@ public:
     // while it comes or goes, too), and sets the window's input region and shape when the
     // figure's drawing changed.
     void show(const Frame& frame, double now);
+    // The same in the look last set: the model's frame, which keeps the look until it changes.
+    void show(const ElfPose& pose, double turn, double squash, std::optional<double> zzz,
+              const std::optional<QString>& words, double now);
+    // The look he is drawn in from the next frame on.
+    void setLook(const ElfLook& look) { next_.figure.look = look; }
+    // What the last frame showed.
+    const Frame& shown() const { return frame_; }
+    // The pictures of him it keeps.
+    const ElfOutFigureCache& pictures() const { return cache_; }
+    // Lets his pictures go while he is indoors (a walk's take a few megabytes).
+    void rest() { cache_.clear(); }
     // Whether a drag has him (between its first move and its release).
     bool carrying() const { return carrying_; }
     // The bubble's capsule at the last frame, window points; empty without one.
@@ -64,16 +75,18 @@ private:
     double bubblePresence(double now) const;
     bool bubbleMoving(double now) const;
     // What the frame draws, window points.
-    QRegion drawnArea() const;
+    QRect drawnArea() const;
 
     StackedWindow& window_;
     Gestures gestures_;
-    ElfOutFigureCache cache_;
+    ElfOutFigureCache cache_{ElfOutFigureCache::windowBudget};
     Frame frame_;
+    Frame next_; // the frame being put together, with the kept look
     bool painted_ = false;  // a frame was shown since the window was made
     double now_ = 0;
     double scale_ = 0;      // the pixel ratio the input region was made at
     QRegion outline_;       // the figure's, where he takes the pointer
+    QRect figureArea_;      // what the figure covers
 
     // The bubble: its text, and when it last came or went.
     QString bubbleWords_;

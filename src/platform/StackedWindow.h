@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QRegion>
 #include <QSize>
 
@@ -74,11 +75,15 @@ public:
     // The part that is drawn, in the window's points: what shows where no compositor runs.
     virtual void setShapes(const QRegion& region) = 0;
     // Asks `paint` for `damage` (window points) at the next chance.
-    virtual void update(const QRegion& damage) = 0;
+    virtual void update(const QRect& damage) = 0;
     // Device pixels a point on the display the window stands on.
     virtual double pixelRatio() const = 0;
     // The window's number on the display server; 0 where there is none.
     virtual std::uint32_t number() const = 0;
+    // Restack requests sent since the window was made, and how many of them put it back in its
+    // place after the stack changed under it (for the traces and the benches).
+    virtual int restacks() const { return 0; }
+    virtual int placesKept() const { return 0; }
 
     // Makes a hidden window of `size` points.
     static std::unique_ptr<StackedWindow> make(QSize size);

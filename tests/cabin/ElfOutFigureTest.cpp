@@ -190,6 +190,72 @@ TEST(ElfOutFigure, KeepsHisPictureWhileOnlyTheTurnAndSquashChange) {
     EXPECT_FALSE(outline.contains(QPoint(115, 125 + 50)));
 }
 
+// Upright on whole pixels his figure and shadow come drawn together, copied as they are: the same
+// pixels as drawing the two through his turn and squash, which a turn too small to see forces.
+TEST(ElfOutFigure, DrawnTogetherHeIsWhatTheTwoDrawsGive) {
+    ElfPose walking;
+    walking.stride = 1.2, walking.walking = 1, walking.lean = 0.05, walking.bob = 0.875;
+    ElfPose waving;
+    waving.armRight = 2.5, waving.mouth = 1;
+    ElfLook other;
+    other.hat = 2, other.outfitColor = 4, other.hairColor = 0, other.build = 2;
+    struct Case {
+        const char* what;
+        ElfLook look;
+        ElfPose pose;
+        double scale;
+    };
+    const std::vector<Case> cases = {
+        {"standing", ElfLook{}, {}, 2},   {"walking", ElfLook{}, walking, 2},     {"waving", other, waving, 2},
+        {"dazed", ElfLook{}, ElfOut::sample(std::nullopt).pose, 2}, {"walking at 1", other, walking, 1},
+        {"standing at 3", ElfLook{}, {}, 3},
+    };
+    const QColor background(200, 210, 225);
+    for (const Case& c : cases) {
+        const ElfOutFigure together{c.look, c.pose, 0, 1}, apart{c.look, c.pose, 1e-12, 1};
+        ElfOutFigureCache cache;
+        const QImage copied = paintAt(c.scale, [&](QPainter& p) { together.paint(p, centre, cache); }, background);
+        EXPECT_TRUE(cache.together()) << c.what;
+        const QImage drawn = paintAt(c.scale, [&](QPainter& p) { apart.paint(p, centre); }, background);
+        const Difference d = meanDifference(copied, drawn, background);
+        EXPECT_LT(d.overDrawn, 0.5) << c.what;
+        std::printf("%-14s at %.0f: drawn together, mean difference %.3f over its drawn pixels\n", c.what, c.scale, d.overDrawn);
+    }
+}
+
+// His window keeps the pictures of the poses drawn lately, so that a walk's cycle comes round to
+// its own; past the budget the least lately drawn goes first.
+TEST(ElfOutFigure, KeepsTheLatePosesPictures) {
+    QImage image(panel * 2, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.scale(2, 2);
+    const auto pose = [](int step) {
+        ElfPose walk;
+        walk.walking = 1;
+        walk.stride = step * 2 * std::numbers::pi / 16;
+        return ElfOutFigure{ElfLook{}, walk, 0, 1};
+    };
+    ElfOutFigureCache window(ElfOutFigureCache::windowBudget);
+    for (int cycle = 0; cycle < 3; ++cycle)
+        for (int step = 0; step < 16; ++step) pose(step).paint(p, centre, window);
+    EXPECT_EQ(window.made(), 16) << "a cycle's pictures, once";
+    EXPECT_EQ(window.kept(), 16u);
+    EXPECT_LE(window.bytes(), ElfOutFigureCache::windowBudget);
+    // A budget of three and a half of them: the pose drawn again is kept, the one not drawn
+    // since goes.
+    ElfOutFigureCache small(7 * window.bytes() / 32);
+    for (int step : {0, 1, 2}) pose(step).paint(p, centre, small);
+    pose(0).paint(p, centre, small);
+    EXPECT_EQ(small.made(), 3);
+    pose(3).paint(p, centre, small);
+    pose(0).paint(p, centre, small);
+    EXPECT_EQ(small.made(), 4) << "the pose drawn lately was kept";
+    pose(1).paint(p, centre, small);
+    EXPECT_EQ(small.made(), 5) << "the pose not drawn since went";
+    EXPECT_LE(small.kept(), 3u);
+    p.end();
+}
+
 TEST(ElfOutFigure, SamplesHeldAndDazed) {
     struct Case {
         std::optional<double> swing;

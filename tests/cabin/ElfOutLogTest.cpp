@@ -62,6 +62,14 @@ TEST_F(ElfOutLog, EventsWriteTheirLines) {
              e.bonk({-300, 280});
          },
          QStringLiteral("take off at 300,33 v -300,280 from stand  ledgeV 0,0 vx 0")},
+        {"a release",
+         [](ElfOutRig& r, ElfOut& e) {
+             r.carryFrom({900, 500});
+             r.frames(30);
+             QFile::remove(ElfOut::checkLog().value());
+             e.letGo();
+         },
+         QStringLiteral("take off at 900,469 v 0,0 from held  ledgeV 0,0 vx 0")},
         {"a plane",
          [](ElfOutRig& r, ElfOut&) {
              r.closeWindow(4711);

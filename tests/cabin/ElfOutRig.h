@@ -8,6 +8,8 @@
 #include "platform/memory/Memory.h"
 #include "platform/memory/MemoryStackedWindow.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QRectF>
 
 #include <algorithm>
@@ -16,12 +18,13 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace tw::test {
 
 // A window that keeps its place and nothing else: what the server is asked is not the model's.
-class QuietStackedWindow final : public StackedWindow {
+class QuietStackedWindow : public StackedWindow {
 public:
     QSize size() const override { return {230, 250}; }
     QPoint origin() const override { return origin_; }
@@ -34,13 +37,49 @@ public:
     void keepPlace() override {}
     void setInputRegion(const QRegion&) override {}
     void setShapes(const QRegion&) override {}
-    void update(const QRegion&) override {}
+    void update(const QRect&) override {}
     double pixelRatio() const override { return 1; }
     std::uint32_t number() const override { return 7; }
 
 private:
     QPoint origin_;
     bool shown_ = false;
+};
+
+// A window that repaints what its owner damaged into a picture of its own at `ratio` pixels a
+// point, as the real one does: the damage cleared to transparent, then painted (not clipped to
+// it, which would cost the frame an allocation: the view draws within what it damaged).
+class PaintedStackedWindow final : public QuietStackedWindow {
+public:
+    explicit PaintedStackedWindow(double ratio)
+        : ratio_(ratio), picture_(QSize(int(230 * ratio), int(250 * ratio)), QImage::Format_ARGB32_Premultiplied) {
+        picture_.fill(Qt::transparent);
+    }
+    void update(const QRect& damage) override { damage_ |= damage; }
+    double pixelRatio() const override { return ratio_; }
+
+    // Paints what was damaged since the last repaint through `painter`, which stays open on
+    // `picture()` from frame to frame; gives the share of the window repainted.
+    double repaint(QPainter& painter) {
+        if (damage_.isEmpty() || !paint) return 0;
+        const QRect damage = std::exchange(damage_, QRect());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(damage, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paint(painter, QRegion());
+        return double(damage.width()) * damage.height() / (230.0 * 250.0);
+    }
+    // A painter on the picture in the window's points.
+    void begin(QPainter& painter) {
+        painter.begin(&picture_);
+        painter.scale(ratio_, ratio_);
+    }
+    const QImage& picture() const { return picture_; }
+
+private:
+    double ratio_;
+    QImage picture_;
+    QRect damage_;
 };
 
 struct ElfOutRig {
@@ -83,6 +122,7 @@ struct ElfOutRig {
     double homeX = 196;
     int screenReads = 0, dockReads = 0;
     std::unique_ptr<ElfOut> elf;
+    PaintedStackedWindow* painted = nullptr;
     int sceneFrames_ = 0;
     double sceneTarget_ = 0;
 
@@ -167,9 +207,15 @@ struct ElfOutRig {
         return *elf;
     }
     // The same in a window that records nothing.
-    ElfOut& makeQuiet(std::uint64_t seed = 11) {
+    // `shownAt` above 0: in a window painted at that many pixels a point (`painted`).
+    ElfOut& makeQuiet(std::uint64_t seed = 11, double shownAt = 0) {
         ElfOut::Hooks h = hooks();
-        h.window = [] { return std::make_unique<QuietStackedWindow>(); };
+        h.window = [this, shownAt]() -> std::unique_ptr<StackedWindow> {
+            if (!(shownAt > 0)) return std::make_unique<QuietStackedWindow>();
+            auto w = std::make_unique<PaintedStackedWindow>(shownAt);
+            painted = w.get();
+            return w;
+        };
         elf = std::make_unique<ElfOut>(h, seed);
         return *elf;
     }
@@ -254,9 +300,10 @@ struct ElfOutRig {
     // a window dragged back and forth 3 points a frame, flying over the free right end of the
     // second display (thrown up again before he comes down), carried in circles of 200 points.
     enum class Scene { walking, riding, flying, carried };
-    void beginScene(Scene scene) {
+    // `shownAt` above 0: his window is painted at that many pixels a point (`painted`).
+    void beginScene(Scene scene, double shownAt = 0) {
         busyDesktop();
-        ElfOut& e = makeQuiet();
+        ElfOut& e = makeQuiet(11, shownAt);
         sceneFrames_ = 0;
         switch (scene) {
         case Scene::walking:
@@ -269,8 +316,8 @@ struct ElfOutRig {
         case Scene::flying: standOn(Key::floor(0), 300); break;
         case Scene::carried: carryFrom({1000, 700}); break;
         }
-        // The model alone: what his window shows is painted elsewhere.
-        e.view.reset();
+        // The model alone, unless shown: what his window shows is painted elsewhere.
+        if (!(shownAt > 0)) e.view.reset();
     }
     void sceneFrame(Scene scene) {
         ElfOut& e = *elf;

@@ -1,6 +1,8 @@
 // The outdoor elf's window contents on an in-memory window: what it paints and when, the clicks
 // it takes, and the gestures that greet, pick up and let go of him.
+#include "cabin/ElfLife.h"
 #include "cabin/ElfOut.h"
+#include "cabin/ElfOutRig.h"
 #include "cabin/ElfOutView.h"
 #include "platform/memory/MemoryStackedWindow.h"
 #include "support/TestPlatform.h"
@@ -8,6 +10,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace tw {
 namespace {
@@ -168,6 +173,103 @@ TEST(ElfOutView, BubbleComesAndGoes) {
     EXPECT_FALSE(rig.view.bubbleRect().isEmpty());
     rig.view.show(frame, 4.3);
     EXPECT_TRUE(rig.view.bubbleRect().isEmpty());
+}
+
+// What of the model's pose his window draws: brought to the steps its pictures are kept for, so
+// that a walk comes round to the pictures of its last cycle, and never further from the pose than
+// half a step.
+TEST(ElfOutPresent, HisPoseIsDrawnInTheStepsItsPicturesAreKeptIn) {
+    constexpr double tau = 2 * std::numbers::pi, strideStep = tau / ElfOut::strideSteps;
+    // A walk over two cycles and a bit: the drawn strides repeat a cycle on, lie within half a
+    // step of the model's, and the bob goes with the drawn stride.
+    for (double stride = 0; stride < 2 * tau + 1; stride += 0.0731) {
+        ElfPose walk;
+        walk.stride = 90 * tau + stride;
+        walk.walking = 0.97;
+        walk.bob = ElfLife::walkBob(walk.stride);
+        walk.gaze = {0.7, 0};
+        walk.lean = 0.05;
+        const ElfPose drawn = ElfOut::drawnPose(walk, true);
+        ElfPose cycleOn = walk;
+        cycleOn.stride += tau;
+        cycleOn.bob = ElfLife::walkBob(cycleOn.stride);
+        EXPECT_EQ(ElfOut::drawnPose(cycleOn, true), drawn) << stride;
+        EXPECT_LE(std::abs(std::remainder(drawn.stride - walk.stride, tau)), strideStep / 2 + 1e-9) << stride;
+        EXPECT_GE(drawn.stride, 0);
+        EXPECT_LT(drawn.stride, tau);
+        EXPECT_NEAR(drawn.bob, ElfLife::walkBob(drawn.stride), 1.0 / 32) << stride;
+        EXPECT_EQ(drawn.walking, 1.0);
+        EXPECT_EQ(drawn.lean, walk.lean);
+    }
+    struct Case {
+        const char* what;
+        ElfPose pose;
+        ElfPose drawn;
+    };
+    const auto pose = [](auto&& set) {
+        ElfPose p;
+        set(p);
+        return p;
+    };
+    const std::vector<Case> cases = {
+        {"standing still: the bob and gaze in the sprites' steps",
+         pose([](ElfPose& p) { p.bob = 0.3337, p.gaze = {0.4, -0.151}; }),
+         pose([](ElfPose& p) { p.bob = 0.3125, p.gaze = {0.40625, -0.15625}; })},
+        {"not walking: the stride is left alone", pose([](ElfPose& p) { p.stride = 7.1; }), pose([](ElfPose& p) { p.stride = 7.1; })},
+        {"hanging: the limbs' swing in 64ths", pose([](ElfPose& p) { p.held = true, p.dangle = -0.2571; }),
+         pose([](ElfPose& p) { p.held = true, p.dangle = -16.0 / 64; })},
+        {"dazed: the stars and the tilt as they are", pose([](ElfPose& p) { p.stars = 12.3456, p.tilt = 0.0417; }),
+         pose([](ElfPose& p) { p.stars = 12.3456, p.tilt = 0.0417; })},
+        {"a stride without end stays so",
+         pose([](ElfPose& p) { p.walking = 1, p.stride = std::numeric_limits<double>::infinity(); }),
+         pose([](ElfPose& p) { p.walking = 1, p.stride = std::numeric_limits<double>::infinity(); })},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ElfOut::drawnPose(c.pose, false), c.drawn) << c.what;
+    // A turn or squash too small to move him a sixteenth of a point shows as none.
+    for (double turn : {0.0004, -0.0009}) EXPECT_EQ(ElfOut::drawnTurn(turn), 0) << turn;
+    for (double turn : {0.0011, -0.3, std::numbers::pi}) EXPECT_EQ(ElfOut::drawnTurn(turn), turn) << turn;
+    for (double squash : {1.0004, 0.9996}) EXPECT_EQ(ElfOut::drawnSquash(squash), 1) << squash;
+    for (double squash : {1.0006, 0.72}) EXPECT_EQ(ElfOut::drawnSquash(squash), squash) << squash;
+}
+
+// His look is followed as it changes, not read on every frame: his window draws the new look from
+// the next frame on.
+TEST(ElfOutPresent, HisLookIsFollowedAsItChanges) {
+    test::ElfOutRig rig;
+    Signal<> willChange;
+    ElfLook first;
+    first.hat = 3;
+    Published<ElfLook> look{first, &willChange};
+    int subscriptions = 0;
+    ElfOut::Hooks hooks = rig.hooks();
+    hooks.look = [&](std::function<void(const ElfLook&)> seen) {
+        ++subscriptions;
+        return look.subscribe(std::move(seen));
+    };
+    rig.elf = std::make_unique<ElfOut>(hooks, 7);
+    rig.carryFrom({900, 500});
+    rig.frames(20);
+    ASSERT_TRUE(rig.elf->view);
+    MemoryStackedWindow& window = *rig.window();
+    EXPECT_EQ(rig.elf->view->shown().figure.look, first);
+    ElfLook second = first;
+    second.outfitColor = 5;
+    look = second;
+    window.damaged = QRegion();
+    rig.frame();
+    EXPECT_EQ(rig.elf->view->shown().figure.look, second);
+    EXPECT_FALSE(window.damaged.isEmpty()) << "the new look is painted";
+    rig.frames(100);
+    EXPECT_EQ(subscriptions, 1);
+    EXPECT_GT(rig.elf->view->pictures().kept(), 0u);
+    // Gone home and out again, the same window keeps following it; indoors it keeps no pictures.
+    rig.elf->goHome(0, std::nullopt, true);
+    EXPECT_EQ(rig.elf->view->pictures().kept(), 0u);
+    look = first;
+    rig.carryFrom({900, 500});
+    rig.frames(5);
+    EXPECT_EQ(rig.elf->view->shown().figure.look, first);
+    EXPECT_EQ(subscriptions, 1);
 }
 
 } // namespace

@@ -79,8 +79,9 @@ at_home() { [ "$(elf_field mode)" = home ] || ! elf_lines | grep -q .; }
 # Out on his own he walks, hops and climbs: unless he stands still where the trace says, the cue
 # "home" calls him in first and he is carried out of the cabin.
 still() { elf_last | grep -q 'mode stand act \(idle\|look\|sit\|nap\) '; }
-carry_above_a() {
-  local sx sy x
+# Carries him to X Y the same way.
+carry_to() {
+  local sx sy x tx=$1 ty=$2
   for _ in 1 2 3 4 5; do
     if ! at_home && ! still; then
       harness_spawn "$tindlewick" lumvine://cue/home
@@ -96,7 +97,7 @@ carry_above_a() {
     fi
     xdotool mousemove "$sx" "$sy" mousedown 1
     for step in 1 2 3 4 5 6 7 8 9 10; do
-      xdotool mousemove $((sx + (ax + 120 - sx) * step / 10)) $((sy + (ay - 120 - sy) * step / 10))
+      xdotool mousemove $((sx + (tx - sx) * step / 10)) $((sy + (ty - sy) * step / 10))
       sleep 0.05
     done
     HARNESS_WAIT=5 harness_wait_for held && return 0
@@ -106,6 +107,7 @@ carry_above_a() {
   shot elf-not-carried
   harness_fail "a drag from the elf did not carry him: pressed at $sx,$sy, the cabin at $(place "$cabin") $(story) / $(cabin_lines | tail -n 4)"
 }
+carry_above_a() { carry_to $((ax + 120)) $((ay - 120)); }
 # Lets him go and waits for him to stand on A.
 drop_on_a() {
   local n
@@ -114,6 +116,14 @@ drop_on_a() {
   HARNESS_WAIT=20 harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'stand on window($a)'" ||
     harness_fail "he did not stand on A ($a): $(log_since "$n")"
   log_since "$n" | grep -q "land on window($a)" || harness_fail "no landing on A: $(log_since "$n")"
+  log_since "$n" | head -n 1 | grep -q "^[0-9.-]* take off at .* from held " || harness_fail "the release wrote no take-off: $(log_since "$n")"
+}
+
+# Where A is now, then carried above it and let go there.
+onto_a() {
+  read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+  carry_above_a
+  drop_on_a
 }
 
 # Carried, he hangs under the hand above everything.
@@ -129,20 +139,18 @@ hx=$(elf_x)
 # the place he landed on, he is carried up and let go again.
 # His shoes stand at A's top edge: something of his drawn just above it, where A's frame is not.
 drawn_near() { local c; c=$("$probe" pixel "$1" "$2"); [ "$c" != "$("$probe" pixel $(($1 + 70)) "$2")" ]; }
+# (A few columns: right under his centre a gap between his legs may show.)
+legs_above_a() { local dx; for dx in -6 -3 0 3 6; do drawn_near $((fx + dx)) $((ay - 12)) && return 0; done; return 1; }
 still_at() { local d=$(($(elf_x) - $1)); [ "$(elf_field mode)" != home ] && [ "${d#-}" -le 2 ]; }
 seen=
 for try in 1 2 3; do
-  if [ "$try" -gt 1 ]; then
-    read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
-    carry_above_a
-  fi
-  drop_on_a
+  if [ "$try" -gt 1 ]; then onto_a; else drop_on_a; fi
   harness_wait_for sh -c "grep '^Tindlewick desk: elf' '$trace' | tail -n 1 | grep -q 'plane window($a, '" ||
     harness_fail "he is not in A's plane: $(story)"
   shot elf-on-a
   fx=$(elf_x) feet=$((1080 - $(elf_y) + 33))
   [ $((feet - ay > 0 ? feet - ay : ay - feet)) -le 4 ] || harness_fail "his soles ($feet) are not on A's top edge ($ay)"
-  if HARNESS_WAIT=20 harness_wait_for drawn_near "$fx" $((ay - 12)); then
+  if HARNESS_WAIT=20 harness_wait_for legs_above_a; then
     seen=1
     break
   fi
@@ -156,14 +164,67 @@ xdotool windowactivate --sync "$b" || true
 xdotool mousemove $((fx + 40)) $((ay + 8)) click 1
 harness_wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$a' ]" || harness_fail "a click beside him did not reach A $(story)"
 
+# B brought over the right half of him covers that half: he stands just above A, under B.
+# Checked while he still stands there (he goes in a few seconds after a landing): else again.
+standing_on_a() { elf_last | grep -q "mode stand .*plane window($a, "; }
+half=
+for _ in 1 2 3; do
+  onto_a
+  fx=$(elf_x)
+  xdotool windowactivate --sync "$b" windowmove --sync "$b" "$fx" $((ay - 150))
+  sleep 0.3
+  right=$("$probe" pixel $((fx + 12)) $((ay - 40))) inside_b=$("$probe" pixel $((fx + 120)) $((ay - 40)))
+  left=$("$probe" pixel $((fx - 8)) $((ay - 40))) bare=$("$probe" pixel $((fx - 90)) $((ay - 40)))
+  shot elf-under-b
+  if standing_on_a; then
+    [ "$right" = "$inside_b" ] || harness_fail "B does not cover his right half: $right, B $inside_b $(story)"
+    [ "$left" != "$bare" ] || harness_fail "his left half does not show beside B: $left $(story)"
+    half=1
+    break
+  fi
+  xdotool windowmove --sync "$b" 1300 380
+done
+[ -n "$half" ] || harness_fail "he went in each time before B came over him $(story)"
+xdotool windowmove --sync "$b" 1300 380
+
+# A fast flick from the hand: he flies off (above 1250 points a second, "Wheee!"), lands hard,
+# sits dazed and gets up again.
+read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+carry_above_a
+n=$(log_count)
+# One xdotool for the whole flick: the hand still moves at the release, as a flick's does, and
+# no process start comes between two moves (a hand still for 35 ms lets him go gently).
+flick=()
+for k in $(seq 1 16); do flick+=(mousemove $((ax + 120 + 30 * k)) $((ay - 420 + 30 * k)) sleep 0.01); done
+xdotool "${flick[@]}" mouseup 1
+harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'take off .* from held'" || harness_fail "the flick threw nothing: $(log_since "$n")"
+shot elf-wheee
+speed=$(log_since "$n" | sed -n 's/.* take off at [^ ]* v \([^ ]*\) from held.*/\1/p' | head -n 1 | awk -F, '{ printf "%d", sqrt($1 * $1 + $2 * $2) }')
+[ "${speed:-0}" -gt 1250 ] || harness_fail "the flick threw him at ${speed:-0} points a second only: $(log_since "$n")"
+HARNESS_WAIT=20 harness_wait_for sh -c "grep '^Tindlewick desk: elf mode dazed' '$trace' | grep -q ." || harness_fail "the hard landing left him not dazed: $(log_since "$n") $(story)"
+d=$(grep -n '^Tindlewick desk: elf mode dazed' "$trace" | tail -n 1 | cut -d: -f1)
+HARNESS_WAIT=20 harness_wait_for sh -c "tail -n +$d '$trace' | grep -q '^Tindlewick desk: elf mode \(stand\|home\)'" || harness_fail "he never got up from his daze $(story)"
+log_since "$n" | grep -q "land on .* impact " || harness_fail "no landing after the flick: $(log_since "$n")"
+
+# Carried onto the cabin's yard and let go gently: he lands on the cabin and is home there.
+carry_to $((px + 100 * 6 / 5)) $((py + 60))
+n=$(log_count) c=$(cabin_lines | wc -l)
+sleep 0.5
+xdotool mouseup 1
+HARNESS_WAIT=20 harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'land on cabin'" || harness_fail "he did not land on the cabin: $(log_since "$n")"
+harness_wait_for sh -c "grep '^Tindlewick desk: elf' '$trace' | tail -n 1 | grep -q 'mode home'" || harness_fail "landed on the cabin, he is not home $(story)"
+back() { cabin_lines | tail -n +$((c + 1)) | grep ' away 0 ' | head -n 1; }
+has_him() { back | grep -q .; }
+harness_wait_for has_him || harness_fail "the cabin does not have him back: $(cabin_lines | tail -n 1)"
+hx=$(back | sed -n 's/.* x \([^ ]*\).*/\1/p')
+[ "$hx" -ge 70 ] && [ "$hx" -le 130 ] || harness_fail "he is home at $hx, not where he was let go (about 100): $(back)"
+
 # A dragged 150 pixels right in small steps carries him along: no take-off, 150 more in x. He
 # goes home by himself a second or two after a landing: when that comes during the drag, again.
 moved() { local d=$(($(elf_x) - x0 - 150)); [ "${d#-}" -le 3 ]; }
 along=
 for _ in 1 2 3; do
-  read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
-  carry_above_a
-  drop_on_a
+  onto_a
   n=$(log_count)
   x0=$(elf_x)
   for step in $(seq 1 10); do xdotool windowmove "$a" $((ax + 15 * step)) "$ay"; done
@@ -181,9 +242,7 @@ shot elf-carried-by-a
 # (no black box round him), and a click there still reaches A.
 kill "$picom"
 harness_wait_for sh -c "[ \"\$('$probe' compositor)\" != running ]" || harness_fail "picom did not stop"
-read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
-carry_above_a
-drop_on_a
+onto_a
 fx=$(elf_x)
 bare() { [ "$("$probe" pixel $((fx + 40)) $((ay + 8)))" = "$("$probe" pixel $((fx + 125)) $((ay + 8)))" ]; }
 harness_wait_for bare || harness_fail "beside him A's title bar does not show without a compositor: $("$probe" pixel $((fx + 40)) $((ay + 8)))"
@@ -193,9 +252,7 @@ xdotool mousemove $((fx + 40)) $((ay + 8)) click 1
 harness_wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$a' ]" || harness_fail "without a compositor a click beside him did not reach A"
 
 # A closed under him: he falls to the floor or the panel's top.
-read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
-carry_above_a
-drop_on_a
+onto_a
 n=$(log_count)
 xdotool windowkill "$a"
 harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'take off .* gone window($a)'" ||

@@ -30,7 +30,7 @@ public:
         ++inputSets;
     }
     void setShapes(const QRegion& region) override { shapes = region; }
-    void update(const QRegion& damage) override {
+    void update(const QRect& damage) override {
         damaged += damage;
         ++updates;
     }

@@ -116,7 +116,7 @@ std::uint32_t X11StackedWindow::number() const { return static_cast<std::uint32_
 
 double X11StackedWindow::pixelRatio() const { return widget_->devicePixelRatioF(); }
 
-void X11StackedWindow::update(const QRegion& damage) { widget_->update(damage); }
+void X11StackedWindow::update(const QRect& damage) { widget_->update(damage); }
 
 void X11StackedWindow::orderOut() {
     order_ = Order::none;
@@ -176,6 +176,7 @@ void X11StackedWindow::restack() {
             sibling ? xcb_configure_window_checked(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values)
                     : xcb_configure_window_checked(c, id, XCB_CONFIG_WINDOW_STACK_MODE, values + 1);
         xcb_discard_reply(c, cookie.sequence);
+        ++restacks_;
     }
     if (!widget_->isVisible()) {
         applyShape();

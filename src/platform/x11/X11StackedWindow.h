@@ -52,12 +52,12 @@ public:
     void keepPlace() override;
     void setInputRegion(const QRegion& region) override;
     void setShapes(const QRegion& region) override;
-    void update(const QRegion& damage) override;
+    void update(const QRect& damage) override;
     double pixelRatio() const override;
     std::uint32_t number() const override;
 
-    // How often the window had to be put back in its place since it was made.
-    int placesKept() const { return kept_; }
+    int restacks() const override { return restacks_; }
+    int placesKept() const override { return kept_; }
 
     class Maker final : public StackedWindow::Maker {
     public:
@@ -87,6 +87,7 @@ private:
     QRegion input_, shapes_;
     bool cut_ = false;
     int kept_ = 0;
+    int restacks_ = 0;
 };
 
 } // namespace tw

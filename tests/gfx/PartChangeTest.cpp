@@ -162,26 +162,21 @@ TEST(PartChange, AFillKeptAsAPictureShowsWhatAFreshFillShows) {
         const char* what;
         std::function<void(State&, Mound&)> change;
     };
+    // Columns first ... last to depth d, given with the part where the outline changed.
+    auto inParts = [&](std::size_t first, std::size_t last, double d) {
+        return [=](State& s, Mound& m) {
+            const QRectF part = depth(s, first, last, d);
+            m.set(moundOf(s.depths), std::span<const QRectF>(&part, 1));
+        };
+    };
     const std::vector<Step> steps = {
         {"flakes past", nullptr},
         {"flakes past again", nullptr},
-        {"a scoop in the middle",
-         [&](State& s, Mound& m) {
-             const QRectF part = depth(s, 40, 44, 1);
-             m.set(moundOf(s.depths), std::span<const QRectF>(&part, 1));
-         }},
+        {"a scoop in the middle", inParts(40, 44, 1)},
         {"flakes past the scoop", nullptr},
-        {"a landing beside it",
-         [&](State& s, Mound& m) {
-             const QRectF part = depth(s, 45, 47, 12);
-             m.set(moundOf(s.depths), std::span<const QRectF>(&part, 1));
-         }},
+        {"a landing beside it", inParts(45, 47, 12)},
         {"flakes past the landing", nullptr},
-        {"a column past the picture's room",
-         [&](State& s, Mound& m) {
-             const QRectF part = depth(s, 60, 60, 30);
-             m.set(moundOf(s.depths), std::span<const QRectF>(&part, 1));
-         }},
+        {"a column past the picture's room", inParts(60, 60, 30)},
         {"flakes past the column", nullptr},
         {"flakes past the column again", nullptr},
         {"a new outline", [&](State& s, Mound& m) { depth(s, 20, 80, 7), m.set(moundOf(s.depths), {}); }},

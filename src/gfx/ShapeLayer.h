@@ -124,7 +124,7 @@ private:
     // repaint running, as the stroke's picture is.
     struct FillPicture {
         QImage image;
-        PixelRegion all;        // image's rectangle
+        PixelRegion all;        // the picture in the image: its top-left rect.size() pixels
         QRect rect;             // the target's pixels it holds
         QTransform map;
         QColor colour;

@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tw {
 
 namespace {
@@ -48,6 +52,65 @@ void boxLine(const uchar* src, uchar* dst, int count, int stride, int r) {
         const int drop = i - r;
         if (add < count) sum += src[add * stride];
         if (drop >= 0) sum -= src[drop * stride];
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A third of n, rounded down, for n up to 3 × 255 + 1 (a box of three samples and its rounding
+// half): the same quotient as divide(n, reciprocal(3)).
+inline uchar third(unsigned n) { return uchar((n * 21846u) >> 16); }
+
+// out[x] = the rounded mean of a[x], b[x] and c[x], for n samples; 16 at a time where the
+// processor has SSE2 (the same quotient: the high half of n × 21846 in 16-bit lanes).
+void meanOfThree(const uchar* a, const uchar* b, const uchar* c, uchar* out, int n) {
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k = _mm_set1_epi16(short(21846));
+    for (; x + 16 <= n; x += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
+        const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero)),
+                                         _mm_add_epi16(_mm_unpacklo_epi8(vc, zero), one));
+        const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero)),
+                                         _mm_add_epi16(_mm_unpackhi_epi8(vc, zero), one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(_mm_mulhi_epu16(lo, k), _mm_mulhi_epu16(hi, k)));
+    }
+#endif
+    for (; x < n; ++x) out[x] = third(a[x] + b[x] + c[x] + 1u);
+}
+
+// The same of two: a sample at an edge, with nothing beyond it.
+void meanAtEdge(const uchar* a, const uchar* b, uchar* out, int n) {
+    for (int x = 0; x < n; ++x) out[x] = third(a[x] + b[x] + 1u);
+}
+
+// boxLine for r = 1 along a row: each sample the rounded mean of itself and its two neighbours.
+void boxRow1(const uchar* src, uchar* dst, int count) {
+    if (count == 1) {
+        dst[0] = third(src[0] + 1u);
+        return;
+    }
+    meanAtEdge(src, src + 1, dst, 1);
+    meanOfThree(src, src + 1, src + 2, dst + 1, count - 2);
+    meanAtEdge(src + count - 2, src + count - 1, dst + count - 1, 1);
+}
+
+// boxColumns for r = 1: each row from itself and the rows above and below it.
+void boxColumns1(const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstStride, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        const uchar* in = src + y * srcStride;
+        uchar* out = dst + y * dstStride;
+        if (y > 0 && y + 1 < h) {
+            meanOfThree(in - srcStride, in, in + srcStride, out, w);
+        } else if (h > 1) {
+            meanAtEdge(in, y > 0 ? in - srcStride : in + srcStride, out, w);
+        } else {
+            for (int x = 0; x < w; ++x) out[x] = third(in[x] + 1u);
+        }
     }
 }
 
@@ -102,8 +165,16 @@ void blurBytes(uchar* bits, int w, int h, qsizetype bpl, double sigma) {
     for (const int r : radii)
         if (r > 0) wide[passes++] = r;
     if (passes == 0) return;
+    // A shadow's small blur (a pile's: two passes of three samples) is most of what a frame
+    // blurs; its passes run in vectorised loops of their own, to the same bytes.
+    const bool threes = passes == 2 && wide[0] == 1 && wide[1] == 1;
     for (int y = 0; y < h; ++y) {
         uchar* row = bits + y * bpl;
+        if (threes) {
+            boxRow1(row, a.data(), w);
+            boxRow1(a.data(), row, w);
+            continue;
+        }
         std::copy(row, row + w, a.begin());
         uchar* from = a.data();
         uchar* to = b.data();
@@ -115,8 +186,12 @@ void blurBytes(uchar* bits, int w, int h, qsizetype bpl, double sigma) {
     if (copy.size() < std::size_t(w) * std::size_t(h)) copy.resize(std::size_t(w) * std::size_t(h));
     // Back and forth between the plane and the copy; an odd count ends in the copy.
     for (int i = 0; i < passes; ++i) {
-        if (i % 2 == 0) boxColumns(bits, bpl, copy.data(), w, w, h, wide[i], sums);
-        else boxColumns(copy.data(), w, bits, bpl, w, h, wide[i], sums);
+        const bool even = i % 2 == 0;
+        const uchar* from = even ? bits : copy.data();
+        uchar* to = even ? copy.data() : bits;
+        const qsizetype fromStride = even ? bpl : w, toStride = even ? w : bpl;
+        if (wide[i] == 1) boxColumns1(from, fromStride, to, toStride, w, h);
+        else boxColumns(from, fromStride, to, toStride, w, h, wide[i], sums);
     }
     if (passes % 2 == 1)
         for (int y = 0; y < h; ++y)

@@ -236,8 +236,14 @@ public:
         const PixelRegion& clip;   // target pixels; nothing outside it may change
         QTransform layerToDevice;  // the layer's space to target pixels
         double opacity;            // the layer's on screen
+        // Device pixels, or null: only the clip's pixels inside it may change (a layer's mask of
+        // one rectangle, kept beside the clip: see cutPixels()).
+        const QRect* cut = nullptr;
     };
     virtual const Pixels* pixels() const { return nullptr; }
+    // The same also under a mask of one rectangle that the renderer keeps beside the clip (a
+    // pile of snow's): for a layer that keeps to `cut` as well.
+    virtual const Pixels* cutPixels() const { return nullptr; }
 
     // The opacity this repaint shows `other` at, by itself (without its ancestors'): what it
     // would be drawn with, held as the Walker last damaged it (see "What 8 bits show"); 0 when

@@ -152,8 +152,9 @@ inline double held(double v) { return v >= -blit::farthest ? (v <= blit::farthes
 inline QPointF held(QPointF p) { return QPointF(held(p.x()), held(p.y())); }
 
 // Walks a path's outline in window coordinates, curves cut into straight pieces fine enough
-// that no piece strays more than about a tenth of a pixel from the curve.
-template <class Edge> void outline(const QPainterPath& path, const QTransform& m, Edge&& edge) {
+// that no piece strays more than about a tenth of a pixel from the curve. Lines and curves lying
+// wholly at or right of column `beyond` are passed over: they change no cell left of it.
+template <class Edge> void outline(const QPainterPath& path, const QTransform& m, double beyond, Edge&& edge) {
     QPointF start, cur;
     bool open = false;
     const int n = path.elementCount();
@@ -162,12 +163,12 @@ template <class Edge> void outline(const QPainterPath& path, const QTransform& m
         const QPointF p = held(m.map(QPointF(e.x, e.y)));
         switch (e.type) {
         case QPainterPath::MoveToElement:
-            if (open && cur != start) edge(cur, start);
+            if (open && cur != start && (cur.x() < beyond || start.x() < beyond)) edge(cur, start);
             start = cur = p;
             open = true;
             break;
         case QPainterPath::LineToElement:
-            edge(cur, p);
+            if (cur.x() < beyond || p.x() < beyond) edge(cur, p);
             cur = p;
             break;
         case QPainterPath::CurveToElement: {
@@ -177,6 +178,11 @@ template <class Edge> void outline(const QPainterPath& path, const QTransform& m
             const QPointF c2 = held(m.map(QPointF(e2.x, e2.y)));
             const QPointF end = held(m.map(QPointF(e3.x, e3.y)));
             i += 2;
+            // A curve lies within its control points.
+            if (cur.x() >= beyond && c1.x() >= beyond && c2.x() >= beyond && end.x() >= beyond) {
+                cur = end;
+                break;
+            }
             const QPointF dd1 = cur - 2 * c1 + c2, dd2 = c1 - 2 * c2 + end;
             const double dd = std::sqrt(std::max(dd1.x() * dd1.x() + dd1.y() * dd1.y(), dd2.x() * dd2.x() + dd2.y() * dd2.y()));
             const int pieces = int(std::clamp(std::ceil(std::sqrt(dd * 0.75 / 0.1)), 1.0, 200.0));
@@ -193,7 +199,7 @@ template <class Edge> void outline(const QPainterPath& path, const QTransform& m
         case QPainterPath::CurveToDataElement: break;
         }
     }
-    if (open && cur != start) edge(cur, start);
+    if (open && cur != start && (cur.x() < beyond || start.x() < beyond)) edge(cur, start);
 }
 
 } // namespace
@@ -231,7 +237,12 @@ void fill(QImage& dst, const PixelRegion& clip, const QPainterPath& path, const 
     const int w = window.width(), h = window.height();
     acc.reset(w, h, window.top() - pathWindow.top());
     const QTransform m = toDevice * QTransform::fromTranslate(-pathWindow.x(), -pathWindow.y());
-    outline(path, m, [&](QPointF p, QPointF q) { acc.edge(p.x(), p.y(), q.x(), q.y()); });
+    // An edge adds to cells from its left end on, and a pixel's coverage is the sum of the cells
+    // up to it: edges wholly right of every clipped column change nothing painted (a pile of snow
+    // filled again in a few columns skips the rest of its outline).
+    int reach = 0;
+    for (const QRect& c : spans) reach = std::max(reach, c.right() + 1);
+    outline(path, m, double(reach), [&](QPointF p, QPointF q) { acc.edge(p.x(), p.y(), q.x(), q.y()); });
 
     const uint pa = uint(std::lround(a * 255));
     const QRgb colour32 = qRgba(int(std::lround(colour.redF() * a * 255)), int(std::lround(colour.greenF() * a * 255)),

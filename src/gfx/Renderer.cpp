@@ -338,9 +338,11 @@ struct Context final : DrawContext {
     double alpha;
     mutable std::optional<Pixels> direct;
     Context(Painter& p, const Clip& c, const QTransform& w, double a) : DrawContext(p.p), painter(p), clip(c), world(w), alpha(a) {}
-    const Pixels* pixels() const override {
-        if (!painter.target || !clip.exact || clip.cutting()) return nullptr;
-        if (!direct) direct.emplace(Pixels{*painter.target, *clip.region, world * painter.deviceScale, alpha});
+    const Pixels* pixels() const override { return clip.cutting() ? nullptr : cutPixels(); }
+    const Pixels* cutPixels() const override {
+        if (!painter.target || !clip.exact) return nullptr;
+        if (!direct)
+            direct.emplace(Pixels{*painter.target, *clip.region, world * painter.deviceScale, alpha, clip.cutting() ? &clip.cut : nullptr});
         return &*direct;
     }
     void drawImage(const QImage& image, const QTransform& imageToLayer, double opacity) override {

@@ -21,6 +21,10 @@ void ShapeLayer::setPath(const QPainterPath& p, std::span<const QRectF> parts) {
     if (p == path_) return;
     path_ = p;
     trimmedValid_ = outlineValid_ = false;
+    FillPicture& fill = fillPicture_;
+    fill.seen = false;
+    if (parts.empty()) fill.partsOnly = false;
+    else if (fill.filled && fill.partsOnly) fill.parts.insert(fill.parts.end(), parts.begin(), parts.end());
     // (A stroke cut to a share of its length moves along all of it.)
     if (stroke_ && stroke_->isValid() && stroke_->alpha() > 0) changed();
     else changedWithin(parts);
@@ -125,7 +129,10 @@ int ShapeLayer::contentParts() const { return int(visible(fill_)) + int(visible(
 
 void ShapeLayer::drawContent(DrawContext& context) const {
     if (path_.isEmpty()) return;
-    if (visible(fill_)) context.fillPath(path_, fillRule_, *fill_);
+    if (visible(fill_)) {
+        const DrawContext::Pixels* pixels = context.cutPixels();
+        if (!pixels || !drawFill(*pixels)) context.fillPath(path_, fillRule_, *fill_);
+    }
     if (visible(stroke_) && lineWidth_ > 0 && strokeEnd_ > strokeStart_) {
         // Straight into a bitmap, the stroke is its outline filled: the outline is worked out
         // once until the path or the pen changes, not at every repaint that meets the stroke (a
@@ -202,6 +209,89 @@ void ShapeLayer::drawStroke(const DrawContext::Pixels& pixels) const {
             }
         }
     });
+}
+
+bool ShapeLayer::drawFill(const DrawContext::Pixels& pixels) const {
+    // A fill that stays as it is between repaints (a pile of snow under flakes falling past) is
+    // filled once into a picture of its own and composited wherever a repaint meets it; a pile
+    // that changes in a few columns is filled again in those alone. raster::fill works each
+    // pixel's coverage out from the corner of the path's window (its box grown by a pixel),
+    // whatever the clip or bitmap, so a picture holding that whole window, filled through the
+    // same map, holds the pixels the target would get; the window must lie inside the target
+    // too (else the target cuts it and its corner moves).
+    QImage& target = pixels.target;
+    FillPicture& kept = fillPicture_;
+    const QTransform& m = pixels.layerToDevice;
+    if (target.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    const QRect window = blit::alignedRect(m.mapRect(path_.controlPointRect())).adjusted(-1, -1, 1, 1);
+    if (window.isEmpty() || !target.rect().contains(window)) return false;
+    const bool sameMap = kept.map.m11() == m.m11() && kept.map.m12() == m.m12() && kept.map.m21() == m.m21() &&
+                         kept.map.m22() == m.m22() && kept.map.dx() == m.dx() && kept.map.dy() == m.dy() &&
+                         kept.map.type() <= QTransform::TxScale && m.type() <= QTransform::TxScale;
+    if (!sameMap || kept.colour != *fill_ || kept.opacity != pixels.opacity || kept.rule != fillRule_) {
+        // Drawn another way than the picture (moved, another colour): straight into the
+        // target this time, and into a picture if the next repaint draws it the same way.
+        kept.map = m;
+        kept.colour = *fill_;
+        kept.opacity = pixels.opacity;
+        kept.rule = fillRule_;
+        kept.filled = false;
+        kept.seen = true;
+        return false;
+    }
+    if (kept.filled && kept.partsOnly && !kept.parts.empty() && kept.rect.contains(window)) {
+        // The parts on the picture, a pixel wider each way for the antialiased edge, cleared and
+        // filled again.
+        kept.columns.clear();
+        for (const QRectF& part : kept.parts) {
+            const QRect r = blit::alignedRect(m.mapRect(part)).adjusted(-1, -1, 1, 1).intersected(kept.rect);
+            if (!r.isEmpty()) kept.columns.push_back(r.translated(-kept.rect.topLeft()));
+        }
+        kept.parts.clear();
+        if (!kept.columns.empty()) {
+            kept.partsClip.setUnion(kept.columns);
+            blit::clear(kept.image, kept.partsClip);
+            raster::fill(kept.image, kept.partsClip, path_, m * QTransform::fromTranslate(-kept.rect.x(), -kept.rect.y()), fillRule_, *fill_,
+                         kept.opacity);
+        }
+    } else if (!kept.filled || !kept.partsOnly || !kept.parts.empty()) {
+        // Changed as a whole (or outgrew the picture): the first repaint after the change fills
+        // the target straight away, so that a shape that changes at every repaint is never
+        // filled twice.
+        if (!kept.seen) {
+            kept.seen = true;
+            return false;
+        }
+        // Some room on every side, so that a pile growing by a pixel here and there keeps its
+        // picture.
+        constexpr int room = 8;
+        const QRect rect = window.adjusted(-room, -room, room, room);
+        if (qint64(rect.width()) * rect.height() > largestFill) return false;
+        if (kept.image.width() < rect.width() || kept.image.height() < rect.height()) {
+            // Only grown, so that a pile that changes now and then allocates nothing once warm.
+            kept.image = QImage(std::max(kept.image.width(), rect.width()), std::max(kept.image.height(), rect.height()),
+                                QImage::Format_ARGB32_Premultiplied);
+            if (kept.image.isNull()) return false;
+        }
+        kept.all.setRect(QRect(QPoint(0, 0), rect.size()));
+        blit::clear(kept.image, kept.all);
+        raster::fill(kept.image, kept.all, path_, m * QTransform::fromTranslate(-rect.x(), -rect.y()), fillRule_, *fill_, kept.opacity);
+        kept.rect = rect;
+        kept.filled = true;
+        kept.partsOnly = true;
+        kept.parts.clear();
+    }
+    // Composited whole inside the clip: most of a mound's box is the mound, and its clear corners
+    // cost the loop little.
+    const QRect at = kept.rect;
+    const qsizetype sstride = kept.image.bytesPerLine() / 4, dstride = target.bytesPerLine() / 4;
+    const uint* const sbits = reinterpret_cast<const uint*>(kept.image.constBits());
+    uint* const dbits = reinterpret_cast<uint*>(target.bits());
+    blit::forEachIn(pixels.clip, pixels.cut ? at & *pixels.cut : at, [&](const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            blit::overRun(sbits + (y - at.top()) * sstride + (r.left() - at.left()), dbits + y * dstride + r.left(), r.width());
+    });
+    return true;
 }
 
 bool ShapeLayer::fillPicture(const QTransform& toPicture, const QRectF& box, QSize size) const {

@@ -63,6 +63,9 @@ private:
     const QPainterPath& strokeOutline() const;
     // Draws the stroke straight into a bitmap, from strokePicture_.
     void drawStroke(const DrawContext::Pixels& pixels) const;
+    // Draws the fill straight into a bitmap, from fillPicture_; false when it is to be filled
+    // there as any fill is (not a bitmap it can keep a picture for).
+    bool drawFill(const DrawContext::Pixels& pixels) const;
     // Fills strokePicture_ (keyed already) through toPicture, the stroke's box (layer space)
     // mapped onto a picture of `size`; false when the fill's window would not be the picture's.
     bool fillPicture(const QTransform& toPicture, const QRectF& box, QSize size) const;
@@ -113,6 +116,31 @@ private:
     // is repainted, as it is before it has a picture.
     static constexpr qint64 largestPicture = qint64(1) << 22;
     mutable StrokePicture strokePicture_;
+    // The fill as last drawn into a bitmap, once it was drawn so twice running: its pixels
+    // (premultiplied, the colour and opacity in them) on the rectangle `rect` of the target,
+    // filled through `map` (the layer's space to the target). A shape changed only in parts
+    // since (setPath with parts: a pile of snow under a landing) is filled again in them alone
+    // while the layer stays where it was; any other change fills it whole, at its second
+    // repaint running, as the stroke's picture is.
+    struct FillPicture {
+        QImage image;
+        PixelRegion all;        // the picture in the image: its top-left rect.size() pixels
+        QRect rect;             // the target's pixels it holds
+        QTransform map;
+        QColor colour;
+        double opacity = 0;
+        Qt::FillRule rule = Qt::WindingFill;
+        bool filled = false;
+        bool seen = false;      // the path was drawn since it last changed
+        bool partsOnly = true;  // every change since it was filled came with its parts
+        std::vector<QRectF> parts;
+        std::vector<QRect> columns;  // scratch: the parts on the picture
+        PixelRegion partsClip;
+    };
+    // The most pixels a fill's picture may take (4 MiB); a larger fill is filled where it is
+    // repainted.
+    static constexpr qint64 largestFill = qint64(1) << 20;
+    mutable FillPicture fillPicture_;
     // Whether damageByParts reported the stroke's boxes at the last frame.
     bool boxesValid_ = false;
 };

@@ -6,6 +6,9 @@
 
 #include <QBuffer>
 
+#include <cstdint>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tw {
@@ -119,6 +122,52 @@ TEST(Blur, SpreadsSymmetricallyAndKeepsTheWeight) {
     QImage sharp = plane;
     blurAlpha(sharp, 0.3);
     EXPECT_EQ(sharp, plane);
+}
+
+// A pile's shadow at one pixel a point blurs by sigma 1.2: two box passes of three samples each
+// way, each rounding its mean, with nothing beyond the plane's edges. Planes of every shape the
+// passes treat apart (one sample, one row, one column, two of either, rows padded in memory).
+TEST(Blur, ASmallBlurIsTwoRoundedBoxesOfThreeEachWay) {
+    auto reference = [](std::vector<int> v, int w, int h) {
+        auto pass = [&](bool rows) {
+            std::vector<int> out(v.size());
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    int sum = 1;  // the rounding half
+                    for (int d = -1; d <= 1; ++d) {
+                        const int xx = rows ? x + d : x, yy = rows ? y : y + d;
+                        if (xx >= 0 && xx < w && yy >= 0 && yy < h) sum += v[std::size_t(yy * w + xx)];
+                    }
+                    out[std::size_t(y * w + x)] = sum / 3;
+                }
+            v = out;
+        };
+        pass(true);
+        pass(true);
+        pass(false);
+        pass(false);
+        return v;
+    };
+    std::uint32_t seed = 7;
+    for (const QSize size : {QSize(1, 1), QSize(7, 1), QSize(1, 7), QSize(2, 2), QSize(37, 23), QSize(64, 5)}) {
+        QImage plane(size, QImage::Format_Alpha8);
+        std::vector<int> values;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Mostly the extremes, as a shape's coverage is, and some of everything between.
+                const int r = int(seed >> 24);
+                const int v = r < 96 ? 0 : r < 192 ? 255 : r;
+                plane.scanLine(y)[x] = uchar(v);
+                values.push_back(v);
+            }
+        blurAlpha(plane, 1.2);
+        const std::vector<int> want = reference(values, size.width(), size.height());
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                ASSERT_EQ(plane.constScanLine(y)[x], want[std::size_t(y * size.width() + x)])
+                    << size.width() << "x" << size.height() << " at " << x << "," << y;
+    }
 }
 
 TEST(Canvas, SameDrawingSameBytes) {

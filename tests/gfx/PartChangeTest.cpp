@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tw {
@@ -43,11 +46,11 @@ struct Mound {
     LayerPtr root = rootOf(420, 60);
     std::shared_ptr<ShapeLayer> shade = ShapeLayer::make();
     std::shared_ptr<ShapeLayer> body = ShapeLayer::make();
+    LayerPtr strip = Layer::make();
 
     explicit Mound(const QPainterPath& path) {
         auto ground = test::box(QRectF(0, 0, 420, 60), QColor(60, 80, 110));
         root->addSublayer(ground);
-        auto strip = Layer::make();
         strip->setAnchorPoint({0, 0});
         strip->setPosition({10, 20.25});   // a quarter point off the pixels, as windows may lie
         shade->setAnchorPoint({0, 0});
@@ -125,6 +128,91 @@ TEST(PartChange, AShapeChangedInPartsRepaintsThoseAloneAndShowsWhatAFreshOneShow
             const QRect reach = QRectF((10 + part.left() - 5) * scale, 0, (part.width() + 10) * scale, 60 * scale).toAlignedRect();
             EXPECT_FALSE(damage.isEmpty());
             EXPECT_TRUE(reach.contains(damage.boundingRect())) << "repainted beyond the change";
+        }
+    }
+}
+
+// A mound whose fills are repainted over and over while it stays as it is (flakes falling past
+// it) keeps them as pictures; changed in parts it fills them again there, changed otherwise or
+// moved it fills them anew. At every frame it shows what a mound drawn afresh shows, under a
+// mask of one rectangle (a pile's, behind a window) or none. (Without the shadow, whose picture
+// a move by a fraction of a pixel carries along as it is.)
+TEST(PartChange, AFillKeptAsAPictureShowsWhatAFreshFillShows) {
+    struct State {
+        std::vector<double> depths = std::vector<double>(100);
+        QColor white = Qt::white;
+        QPointF at{10, 20.25};
+        QPointF flake{30, 22};
+    };
+    auto build = [](const State& s, bool masked) {
+        auto mound = std::make_shared<Mound>(moundOf(s.depths));
+        mound->shade->setShadowOpacity(0);
+        mound->body->setFillColor(s.white);
+        mound->strip->setPosition(s.at);
+        if (masked) mound->strip->setMaskRects(std::vector<QRectF>{QRectF(60, -10, 240, 50)});
+        auto flake = test::box(QRectF(s.flake, QSizeF(6, 6)), QColor(200, 210, 255, 160));
+        mound->root->addSublayer(flake);
+        return std::pair(mound, flake);
+    };
+    auto depth = [](State& s, std::size_t first, std::size_t last, double d) {
+        for (std::size_t i = first; i <= last; ++i) s.depths[i] = d;
+        return QRectF(QPointF(4.0 * (double(first) - 1) - 1, -4), QPointF(4.0 * (double(last) + 2) + 1, 40));
+    };
+    struct Step {
+        const char* what;
+        std::function<void(State&, Mound&)> change;
+    };
+    // Columns first ... last to depth d, given with the part where the outline changed.
+    auto inParts = [&](std::size_t first, std::size_t last, double d) {
+        return [=](State& s, Mound& m) {
+            const QRectF part = depth(s, first, last, d);
+            m.set(moundOf(s.depths), std::span<const QRectF>(&part, 1));
+        };
+    };
+    const std::vector<Step> steps = {
+        {"flakes past", nullptr},
+        {"flakes past again", nullptr},
+        {"a scoop in the middle", inParts(40, 44, 1)},
+        {"flakes past the scoop", nullptr},
+        {"a landing beside it", inParts(45, 47, 12)},
+        {"flakes past the landing", nullptr},
+        {"a column past the picture's room", inParts(60, 60, 30)},
+        {"flakes past the column", nullptr},
+        {"flakes past the column again", nullptr},
+        {"a new outline", [&](State& s, Mound& m) { depth(s, 20, 80, 7), m.set(moundOf(s.depths), {}); }},
+        {"flakes past the new outline", nullptr},
+        {"flakes past the new outline again", nullptr},
+        {"another white", [&](State& s, Mound& m) { m.body->setFillColor(s.white = QColor(250, 250, 255)); }},
+        {"flakes past the other white", nullptr},
+        {"moved by a point", [&](State& s, Mound& m) { m.strip->setPosition(s.at += QPointF(1, -1)); }},
+        {"flakes past the moved mound", nullptr},
+        {"flakes past the moved mound again", nullptr},
+        {"moved by a quarter", [&](State& s, Mound& m) { m.strip->setPosition(s.at += QPointF(0.25, 0)); }},
+        {"flakes past it there", nullptr},
+        {"flakes past it there again", nullptr},
+    };
+    for (const double scale : {1.0, 2.0}) {
+        for (const bool masked : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (masked ? ", masked" : ""));
+            State state;
+            for (std::size_t i = 0; i < state.depths.size(); ++i) state.depths[i] = 6 + 4 * std::sin(double(i) / 7);
+            auto [kept, flake] = build(state, masked);
+            Target target(kept->root, scale);
+            target.frame(0);
+            double t = 0;
+            int k = 0;
+            for (const Step& step : steps) {
+                SCOPED_TRACE(step.what);
+                if (step.change) step.change(state, *kept);
+                // A flake over the mound somewhere else at every frame.
+                state.flake = QPointF(20 + (k++ * 53) % 370, 18 + (k % 3) * 4);
+                flake->setFrame(QRectF(state.flake, QSizeF(6, 6)));
+                target.frame(t += 1);
+                auto [fresh, freshFlake] = build(state, masked);
+                Target whole(fresh->root, scale);
+                whole.frame(0);
+                ASSERT_LE(largestDifference(target.image, whole.image), 1);
+            }
         }
     }
 }

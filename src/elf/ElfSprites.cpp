@@ -152,7 +152,7 @@ void ElfSprites::place(QPainter& painter, const QTransform& frame, Key key, cons
     }
     const Sprite& s = found->second->sprite;
     painter.setWorldTransform(pixels_);
-    painter.drawImage(at.origin + s.offset, s.image);
+    drawImageInBands(painter, at.origin + s.offset, s.image, s.image.rect());
 }
 
 void ElfSprites::draw(QPainter& painter, const ElfLook& look, const ElfPose& pose, const QRectF& rect,

@@ -355,8 +355,9 @@ void CabinView::tick(double time) {
         damage_[0] = rect();
         damageCount_ = rect().isEmpty() ? 0 : 1;
     } else {
-        if (elf.live || elfPrint_.live) {
-            // The broom and the stars are drawn as they are: the box with room for them.
+        if (elf.live || elfPrint_.live || printRatio_ != ratio) {
+            // The broom and the stars are drawn as they are, and a footprint taken at another
+            // pixel ratio says nothing of this one: the box with room for all of him.
             if (s.pose != state_.pose || s.x != state_.x || s.doing != state_.doing || s.away != state_.away) {
                 damage(elfBox(state_));
                 damage(elfBox(s));
@@ -387,6 +388,7 @@ void CabinView::tick(double time) {
     }
     lastBubble_ = bubble;
     elfPrint_ = elf;
+    printRatio_ = ratio;
     bulbs_ = bulbs;
     state_ = s;
     ticked_ = true;

@@ -158,7 +158,7 @@ private:
     // Where the elf's pictures landed at the last tick, and the device pixels a point of the
     // last paint.
     ElfSprites::Footprint elfPrint_;
-    double ratio_ = 1;
+    double ratio_ = 1, printRatio_ = 1;
 
     std::array<QRgb, 16> bulbs_{};
     // What a tick marks for repainting, kept in place so that a tick allocates nothing: a few

@@ -104,10 +104,7 @@ void blit(QPainter& p, QPoint at, const QImage& image, QRect source) {
     if (source.isEmpty()) return;
     const QTransform world = p.worldTransform();
     p.setWorldTransform(devicePixelTransform(p));
-    for (int y = source.top(); y <= source.bottom(); y += 64) {
-        const QRect band(source.left(), y, source.width(), std::min(64, source.bottom() + 1 - y));
-        p.drawImage(at + band.topLeft() - source.topLeft(), image, band);
-    }
+    drawImageInBands(p, at, image, source);
     p.setWorldTransform(world);
 }
 

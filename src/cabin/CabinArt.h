@@ -58,9 +58,7 @@ void back(QPainter& p, bool night, bool lit, double snow, const QString& name);
 // `scale` is the pixels a unit and `shift` the shift. Kept pictures are copied, not resampled,
 // only then.
 bool pixelAligned(const QPainter& p, double* scale, QPoint* shift);
-// Copies `source` of `image` to the device pixel `at`, as it is, in bands of fewer than 96 rows:
-// the raster engine hands a taller copy out to its painting threads, a task object each, which
-// costs more than it saves for the small areas a frame repaints.
+// Copies `source` of `image` to the device pixel `at`, as it is, in bands (`drawImageInBands`).
 void blit(QPainter& p, QPoint at, const QImage& image, QRect source);
 
 // A closed path through `points`.

@@ -247,13 +247,53 @@ QRectF CabinView::zBox(const State& s) const {
     return QRectF(at->x() - 14, at->y() - 48, 44, 62);
 }
 
+std::pair<ElfPose, QRectF> CabinView::drawnElf(const State& s, double pps) {
+    constexpr double w = 55.05882352941177;
+    // Drawn from kept pieces, each kept for where it falls between pixels and for the turn of
+    // each limb: placed on whole pixels and with the walk's stride in 16 steps a cycle (about a
+    // step a frame at his pace), a walk is drawn from a few dozen pieces instead of new ones
+    // every frame.
+    ElfPose pose = s.pose;
+    constexpr double strideStep = 2 * std::numbers::pi / 16;
+    if (s.doing == Doing::walk && std::isfinite(pose.stride)) {
+        pose.stride = std::round(pose.stride / strideStep) * strideStep;
+        pose.bob = ElfLife::walkBob(pose.stride);
+    }
+    // The turns in steps of 1/256 radian, which moves the edge of his head by a tenth of a pixel
+    // at two pixels a point: a slow sway (a doze nods his head for half a minute) comes back to
+    // the same pieces each swing instead of new ones every tick.
+    const auto turn = [](double& a) {
+        if (std::isfinite(a)) a = std::round(a * 256) / 256;
+    };
+    turn(pose.tilt);
+    turn(pose.lean);
+    turn(pose.armLeft);
+    turn(pose.armRight);
+    const double left = std::round((s.x - 27.529411764705884) * pps) / pps;
+    return {pose, QRectF(left, 163, w, 78)};
+}
+
+ElfSprites::Footprint CabinView::elfFootprint(const State& s, double pps) const {
+    if (s.away || s.doing == Doing::home || s.doing == Doing::nap) return {};
+    const QTransform device = QTransform::fromScale(pps, pps);
+    if (s.doing == Doing::peek) return sprites_.footprint(look_, s.pose, peekRect, device, ElfArt::Part::head);
+    const auto [pose, rect] = drawnElf(s, pps);
+    return sprites_.footprint(look_, pose, rect, device);
+}
+
 void CabinView::damage(const QRectF& scene) {
     if (scene.isEmpty()) return;
     const double k = scale();
-    const QRect r = QRectF(scene.left() * k, scene.top() * k, scene.width() * k, scene.height() * k)
-                        .toAlignedRect()
-                        .adjusted(-1, -1, 1, 1)
-                        .intersected(rect());
+    mark(QRectF(scene.left() * k, scene.top() * k, scene.width() * k, scene.height() * k).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void CabinView::damagePixels(const QRect& pixels, double ratio) {
+    if (pixels.isEmpty()) return;
+    mark(QRectF(pixels.left() / ratio, pixels.top() / ratio, pixels.width() / ratio, pixels.height() / ratio).toAlignedRect());
+}
+
+void CabinView::mark(QRect r) {
+    r &= rect();
     if (r.isEmpty()) return;
     for (int i = 0; i < damageCount_; ++i)
         if (damage_[std::size_t(i)].contains(r)) return;
@@ -305,6 +345,9 @@ void CabinView::tick(double time) {
     std::array<QRgb, 16> bulbs{};
     for (int k = 0; k < 16; ++k) bulbs[std::size_t(k)] = bulbColour(k, n, colours, s.lightsOn);
 
+    // The ratio the last paint had: asking the widget allocates.
+    const double ratio = ratio_;
+    const ElfSprites::Footprint elf = elfFootprint(s, scale() * ratio);
     const bool whole = !ticked_ || s.night != state_.night || s.lit != state_.lit || s.snow != state_.snow ||
                        s.palette != state_.palette || s.lightsOn != state_.lightsOn;
     // What an earlier call marked without a tick (a bubble that changed) stays marked.
@@ -312,9 +355,18 @@ void CabinView::tick(double time) {
         damage_[0] = rect();
         damageCount_ = rect().isEmpty() ? 0 : 1;
     } else {
-        if (s.pose != state_.pose || s.x != state_.x || s.doing != state_.doing || s.away != state_.away) {
-            damage(elfBox(state_));
-            damage(elfBox(s));
+        if (elf.live || elfPrint_.live || printRatio_ != ratio) {
+            // The broom and the stars are drawn as they are, and a footprint taken at another
+            // pixel ratio says nothing of this one: the box with room for all of him.
+            if (s.pose != state_.pose || s.x != state_.x || s.doing != state_.doing || s.away != state_.away) {
+                damage(elfBox(state_));
+                damage(elfBox(s));
+            }
+        } else if (!(elf == elfPrint_)) {
+            // Only where his pictures lay and now lie: an idle elf's breath moves them only now
+            // and then, a sitting one's not at all.
+            damagePixels(elfPrint_.bounds, ratio);
+            damagePixels(elf.bounds, ratio);
         }
         damage(smokeArea);
         for (int k = 0; k < 16; ++k) {
@@ -335,6 +387,8 @@ void CabinView::tick(double time) {
         if (bubble) damage(bubble->adjusted(-8, -8, 8, 14));
     }
     lastBubble_ = bubble;
+    elfPrint_ = elf;
+    printRatio_ = ratio;
     bulbs_ = bulbs;
     state_ = s;
     ticked_ = true;
@@ -398,22 +452,11 @@ void CabinView::paintScene(QPainter& p, double pps, std::span<const QRect> areas
     if (!s.away && s.doing == Doing::peek) {
         p.save();
         p.setClipRect(QRectF(203, 171, 24, 23), Qt::IntersectClip);
-        sprites_.draw(p, look_, s.pose, QRectF(194, 168, 42, 47), ElfArt::Part::head);
+        sprites_.draw(p, look_, s.pose, peekRect, ElfArt::Part::head);
         p.restore();
     } else if (!s.away && s.doing != Doing::home && s.doing != Doing::nap) {
-        constexpr double w = 55.05882352941177;
-        // Drawn from kept pieces, each kept for where it falls between pixels and for the turn
-        // of each limb: placed on whole pixels and with the walk's stride in 16 steps a cycle
-        // (about a step a frame at his pace), a walk is drawn from a few dozen pieces instead of
-        // new ones every frame.
-        ElfPose pose = s.pose;
-        constexpr double strideStep = 2 * std::numbers::pi / 16;
-        if (s.doing == Doing::walk && std::isfinite(pose.stride)) {
-            pose.stride = std::round(pose.stride / strideStep) * strideStep;
-            pose.bob = ElfLife::walkBob(pose.stride);
-        }
-        const double left = std::round((s.x - 27.529411764705884) * pps) / pps;
-        sprites_.draw(p, look_, pose, QRectF(left, 163, w, 78));
+        const auto [pose, rect] = drawnElf(s, pps);
+        sprites_.draw(p, look_, pose, rect);
         if (s.doing == Doing::snooze) CabinArt::zs(p, s.time, QPointF(s.x + 12, 174));
     }
 
@@ -430,11 +473,13 @@ void CabinView::paintScene(QPainter& p, double pps, std::span<const QRect> areas
 
 void CabinView::paintEvent(QPaintEvent* event) {
     if (!ticked_) tick(frozen_ ? frozen_->first : ElfLife::clock());
+    // A change of screen repaints the whole window, and the next tick places the elf anew.
+    ratio_ = devicePixelRatioF();
     QPainter p(this);
     const double k = scale();
     p.scale(k, k);
     const QRegion& region = event->region();
-    paintScene(p, k * devicePixelRatioF(), std::span<const QRect>(region.begin(), region.end()));
+    paintScene(p, k * ratio_, std::span<const QRect>(region.begin(), region.end()));
 }
 
 QImage CabinView::picture(QSizeF points, double pps) {

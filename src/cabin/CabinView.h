@@ -69,6 +69,8 @@ public:
     // For tests: how many times the back was drawn, and the region marked at the last tick
     // (view points).
     int backDraws() const { return backDraws_; }
+    // How many pictures of the elf's pieces were drawn so far.
+    std::size_t piecesMade() const { return sprites_.made(); }
     QRegion lastDamage() const;
     // The rectangles marked at the last tick (view points, inside the view; they may overlap).
     std::span<const QRect> lastDamageRects() const { return {lastDamage_.data(), std::size_t(lastDamageCount_)}; }
@@ -111,6 +113,16 @@ private:
     QRectF elfBox(const State& s) const;
     QRectF zBox(const State& s) const;
     void damage(const QRectF& scene);
+    // Marks `pixels` (device pixels at `ratio` a view point).
+    void damagePixels(const QRect& pixels, double ratio);
+    void mark(QRect view);
+    // The elf as the scene draws him at `pps` device pixels a unit: his pose (a walk's stride in
+    // steps) and his rectangle (on whole device pixels).
+    static std::pair<ElfPose, QRectF> drawnElf(const State& s, double pps);
+    // Where his pictures land at `pps`; nothing while he is not drawn.
+    ElfSprites::Footprint elfFootprint(const State& s, double pps) const;
+    // The peeking head's rectangle, drawn clipped to the window.
+    static constexpr QRectF peekRect{194, 168, 42, 47};
     // The bubble's size for `text` (scene units), measured once per text.
     QSizeF bubbleSize(const QString& text) const;
     // The invitation in the current language.
@@ -143,6 +155,10 @@ private:
     double bubbleSince_ = -1e9;
     ui::KeptBubble kept_;
     std::optional<QRectF> lastBubble_;
+    // Where the elf's pictures landed at the last tick, and the device pixels a point of the
+    // last paint.
+    ElfSprites::Footprint elfPrint_;
+    double ratio_ = 1, printRatio_ = 1;
 
     std::array<QRgb, 16> bulbs_{};
     // What a tick marks for repainting, kept in place so that a tick allocates nothing: a few

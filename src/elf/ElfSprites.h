@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+#include <array>
 #include <cstddef>
 #include <list>
 #include <unordered_map>
@@ -47,6 +49,24 @@ public:
     struct KeyHash {
         std::size_t operator()(const Key& k) const noexcept;
     };
+    struct Footprint {
+        struct Piece {
+            Key key;
+            QPoint at;
+        };
+        std::array<Piece, 12> pieces{};
+        int count = 0;
+        QRect bounds; // device pixels
+        bool live = false;
+        bool operator==(const Footprint& other) const;
+    };
+    // Where a draw with the same arguments lands on a painter whose device transform is
+    // `device`: each kept piece's key and the device pixel of its picture's corner, and the
+    // pictures' bounds. For one look, two equal footprints paint the same pixels, unless `live`:
+    // a piece drawn as it is (the broom, the stars, one too large to keep) is not vouched for.
+    // Nothing when no figure is drawn.
+    Footprint footprint(const ElfLook& look, const ElfPose& pose, const QRectF& rect, const QTransform& device,
+                        ElfArt::Part part = ElfArt::Part::whole) const;
 
 private:
     struct Sprite {
@@ -62,6 +82,8 @@ private:
     template <class Paint>
     void place(QPainter& painter, const QTransform& frame, Key key, const QRectF& bounds, Paint&& paint);
     void forget();
+    // Whether a picture of `area` fits the budget.
+    bool keeps(const QRect& area) const { return double(area.width()) * area.height() * 4 <= double(budget_) / 4; }
 
     // Set for the frame being drawn.
     QTransform world_, device_, pixels_;

@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tw {
@@ -69,6 +70,15 @@ QTransform devicePixelTransform(const QPainter& painter) {
     const QPaintDevice* dev = pixelDevice(painter);
     const double dpr = dev ? dev->devicePixelRatio() : 1.0;
     return QTransform::fromScale(1 / dpr, 1 / dpr);
+}
+
+void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, QRect source) {
+    constexpr int rows = 32;
+    source &= image.rect();
+    for (int y = source.top(); y <= source.bottom(); y += rows) {
+        const QRect band(source.left(), y, source.width(), std::min(rows, source.bottom() + 1 - y));
+        painter.drawImage(at + band.topLeft() - source.topLeft(), image, band);
+    }
 }
 
 void transparencyLayer(QPainter& painter, const std::function<void(QPainter&)>& draw, std::optional<Shadow> shadow,

@@ -72,5 +72,10 @@ void tintSourceAtop(QPainter& painter, const QRectF& rect, const QColor& colour)
 // The painter's device in device pixels, and a transform that draws in them.
 QRect devicePixelRect(const QPainter& painter);
 QTransform devicePixelTransform(const QPainter& painter);
+// Draws `source` of `image` at `at` with a painter already drawing in device pixels, in bands of
+// 32 rows. The raster engine hands a copy of 96 spans or more (the rows, times the pieces of a
+// clip region each row crosses) to its painting threads, a task object each: that costs more
+// than it saves for the small areas a frame of a desk thing repaints.
+void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, QRect source);
 
 } // namespace tw

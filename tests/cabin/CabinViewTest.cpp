@@ -220,6 +220,92 @@ TEST_F(CabinViewTest, ATickRepaintsOnlyWhatChangedAndTheTimerFollowsAwake) {
     view.setAwake(false);
 }
 
+TEST_F(CabinViewTest, ATickRepaintsEveryPixelThatChangedAndNoStillElf) {
+    // Each tick of an activity (the walk, the doze's sway, the broom drawn as it is, the head at
+    // the window): every pixel that differs from the picture before lies in the marked region.
+    struct Case {
+        Doing doing;
+        double x;
+    } cases[] = {{Doing::idle, 196},  {Doing::walk, 120},  {Doing::snooze, 230}, {Doing::cocoa, 170},
+                 {Doing::dance, 100}, {Doing::sweep, 180}, {Doing::peek, 170},   {Doing::taste, 80}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.doing));
+        auto life = lifeDoing(c.doing, c.x);
+        life->goal = 262;
+        life->woken = ElfLife::clock();
+        CabinView view(*life, ElfLook{}, false, false, std::nullopt);
+        view.setFixedSize(408, 315);
+        view.tick(ElfLife::clock());
+        for (int i = 0; i < 12; ++i) {
+            const QImage before = view.picture(QSizeF(408, 315), 1);
+            clock().advance(0.1);
+            view.tick(ElfLife::clock());
+            const QImage after = view.picture(QSizeF(408, 315), 1);
+            const QRegion marked = view.lastDamage();
+            int missed = 0;
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x)
+                    if (before.pixel(x, y) != after.pixel(x, y) && !marked.contains(QPoint(x, y))) ++missed;
+            ASSERT_EQ(missed, 0) << "changed pixels outside the repaint at tick " << i;
+        }
+    }
+
+    // Sitting still with his cocoa (between sips, not blinking) he is not repainted: only the
+    // smoke is, far above him.
+    // (Woken just now: in the small hours the night rule would send him in.)
+    auto life = lifeDoing(Doing::cocoa, 170);
+    life->began = life->woken = ElfLife::clock();
+    CabinView view(*life, ElfLook{}, false, false, std::nullopt);
+    view.setFixedSize(408, 315);
+    view.tick(ElfLife::clock());
+    for (int i = 0; i < 5; ++i) {
+        clock().advance(0.1);
+        view.tick(ElfLife::clock());
+        EXPECT_FALSE(view.lastDamage().intersects(QRect(int(150 * 1.2), int(170 * 1.2), int(40 * 1.2), int(60 * 1.2))))
+            << "his body at tick " << i;
+    }
+    // An idle elf breathes: his pictures move by eighths of a pixel now and then, and the ticks
+    // between leave him alone. What is repainted of him is his figure, not a box with room for a
+    // broom and raised arms.
+    auto idle = lifeDoing(Doing::idle, 196);
+    idle->woken = ElfLife::clock();
+    CabinView idleView(*idle, ElfLook{}, false, false, std::nullopt);
+    idleView.setFixedSize(408, 315);
+    idleView.tick(ElfLife::clock());
+    int still = 0;
+    for (int i = 0; i < 30; ++i) {
+        clock().advance(0.1);
+        idleView.tick(ElfLife::clock());
+        const QRegion him = idleView.lastDamage() & QRect(int(150 * 1.2), int(150 * 1.2), int(92 * 1.2), int(100 * 1.2));
+        long long area = 0;
+        for (const QRect& r : him) area += (long long)r.width() * r.height();
+        if (area == 0) ++still;
+        EXPECT_LT(area, 80LL * 112) << "tick " << i;
+    }
+    EXPECT_GE(still, 3) << "ticks that left the breathing elf alone";
+}
+
+TEST_F(CabinViewTest, ADozeSwaysThroughKeptPictures) {
+    // Half a minute of dozing at ten ticks a second after two swings: his head's slow sway comes
+    // back to the pictures of the swings before instead of asking for new ones.
+    auto life = lifeDoing(Doing::snooze, 150);
+    life->woken = ElfLife::clock() + 1e6;
+    CabinView view(*life, ElfLook{}, false, false, std::nullopt);
+    view.setFixedSize(408, 315);
+    QImage target(QSize(408, 315), QImage::Format_ARGB32_Premultiplied);
+    const auto frame = [&] {
+        clock().advance(0.1);
+        view.tick(ElfLife::clock());
+        QPainter p(&target);
+        p.scale(view.scale(), view.scale());
+        view.paintScene(p, view.scale());
+    };
+    for (int i = 0; i < 100; ++i) frame(); // two swings
+    const std::size_t made = view.piecesMade();
+    for (int i = 0; i < 300; ++i) frame();
+    EXPECT_LT(view.piecesMade() - made, 6u) << "pictures made in 300 ticks of a doze";
+}
+
 TEST_F(CabinViewTest, AStripOfTheActivitiesByDayAndByNight) {
     // For looking at: every activity at 2x, by day and by night.
     const Doing doings[] = {Doing::idle,  Doing::walk,  Doing::wave,  Doing::sweep, Doing::cocoa, Doing::dance,

@@ -95,7 +95,8 @@ HARNESS_WAIT=60 harness_wait_for sh -c "[ \$(grep '^Tindlewick desk: cabin doing
 
 # The cue "dance" holds him dancing where he stands for 9 s: long enough, even on a busy machine,
 # to click on him at the place the trace gives. A click on him: he waves and speaks, and the
-# words go 2.6 s later.
+# words go 2.6 s later. The click goes to his legs, below the sign's zone (scene y 180 to 215):
+# standing before the sign (x up to 86) he is drawn over it, and a click there is on the sign.
 cue() { harness_spawn "$tindlewick" "lumvine://cue/$1"; }
 dancing() { [ "$(field doing)" = dance ]; }
 doing_since() { cabin_lines | tail -n +$(($1 + 1)) | grep -q "^Tindlewick desk: cabin doing $2 "; }
@@ -105,8 +106,8 @@ cue dance
 harness_wait_for dancing || harness_fail "the cue \"dance\" did not make him dance: $(last_line)"
 x=$(field x)
 seen=$(cabin_lines | wc -l)
-xdotool mousemove $((px + x * 6 / 5)) $((py + 200 * 6 / 5)) click 1
-harness_wait_for spoke "$seen" || harness_fail "a click on the dancing elf did not make him wave and speak: $(cabin_lines | tail -n 4)"
+xdotool mousemove $((px + x * 6 / 5)) $((py + 226 * 6 / 5)) click 1
+harness_wait_for spoke "$seen" || harness_fail "a click on the dancing elf at $x did not make him wave and speak: $(cabin_lines | tail -n 8)"
 harness_wait_for white_at "$x" 135 || true
 shot cabin-words
 harness_wait_for sh -c "[ \"\$(grep '^Tindlewick desk: cabin doing' '$trace' | tail -n 1 | sed -n 's/.* words \\([^ ]*\\) awake.*/\\1/p')\" = none ]" ||

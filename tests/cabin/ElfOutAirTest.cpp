@@ -11,10 +11,7 @@ namespace tw {
 namespace {
 
 using test::ElfOutRig;
-using Vec = ElfOut::Vec;
-using Mode = ElfOut::Mode;
-using Act = ElfOut::Act;
-using Key = ElfOut::Key;
+using namespace test::elfout;
 
 // An elf flying from `p` with velocity `v` over the rig's world.
 ElfOut& airborne(ElfOutRig& rig, Vec p, Vec v, bool aimed = false) {

@@ -19,9 +19,7 @@ namespace tw {
 namespace {
 
 using test::ElfOutRig;
-using Key = ElfOut::Key;
-using Mode = ElfOut::Mode;
-using Intent = ElfOut::Intent;
+using namespace test::elfout;
 
 const QString elfSignal = QStringLiteral("elf");
 

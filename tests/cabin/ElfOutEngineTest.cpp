@@ -9,8 +9,7 @@
 namespace tw {
 namespace {
 
-using Key = ElfOut::Key;
-using Mode = ElfOut::Mode;
+using namespace test::elfout;
 
 WindowRecord engineWindow(std::uint32_t number, QRectF bounds) {
     WindowRecord r;

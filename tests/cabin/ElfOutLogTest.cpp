@@ -20,8 +20,7 @@ namespace tw {
 namespace {
 
 using test::ElfOutRig;
-using Key = ElfOut::Key;
-using Mode = ElfOut::Mode;
+using namespace test::elfout;
 
 using ElfOutLog = test::ElfOutLogFile;
 

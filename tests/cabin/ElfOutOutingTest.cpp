@@ -12,8 +12,7 @@ namespace {
 
 using test::ElfOuting;
 using test::ElfOutRig;
-using Mode = ElfOut::Mode;
-using Key = ElfOut::Key;
+using namespace test::elfout;
 
 TEST(ElfOutWayOut, AnOutingIsWantedOnlyWhenDue) {
     struct Case {

@@ -10,11 +10,7 @@ namespace tw {
 namespace {
 
 using test::ElfOutRig;
-using Vec = ElfOut::Vec;
-using Mode = ElfOut::Mode;
-using Act = ElfOut::Act;
-using Key = ElfOut::Key;
-using Plane = ElfOut::Plane;
+using namespace test::elfout;
 
 int panelCount(const QStringList& calls, const QString& prefix) {
     int n = 0;

@@ -15,13 +15,7 @@ namespace tw {
 namespace {
 
 using test::ElfOutRig;
-using Vec = ElfOut::Vec;
-using Mode = ElfOut::Mode;
-using Act = ElfOut::Act;
-using Key = ElfOut::Key;
-using Seg = ElfOut::Seg;
-using Step = ElfOut::Step;
-using Intent = ElfOut::Intent;
+using namespace test::elfout;
 
 // A top-left frame on the rig's first display (1080 high) from a box in the elf's points (y up).
 QRectF up(double minX, double minY, double maxX, double maxY) { return QRectF(minX, 1080 - maxY, maxX - minX, maxY - minY); }

@@ -365,4 +365,18 @@ struct ElfOutRig {
     MemoryStackedWindow* window() const { return made.made.empty() ? nullptr : made.made.back(); }
 };
 
+// The model's names the tests use most: `using namespace test::elfout;`.
+namespace elfout {
+using Vec = ElfOut::Vec;
+using Mode = ElfOut::Mode;
+using Act = ElfOut::Act;
+using Key = ElfOut::Key;
+using Seg = ElfOut::Seg;
+using Step = ElfOut::Step;
+using Intent = ElfOut::Intent;
+using Plane = ElfOut::Plane;
+using Box = ElfOut::Box;
+using World = ElfOut::World;
+} // namespace elfout
+
 } // namespace tw::test

@@ -10,10 +10,7 @@ namespace tw {
 namespace {
 
 using test::ElfOutRig;
-using Vec = ElfOut::Vec;
-using Mode = ElfOut::Mode;
-using Act = ElfOut::Act;
-using Key = ElfOut::Key;
+using namespace test::elfout;
 
 // Window 4711: top-left (400, 500) 600 × 400, so its top is at 580 (bottom-left), x 400 … 1000.
 const QRectF standWindow(400, 500, 600, 400);

@@ -14,10 +14,7 @@ namespace tw {
 namespace {
 
 using test::ElfOutRig;
-using Vec = ElfOut::Vec;
-using Mode = ElfOut::Mode;
-using Act = ElfOut::Act;
-using Key = ElfOut::Key;
+using namespace test::elfout;
 
 TEST(ElfOutTrail, VelocityReachesBackOverItsWindow) {
     using T = ElfOut::Trail;

@@ -13,10 +13,7 @@ namespace tw {
 namespace {
 
 using test::ElfOutRig;
-using Vec = ElfOut::Vec;
-using Key = ElfOut::Key;
-using Box = ElfOut::Box;
-using World = ElfOut::World;
+using namespace test::elfout;
 
 std::vector<ElfOut::Seg> worldSegsOf(const World& w, const Key& k) {
     std::vector<ElfOut::Seg> out;

@@ -12,6 +12,7 @@
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 source "$(dirname "$0")/snowman.sh"
+source "$(dirname "$0")/elf_desk.sh"
 export TINDLEWICK_DESK_TRACE=1
 
 harness_start_x 1920x1080x24 || harness_fail "no X server"
@@ -29,15 +30,6 @@ harness_spawn tint2 -c "$HARNESS_DIR/bottom.tint2rc"
 harness_wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1920, 1040"' ||
   harness_fail "tint2 reserved no space at the bottom: $(xprop -root _NET_WORKAREA)"
 
-# A time zone in which the local hour is now $1 (a whole-hour offset from UTC): by day the elf
-# lives outdoors, at night he stays in, so each part of the test sets its hour.
-tz_at_hour() {
-  local hour offset
-  hour=$(date -u +%H)
-  offset=$((($1 - 10#$hour + 24) % 24))
-  [ "$offset" -gt 12 ] && offset=$((offset - 24))
-  echo "UTC$(printf '%+d' $((-offset)))"
-}
 export TZ=$(tz_at_hour 12)
 
 only_cabin() {

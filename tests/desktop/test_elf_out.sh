@@ -12,28 +12,10 @@
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 source "$(dirname "$0")/snowman.sh"
+source "$(dirname "$0")/elf_desk.sh"
 export TINDLEWICK_DESK_TRACE=1
 export ELF_CHECK=$HARNESS_DIR/elf.log
-# Daytime (14:00 local time): at night he stays in his cabin.
-hour=$(date -u +%H)
-offset=$(((14 - 10#$hour + 24) % 24))
-[ "$offset" -gt 12 ] && offset=$((offset - 24))
-export TZ="UTC$(printf '%+d' $((-offset)))"
-
-harness_start_x 1920x1080x24 || harness_fail "no X server"
-harness_start_compositor || harness_fail "picom did not start"
-picom=$HARNESS_LAST_PID
-harness_start_dbus || harness_fail "no session bus"
-
-{ echo "panel_items = TC"; echo "panel_size = 60% 40"; echo "panel_position = bottom center horizontal"
-  echo "strut_policy = follow_size"; } >"$HARNESS_DIR/bottom.tint2rc"
-harness_spawn tint2 -c "$HARNESS_DIR/bottom.tint2rc"
-harness_wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1920, 1040"' ||
-  harness_fail "tint2 reserved no space at the bottom: $(xprop -root _NET_WORKAREA)"
-
-mkdir -p "$(dirname "$settings")"
-echo '{"cabin": true, "snowman": false, "recordPlayer": false, "notesCard": false, "clockCard": false,
-"adventCard": false, "snow": false, "santa": false, "lights": false, "welcomed": true, "elfDesigned": true}' >"$settings"
+elf_desk_start
 
 logged() { grep -q -- "$1" "$ELF_CHECK" 2>/dev/null; }
 elf_lines() { grep '^Tindlewick desk: elf ' "$trace"; }

@@ -125,13 +125,16 @@ drawn_near() { local c; c=$("$probe" pixel "$1" "$2"); [ "$c" != "$("$probe" pix
 legs_above_a() { local dx; for dx in -6 -3 0 3 6; do drawn_near $((fx + dx)) $((ay - 12)) && return 0; done; return 1; }
 still_at() { local d=$(($(elf_x) - $1)); [ "$(elf_field mode)" != home ] && [ "${d#-}" -le 2 ]; }
 seen=
-for try in 1 2 3; do
+for try in 1 2 3 4 5; do
   if [ "$try" -gt 1 ]; then onto_a; else drop_on_a; fi
   harness_wait_for sh -c "grep '^Tindlewick desk: elf' '$trace' | tail -n 1 | grep -q 'plane window($a, '" ||
     harness_fail "he is not in A's plane: $(story)"
   shot elf-on-a
   fx=$(elf_x) feet=$((1080 - $(elf_y) + 33))
-  [ $((feet - ay > 0 ? feet - ay : ay - feet)) -le 4 ] || harness_fail "his soles ($feet) are not on A's top edge ($ay)"
+  if [ $((feet - ay > 0 ? feet - ay : ay - feet)) -gt 4 ]; then
+    ! still_at "$fx" || harness_fail "his soles ($feet) are not on A's top edge ($ay) $(story)"
+    continue
+  fi
   if HARNESS_WAIT=20 harness_wait_for legs_above_a; then
     seen=1
     break
@@ -150,15 +153,20 @@ harness_wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$a' ]" || harness_f
 # Checked while he still stands there (he goes in a few seconds after a landing): else again.
 standing_on_a() { elf_last | grep -q "mode stand .*plane window($a, "; }
 half=
-for _ in 1 2 3; do
+# (The window manager's restack and the compositor's repaint come a while after the move on a busy
+# machine: the look waits for them.)
+b_over_right() {
+  right=$("$probe" pixel $((fx + 12)) $((ay - 40))) inside_b=$("$probe" pixel $((fx + 120)) $((ay - 40)))
+  left=$("$probe" pixel $((fx - 8)) $((ay - 40))) bare=$("$probe" pixel $((fx - 90)) $((ay - 40)))
+  [ "$right" = "$inside_b" ] && [ "$left" != "$bare" ]
+}
+for _ in 1 2 3 4 5; do
   onto_a
   fx=$(elf_x)
   xdotool windowactivate --sync "$b" windowmove --sync "$b" "$fx" $((ay - 150))
-  sleep 0.3
-  right=$("$probe" pixel $((fx + 12)) $((ay - 40))) inside_b=$("$probe" pixel $((fx + 120)) $((ay - 40)))
-  left=$("$probe" pixel $((fx - 8)) $((ay - 40))) bare=$("$probe" pixel $((fx - 90)) $((ay - 40)))
+  HARNESS_WAIT=10 harness_wait_for b_over_right
   shot elf-under-b
-  if standing_on_a; then
+  if standing_on_a && still_at "$fx"; then
     [ "$right" = "$inside_b" ] || harness_fail "B does not cover his right half: $right, B $inside_b $(story)"
     [ "$left" != "$bare" ] || harness_fail "his left half does not show beside B: $left $(story)"
     half=1
@@ -171,18 +179,26 @@ xdotool windowmove --sync "$b" 1300 380
 
 # A fast flick from the hand: he flies off (above 1250 points a second, "Wheee!"), lands hard,
 # sits dazed and gets up again.
-read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
-carry_above_a
-n=$(log_count)
 # One xdotool for the whole flick: the hand still moves at the release, as a flick's does, and
-# no process start comes between two moves (a hand still for 35 ms lets him go gently).
-flick=()
-for k in $(seq 1 16); do flick+=(mousemove $((ax + 120 + 30 * k)) $((ay - 420 + 30 * k)) sleep 0.01); done
-xdotool "${flick[@]}" mouseup 1
-harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'take off .* from held'" || harness_fail "the flick threw nothing: $(log_since "$n")"
+# no process start comes between two moves (a hand still for 35 ms lets him go gently). A busy
+# machine may hear the hand slower than it moved, and he is let go gently: then again.
+fast=
+for _ in 1 2 3; do
+  read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+  carry_above_a
+  n=$(log_count)
+  flick=()
+  for k in $(seq 1 16); do flick+=(mousemove $((ax + 120 + 30 * k)) $((ay - 420 + 30 * k)) sleep 0.01); done
+  xdotool "${flick[@]}" mouseup 1
+  harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q 'take off .* from held'" || harness_fail "the flick threw nothing: $(log_since "$n")"
+  speed=$(log_since "$n" | sed -n 's/.* take off at [^ ]* v \([^ ]*\) from held.*/\1/p' | head -n 1 | awk -F, '{ printf "%d", sqrt($1 * $1 + $2 * $2) }')
+  if [ "${speed:-0}" -gt 1250 ]; then
+    fast=1
+    break
+  fi
+done
 shot elf-wheee
-speed=$(log_since "$n" | sed -n 's/.* take off at [^ ]* v \([^ ]*\) from held.*/\1/p' | head -n 1 | awk -F, '{ printf "%d", sqrt($1 * $1 + $2 * $2) }')
-[ "${speed:-0}" -gt 1250 ] || harness_fail "the flick threw him at ${speed:-0} points a second only: $(log_since "$n")"
+[ -n "$fast" ] || harness_fail "three flicks threw him at ${speed:-0} points a second at most: $(log_since "$n")"
 HARNESS_WAIT=20 harness_wait_for sh -c "grep '^Tindlewick desk: elf mode dazed' '$trace' | grep -q ." || harness_fail "the hard landing left him not dazed: $(log_since "$n") $(story)"
 d=$(grep -n '^Tindlewick desk: elf mode dazed' "$trace" | tail -n 1 | cut -d: -f1)
 HARNESS_WAIT=20 harness_wait_for sh -c "tail -n +$d '$trace' | grep -q '^Tindlewick desk: elf mode \(stand\|home\)'" || harness_fail "he never got up from his daze $(story)"

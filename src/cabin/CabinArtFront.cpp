@@ -203,12 +203,13 @@ void front(QPainter& p, double time, bool night, bool lightsOn, Palette palette,
     const std::span<const RGB> colours = colors(palette);
     const int n = std::max<int>(1, int(colours.size()));
     const LightShow& show = LightShow::shared();
+    const double when = show.time();
     for (int k = 0; k < 16; ++k) {
         const QPointF at = bulb(k);
         const RGB c = colours.empty() ? RGB{1, 1, 1} : colours[std::size_t(k % n)];
         double b = 0.12;
         if (lightsOn) {
-            const double level = show.level(k, k % n, n, 1.9 * k, 0.8 + 0.3 * (k % 4));
+            const double level = show.levelAt(when, k, k % n, n, 1.9 * k, 0.8 + 0.3 * (k % 4));
             b = std::isnan(level) ? 0 : std::clamp(level, 0.0, 1.1);
         }
         if (!kept) {

@@ -167,8 +167,10 @@ void Engine::light(Lumvine& chain, double now, double dt) {
     const double up = std::min(24 * dt, 1.0);
     const double down = std::min(7 * dt, 1.0);
     const int colors = chain.colorCount;
+    // The show's time once for the chain, not a clock read for each bulb.
+    const double when = show.time();
     for (Bulb& b : chain.bulbs) {
-        const double level = show.level(b.seq, b.color, colors, b.phase, b.speed);
+        const double level = show.levelAt(when, b.seq, b.color, colors, b.phase, b.speed);
         double target = 0;
         if (!chain.dying) {
             // The birth wave: bulb k starts 0.022 k s after the chain was made (never later than

@@ -102,8 +102,7 @@ void LightShow::update(double dt, double now) {
 
 double LightShow::time() const { return keepsTime_ ? Clock::shared().media() : t; }
 
-double LightShow::level(int seq, int color, int colors, double phase, double speed) const {
-    const double now = time();
+double LightShow::levelAt(double now, int seq, int color, int colors, double phase, double speed) const {
     const double a = now * speed;
     switch (rhythm) {
     case Rhythm::twinkle:

@@ -25,7 +25,9 @@ public:
     // The brightness of one bulb now, from 0.3 to 1.45 (a twinkle's sparkle lifts a bulb above 1
     // for a moment). `seq` is its order along its chain, `color` its palette colour index,
     // `colors` the palette's size, `phase` (radians) and `speed` (radians a second) its own.
-    double level(int seq, int color, int colors, double phase, double speed) const;
+    double level(int seq, int color, int colors, double phase, double speed) const { return levelAt(time(), seq, color, colors, phase, speed); }
+    // The same at time `when`: a frame's bulbs all at the frame's time, the clock read once.
+    double levelAt(double when, int seq, int color, int colors, double phase, double speed) const;
 
     // From now on `level` reads the media clock when asked instead of the latest update's `now`,
     // so bulbs drawn between frames, or while no frame comes at all, twinkle on at the same pace:

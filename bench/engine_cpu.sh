@@ -23,6 +23,8 @@
 #                notes, clock and calendar cards), as they are by default
 #   new-user     the defaults as a new user gets them, once past the welcome tour
 #   desk-nocabin the desk row without the elf's cabin
+#   desk-noclock the desk row without the cabin and the clock card: what the record player, the
+#                snowman, the notes and calendar cards and Santa's wait cost while nothing moves
 # Prints a table: per situation (and per program when comparing) the CPU share of one core used
 # by Tindlewick (user + system), the X server and the compositor, and their total; with several
 # rounds the median of each, and for every row the median over the rounds of its total against
@@ -252,6 +254,7 @@ for round in $(seq 1 "$rounds"); do
   measure desk '{"prefsVersion": 2, "welcomed": true, "lights": false, "dock": false, "snow": false}'
   measure new-user '{"prefsVersion": 2, "welcomed": true}'
   measure desk-nocabin '{"prefsVersion": 2, "welcomed": true, "lights": false, "dock": false, "snow": false, "cabin": false}'
+  measure desk-noclock '{"prefsVersion": 2, "welcomed": true, "lights": false, "dock": false, "snow": false, "cabin": false, "clockCard": false}'
 done
 echo "load after: $(uptime)"
 

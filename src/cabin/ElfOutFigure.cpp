@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace tw {
@@ -348,12 +349,56 @@ QRegion ElfOutFigure::silhouette(QPointF centre, ElfOutFigureCache& cache) const
     const QTransform place = placement(centre);
     QRegion out;
     // Unturned, the bands stay rectangles (a region of rectangles is cheap to make).
-    for (const QRectF& band : p.bands)
-        out += turn == 0 ? QRegion(place.mapRect(band).toAlignedRect()) : QRegion(place.map(QPolygonF(band)).toPolygon());
+    if (turn == 0)
+        for (const QRectF& band : p.bands) out += QRegion(place.mapRect(band).toAlignedRect());
+    else
+        out = cache.turnedOutline(place, p.bands);
     if (upright) {
         p.outline = out;
         p.outlineAt = centre;
     }
+    return out;
+}
+
+QRegion ElfOutFigureCache::turnedOutline(const QTransform& place, const std::vector<QRectF>& bands) {
+    // Each band turned is a convex quadrilateral; a row of points takes the points whose
+    // centres lie within it, as a polygon's region would. The rows' runs are gathered, then
+    // merged row by row into the region's rectangles, made in one go.
+    spans_.clear();
+    for (const QRectF& band : bands) {
+        const QPointF c[4] = {place.map(band.topLeft()), place.map(band.topRight()), place.map(band.bottomRight()),
+                              place.map(band.bottomLeft())};
+        double top = c[0].y(), bottom = c[0].y();
+        for (const QPointF& q : c) top = std::min(top, q.y()), bottom = std::max(bottom, q.y());
+        for (int y = int(std::ceil(top - 0.5)); y + 0.5 < bottom; ++y) {
+            const double yc = y + 0.5;
+            double left = std::numeric_limits<double>::infinity(), right = -left;
+            for (int i = 0; i < 4; ++i) {
+                const QPointF a = c[i], b = c[(i + 1) % 4];
+                if ((a.y() <= yc) == (b.y() <= yc)) continue;
+                const double x = a.x() + (yc - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+                left = std::min(left, x), right = std::max(right, x);
+            }
+            const int from = int(std::ceil(left - 0.5)), to = int(std::ceil(right - 0.5));
+            if (to > from) spans_.push_back({y, from, to});
+        }
+    }
+    std::sort(spans_.begin(), spans_.end());
+    rects_.clear();
+    for (std::size_t i = 0; i < spans_.size();) {
+        const int y = spans_[i][0];
+        int from = spans_[i][1], to = spans_[i][2];
+        for (++i; i < spans_.size() && spans_[i][0] == y; ++i) {
+            if (spans_[i][1] > to) {
+                rects_.push_back(QRect(from, y, to - from, 1));
+                from = spans_[i][1];
+            }
+            to = std::max(to, spans_[i][2]);
+        }
+        rects_.push_back(QRect(from, y, to - from, 1));
+    }
+    QRegion out;
+    if (!rects_.empty()) out.setRects(rects_.data(), int(rects_.size()));
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <QSizeF>
 #include <QTransform>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -139,6 +140,9 @@ private:
     // What `p` drawn as `figure` wants it covers, shadow and all, about `centre`: less than the
     // figure's bounds, which take in the room round him in his pictures.
     static QRectF drawnBounds(const ElfOutFigure& figure, QPointF centre, const Picture& p);
+    // The outline of `bands` placed through `place`, turned: whole points whose centres the
+    // turned bands cover.
+    QRegion turnedOutline(const QTransform& place, const std::vector<QRectF>& bands);
     // Lets the least lately drawn pictures go until the rest fit the budget.
     void trim();
 
@@ -153,6 +157,9 @@ private:
     // A picture's column sums and its rows' drawn extents while its shadow is made.
     std::vector<int> rowSums_;
     std::vector<std::pair<int, int>> rowExtents_;
+    // A turned outline's runs (row, first, past the last) and rectangles while it is made.
+    std::vector<std::array<int, 3>> spans_;
+    std::vector<QRect> rects_;
     // A drawn-together picture's figure and shadow while it is made.
     QImage spareFigure_, spareShadow_;
     int made_ = 0;

@@ -289,6 +289,32 @@ TEST(ElfOutFigure, TurnedHeCoversWhatHeDrawsAndLittleMore) {
     }
 }
 
+// Turned, his outline (where he takes a click, and what shows of his window without a
+// compositor) goes with what he draws: it holds his body and nearly every pixel of him, nothing
+// a few points beside him, and little that he leaves empty (his bands take in the gaps between
+// his limbs).
+TEST(ElfOutFigure, TurnedHisOutlineIsWhereHeIsDrawn) {
+    for (double turn : {0.3, -0.6435, 1.2, -2.5, std::numbers::pi}) {
+        ElfOutFigureCache cache;
+        ElfOutFigure turned = ElfOut::sample(0.0);
+        turned.turn = turn;
+        const QImage image = paintAt(1, [&](QPainter& p) { turned.paint(p, centre, cache); });
+        const QRegion outline = turned.silhouette(centre, cache);
+        long long him = 0, missed = 0, taken = 0, empty = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int a = qAlpha(image.pixel(x, y));
+                const bool in = outline.contains(QPoint(x, y));
+                him += a > 160, missed += a > 160 && !in;
+                taken += in, empty += in && a < 30;
+            }
+        EXPECT_TRUE(outline.contains(QPoint(115, 125))) << turn;
+        EXPECT_FALSE(outline.contains(turned.placement(centre).map(QPointF(ElfOutFigure::width / 2 + 12, 0)).toPoint())) << turn;
+        EXPECT_LT(missed, him / 25) << turn;
+        EXPECT_LT(empty, taken / 4) << turn;
+    }
+}
+
 // A carried or flying frame draws his pose in the steps his window keeps pictures for: his arms
 // and a hanging elf's legs in 32nds of a radian, a hanging elf's eyes in eighths. Drawn so, he differs from the exact pose
 // by so little that nobody can tell (the largest difference of a channel and the mean over the

@@ -345,6 +345,10 @@ TEST(ElfOutFigure, HisStepsAreTooFineToSee) {
         const QImage a = paintAt(2, [&](QPainter& p) { exact.paint(p, centre); }, background);
         const QImage b = paintAt(2, [&](QPainter& p) { stepped.paint(p, centre); }, background);
         const Difference d = meanDifference(a, b, background);
+        if (qEnvironmentVariableIsSet("TW_DUMP") && d.overFigure > worstMean) {
+            a.save(test::outputPath(QStringLiteral("exact-pose.png")));
+            b.save(test::outputPath(QStringLiteral("stepped-pose.png")));
+        }
         worstMean = std::max(worstMean, d.overFigure);
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x) {

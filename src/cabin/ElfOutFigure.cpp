@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace tw {
@@ -80,7 +81,7 @@ ElfOutFigureCache::Picture& ElfOutFigureCache::picture(const ElfOutFigure& f, QP
     const auto found = [&](Picture& p) -> Picture& {
         current_ = &p;
         p.used = clock_;
-        area_ = !together ? f.bounds(centre)
+        area_ = !together ? drawnBounds(f, centre, p)
                           : device.inverted().mapRect(QRectF(QRect(
                                 cornerPixel(device.map(centre + pictureRect().topLeft())) + p.corner, p.figure.size())));
         return p;
@@ -187,44 +188,91 @@ void ElfOutFigureCache::draw(Picture& p, double scale) {
     const QSize planeSize(w + 2 * p.shadowMargin, h + 2 * p.shadowMargin);
     if (plane_.size() != planeSize) plane_ = QImage(planeSize, QImage::Format_Alpha8);
     plane_.fill(0);
+    // Row by row: k rows of the figure summed into a line of column sums, then k columns at a
+    // time; and each row's leftmost and rightmost pixel drawn, for the outline's bands.
+    rowSums_.assign(std::size_t(w), 0);
+    rowExtents_.resize(std::size_t(h));
+    const int kk = k * k;
+    int drawnLeft = w, drawnRight = -1, drawnTop = h, drawnBottom = -1;
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* out = plane_.scanLine(y + p.shadowMargin) + p.shadowMargin;
-        for (int x = 0; x < w; ++x) {
-            int sum = 0;
-            for (int j = 0; j < k; ++j) {
-                const auto* row = reinterpret_cast<const QRgb*>(p.figure.constScanLine(y * k + j)) + x * k;
-                for (int i = 0; i < k; ++i) sum += qAlpha(row[i]);
+        std::fill(rowSums_.begin(), rowSums_.end(), 0);
+        for (int j = 0; j < k; ++j) {
+            const auto* row = reinterpret_cast<const QRgb*>(p.figure.constScanLine(y * k + j));
+            for (int x = 0; x < w; ++x) {
+                const QRgb* block = row + x * k;
+                int sum = 0;
+                for (int i = 0; i < k; ++i) sum += qAlpha(block[i]);
+                rowSums_[std::size_t(x)] += sum;
             }
-            out[x] = std::uint8_t(sum / (k * k));
         }
+        std::uint8_t* out = plane_.scanLine(y + p.shadowMargin) + p.shadowMargin;
+        int left = w, right = -1;
+        for (int x = 0; x < w; ++x) {
+            const int sum = rowSums_[std::size_t(x)];
+            out[x] = std::uint8_t(sum / kk);
+            // The outline before the blur.
+            if (sum / kk > 64) {
+                left = std::min(left, x);
+                right = x;
+            }
+            // What is drawn at all.
+            if (sum) {
+                drawnLeft = std::min(drawnLeft, x), drawnRight = std::max(drawnRight, x);
+                drawnTop = std::min(drawnTop, y), drawnBottom = y;
+            }
+        }
+        rowExtents_[std::size_t(y)] = {left, right};
     }
-    // The outline before the blur.
-    const auto alphaAt = [&](int x, int y) { return plane_.constScanLine(y + p.shadowMargin)[x + p.shadowMargin]; };
+    // Blocks of the figure's pixels in frame points, the picture's phase taken in.
+    const QPointF shift = QPointF(p.phase) / (phaseSteps * p.pixels);
+    p.drawn = drawnRight < 0 ? QRectF()
+                             : QRectF(r.left() + drawnLeft / p.shadowScale, r.top() + drawnTop / p.shadowScale,
+                                      (drawnRight + 1 - drawnLeft) / p.shadowScale, (drawnBottom + 1 - drawnTop) / p.shadowScale)
+                                   .translated(-shift);
     p.bands.clear();
     const int band = std::max(1, int(std::lround(3 * p.shadowScale)));
     for (int y0 = 0; y0 < h; y0 += band) {
         int left = w, right = -1;
-        for (int y = y0; y < std::min(y0 + band, h); ++y)
-            for (int x = 0; x < w; ++x)
-                if (alphaAt(x, y) > 64) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
+        for (int y = y0; y < std::min(y0 + band, h); ++y) {
+            left = std::min(left, rowExtents_[std::size_t(y)].first);
+            right = std::max(right, rowExtents_[std::size_t(y)].second);
+        }
         if (right < left) continue;
         p.bands.push_back(QRectF(r.left() + left / p.shadowScale, r.top() + y0 / p.shadowScale,
                                  (right + 1 - left) / p.shadowScale, band / p.shadowScale));
     }
-    blurAlpha(plane_, sigma);
+    // Blurred only round what is drawn, out to twice the blur's reach, where the rest of the
+    // plane is nought and stays so.
+    if (drawnRight >= 0) {
+        const QRect around = QRect(QPoint(drawnLeft, drawnTop), QPoint(drawnRight, drawnBottom))
+                                 .translated(p.shadowMargin, p.shadowMargin)
+                                 .adjusted(-2 * p.shadowMargin, -2 * p.shadowMargin, 2 * p.shadowMargin, 2 * p.shadowMargin)
+                                 .intersected(plane_.rect());
+        QImage part(plane_.scanLine(around.top()) + around.left(), around.width(), around.height(), plane_.bytesPerLine(),
+                    QImage::Format_Alpha8);
+        blurAlpha(part, sigma);
+    }
     if (p.shadow.size() != planeSize) p.shadow = QImage(planeSize, QImage::Format_ARGB32_Premultiplied);
+    // The shadow's pixel for each alpha.
     const QColor c = figureShadowColour();
+    QRgb shades[256];
+    for (int v = 0; v < 256; ++v) {
+        const int alpha = v * c.alpha() / 255;
+        shades[v] = qRgba(c.red() * alpha / 255, c.green() * alpha / 255, c.blue() * alpha / 255, alpha);
+    }
     for (int y = 0; y < planeSize.height(); ++y) {
         const std::uint8_t* a = plane_.constScanLine(y);
         auto* out = reinterpret_cast<QRgb*>(p.shadow.scanLine(y));
-        for (int x = 0; x < planeSize.width(); ++x) {
-            const int alpha = a[x] * c.alpha() / 255;
-            out[x] = qRgba(c.red() * alpha / 255, c.green() * alpha / 255, c.blue() * alpha / 255, alpha);
-        }
+        for (int x = 0; x < planeSize.width(); ++x) out[x] = shades[a[x]];
     }
+}
+
+QRectF ElfOutFigureCache::drawnBounds(const ElfOutFigure& f, QPointF centre, const Picture& p) {
+    if (p.drawn.isEmpty()) return {};
+    // The shadow spreads its blur's reach round what is drawn and falls below it; the smooth
+    // transform reaches a point further.
+    const double m = p.shadowMargin / p.shadowScale + 1;
+    return f.placement(centre).mapRect(p.drawn.adjusted(-m, -m, m, m)).adjusted(-1, -1, 1, 1 + ElfOutFigure::shadowDrop);
 }
 
 void ElfOutFigure::prepare(ElfOutFigureCache& cache, QPointF centre, const QTransform& device) const {
@@ -232,22 +280,40 @@ void ElfOutFigure::prepare(ElfOutFigureCache& cache, QPointF centre, const QTran
 }
 
 void ElfOutFigureCache::drawTransformed(QPainter& painter, const ElfOutFigure& f, QPointF centre, const Picture& p) {
+    if (p.drawn.isEmpty()) return;
     // The figure's picture was drawn its phase in: what lands on whole pixels upright.
     const QRectF at = pictureRect().translated(-QPointF(p.phase) / (phaseSteps * p.pixels));
     const QTransform world = painter.worldTransform();
     const QTransform place = f.placement(centre);
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double m = p.shadowMargin / p.shadowScale;
+    // Of each picture only the pixels round what is drawn: the rest is transparent, and a
+    // turned picture costs by the pixel. Two more on each side, transparent too, keep the
+    // smooth transform's edge as it is on the whole picture.
+    const auto part = [](const QRectF& within, QSizeF pixelsPerPoint, const QImage& image) {
+        const double x0 = within.left() * pixelsPerPoint.width(), x1 = within.right() * pixelsPerPoint.width();
+        const double y0 = within.top() * pixelsPerPoint.height(), y1 = within.bottom() * pixelsPerPoint.height();
+        return QRect(QPoint(int(std::floor(x0)) - 2, int(std::floor(y0)) - 2), QPoint(int(std::ceil(x1)) + 1, int(std::ceil(y1)) + 1))
+            .intersected(image.rect());
+    };
+    const auto target = [](QPointF corner, const QRect& part, QSizeF pixelsPerPoint) {
+        return QRectF(corner.x() + part.left() / pixelsPerPoint.width(), corner.y() + part.top() / pixelsPerPoint.height(),
+                      part.width() / pixelsPerPoint.width(), part.height() / pixelsPerPoint.height());
+    };
     // The shadow turns and squashes with him (a blur turns with its picture) and falls straight
-    // down whatever his turn.
+    // down whatever his turn. Its picture covers whole blocks of the figure's pixels, and the
+    // blur's reach round them.
+    const double m = p.shadowMargin / p.shadowScale;
+    const QPointF shadowAt = at.topLeft() - QPointF(m, m);
+    const QSizeF shadowPixels(p.shadowScale, p.shadowScale);
+    const QRect shadowPart = part(p.drawn.translated(-shadowAt).adjusted(-m, -m, m, m), shadowPixels, p.shadow);
     painter.setWorldTransform(place * QTransform::fromTranslate(0, ElfOutFigure::shadowDrop) * world);
-    // The shadow's picture covers whole blocks of the figure's pixels.
-    const QRectF covered(at.topLeft(),
-                         QSizeF(p.shadow.width() - 2 * p.shadowMargin, p.shadow.height() - 2 * p.shadowMargin) / p.shadowScale);
-    painter.drawImage(covered.adjusted(-m, -m, m, m), p.shadow);
+    painter.drawImage(target(shadowAt, shadowPart, shadowPixels), p.shadow, shadowPart);
+    // The figure's picture, its whole pixels, fills the pictures' rectangle.
+    const QSizeF figurePixels(p.figure.width() / at.width(), p.figure.height() / at.height());
+    const QRect figurePart = part(p.drawn.translated(-at.topLeft()), figurePixels, p.figure);
     painter.setWorldTransform(place * world);
-    painter.drawImage(at, p.figure);
+    painter.drawImage(target(at.topLeft(), figurePart, figurePixels), p.figure, figurePart);
     painter.setWorldTransform(world);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
@@ -283,12 +349,56 @@ QRegion ElfOutFigure::silhouette(QPointF centre, ElfOutFigureCache& cache) const
     const QTransform place = placement(centre);
     QRegion out;
     // Unturned, the bands stay rectangles (a region of rectangles is cheap to make).
-    for (const QRectF& band : p.bands)
-        out += turn == 0 ? QRegion(place.mapRect(band).toAlignedRect()) : QRegion(place.map(QPolygonF(band)).toPolygon());
+    if (turn == 0)
+        for (const QRectF& band : p.bands) out += QRegion(place.mapRect(band).toAlignedRect());
+    else
+        out = cache.turnedOutline(place, p.bands);
     if (upright) {
         p.outline = out;
         p.outlineAt = centre;
     }
+    return out;
+}
+
+QRegion ElfOutFigureCache::turnedOutline(const QTransform& place, const std::vector<QRectF>& bands) {
+    // Each band turned is a convex quadrilateral; a row of points takes the points whose
+    // centres lie within it, as a polygon's region would. The rows' runs are gathered, then
+    // merged row by row into the region's rectangles, made in one go.
+    spans_.clear();
+    for (const QRectF& band : bands) {
+        const QPointF c[4] = {place.map(band.topLeft()), place.map(band.topRight()), place.map(band.bottomRight()),
+                              place.map(band.bottomLeft())};
+        double top = c[0].y(), bottom = c[0].y();
+        for (const QPointF& q : c) top = std::min(top, q.y()), bottom = std::max(bottom, q.y());
+        for (int y = int(std::ceil(top - 0.5)); y + 0.5 < bottom; ++y) {
+            const double yc = y + 0.5;
+            double left = std::numeric_limits<double>::infinity(), right = -left;
+            for (int i = 0; i < 4; ++i) {
+                const QPointF a = c[i], b = c[(i + 1) % 4];
+                if ((a.y() <= yc) == (b.y() <= yc)) continue;
+                const double x = a.x() + (yc - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+                left = std::min(left, x), right = std::max(right, x);
+            }
+            const int from = int(std::ceil(left - 0.5)), to = int(std::ceil(right - 0.5));
+            if (to > from) spans_.push_back({y, from, to});
+        }
+    }
+    std::sort(spans_.begin(), spans_.end());
+    rects_.clear();
+    for (std::size_t i = 0; i < spans_.size();) {
+        const int y = spans_[i][0];
+        int from = spans_[i][1], to = spans_[i][2];
+        for (++i; i < spans_.size() && spans_[i][0] == y; ++i) {
+            if (spans_[i][1] > to) {
+                rects_.push_back(QRect(from, y, to - from, 1));
+                from = spans_[i][1];
+            }
+            to = std::max(to, spans_[i][2]);
+        }
+        rects_.push_back(QRect(from, y, to - from, 1));
+    }
+    QRegion out;
+    if (!rects_.empty()) out.setRects(rects_.data(), int(rects_.size()));
     return out;
 }
 

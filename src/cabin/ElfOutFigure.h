@@ -11,9 +11,11 @@
 #include <QSizeF>
 #include <QTransform>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -91,7 +93,7 @@ public:
     // Pictures made so far (a look, pose, scale or kind not kept makes one).
     int made() const { return made_; }
     // What the picture last prepared or drawn covers, the painter's points: the pixels it
-    // touches when drawn together, else the figure's bounds.
+    // touches when drawn together, else what is drawn of it turned and squashed, with its shadow.
     QRectF area() const { return area_; }
     // Lets every picture go.
     void clear();
@@ -119,6 +121,8 @@ private:
         int shadowMargin = 0;
         // Drawn together: the device pixel of its corner from the frame's centre's pixel.
         QPoint corner;
+        // What of the picture is drawn at all, frame points.
+        QRectF drawn;
         // The drawn rows in bands of 3 points: each band's left and right in frame points.
         std::vector<QRectF> bands;
         // His outline, upright at `outlineAt`, once asked for.
@@ -133,6 +137,12 @@ private:
     void draw(Picture& p, double pictureScale);
     // Draws `p`'s figure and shadow as `figure` wants them, through the painter's transform.
     static void drawTransformed(QPainter& painter, const ElfOutFigure& figure, QPointF centre, const Picture& p);
+    // What `p` drawn as `figure` wants it covers, shadow and all, about `centre`: less than the
+    // figure's bounds, which take in the room round him in his pictures.
+    static QRectF drawnBounds(const ElfOutFigure& figure, QPointF centre, const Picture& p);
+    // The outline of `bands` placed through `place`, turned: whole points whose centres the
+    // turned bands cover.
+    QRegion turnedOutline(const QTransform& place, const std::vector<QRectF>& bands);
     // Lets the least lately drawn pictures go until the rest fit the budget.
     void trim();
 
@@ -144,6 +154,12 @@ private:
     std::uint64_t clock_ = 0;
     std::size_t bytes_ = 0;
     QImage plane_;
+    // A picture's column sums and its rows' drawn extents while its shadow is made.
+    std::vector<int> rowSums_;
+    std::vector<std::pair<int, int>> rowExtents_;
+    // A turned outline's runs (row, first, past the last) and rectangles while it is made.
+    std::vector<std::array<int, 3>> spans_;
+    std::vector<QRect> rects_;
     // A drawn-together picture's figure and shadow while it is made.
     QImage spareFigure_, spareShadow_;
     int made_ = 0;

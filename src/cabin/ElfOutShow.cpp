@@ -21,6 +21,7 @@ double inSteps(double v, double perUnit) { return std::isfinite(v) ? std::round(
 } // namespace
 
 ElfPose ElfOut::drawnPose(ElfPose pose, bool walking) {
+    const ElfPose::Gaze gaze = pose.gaze;
     // The breath and the gaze in the steps the sprites draw them in anyway.
     pose.bob = inSteps(pose.bob, 16);
     pose.gaze = {inSteps(pose.gaze.width, 32), inSteps(pose.gaze.height, 32)};
@@ -35,8 +36,15 @@ ElfPose ElfOut::drawnPose(ElfPose pose, bool walking) {
         pose.walking = inSteps(pose.walking, 16);
         if (walking) pose.bob = inSteps(ElfLife::walkBob(pose.stride), 16);
     }
-    // A hanging elf's limbs swing in 64ths of a radian.
-    if (pose.held) pose.dangle = inSteps(pose.dangle, 64);
+    // The arms in 32nds of a radian (a hand moves a quarter of a point at most), which brings
+    // a flight's flailing to a few pictures; a hanging elf's limbs swing in 32nds too, and his
+    // eyes, which follow the swing's speed, in eighths (a pupil moves a fifteenth of a point).
+    pose.armLeft = inSteps(pose.armLeft, 32);
+    pose.armRight = inSteps(pose.armRight, 32);
+    if (pose.held) {
+        pose.dangle = inSteps(pose.dangle, 32);
+        pose.gaze = {inSteps(gaze.width, 8), inSteps(gaze.height, 8)};
+    }
     return pose;
 }
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -254,6 +255,111 @@ TEST(ElfOutFigure, KeepsTheLatePosesPictures) {
     EXPECT_EQ(small.made(), 5) << "the pose not drawn since went";
     EXPECT_LE(small.kept(), 3u);
     p.end();
+}
+
+// Turned or squashed, what he draws (figure and shadow, every faint pixel) lies within what his
+// cache says he covers, which is what is drawn of his picture rather than all the room round him
+// in it: the damage a carried or flying frame repaints.
+TEST(ElfOutFigure, TurnedHeCoversWhatHeDrawsAndLittleMore) {
+    ElfPose flailing;
+    flailing.armLeft = 2.15, flailing.armRight = 1.65, flailing.walking = 0.8, flailing.stride = 2.2, flailing.mouth = 1;
+    struct Case {
+        const char* what;
+        ElfOutFigure figure;
+        double scale;
+    };
+    const std::vector<Case> cases = {
+        {"carried", ElfOut::sample(-0.8), 2},        {"carried", ElfOut::sample(0.0), 2},
+        {"carried", ElfOut::sample(0.9), 1},         {"flying", {ElfLook{}, flailing, 2.4, 1.06}, 2},
+        {"squashed", {ElfLook{}, {}, 0.01, 0.72}, 2}, {"dazed, tumbling", {ElfLook{}, ElfOut::sample(std::nullopt).pose, -1.3, 1}, 2},
+        {"upside down", {ElfLook{}, {}, std::numbers::pi, 1}, 3},
+    };
+    for (const Case& c : cases) {
+        ElfOutFigureCache cache;
+        const QImage image = paintAt(c.scale, [&](QPainter& p) { c.figure.paint(p, centre, cache); });
+        const QRectF area = cache.area();
+        const QRect pixels = QTransform::fromScale(c.scale, c.scale).mapRect(area).toAlignedRect();
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                outside += qAlpha(image.pixel(x, y)) > 0 && !pixels.contains(x, y);
+        EXPECT_EQ(outside, 0) << c.what << " at a turn of " << c.figure.turn;
+        const QRectF bounds = c.figure.bounds(centre);
+        EXPECT_LT(area.width() * area.height(), 0.7 * bounds.width() * bounds.height()) << c.what << " at a turn of " << c.figure.turn;
+    }
+}
+
+// Turned, his outline (where he takes a click, and what shows of his window without a
+// compositor) goes with what he draws: it holds his body and nearly every pixel of him, nothing
+// a few points beside him, and little that he leaves empty (his bands take in the gaps between
+// his limbs).
+TEST(ElfOutFigure, TurnedHisOutlineIsWhereHeIsDrawn) {
+    for (double turn : {0.3, -0.6435, 1.2, -2.5, std::numbers::pi}) {
+        ElfOutFigureCache cache;
+        ElfOutFigure turned = ElfOut::sample(0.0);
+        turned.turn = turn;
+        const QImage image = paintAt(1, [&](QPainter& p) { turned.paint(p, centre, cache); });
+        const QRegion outline = turned.silhouette(centre, cache);
+        long long him = 0, missed = 0, taken = 0, empty = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int a = qAlpha(image.pixel(x, y));
+                const bool in = outline.contains(QPoint(x, y));
+                him += a > 160, missed += a > 160 && !in;
+                taken += in, empty += in && a < 30;
+            }
+        EXPECT_TRUE(outline.contains(QPoint(115, 125))) << turn;
+        EXPECT_FALSE(outline.contains(turned.placement(centre).map(QPointF(ElfOutFigure::width / 2 + 12, 0)).toPoint())) << turn;
+        EXPECT_LT(missed, him / 25) << turn;
+        EXPECT_LT(empty, taken / 4) << turn;
+    }
+}
+
+// A carried or flying frame draws his pose in the steps his window keeps pictures for: his arms
+// and a hanging elf's legs in 32nds of a radian, a hanging elf's eyes in eighths. Drawn so, he differs from the exact pose
+// by so little that nobody can tell (the largest difference of a channel and the mean over the
+// figure are printed).
+TEST(ElfOutFigure, HisStepsAreTooFineToSee) {
+    std::vector<ElfOutFigure> figures;
+    for (double swing = -1.3; swing <= 1.3; swing += 0.137) {
+        ElfOutFigure f = ElfOut::sample(swing);
+        f.pose.dangle = 0.5 * swing - 0.07 * (9 * swing - 2.3);
+        f.pose.gaze = {std::clamp(0.1 * (9 * swing - 2.3), -1.0, 1.0), 0.4};
+        figures.push_back(f);
+    }
+    for (double now = 0.01; now < 0.42; now += 0.0537) {
+        ElfPose flying;
+        flying.armLeft = 1.9 + 0.25 * std::sin(15 * now), flying.armRight = 1.9 - 0.25 * std::sin(15 * now);
+        // (The stride on the walk's own steps, about one a frame at his pace in the air: what
+        // is compared is the arms'.)
+        const double strideStep = 2 * std::numbers::pi / ElfOut::strideSteps;
+        flying.mouth = 1, flying.walking = 0.8, flying.stride = strideStep * std::round(16 * now / strideStep);
+        figures.push_back({ElfLook{}, flying, 1.7 * now, 1.03});
+    }
+    const QColor background(200, 210, 225);
+    double worstMean = 0;
+    int worstChannel = 0;
+    for (const ElfOutFigure& exact : figures) {
+        ElfOutFigure stepped = exact;
+        stepped.pose = ElfOut::drawnPose(exact.pose, false);
+        const QImage a = paintAt(2, [&](QPainter& p) { exact.paint(p, centre); }, background);
+        const QImage b = paintAt(2, [&](QPainter& p) { stepped.paint(p, centre); }, background);
+        const Difference d = meanDifference(a, b, background);
+        if (qEnvironmentVariableIsSet("TW_DUMP") && d.overFigure > worstMean) {
+            a.save(test::outputPath(QStringLiteral("exact-pose.png")));
+            b.save(test::outputPath(QStringLiteral("stepped-pose.png")));
+        }
+        worstMean = std::max(worstMean, d.overFigure);
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worstChannel = std::max({worstChannel, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                         std::abs(qBlue(p) - qBlue(q))});
+            }
+        EXPECT_LT(d.overFigure, 1.0) << "turn " << exact.turn;
+    }
+    std::printf("drawn in steps at 2 pixels a point: mean difference at most %.3f over the figure, largest of a channel %d\n",
+                worstMean, worstChannel);
 }
 
 TEST(ElfOutFigure, SamplesHeldAndDazed) {

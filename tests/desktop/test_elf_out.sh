@@ -26,29 +26,17 @@ export TINDLEWICK_DESK_TRACE=1
 export ELF_CHECK=$HARNESS_DIR/elf.log
 elf_desk_start
 
-send() { dbus-send --session --type=signal / org.tindlewick.Tindlewick.elf string:"$1"; }
 logged() { grep -q -- "$1" "$ELF_CHECK" 2>/dev/null; }
-elf_lines() { grep '^Tindlewick desk: elf ' "$trace"; }
 elf_last() { elf_lines | tail -n 1; }
-# The last trace line's field: `elf_field mode`, `elf_field at` ("X,Y").
-elf_field() { elf_last | sed -n "s/.* $1 \([^ ]*\).*/\1/p"; }
 elf_x() { elf_field at | cut -d, -f1; }
 elf_y() { elf_field at | cut -d, -f2; }
-cabin_lines() { grep '^Tindlewick desk: cabin doing' "$trace"; }
-cabin_field() { cabin_lines | tail -n 1 | sed -n "s/.* $1 \([^ ]*\).*/\1/p"; }
-trace_count() { wc -l <"$trace"; }
 # His window: the override-redirect 230 by 250 window on the root.
 elf_window() { xwininfo -root -children | awk '/ 230x250\+/ {print $1}' | head -n 1; }
-# The log lines written after the first N.
-log_since() { tail -n +$(($1 + 1)) "$ELF_CHECK" 2>/dev/null; }
-logged_since() { log_since "$1" | grep -q -- "$2"; }
-log_count() { { wc -l <"$ELF_CHECK"; } 2>/dev/null || echo 0; }
-# What he did so far, for a failure's message.
-story() { echo; elf_lines | tail -n 12; cabin_lines | tail -n 3; echo "log:"; tail -n 12 "$ELF_CHECK" 2>/dev/null; }
-home_now() { [ "$(elf_field mode)" = home ] && [ "$(cabin_field away)" = 0 ]; }
+# Says in the test's log that a check is tried again: how close a run comes to its tries.
+again() { echo "again: $1 (he set off by himself)"; }
 call_home() {
   home_now && return 0
-  send "home"
+  send string:"home"
   harness_wait_for home_now || harness_fail "\"home\" did not take him in: $(story)"
 }
 
@@ -64,13 +52,12 @@ harness_spawn xterm -T elf-b -geometry 40x20+760+380
 harness_wait_for xdotool search --name '^elf-b$' || harness_fail "xterm B did not start $(story)"
 b=$(xdotool search --name '^elf-b$' | head -n 1)
 # A's frame: its title bar's top edge is what he stands on.
-frame_of() { local w=$1; while :; do p=$(xwininfo -children -id "$w" | awk '/Parent window id/ {print $4}'); [ "$p" = "$(xwininfo -root | awk '/Window id/ {print $4}')" ] && break; w=$p; done; echo "$w"; }
 read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
 harness_wait_for sh -c "grep -q 'Tindlewick desk: cabin doing' '$trace'" || harness_fail "no cabin trace"
 # After every outing the next of his own waits at least 210 s: one now (thrown out and called
 # in at once) keeps them out of the checks, which call him home often enough after that.
-send "drop 960 3000 0 0"
-send "home"
+send string:"drop 960 3000 0 0"
+send string:"home"
 harness_wait_for sh -c "grep -q 'take off at 960,3000 ' '$ELF_CHECK'" || harness_fail "the channel did not throw him: $(story)"
 harness_wait_for home_now || harness_fail "\"home\" did not take him in: $(story)"
 shot elf-desk
@@ -84,6 +71,7 @@ grab() {
   xdotool mousemove "$1" "$2" mousedown 1 sleep 0.05 mousemove $(($1 + 4)) "$2"
   HARNESS_WAIT=10 harness_wait_for held && return 0
   xdotool mousemove "$1" "$2" sleep 0.05 mouseup 1
+  echo "again: a press at $1,$2 did not pick him up"
   return 1
 }
 # An activity of his at home that keeps him in place (the cabin's trace gives his x when one
@@ -140,7 +128,7 @@ drop_on_a() {
   local n
   read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
   n=$(log_count)
-  send "drop $((ax + 160)) $((1080 - ay + 120)) 0 0"
+  send string:"drop $((ax + 160)) $((1080 - ay + 120)) 0 0"
   HARNESS_WAIT=20 harness_wait_for logged_since "$n" "stand on window($a)" || harness_fail "dropped, he did not stand on A ($a): $(log_since "$n") $(story)"
   harness_wait_for sh -c "grep '^Tindlewick desk: elf' '$trace' | tail -n 1 | grep -q 'mode stand .*plane window($a, '" ||
     harness_fail "on A, he is not in A's plane: $(story)"
@@ -149,6 +137,9 @@ drop_on_a() {
 # Whether he set off by himself since he stood on A: a walk, a hop's run-up, a climb, a flight.
 # (Taken home, he went nowhere by himself.)
 went_on() { tail -n +$((on + 1)) "$trace" | grep '^Tindlewick desk: elf mode' | grep -v 'mode home ' | grep -qv 'mode stand act \(idle\|look\|sit\|crouch\) '; }
+# Waits until a check holds, or no longer: when he set off by himself first, it fails at once.
+while_there() { harness_wait_for holds_or_gone "$@" && [ -z "$gone" ]; }
+holds_or_gone() { gone=; "$@" && return 0; went_on && gone=1; }
 
 # He stands on A's title bar: his soles at A's top edge, something of his drawn just above it
 # (a few columns: right under his centre a gap between his legs may show), where A's frame is
@@ -165,18 +156,20 @@ done_=
 for _ in 1 2 3 4 5; do
   drop_on_a
   [ $((feet - ay > 0 ? feet - ay : ay - feet)) -le 4 ] || harness_fail "his soles ($feet) are not on A's top edge ($ay) $(story)"
-  if ! HARNESS_WAIT=20 harness_wait_for legs_above_a; then
+  if ! HARNESS_WAIT=20 while_there legs_above_a; then
     went_on || harness_fail "nothing of him shows above A's top edge at $fx $(story)"
+    again "the look at his legs"
     continue
   fi
   xdotool windowactivate --sync "$b" || true
   xdotool mousemove $((fx + 40)) $((ay + 8)) click 1
-  if harness_wait_for a_active; then
+  if while_there a_active; then
     shot elf-on-a
     done_=1
     break
   fi
   went_on || harness_fail "a click beside him did not reach A $(story)"
+  again "the click beside him"
 done
 [ -n "$done_" ] || harness_fail "he left A before every look: $(story)"
 
@@ -191,7 +184,7 @@ done_=
 for _ in 1 2 3 4 5; do
   drop_on_a
   xdotool windowactivate --sync "$b" windowmove --sync "$b" "$fx" $((ay - 150))
-  HARNESS_WAIT=10 harness_wait_for b_over_right
+  HARNESS_WAIT=10 while_there b_over_right
   if ! went_on; then
     shot elf-under-b
     [ "$right" = "$inside_b" ] || harness_fail "B does not cover his right half: $right, B $inside_b $(story)"
@@ -199,6 +192,7 @@ for _ in 1 2 3 4 5; do
     done_=1
     break
   fi
+  again "B over half of him"
   xdotool windowmove --sync "$b" 1300 380
 done
 [ -n "$done_" ] || harness_fail "he went on each time before B came over him $(story)"
@@ -211,12 +205,13 @@ for _ in 1 2 3 4 5; do
   drop_on_a
   n=$(log_count)
   for step in $(seq 1 10); do xdotool windowmove "$a" $((ax + 15 * step)) "$ay"; done
-  if HARNESS_WAIT=10 harness_wait_for moved; then
+  if HARNESS_WAIT=10 while_there moved; then
     ! logged_since "$n" 'take off' || harness_fail "the drag threw him off: $(log_since "$n")"
     done_=1
     break
   fi
   went_on || harness_fail "a window dragged under him did not carry him: $fx -> $(elf_x) $(story)"
+  again "A dragged under him"
 done
 [ -n "$done_" ] || harness_fail "he went on during every drag: $(story)"
 shot elf-carried-by-a
@@ -236,11 +231,12 @@ for _ in 1 2 3; do
     for k in $(seq 1 16); do swipe+=(mousemove_relative -- -24 0 sleep 0.008); done
   done
   xdotool "${swipe[@]}"
-  if HARNESS_WAIT=5 harness_wait_for logged_since "$n" "take off at [^ ]* v [^ ]*,300 from stand  ledgeV"; then
+  if HARNESS_WAIT=5 while_there logged_since "$n" "take off at [^ ]* v [^ ]*,300 from stand  ledgeV"; then
     done_=1
     break
   fi
   went_on || harness_fail "a swipe across him did not knock him off: $(log_since "$n") $(story)"
+  again "the swipe"
 done
 shot elf-swiped
 [ -n "$done_" ] || harness_fail "he went on before every swipe: $(story)"
@@ -264,6 +260,7 @@ for _ in 1 2 3; do
     fast=1
     break
   fi
+  echo "again: the flick was heard at $speed points a second"
 done
 shot elf-wheee
 [ -n "$fast" ] || harness_fail "three flicks threw him at ${speed:-0} points a second at most: $(log_since "$n")"
@@ -316,6 +313,7 @@ for _ in 1 2 3; do
     done_=1
     break
   fi
+  again "the cue \"home\""
 done
 [ -n "$done_" ] || harness_fail "he set off by himself before every cue: $(story)"
 
@@ -328,31 +326,26 @@ bare() { [ "$("$probe" pixel $((fx + 40)) $((ay + 8)) $((fx - 125)) $((ay + 8)) 
 done_=
 for _ in 1 2 3 4 5; do
   drop_on_a
-  HARNESS_WAIT=20 harness_wait_for bare || { went_on && continue; harness_fail "beside him A's title bar does not show without a compositor: $("$probe" pixel $((fx + 40)) $((ay + 8)) $((fx - 125)) $((ay + 8)))"; }
+  HARNESS_WAIT=20 while_there bare || { went_on && { again "the look beside him without a compositor"; continue; }; harness_fail "beside him A's title bar does not show without a compositor: $("$probe" pixel $((fx + 40)) $((ay + 8)) $((fx - 125)) $((ay + 8)))"; }
   shot elf-on-a-bare
   xdotool windowactivate --sync "$b" || true
   xdotool mousemove $((fx + 40)) $((ay + 8)) click 1
-  if harness_wait_for a_active; then
+  if while_there a_active; then
     done_=1
     break
   fi
   went_on || harness_fail "without a compositor a click beside him did not reach A"
+  again "the click beside him without a compositor"
 done
 [ -n "$done_" ] || harness_fail "he left A before every look without a compositor: $(story)"
 
 # A closed under him: he falls onto the panel, which wears the bough once the lights are on: he
 # stands on its top, 13.5 points above the panel's own.
-dock_top() {
-  local n
-  n=$(log_count)
-  send "dump"
-  harness_wait_for logged_since "$n" "  seg cabin " || harness_fail "no dump in the log: $(log_since "$n")"
-  log_since "$n" | awk '$2 == "block" && $3 == "dock" {split($4, p, ","); split($5, s, "x"); print p[2] + s[2]}' | head -n 1
-}
-bare_top=$(dock_top)
+dock_top() { dump "dump-$1"; dock_block "dump-$1" | awk '{print $2 + $4}'; }
+bare_top=$(dock_top bare)
 harness_spawn "$tindlewick" lumvine://cue/lights
 harness_wait_for stored lights true || harness_fail "the lights cue did not switch the lights on"
-dressed() { top=$(dock_top); [ "$top" -ge $((bare_top + 13)) ]; }
+dressed() { top=$(dock_top dressed); [ "$top" -ge $((bare_top + 13)) ]; }
 harness_wait_for dressed || harness_fail "the panel's top did not rise with the bough: $bare_top, then $top"
 drop_on_a
 n=$(log_count)

@@ -49,8 +49,9 @@ cabin_field() { cabin_lines | tail -n 1 | sed -n "s/.* $1 \([^ ]*\).*/\1/p"; }
 home_now() { [ "$(elf_field mode)" = home ] && [ "$(cabin_field away)" = 0 ]; }
 # What he did lately, for a failure's message.
 story() { echo; elf_lines | tail -n 12; cabin_lines | tail -n 3; echo "log:"; tail -n 12 "$ELF_CHECK" 2>/dev/null; }
-# A window's frame (its top-level ancestor below the root).
-frame_of() {
+# A window's frame by its id (its top-level ancestor below the root; watch.sh's `frame_of` takes a
+# title and gives a rectangle).
+top_frame() {
   local w=$1 p root
   root=$(xwininfo -root | awk '/Window id/ {print $4}')
   while :; do p=$(xwininfo -children -id "$w" | awk '/Parent window id/ {print $4}'); [ "$p" = "$root" ] && break; w=$p; done

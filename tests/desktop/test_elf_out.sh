@@ -52,7 +52,7 @@ harness_spawn xterm -T elf-b -geometry 40x20+760+380
 harness_wait_for xdotool search --name '^elf-b$' || harness_fail "xterm B did not start $(story)"
 b=$(xdotool search --name '^elf-b$' | head -n 1)
 # A's frame: its title bar's top edge is what he stands on.
-read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+read -r ax ay aw _ <<<"$(place "$(top_frame "$a")")"
 harness_wait_for sh -c "grep -q 'Tindlewick desk: cabin doing' '$trace'" || harness_fail "no cabin trace"
 # After every outing the next of his own waits at least 210 s: one now (thrown out and called
 # in at once) keeps them out of the checks, which call him home often enough after that.
@@ -101,7 +101,7 @@ carry_to() {
   harness_fail "a drag from the elf did not carry him: pressed at $sx,$sy, the cabin at $(place "$cabin") $(story)"
 }
 carry_above_a() {
-  read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+  read -r ax ay aw _ <<<"$(place "$(top_frame "$a")")"
   carry_to $((ax + 160)) $((ay - 120))
 }
 
@@ -126,7 +126,7 @@ harness_wait_for sh -c "grep '^Tindlewick desk: elf' '$trace' | tail -n 1 | grep
 # fx (his x), feet (his soles' row on the screen) and on (the trace's length then).
 drop_on_a() {
   local n
-  read -r ax ay aw _ <<<"$(place "$(frame_of "$a")")"
+  read -r ax ay aw _ <<<"$(place "$(top_frame "$a")")"
   n=$(log_count)
   send string:"drop $((ax + 160)) $((1080 - ay + 120)) 0 0"
   HARNESS_WAIT=20 harness_wait_for logged_since "$n" "stand on window($a)" || harness_fail "dropped, he did not stand on A ($a): $(log_since "$n") $(story)"

@@ -39,7 +39,7 @@ shot outing-desk
 block_of() { awk -v k="window($1)" '$1 == "block" && $2 == k {print $3, $4, $5}' "$HARNESS_DIR/$2"; }
 expect_block() {
   local w=$1 file=$2 z=$3 x y wd ht
-  read -r x y wd ht <<<"$(place "$(frame_of "$w")")"
+  read -r x y wd ht <<<"$(place "$(top_frame "$w")")"
   [ "$(block_of "$w" "$file")" = "$x,$((1080 - y - ht)) ${wd}x$ht z$z" ] ||
     harness_fail "window $w's block is '$(block_of "$w" "$file")', its frame $x,$y ${wd}x$ht (z $z): $(cat "$HARNESS_DIR/$file")"
 }
@@ -99,7 +99,7 @@ harness_wait_for logged_since "$n" "  seg cabin " || harness_fail "no dump after
 ! logged_since "$n" "take off\|stand on" || harness_fail "\"home\" at home moved him: $(log_since "$n")"
 
 # "drop 960 700 0 0" drops him straight down onto A, which lies under that point.
-read -r ax ay aw ah <<<"$(place "$(frame_of "$a")")"
+read -r ax ay aw ah <<<"$(place "$(top_frame "$a")")"
 [ "$ax" -lt 940 ] && [ $((ax + aw)) -gt 980 ] && [ $((1080 - ay)) -lt 700 ] || harness_fail "A ($ax,$ay ${aw}x$ah) is not under 960,700"
 n=$(log_count)
 send string:"drop 960 700 0 0"

@@ -65,8 +65,8 @@ shot elf-desk
 # --- The hand ---
 held() { elf_last | grep -q 'mode held .*rate 60'; }
 # A press and a first move of 4 pixels: holds when the trace then shows him carried. A press that
-# missed him moved the cabin or A with it: the pointer goes back to the press before the release,
-# which leaves them where they were.
+# missed him moved the cabin with it: the pointer goes back to the press before the release,
+# which leaves the cabin where it was.
 grab() {
   xdotool mousemove "$1" "$2" mousedown 1 sleep 0.05 mousemove $(($1 + 4)) "$2"
   HARNESS_WAIT=10 harness_wait_for held && return 0

@@ -33,7 +33,7 @@ elf_y() { elf_field at | cut -d, -f2; }
 # His window: the override-redirect 230 by 250 window on the root.
 elf_window() { xwininfo -root -children | awk '/ 230x250\+/ {print $1}' | head -n 1; }
 # Says in the test's log that a check is tried again: how close a run comes to its tries.
-again() { echo "again: $1 (he set off by himself)"; }
+again() { echo "again: $1 (he set off by himself: $(went_on_how))"; }
 call_home() {
   home_now && return 0
   send string:"home"
@@ -136,7 +136,8 @@ drop_on_a() {
 }
 # Whether he set off by himself since he stood on A: a walk, a hop's run-up, a climb, a flight.
 # (Taken home, he went nowhere by himself.)
-went_on() { tail -n +$((on + 1)) "$trace" | grep '^Tindlewick desk: elf mode' | grep -v 'mode home ' | grep -qv 'mode stand act \(idle\|look\|sit\|crouch\) '; }
+went_on_how() { tail -n +$((on + 1)) "$trace" | grep '^Tindlewick desk: elf mode' | grep -v 'mode home ' | grep -v 'mode stand act \(idle\|look\|sit\|crouch\) ' | head -n 1; }
+went_on() { [ -n "$(went_on_how)" ]; }
 # Waits until a check holds, or no longer: when he set off by himself first, it fails at once.
 while_there() { harness_wait_for holds_or_gone "$@" && [ -z "$gone" ]; }
 holds_or_gone() { gone=; "$@" && return 0; went_on && gone=1; }
@@ -338,15 +339,29 @@ for _ in 1 2 3 4 5; do
   again "the click beside him without a compositor"
 done
 [ -n "$done_" ] || harness_fail "he left A before every look without a compositor: $(story)"
+# The compositor again, for the lights.
+harness_start_compositor || harness_fail "picom did not start again"
 
-# A closed under him: he falls onto the panel, which wears the bough once the lights are on: he
-# stands on its top, 13.5 points above the panel's own.
+# The lights on: the cue dresses the Dock with its bough, 13.5 points higher than its top;
+# and the engine hangs chains on the windows it lists (by their numbers), on A under him, and none
+# on his window while he is out.
 dock_top() { dump "dump-$1"; dock_block "dump-$1" | awk '{print $2 + $4}'; }
 bare_top=$(dock_top bare)
 harness_spawn "$tindlewick" lumvine://cue/lights
 harness_wait_for stored lights true || harness_fail "the lights cue did not switch the lights on"
 dressed() { top=$(dock_top dressed); [ "$top" -ge $((bare_top + 13)) ]; }
 harness_wait_for dressed || harness_fail "the panel's top did not rise with the bough: $bare_top, then $top"
+drop_on_a
+win=$(elf_window)
+e=$(trace_count)
+chains_since() { tail -n +$((e + 1)) "$trace" | sed -n 's/^Tindlewick engine: .* chains \[\([^]]*\)\].*/\1/p' | tr ',' '\n' | sed 's/-$//' | sort -u; }
+chain_on() { chains_since | grep -qx "$(($1))"; }
+harness_wait_for chain_on "$a" || harness_fail "the lights hung no chain on A ($((a))): $(chains_since | tr '\n' ' ')"
+! chain_on "$win" || harness_fail "the engine hung a chain on his window $((win)): $(chains_since | tr '\n' ' ')"
+! tail -n +$((e + 1)) "$trace" | grep '^Tindlewick engine: ' | grep -q "piles \[[^]]*\b$((win)):" || harness_fail "the engine keeps a pile on his window $((win))"
+
+# A closed under him: he falls onto the panel, which wears the bough once the lights are on: he
+# stands on its top, 13.5 points above the panel's own.
 drop_on_a
 n=$(log_count)
 xdotool windowkill "$a"
@@ -364,7 +379,7 @@ shot elf-on-bough
 # "Hide the Cabin" from the cabin's menu while he is out: he is home at the next frame and his
 # window goes.
 xwininfo -id "$win" | grep -q IsViewable || harness_fail "out on the panel, his window is not shown $(story)"
-# (Without a compositor the cabin's window is cut to what it draws: the click is on the house.)
+# (The click is on the house: a corner of the cabin's window may be clear.)
 read -r px py pw ph <<<"$(place "$cabin")"
 context_menu $((px + pw / 2)) $((py + ph * 3 / 5)) || harness_fail "no context menu on the cabin"
 xdotool key Down Down Return

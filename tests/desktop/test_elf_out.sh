@@ -138,6 +138,9 @@ drop_on_a() {
 # (Taken home, he went nowhere by himself.)
 went_on_how() { tail -n +$((on + 1)) "$trace" | grep '^Tindlewick desk: elf mode' | grep -v 'mode home ' | grep -v 'mode stand act \(idle\|look\|sit\|crouch\) ' | head -n 1; }
 went_on() { [ -n "$(went_on_how)" ]; }
+# How often a check after a drop is tried: a try costs a drop and a few seconds, and on a machine
+# far busier than a small CI one the look can come after he set off several times running.
+tries=8
 # Waits until a check holds, or no longer: when he set off by himself first, it fails at once.
 while_there() { harness_wait_for holds_or_gone "$@" && [ -z "$gone" ]; }
 holds_or_gone() { gone=; "$@" && return 0; went_on && gone=1; }
@@ -154,7 +157,7 @@ legs_above_a() {
 }
 a_active() { [ "$(xdotool getactivewindow)" = "$a" ]; }
 done_=
-for _ in 1 2 3 4 5; do
+for _ in $(seq 1 "$tries"); do
   drop_on_a
   [ $((feet - ay > 0 ? feet - ay : ay - feet)) -le 4 ] || harness_fail "his soles ($feet) are not on A's top edge ($ay) $(story)"
   if ! HARNESS_WAIT=20 while_there legs_above_a; then
@@ -182,7 +185,7 @@ b_over_right() {
   [ "$right" = "$inside_b" ] && [ "$left" != "$bare" ]
 }
 done_=
-for _ in 1 2 3 4 5; do
+for _ in $(seq 1 "$tries"); do
   drop_on_a
   xdotool windowactivate --sync "$b" windowmove --sync "$b" "$fx" $((ay - 150))
   HARNESS_WAIT=10 while_there b_over_right
@@ -202,7 +205,7 @@ xdotool windowmove --sync "$b" 1300 380
 # A dragged 150 pixels right in small steps carries him along: no take-off, 150 more in x.
 moved() { local d=$(($(elf_x) - fx - 150)); [ "${d#-}" -le 3 ]; }
 done_=
-for _ in 1 2 3 4 5; do
+for _ in $(seq 1 "$tries"); do
   drop_on_a
   n=$(log_count)
   for step in $(seq 1 10); do xdotool windowmove "$a" $((ax + 15 * step)) "$ay"; done
@@ -222,7 +225,7 @@ shot elf-carried-by-a
 # when a device moves it (a warp is not heard): the swipe is XTEST's relative moves, 24 pixels
 # 8 ms apart, across his body's height and back, so that some frame reads it close to him at speed.
 done_=
-for _ in 1 2 3; do
+for _ in $(seq 1 "$tries"); do
   drop_on_a
   n=$(log_count)
   cy=$((1080 - $(elf_y)))
@@ -303,7 +306,7 @@ harness_wait_for home_now || harness_fail "A back from full screen, the cabin do
 # goes. (A cue is a program started on a busy machine: he may have set off by himself before it
 # is heard, and then he is dropped again.)
 done_=
-for _ in 1 2 3; do
+for _ in $(seq 1 "$tries"); do
   drop_on_a
   n=$(log_count) c=$(cabin_lines | wc -l)
   harness_spawn "$tindlewick" lumvine://cue/home
@@ -325,7 +328,7 @@ harness_wait_for sh -c "[ \"\$('$probe' compositor)\" != running ]" || harness_f
 # (Compared with A's title bar left of his window, clear of the title's text.)
 bare() { [ "$("$probe" pixel $((fx + 40)) $((ay + 8)) $((fx - 125)) $((ay + 8)) | sort -u | wc -l)" = 1 ]; }
 done_=
-for _ in 1 2 3 4 5; do
+for _ in $(seq 1 "$tries"); do
   drop_on_a
   HARNESS_WAIT=20 while_there bare || { went_on && { again "the look beside him without a compositor"; continue; }; harness_fail "beside him A's title bar does not show without a compositor: $("$probe" pixel $((fx + 40)) $((ay + 8)) $((fx - 125)) $((ay + 8)))"; }
   shot elf-on-a-bare

@@ -196,7 +196,7 @@ for _ in $(seq 1 "$tries"); do
     done_=1
     break
   fi
-  again "B over half of him"
+  again "B over half of him (under B $right, B $inside_b, beside B $left, bare $bare)"
   xdotool windowmove --sync "$b" 1300 380
 done
 [ -n "$done_" ] || harness_fail "he went on each time before B came over him $(story)"

@@ -22,36 +22,6 @@ export TINDLEWICK_DESK_TRACE=1
 export ELF_CHECK=$HARNESS_DIR/elf.log
 elf_desk_start
 
-send() { dbus-send --session --type=signal / org.tindlewick.Tindlewick.elf "$@"; }
-log_count() { { wc -l <"$ELF_CHECK"; } 2>/dev/null || echo 0; }
-log_since() { tail -n +$(($1 + 1)) "$ELF_CHECK" 2>/dev/null; }
-logged_since() { log_since "$1" | grep -q -- "$2"; }
-elf_lines() { grep '^Tindlewick desk: elf ' "$trace"; }
-elf_field() { elf_lines | tail -n 1 | sed -n "s/.* $1 \([^ ]*\).*/\1/p"; }
-cabin_lines() { grep '^Tindlewick desk: cabin doing' "$trace"; }
-cabin_field() { cabin_lines | tail -n 1 | sed -n "s/.* $1 \([^ ]*\).*/\1/p"; }
-trace_count() { wc -l <"$trace"; }
-trace_since() { tail -n +$(($1 + 1)) "$trace"; }
-story() { echo; elf_lines | tail -n 8; cabin_lines | tail -n 3; echo "log:"; tail -n 12 "$ELF_CHECK" 2>/dev/null; }
-# A window's frame (its top-level ancestor below the root).
-frame_of() {
-  local w=$1 p root
-  root=$(xwininfo -root | awk '/Window id/ {print $4}')
-  while :; do p=$(xwininfo -children -id "$w" | awk '/Parent window id/ {print $4}'); [ "$p" = "$root" ] && break; w=$p; done
-  echo "$w"
-}
-# The dump written after log line N (its header, block and stretch lines, without their times).
-dump_since() { log_since "$1" | sed -n '/ mode [a-z]* act /,$p'; }
-# Sends "dump" and waits for its last stretch line, the cabin's.
-dump() {
-  local n
-  n=$(log_count)
-  send string:"dump"
-  harness_wait_for sh -c "tail -n +$((n + 1)) '$ELF_CHECK' | grep -q '  seg cabin '" || harness_fail "no dump in the log: $(log_since "$n")"
-  dump_since "$n" | sed 's/^[0-9.]* *//' >"$HARNESS_DIR/$1"
-}
-home_now() { [ "$(elf_field mode)" = home ] && [ "$(cabin_field away)" = 0 ]; }
-
 start_tindlewick
 harness_wait_for xdotool search --name '^cabin$' || harness_fail "the cabin did not show $(story)"
 
@@ -69,7 +39,7 @@ shot outing-desk
 block_of() { awk -v k="window($1)" '$1 == "block" && $2 == k {print $3, $4, $5}' "$HARNESS_DIR/$2"; }
 expect_block() {
   local w=$1 file=$2 z=$3 x y wd ht
-  read -r x y wd ht <<<"$(place "$(frame_of "$w")")"
+  read -r x y wd ht <<<"$(place "$(top_frame "$w")")"
   [ "$(block_of "$w" "$file")" = "$x,$((1080 - y - ht)) ${wd}x$ht z$z" ] ||
     harness_fail "window $w's block is '$(block_of "$w" "$file")', its frame $x,$y ${wd}x$ht (z $z): $(cat "$HARNESS_DIR/$file")"
 }
@@ -83,7 +53,6 @@ expect_block "$a" dump-home 1
 # The Dock is tint2's rectangle as the Dock locator measures its shelf: a point and a half in
 # from its ends and its top, up to 7 points up from the display's bottom.
 read -r tx ty tw th <<<"$(place "$(xdotool search --classname '^tint2$' | head -n 1)")"
-dock_block() { awk '$1 == "block" && $2 == "dock" {split($3, p, ","); split($4, s, "x"); print p[1], p[2], s[1], s[2]}' "$HARNESS_DIR/$1"; }
 read -r dx dy dw dh <<<"$(dock_block dump-home)"
 near() { local d=$(($1 - $2)); [ "${d#-}" -le "$3" ]; }
 near "$dx" "$tx" 2 && near "$dw" "$tw" 4 && near $((dy + dh)) $((1080 - ty)) 2 && [ "$dy" -ge $((1080 - ty - th)) ] &&
@@ -130,7 +99,7 @@ harness_wait_for logged_since "$n" "  seg cabin " || harness_fail "no dump after
 ! logged_since "$n" "take off\|stand on" || harness_fail "\"home\" at home moved him: $(log_since "$n")"
 
 # "drop 960 700 0 0" drops him straight down onto A, which lies under that point.
-read -r ax ay aw ah <<<"$(place "$(frame_of "$a")")"
+read -r ax ay aw ah <<<"$(place "$(top_frame "$a")")"
 [ "$ax" -lt 940 ] && [ $((ax + aw)) -gt 980 ] && [ $((1080 - ay)) -lt 700 ] || harness_fail "A ($ax,$ay ${aw}x$ah) is not under 960,700"
 n=$(log_count)
 send string:"drop 960 700 0 0"

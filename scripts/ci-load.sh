@@ -24,8 +24,10 @@ for _ in 1 2; do
   busy+=($!)
 done
 
-# As many tests at once as the pinned processors take (each desktop test counts as two).
+# As many tests at once as `make test` runs on that many processors (each desktop test counts as
+# two, and at least two run at once).
 jobs=$(taskset -c "$cpus" nproc)
+jobs=$(( jobs < 4 ? 4 : jobs ))
 # Every speed figure the tests log, one "test what value unit" a line.
 export TW_FIGURES=${TW_FIGURES:-$(cd "$build" && pwd)/desktop-load-figures.txt}
 : >"$TW_FIGURES"

@@ -4,8 +4,10 @@
 # and each tindlewick the desktop scripts launch) writes its sanitizer reports to one folder;
 # the run fails when any report is there, whatever the exit status of the process that wrote it.
 # SAN_CXX=clang++ builds with clang instead of gcc. The unit tier builds only the unit test binaries
-# (and what they link), at -O1: the sanitizers' own advice, and much quicker to compile than -O2;
-# with line tables only (-g1), all a report's stack needs.
+# (and what they link), at -Og: the optimisation the sanitizers need to run at a fair speed, at
+# about half the compile time of -O1 with both sanitizers' checks (gcc spends most of a -O1 build
+# optimising the checks), and it keeps every check the sanitizers make; with line tables only
+# (-g1), all a report's stack needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-sanitize}
@@ -16,7 +18,7 @@ jobs=${JOBS:-$(nproc)}
 
 if [ ! -f "$build/build.ninja" ]; then
   CC=$cc CXX=$cxx cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTW_SANITIZE=address,undefined -DTW_BENCH=OFF
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG" -DTW_SANITIZE=address,undefined -DTW_BENCH=OFF
 fi
 
 reports=$(pwd)/$build/sanitizer-reports

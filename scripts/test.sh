@@ -17,4 +17,6 @@ build=${TEST_BUILD:-build-desktop}
     -DTW_UNIT_TESTS=OFF
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs" -L 'desktop|alloc'
+# Each desktop test counts as two processors and spends much of its time waiting on the servers
+# it started: ask ctest for at least four, so that a two-processor machine runs two at once.
+ctest --output-on-failure -j "$(( jobs < 4 ? 4 : jobs ))" -L 'desktop|alloc'

@@ -34,8 +34,8 @@ start_tindlewick() {
   harness_wait_for grep -q 'Tindlewick engine:' "$trace" || harness_fail "the engine wrote no trace line"
   # Without a tray host the control panel opens as a window at launch. A test that does not use
   # it (it leaves TINDLEWICK_PANEL_TRACE unset) has it minimised, so that its colours are not
-  # counted with the decorations'.
-  if [ -z "${TINDLEWICK_PANEL_TRACE:-}" ] && ! xdotool search --classname '^panel$' >/dev/null 2>&1; then
+  # counted with the decorations'. With a tray host (trayer, tint2...) no window comes to wait for.
+  if [ -z "${TINDLEWICK_PANEL_TRACE:-}" ] && [ "$("$probe" tray 2>/dev/null)" != tray ]; then
     harness_wait_for panel_minimised || true
     harness_wait_for panel_hidden || true
   fi

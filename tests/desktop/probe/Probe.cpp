@@ -11,6 +11,8 @@
 //   tw_desktop_probe grab FILE [X Y W H ZOOM]  writes the screen, every display of it (or a part,
 //                                      enlarged) to a PNG
 //   tw_desktop_probe compositor        prints "running" or "none"
+//   tw_desktop_probe tray              prints "tray" while a tray host owns the first screen's
+//                                      tray selection, else "none"
 //   tw_desktop_probe colourful X Y W H ...  prints, per rectangle, how many of its pixels are
 //                                      strongly coloured (saturation and value above one half):
 //                                      lit bulbs are, greys, window frames and text are not
@@ -321,6 +323,19 @@ int main(int argc, char** argv) {
     }
     if (mode == QLatin1String("compositor")) {
         say(tw::Compositor::shared().running() ? QStringLiteral("running") : QStringLiteral("none"));
+        return 0;
+    }
+
+    if (mode == QLatin1String("tray")) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const char* name = "_NET_SYSTEM_TRAY_S0";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::strlen(name), name), nullptr);
+        xcb_get_selection_owner_reply_t* owner =
+            atom && atom->atom ? xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr) : nullptr;
+        say(owner && owner->owner ? QStringLiteral("tray") : QStringLiteral("none"));
+        std::free(owner);
+        std::free(atom);
+        xcb_disconnect(c);
         return 0;
     }
 

@@ -48,9 +48,9 @@ void joinAllIfWorth(std::vector<QRect>& boxes, long long perBox) {
     // is their union, cut into many more rectangles than there are boxes, and each of them costs
     // it and the X server a composite per window under it. Their bounding box alone then costs
     // less: when it adds fewer than perBox pixels for each box saved, or when the boxes hold
-    // seven eighths of it already (measured on a blizzard over four windows at 1920 x 1080: the
-    // boxes held nine tenths of the display, and one box cut the X server's and the compositor's
-    // share by about a sixth, where ten boxes at a higher join cost did not).
+    // half of it already (measured on a blizzard over four windows at 1920 x 1080, while its boxes
+    // held from half to nine tenths of the display: one box cut the X server's and the
+    // compositor's share by about a sixth, where ten boxes at a higher join cost did not).
     if (boxes.size() < 2) return;
     QRect all = boxes.front();
     std::int64_t sent = 0;
@@ -59,7 +59,7 @@ void joinAllIfWorth(std::vector<QRect>& boxes, long long perBox) {
         sent += area(b);
     }
     const std::int64_t gaps = area(all) - sent;
-    if (gaps < std::int64_t(perBox) * std::int64_t(boxes.size() - 1) || gaps * 8 < area(all)) boxes.assign(1, all);
+    if (gaps < std::int64_t(perBox) * std::int64_t(boxes.size() - 1) || gaps * 2 < area(all)) boxes.assign(1, all);
 }
 
 } // namespace

@@ -59,7 +59,11 @@ void joinAllIfWorth(std::vector<QRect>& boxes, long long perBox) {
         sent += area(b);
     }
     const std::int64_t gaps = area(all) - sent;
-    if (gaps < std::int64_t(perBox) * std::int64_t(boxes.size() - 1) || gaps * 2 < area(all)) boxes.assign(1, all);
+    // (The half is taken only from many boxes on: a few boxes of a chain of lights cost little
+    // as pieces, and their gaps would be sent for nothing.)
+    constexpr std::size_t manyBoxes = 8;
+    if (gaps < std::int64_t(perBox) * std::int64_t(boxes.size() - 1) || (boxes.size() >= manyBoxes && gaps * 2 < area(all)))
+        boxes.assign(1, all);
 }
 
 } // namespace

@@ -231,8 +231,9 @@ if [ ! -x "$xsnow" ] && { [ -z "$only" ] || [[ " $only " == *" xsnow "* ]]; }; t
 fi
 
 echo "load before: $(uptime)"
-# The desk cards stay off: the clock's colon would be measured with the lights.
-base='"prefsVersion": 2, "welcomed": true, "santa": false, "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false'
+# The desk things stay off: the clock's colon and the cabin's scene would be measured with the
+# lights and the snow.
+base='"prefsVersion": 2, "welcomed": true, "santa": false, "clockCard": false, "adventCard": false, "notesCard": false, "snowman": false, "recordPlayer": false, "cabin": false'
 snow="$base, \"lights\": false, \"dock\": false, \"snow\": true"
 for round in $(seq 1 "$rounds"); do
   measure off "{$base, \"enabled\": false}"

@@ -35,15 +35,17 @@ QRegion chain(int x, int y, int bulbs, int step, double sag) {
     return out;
 }
 
-// Dots scattered over a full-HD display, as a snowfall changes them.
-QRegion scattered(int dots) {
+// Dots `size` pixels across scattered over `area` (a full-HD display unless given), as a
+// snowfall changes them.
+QRegion scattered(int dots, int size = 6, QRect area = QRect(0, 0, 1920, 1080)) {
     std::uint32_t seed = 12345;
     auto next = [&](int below) {
         seed = seed * 1664525u + 1013904223u;
         return int((seed >> 8) % std::uint32_t(below));
     };
     QRegion out;
-    for (int i = 0; i < dots; ++i) out += QRect(next(1914), next(1074), 6, 6);
+    for (int i = 0; i < dots; ++i)
+        out += QRect(area.x() + next(area.width() - size), area.y() + next(area.height() - size), size, size);
     return out;
 }
 
@@ -109,6 +111,34 @@ TEST(CoverBoxes, HoldEveryChangedPixelInFewBoxesWorthTheirExtraPixels) {
         EXPECT_LE(sent, areaOf(c.region) + std::max<std::int64_t>(saved, 0) * c.perBox) << boxes.size() << " boxes";
         EXPECT_LE(int(boxes.size()), c.mostBoxes) << "from " << c.region.rectCount() << " pieces";
         EXPECT_GE(int(boxes.size()), c.leastBoxes);
+    }
+}
+
+// A blizzard's frame changes 8-pixel tiles all over the display: boxes joined pair by pair
+// would still hold most of it between them, in a hundred pieces and more. Then the whole
+// change goes in one box. A change with room between its parts keeps its boxes.
+TEST(CoverBoxes, AChangeAllOverTheWindowGoesInOneBoxAndOneWithRoomBetweenKeepsItsBoxes) {
+    struct Case {
+        const char* name;
+        QRegion region;
+        bool one;  // one box
+    };
+    const QRect corner(0, 0, 400, 300), farCorner(1520, 780, 400, 300);
+    const Case cases[] = {
+        {"a blizzard's frame", scattered(1500, 8), true},
+        {"a blizzard's frame of small dots", scattered(2500, 5), true},
+        {"light snow", scattered(150, 8), false},
+        {"a snowfall at half the blizzard", scattered(400, 8), false},
+        {"two dense corners far apart", scattered(300, 8, corner) + scattered(300, 8, farCorner), false},
+    };
+    std::vector<QRect> boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coverBoxes(c.region, snowfallPixelsPerPut, boxes);
+        std::int64_t sent = 0;
+        for (const QRect& b : boxes) sent += areaOf(b);
+        EXPECT_EQ(boxes.size() == 1, c.one) << boxes.size() << " boxes, " << sent << " pixels for " << areaOf(c.region);
+        if (c.one) EXPECT_EQ(boxes.front(), c.region.boundingRect());
     }
 }
 

@@ -26,6 +26,46 @@ namespace {
     return std::max<std::int64_t>(std::int64_t(below.top()) - above.bottom() - 1, 0);
 }
 
+// Boxes that grew side by side, or one closed early above one that grew wide under it, may be
+// worth joining: each with those below it that begin close enough under it (in order of their
+// tops, the same bound as the walk's ends the look).
+void joinNeighbours(std::vector<QRect>& boxes, long long perBox) {
+    std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            if (rowsBetween(boxes[i], boxes[j]) * boxes[i].width() >= perBox) break;
+            if (added(boxes[i], boxes[j]) < perBox) {
+                boxes[i] = joined(boxes[i], boxes[j]);
+                boxes.erase(boxes.begin() + std::ptrdiff_t(j));
+                j = i;  // boxes[i] grew: every one below it again
+            }
+        }
+}
+
+void joinAllIfWorth(std::vector<QRect>& boxes, long long perBox) {
+    // A change spread all over the window (a blizzard's dots) leaves boxes that hold most of
+    // their bounding box between them, often overlapping. The damage the compositor is told of
+    // is their union, cut into many more rectangles than there are boxes, and each of them costs
+    // it and the X server a composite per window under it. Their bounding box alone then costs
+    // less: when it adds fewer than perBox pixels for each box saved, or when the boxes hold
+    // half of it already (measured on a blizzard over four windows at 1920 x 1080, while its boxes
+    // held from half to nine tenths of the display: one box cut the X server's and the
+    // compositor's share by about a sixth, where ten boxes at a higher join cost did not).
+    if (boxes.size() < 2) return;
+    QRect all = boxes.front();
+    std::int64_t sent = 0;
+    for (const QRect& b : boxes) {
+        all = joined(all, b);
+        sent += area(b);
+    }
+    const std::int64_t gaps = area(all) - sent;
+    // (The half is taken only from many boxes on: a few boxes of a chain of lights cost little
+    // as pieces, and their gaps would be sent for nothing.)
+    constexpr std::size_t manyBoxes = 8;
+    if (gaps < std::int64_t(perBox) * std::int64_t(boxes.size() - 1) || (boxes.size() >= manyBoxes && gaps * 2 < area(all)))
+        boxes.assign(1, all);
+}
+
 } // namespace
 
 void coverBoxes(std::span<const QRect> region, long long perBox, std::vector<QRect>& boxes) {
@@ -67,21 +107,10 @@ void coverBoxes(std::span<const QRect> region, long long perBox, std::vector<QRe
         open[opened++] = boxes.size();
         boxes.push_back(r);
     }
-    // Boxes that grew side by side, or one closed early above one that grew wide under it, may
-    // now be worth joining: each with those below it that begin close enough under it (in order
-    // of their tops, the same bound as above ends the look), while there are few boxes.
+    // Neighbours joined while there are few boxes; then perhaps all of them.
     constexpr std::size_t fewBoxes = 256;
-    if (boxes.size() > fewBoxes) return;
-    std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-            if (rowsBetween(boxes[i], boxes[j]) * boxes[i].width() >= perBox) break;
-            if (added(boxes[i], boxes[j]) < perBox) {
-                boxes[i] = joined(boxes[i], boxes[j]);
-                boxes.erase(boxes.begin() + std::ptrdiff_t(j));
-                j = i;  // boxes[i] grew: every one below it again
-            }
-        }
+    if (boxes.size() <= fewBoxes) joinNeighbours(boxes, perBox);
+    joinAllIfWorth(boxes, perBox);
 }
 
 } // namespace tw

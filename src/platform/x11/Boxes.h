@@ -29,7 +29,8 @@ constexpr long long snowfallPixelsPerPut = 2048;
 // rows from the top, each band left to right), to send changed pixels in few pieces, where each
 // piece costs about as much as `perBox` more pixels would. Two pieces become their bounding box
 // while that box holds fewer than `perBox` pixels beyond the two, so the boxes hold fewer than
-// `perBox` pixels more than the region for each piece saved. Boxes may overlap.
+// `perBox` pixels more than the region for each piece saved. Boxes may overlap. Boxes that hold
+// most of their bounding box between them (a change all over the window) become that one box.
 // Runs every frame: a few steps a rectangle of the region, whatever its shape. Reuses `boxes`'
 // storage (cleared first); nothing is allocated once it has grown.
 void coverBoxes(std::span<const QRect> region, long long perBox, std::vector<QRect>& boxes);

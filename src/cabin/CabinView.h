@@ -4,6 +4,7 @@
 #include "cabin/ElfLife.h"
 #include "elf/ElfLook.h"
 #include "elf/ElfSprites.h"
+#include "gfx/PixelRegion.h"
 #include "platform/DisplayLink.h"
 #include "ui/Bubble.h"
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace tw {
 
@@ -120,7 +122,7 @@ private:
     // steps) and his rectangle (on whole device pixels).
     static std::pair<ElfPose, QRectF> drawnElf(const State& s, double pps);
     // Where his pictures land at `pps`; nothing while he is not drawn.
-    ElfSprites::Footprint elfFootprint(const State& s, double pps) const;
+    const ElfSprites::Footprint& elfFootprint(const State& s, double pps);
     // The peeking head's rectangle, drawn clipped to the window.
     static constexpr QRectF peekRect{194, 168, 42, 47};
     // The bubble's size for `text` (scene units), measured once per text.
@@ -159,12 +161,25 @@ private:
     // last paint.
     ElfSprites::Footprint elfPrint_;
     double ratio_ = 1, printRatio_ = 1;
+    // The last footprint worked out and what it was worked out for.
+    struct PrintKey {
+        ElfPose pose;
+        QRectF rect;
+        double pps = 0;
+        bool peek = false;
+        bool operator==(const PrintKey&) const = default;
+    };
+    std::optional<PrintKey> printKey_;
+    ElfSprites::Footprint print_;
 
     std::array<QRgb, 16> bulbs_{};
     // What a tick marks for repainting, kept in place so that a tick allocates nothing: a few
     // rectangles, the last grown to take in any beyond the room.
     std::array<QRect, 24> damage_{}, lastDamage_{};
     int damageCount_ = 0, lastDamageCount_ = 0;
+    // The marked rectangles as one region for the widget's update, both kept in place.
+    std::vector<QRect> repaintRects_;
+    PixelRegion repaint_;
     // The bubble's last measured text and size, the invitation and its language.
     mutable QString measuredText_;
     mutable QSizeF measuredSize_;

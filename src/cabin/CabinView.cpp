@@ -319,6 +319,15 @@ void CabinView::mark(QRect r) {
         damage_.back() |= r;
 }
 
+QRect CabinView::figuresArea() const {
+    const State& s = state_;
+    const double k = scale();
+    QRectF scene = elfBox(s) | zBox(s);
+    if (const std::optional<QRectF> b = bubbleRect()) scene |= b->adjusted(-8, -8, 8, 14);
+    if (scene.isEmpty()) return {};
+    return QRectF(scene.left() * k, scene.top() * k, scene.width() * k, scene.height() * k).toAlignedRect() & rect();
+}
+
 QRegion CabinView::lastDamage() const {
     QRegion region;
     for (const QRect& r : lastDamageRects()) region += r;
@@ -404,6 +413,12 @@ void CabinView::tick(double time) {
         if (lastBubble_) damage(lastBubble_->adjusted(-8, -8, 8, 14));
         if (bubble) damage(bubble->adjusted(-8, -8, 8, 14));
     }
+    // What a desktop without a compositor cuts the panel to follows the figures: anything of
+    // them that may have moved.
+    figuresMoved_ = whole || !(elf == elfPrint_) || ((elf.live || printRatio_ != ratio) && s.pose != state_.pose) ||
+                    s.x != state_.x || s.doing != state_.doing || s.away != state_.away || !zBox(s).isEmpty() ||
+                    !zBox(state_).isEmpty() || asleepInside(s) != asleepInside(state_) || bubble != lastBubble_ ||
+                    bubbleMoving(media);
     lastBubble_ = bubble;
     elfPrint_ = elf;
     printRatio_ = ratio;
@@ -472,8 +487,18 @@ void CabinView::paintScene(QPainter& p, double pps, std::span<const QRect> areas
     } else {
         p.drawImage(QRectF(0, 0, sceneWidth, sceneHeight), back);
     }
-    const bool asleep = (s.doing == Doing::home && s.world.hour < 6) || s.doing == Doing::nap;
-    CabinArt::front(p, s.time, s.night, s.lightsOn, s.palette, asleep && !s.away, s.door);
+    CabinArt::front(p, s.time, s.night, s.lightsOn, s.palette, asleepInside(s), s.door);
+    paintFigures(p, pps, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+bool CabinView::asleepInside(const State& s) {
+    return ((s.doing == Doing::home && s.world.hour < 6) || s.doing == Doing::nap) && !s.away;
+}
+
+void CabinView::paintFigures(QPainter& p, double pps, bool sleepingZs) {
+    const State& s = state_;
+    if (sleepingZs && asleepInside(s)) CabinArt::zs(p, s.time, QPointF(236, 164));
     if (!s.away && s.doing == Doing::peek) {
         p.save();
         p.setClipRect(QRectF(203, 171, 24, 23), Qt::IntersectClip);
@@ -493,7 +518,6 @@ void CabinView::paintScene(QPainter& p, double pps, std::span<const QRect> areas
     } else if (invite_) {
         kept_.paint(p, bubbleStyle(), invitation(), QPointF(70, 168), bubbleRoom, pps, 1, 1, true);
     }
-    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void CabinView::paintEvent(QPaintEvent* event) {

@@ -65,6 +65,15 @@ public:
     // back is copied only there: what a repaint's region covers.
     void paintScene(QPainter& painter, double pixelsPerUnit, std::span<const QRect> areas = {});
 
+    // Paints the figures of the last tick over the scene with `painter` scaled to scene units:
+    // the elf, the Z's (those of a sleep inside only with `sleepingZs`: the front layer draws
+    // them) and the bubble.
+    void paintFigures(QPainter& painter, double pixelsPerUnit, bool sleepingZs);
+    // Where the figures may reach at the last tick (view points), and whether the last tick
+    // moved any of them.
+    QRect figuresArea() const;
+    bool figuresMoved() const { return figuresMoved_; }
+
     // The back layer with its shadow at the view's own scale (one pixel a view point).
     const QImage& backPicture() { return backImage(scale()); }
 
@@ -114,6 +123,8 @@ private:
     bool bubbleMoving(double media) const;
     QRectF elfBox(const State& s) const;
     QRectF zBox(const State& s) const;
+    // Asleep inside (before 06:00 at home, or napping): Z's rise by the right window.
+    static bool asleepInside(const State& s);
     void damage(const QRectF& scene);
     // Marks `pixels` (device pixels at `ratio` a view point).
     void damagePixels(const QRect& pixels, double ratio);
@@ -138,6 +149,7 @@ private:
     ElfSprites sprites_;
     State state_;
     bool ticked_ = false;
+    bool figuresMoved_ = true;
 
     // The back picture and what it was drawn for.
     struct BackKey {

@@ -6,10 +6,10 @@
 #include "cabin/CabinView.h"
 #include "cabin/ElfLife.h"
 #include "support/Allocations.h"
+#include "support/CabinFrame.h"
 #include "support/ElfWalking.h"
 
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
@@ -49,15 +49,7 @@ void cabinFrame(benchmark::State& state) {
         test::keepWalking(life);
         view.tick(t += 1.0 / 24);
         long mine = bench::allocations() - before;
-        // As a paint event has it: the repaint's region as the device's own clip.
-        QRegion clip;
-        for (const QRect& r : view.lastDamageRects()) clip += QRect(r.topLeft() * pps, r.size() * pps);
-        target.paintEngine()->setSystemClip(clip);
-        QPainter p(&target);
-        p.scale(pps * view.scale(), pps * view.scale());
-        const long painting = bench::allocations();
-        view.paintScene(p, pps * view.scale(), view.lastDamageRects());
-        mine += bench::allocations() - painting;
+        mine += test::paintDamage(view, target, pps);
         if (count) counted += mine;
     };
     // The first frames draw everything and make the kept pictures; a walk there and back keeps

@@ -96,16 +96,16 @@ void Cabin::endNaming() {
 
 void Cabin::trace() {
     if (!tracing()) return;
-    const QString key = QLatin1String(doingNames[int(life.doing)]) + QStringLiteral(" away ") + QString::number(life.away ? 1 : 0) +
-                        QStringLiteral(" brisk ") + QString::number(life.brisk() ? 1 : 0) + QStringLiteral(" words ") +
-                        (life.words() ? *life.words() : QStringLiteral("none")) + QStringLiteral(" awake ") +
-                        QString::number(view_ && view_->awake() ? 1 : 0);
+    // Compared field by field: the view asks at every tick, and a line is written only on a
+    // change.
+    const Traced now{int(life.doing), life.away, life.brisk(), life.words(), view_ && view_->awake()};
+    if (traced_ && *traced_ == now) return;
+    traced_ = now;
     // The place goes with each line, not into what counts as a change: a walk would write a
     // line every frame.
-    if (key == traced_) return;
-    traced_ = key;
-    std::fprintf(stderr, "Tindlewick desk: cabin doing %s x %d %s\n", key.section(QLatin1Char(' '), 0, 0).toUtf8().constData(), qRound(life.x),
-                 key.section(QLatin1Char(' '), 1).toUtf8().constData());
+    std::fprintf(stderr, "Tindlewick desk: cabin doing %s x %d away %d brisk %d words %s awake %d\n", doingNames[now.doing],
+                 qRound(life.x), now.away ? 1 : 0, now.brisk ? 1 : 0,
+                 now.words ? now.words->toUtf8().constData() : "none", now.awake ? 1 : 0);
 }
 
 } // namespace tw

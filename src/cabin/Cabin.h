@@ -56,7 +56,15 @@ private:
 
     std::unique_ptr<DeskWidget> desk_;
     PlacedCabin* view_ = nullptr;
-    QString traced_;
+    // What the last trace line said.
+    struct Traced {
+        int doing = 0;
+        bool away = false, brisk = false;
+        std::optional<QString> words;
+        bool awake = false;
+        bool operator==(const Traced&) const = default;
+    };
+    std::optional<Traced> traced_;
     Bag bag_;
 };
 

@@ -5,10 +5,12 @@
 #include "ui/Bubble.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tw::CabinArt {
 namespace {
@@ -81,9 +83,9 @@ void zs(QPainter& p, double time, QPointF at) {
                                   {x - w / 2, y - h / 2 - 1}, {x - w / 2, y - h / 2 + 1}};
         // Each image at its own opacity: they do not multiply one another.
         p.setOpacity(base * 0.6 * a);
-        for (const QPointF& e : edges) p.drawImage(QRectF(e, QSizeF(w, h)), g->edge);
+        for (const QPointF& e : edges) drawScaled(p, QRectF(e, QSizeF(w, h)), g->edge);
         p.setOpacity(base * a);
-        p.drawImage(QRectF(QPointF(x - w / 2, y - h / 2), QSizeF(w, h)), g->white);
+        drawScaled(p, QRectF(QPointF(x - w / 2, y - h / 2), QSizeF(w, h)), g->white);
     }
     p.setOpacity(base);
     p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
@@ -106,6 +108,54 @@ void blit(QPainter& p, QPoint at, const QImage& image, QRect source) {
     p.setWorldTransform(devicePixelTransform(p));
     drawImageInBands(p, at, image, source);
     p.setWorldTransform(world);
+}
+
+namespace {
+
+// The most pieces of the paint's clip side by side in one row from `top` to `bottom` (device
+// rows): a fill through it is cut into as many spans a row.
+int clipPiecesPerRow(const QPainter& p, double top, double bottom) {
+    const QPaintEngine* engine = p.paintEngine();
+    if (!engine) return 1;
+    // A copy shares the engine's region: nothing is made.
+    const QRegion clip = engine->systemClip();
+    int most = 1, count = 0, band = std::numeric_limits<int>::min();
+    for (const QRect& r : clip) {
+        if (r.bottom() + 1 <= top || r.top() >= bottom) continue;
+        if (r.top() != band) {
+            band = r.top();
+            count = 0;
+        }
+        most = std::max(most, ++count);
+    }
+    return most;
+}
+
+} // namespace
+
+void drawScaled(QPainter& p, const QRectF& target, const QImage& image) {
+    // Qt hands a fill of 96 spans or more to its painting threads, one task object each. A
+    // picture drawn antialiased and scaled comes out of Qt's rasterizer in a few spans a row (its
+    // partly covered edges; up to six, as measured on the puffs), and each piece of the clip it
+    // crosses cuts the middle one again: the bands are kept under that.
+    // Cut at whole device rows, each band samples the picture as the whole draw would, as long
+    // as the picture is drawn no larger than it is: enlarged, a band's edge row would blend with
+    // a picture row beyond the band's part of the picture, which Qt does not reach for.
+    const QTransform t = p.deviceTransform();
+    const double top = target.top() * t.m22() + t.dy(), bottom = target.bottom() * t.m22() + t.dy();
+    const double perRow = image.height() / (bottom - top);
+    const int rows = std::max(1, 95 / (clipPiecesPerRow(p, top, bottom) + 5));
+    if (t.type() > QTransform::TxScale || !(t.m22() > 0) || !(bottom - top > rows) || !(perRow >= 1) || target.isEmpty() ||
+        image.isNull()) {
+        p.drawImage(target, image);
+        return;
+    }
+    for (double y = top; y < bottom;) {
+        const double next = std::min(bottom, (std::floor(y / rows) + 1) * rows);
+        const QRectF band(target.left(), (y - t.dy()) / t.m22(), target.width(), (next - y) / t.m22());
+        p.drawImage(band, image, QRectF(0, (y - top) * perRow, image.width(), (next - y) * perRow));
+        y = next;
+    }
 }
 
 QPainterPath poly(const std::vector<QPointF>& points) {

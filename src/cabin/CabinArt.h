@@ -61,6 +61,10 @@ bool pixelAligned(const QPainter& p, double* scale, QPoint* shift);
 // Copies `source` of `image` to the device pixel `at`, as it is, in bands (`drawImageInBands`).
 void blit(QPainter& p, QPoint at, const QImage& image, QRect source);
 
+// Draws `image` scaled into `target` as `QPainter::drawImage` does, the same pixels, in bands of
+// device rows that Qt paints on the calling thread.
+void drawScaled(QPainter& p, const QRectF& target, const QImage& image);
+
 // A closed path through `points`.
 QPainterPath poly(const std::vector<QPointF>& points);
 

@@ -136,10 +136,18 @@ void drawBulb(QPainter& p, FrontInk& ink, int k, QPointF at, const RGB& c, doubl
 } // namespace
 
 QPointF bulb(int k) {
-    const int run = k / 8, c = k % 8;
-    const double L = run == 0 ? 76 : 264, D = 170 - L;
-    const double t = 0.118 * c + 0.07;
-    return QPointF(L + D * t, 153 - 84 * t + 2.4 * std::sin(1.9 * c));
+    // Asked for each bulb every tick and every paint: worked out once.
+    static const std::array<QPointF, 16> places = [] {
+        std::array<QPointF, 16> out;
+        for (int i = 0; i < 16; ++i) {
+            const int run = i / 8, c = i % 8;
+            const double L = run == 0 ? 76 : 264, D = 170 - L;
+            const double t = 0.118 * c + 0.07;
+            out[std::size_t(i)] = QPointF(L + D * t, 153 - 84 * t + 2.4 * std::sin(1.9 * c));
+        }
+        return out;
+    }();
+    return places[std::size_t(k & 15)];
 }
 
 void front(QPainter& p, double time, bool night, bool lightsOn, Palette palette, bool asleep, double door) {
@@ -192,7 +200,7 @@ void front(QPainter& p, double time, bool night, bool lightsOn, Palette palette,
         if (kept) {
             // The largest puff's picture, drawn down to this one's size with its margin.
             const double outer = r * (roof.puff.width() / 2.0) / (RoofPictures::puffRadius * device);
-            p.drawImage(QRectF(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer), roof.puff);
+            drawScaled(p, QRectF(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer), roof.puff);
         } else {
             p.drawEllipse(c, r, r);
         }

@@ -52,10 +52,10 @@ const QRectF smokeArea(191, -6, 56, 72);
 const QRectF doorArea(146, 160, 48, 62);
 const QRectF candleArea(126, 176, 9, 20);
 
-QRgb bulbColour(int k, int n, std::span<const RGB> colours, bool lightsOn) {
+QRgb bulbColour(const LightShow& show, double when, int k, int n, std::span<const RGB> colours, bool lightsOn) {
     double b = 0.12;
     if (lightsOn) {
-        const double level = LightShow::shared().level(k, k % n, n, 1.9 * k, 0.8 + 0.3 * (k % 4));
+        const double level = show.levelAt(when, k, k % n, n, 1.9 * k, 0.8 + 0.3 * (k % 4));
         b = std::isnan(level) ? 0 : std::clamp(level, 0.0, 1.1);
     }
     const RGB c = colours.empty() ? RGB{1, 1, 1} : colours[std::size_t(k % n)];
@@ -121,6 +121,7 @@ ElfLife::World CabinView::world() {
 
 void CabinView::setLook(const ElfLook& look) {
     look_ = look;
+    printKey_.reset();
     update();
 }
 
@@ -273,18 +274,30 @@ std::pair<ElfPose, QRectF> CabinView::drawnElf(const State& s, double pps) {
     return {pose, QRectF(left, 163, w, 78)};
 }
 
-ElfSprites::Footprint CabinView::elfFootprint(const State& s, double pps) const {
-    if (s.away || s.doing == Doing::home || s.doing == Doing::nap) return {};
+const ElfSprites::Footprint& CabinView::elfFootprint(const State& s, double pps) {
+    static const ElfSprites::Footprint none;
+    if (s.away || s.doing == Doing::home || s.doing == Doing::nap) return none;
+    const bool peek = s.doing == Doing::peek;
+    const auto [pose, rect] = peek ? std::pair{s.pose, peekRect} : drawnElf(s, pps);
+    // A still elf (or one whose drawn pose comes back to the same steps) lands where he did:
+    // laying out his pieces again would give the same footprint.
+    const PrintKey key{pose, rect, pps, peek};
+    if (key == printKey_) return print_;
     const QTransform device = QTransform::fromScale(pps, pps);
-    if (s.doing == Doing::peek) return sprites_.footprint(look_, s.pose, peekRect, device, ElfArt::Part::head);
-    const auto [pose, rect] = drawnElf(s, pps);
-    return sprites_.footprint(look_, pose, rect, device);
+    print_ = peek ? sprites_.footprint(look_, pose, rect, device, ElfArt::Part::head) : sprites_.footprint(look_, pose, rect, device);
+    printKey_ = key;
+    return print_;
 }
 
 void CabinView::damage(const QRectF& scene) {
     if (scene.isEmpty()) return;
     const double k = scale();
-    mark(QRectF(scene.left() * k, scene.top() * k, scene.width() * k, scene.height() * k).toAlignedRect().adjusted(-1, -1, 1, 1));
+    // The whole points it touches and one more all round (as toAlignedRect() and adjusted()
+    // would give, worked out here: a tick marks a few dozen).
+    const int left = int(std::floor(scene.left() * k)) - 1, top = int(std::floor(scene.top() * k)) - 1;
+    const int right = int(std::ceil(scene.left() * k + scene.width() * k)) + 1;
+    const int bottom = int(std::ceil(scene.top() * k + scene.height() * k)) + 1;
+    mark(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
 }
 
 void CabinView::damagePixels(const QRect& pixels, double ratio) {
@@ -293,14 +306,26 @@ void CabinView::damagePixels(const QRect& pixels, double ratio) {
 }
 
 void CabinView::mark(QRect r) {
-    r &= rect();
+    r = QRect(QPoint(std::max(r.left(), 0), std::max(r.top(), 0)),
+              QPoint(std::min(r.right(), width() - 1), std::min(r.bottom(), height() - 1)));
     if (r.isEmpty()) return;
-    for (int i = 0; i < damageCount_; ++i)
-        if (damage_[std::size_t(i)].contains(r)) return;
+    for (int i = 0; i < damageCount_; ++i) {
+        const QRect& d = damage_[std::size_t(i)];
+        if (d.left() <= r.left() && d.top() <= r.top() && d.right() >= r.right() && d.bottom() >= r.bottom()) return;
+    }
     if (damageCount_ < int(damage_.size()))
         damage_[std::size_t(damageCount_++)] = r;
     else
         damage_.back() |= r;
+}
+
+QRect CabinView::figuresArea() const {
+    const State& s = state_;
+    const double k = scale();
+    QRectF scene = elfBox(s) | zBox(s);
+    if (const std::optional<QRectF> b = bubbleRect()) scene |= b->adjusted(-8, -8, 8, 14);
+    if (scene.isEmpty()) return {};
+    return QRectF(scene.left() * k, scene.top() * k, scene.width() * k, scene.height() * k).toAlignedRect() & rect();
 }
 
 QRegion CabinView::lastDamage() const {
@@ -343,11 +368,13 @@ void CabinView::tick(double time) {
     const std::span<const RGB> colours = colors(s.palette);
     const int n = std::max<int>(1, int(colours.size()));
     std::array<QRgb, 16> bulbs{};
-    for (int k = 0; k < 16; ++k) bulbs[std::size_t(k)] = bulbColour(k, n, colours, s.lightsOn);
+    const LightShow& show = LightShow::shared();
+    const double when = s.lightsOn ? show.time() : 0;
+    for (int k = 0; k < 16; ++k) bulbs[std::size_t(k)] = bulbColour(show, when, k, n, colours, s.lightsOn);
 
     // The ratio the last paint had: asking the widget allocates.
     const double ratio = ratio_;
-    const ElfSprites::Footprint elf = elfFootprint(s, scale() * ratio);
+    const ElfSprites::Footprint& elf = elfFootprint(s, scale() * ratio);
     const bool whole = !ticked_ || s.night != state_.night || s.lit != state_.lit || s.snow != state_.snow ||
                        s.palette != state_.palette || s.lightsOn != state_.lightsOn;
     // What an earlier call marked without a tick (a bubble that changed) stays marked.
@@ -386,6 +413,12 @@ void CabinView::tick(double time) {
         if (lastBubble_) damage(lastBubble_->adjusted(-8, -8, 8, 14));
         if (bubble) damage(bubble->adjusted(-8, -8, 8, 14));
     }
+    // What a desktop without a compositor cuts the panel to follows the figures: anything of
+    // them that may have moved.
+    figuresMoved_ = whole || !(elf == elfPrint_) || ((elf.live || printRatio_ != ratio) && s.pose != state_.pose) ||
+                    s.x != state_.x || s.doing != state_.doing || s.away != state_.away || !zBox(s).isEmpty() ||
+                    !zBox(state_).isEmpty() || asleepInside(s) != asleepInside(state_) || bubble != lastBubble_ ||
+                    bubbleMoving(media);
     lastBubble_ = bubble;
     elfPrint_ = elf;
     printRatio_ = ratio;
@@ -394,7 +427,14 @@ void CabinView::tick(double time) {
     ticked_ = true;
     lastDamage_ = damage_;
     lastDamageCount_ = std::exchange(damageCount_, 0);
-    for (const QRect& r : lastDamageRects()) update(r);
+    if (isVisible() && lastDamageCount_ > 0) {
+        // One region for the widget system: a rectangle at a time, each would be merged into
+        // the widget's dirty region with allocations of its own.
+        const std::span<const QRect> rects = lastDamageRects();
+        repaintRects_.assign(rects.begin(), rects.end());
+        repaint_.setUnion(repaintRects_);
+        update(repaint_.toQRegion());
+    }
     if (ticked) ticked();
 }
 
@@ -447,8 +487,18 @@ void CabinView::paintScene(QPainter& p, double pps, std::span<const QRect> areas
     } else {
         p.drawImage(QRectF(0, 0, sceneWidth, sceneHeight), back);
     }
-    const bool asleep = (s.doing == Doing::home && s.world.hour < 6) || s.doing == Doing::nap;
-    CabinArt::front(p, s.time, s.night, s.lightsOn, s.palette, asleep && !s.away, s.door);
+    CabinArt::front(p, s.time, s.night, s.lightsOn, s.palette, asleepInside(s), s.door);
+    paintFigures(p, pps, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+bool CabinView::asleepInside(const State& s) {
+    return ((s.doing == Doing::home && s.world.hour < 6) || s.doing == Doing::nap) && !s.away;
+}
+
+void CabinView::paintFigures(QPainter& p, double pps, bool sleepingZs) {
+    const State& s = state_;
+    if (sleepingZs && asleepInside(s)) CabinArt::zs(p, s.time, QPointF(236, 164));
     if (!s.away && s.doing == Doing::peek) {
         p.save();
         p.setClipRect(QRectF(203, 171, 24, 23), Qt::IntersectClip);
@@ -468,7 +518,6 @@ void CabinView::paintScene(QPainter& p, double pps, std::span<const QRect> areas
     } else if (invite_) {
         kept_.paint(p, bubbleStyle(), invitation(), QPointF(70, 168), bubbleRoom, pps, 1, 1, true);
     }
-    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void CabinView::paintEvent(QPaintEvent* event) {

@@ -4,6 +4,7 @@
 #include "cabin/ElfLife.h"
 #include "elf/ElfLook.h"
 #include "elf/ElfSprites.h"
+#include "gfx/PixelRegion.h"
 #include "platform/DisplayLink.h"
 #include "ui/Bubble.h"
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace tw {
 
@@ -62,6 +64,15 @@ public:
     // the device pixels a scene unit, for the kept pictures. With `areas` (view points) the kept
     // back is copied only there: what a repaint's region covers.
     void paintScene(QPainter& painter, double pixelsPerUnit, std::span<const QRect> areas = {});
+
+    // Paints the figures of the last tick over the scene with `painter` scaled to scene units:
+    // the elf, the Z's (those of a sleep inside only with `sleepingZs`: the front layer draws
+    // them) and the bubble.
+    void paintFigures(QPainter& painter, double pixelsPerUnit, bool sleepingZs);
+    // Where the figures may reach at the last tick (view points), and whether the last tick
+    // moved any of them.
+    QRect figuresArea() const;
+    bool figuresMoved() const { return figuresMoved_; }
 
     // The back layer with its shadow at the view's own scale (one pixel a view point).
     const QImage& backPicture() { return backImage(scale()); }
@@ -112,6 +123,8 @@ private:
     bool bubbleMoving(double media) const;
     QRectF elfBox(const State& s) const;
     QRectF zBox(const State& s) const;
+    // Asleep inside (before 06:00 at home, or napping): Z's rise by the right window.
+    static bool asleepInside(const State& s);
     void damage(const QRectF& scene);
     // Marks `pixels` (device pixels at `ratio` a view point).
     void damagePixels(const QRect& pixels, double ratio);
@@ -120,7 +133,7 @@ private:
     // steps) and his rectangle (on whole device pixels).
     static std::pair<ElfPose, QRectF> drawnElf(const State& s, double pps);
     // Where his pictures land at `pps`; nothing while he is not drawn.
-    ElfSprites::Footprint elfFootprint(const State& s, double pps) const;
+    const ElfSprites::Footprint& elfFootprint(const State& s, double pps);
     // The peeking head's rectangle, drawn clipped to the window.
     static constexpr QRectF peekRect{194, 168, 42, 47};
     // The bubble's size for `text` (scene units), measured once per text.
@@ -136,6 +149,7 @@ private:
     ElfSprites sprites_;
     State state_;
     bool ticked_ = false;
+    bool figuresMoved_ = true;
 
     // The back picture and what it was drawn for.
     struct BackKey {
@@ -159,12 +173,25 @@ private:
     // last paint.
     ElfSprites::Footprint elfPrint_;
     double ratio_ = 1, printRatio_ = 1;
+    // The last footprint worked out and what it was worked out for.
+    struct PrintKey {
+        ElfPose pose;
+        QRectF rect;
+        double pps = 0;
+        bool peek = false;
+        bool operator==(const PrintKey&) const = default;
+    };
+    std::optional<PrintKey> printKey_;
+    ElfSprites::Footprint print_;
 
     std::array<QRgb, 16> bulbs_{};
     // What a tick marks for repainting, kept in place so that a tick allocates nothing: a few
     // rectangles, the last grown to take in any beyond the room.
     std::array<QRect, 24> damage_{}, lastDamage_{};
     int damageCount_ = 0, lastDamageCount_ = 0;
+    // The marked rectangles as one region for the widget's update, both kept in place.
+    std::vector<QRect> repaintRects_;
+    PixelRegion repaint_;
     // The bubble's last measured text and size, the invitation and its language.
     mutable QString measuredText_;
     mutable QSizeF measuredSize_;

@@ -30,13 +30,6 @@ namespace {
 using Doing = ElfLife::Doing;
 constexpr double unit = Cabin::sceneScale;
 
-// The elf's box for the panel's cut, in steps of 10 units so that a walk reshapes the panel
-// only now and then.
-QRectF elfZone(double x) {
-    const double left = std::floor((x - 30) / 10) * 10;
-    return QRectF(left, 140, 70, 104);
-}
-
 } // namespace
 
 PlacedCabin::PlacedCabin(Cabin& cabin, DeskWidget::Handle& handle, QWidget* parent)
@@ -263,30 +256,29 @@ QRegion PlacedCabin::outline() {
         backRegion_ = QRegion(QBitmap::fromImage(back.createAlphaMask(Qt::ThresholdAlphaDither)));
         backRegionFor_ = backDraws();
     }
-    QRegion region = backRegion_;
-    const double k = scale();
-    const auto add = [&](const QRectF& r) {
-        if (!r.isEmpty()) region += QRectF(r.left() * k, r.top() * k, r.width() * k, r.height() * k).toAlignedRect();
-    };
-    // Not the smoke: its puffs are translucent, which a desktop without a compositor cannot show;
-    // its box would stand black over the chimney.
-    if (const auto b = bubbleRect()) add(b->adjusted(-2, -2, 2, 8));
-    const State& s = state();
-    if (!s.away && !ElfLife::indoors(s.doing)) add(elfZone(s.x));
-    return region;
+    // The figures as drawn now, cut the same way: a box round them would show black where they
+    // do not cover it (nothing can show through without a compositor), and the Z's and the
+    // bubble reach beyond the cabin into the sky. Not the smoke: its puffs are translucent, and
+    // would stand black over the sky.
+    const QRect area = figuresArea();
+    if (area.isEmpty()) return backRegion_;
+    QImage figures(area.size(), QImage::Format_ARGB32_Premultiplied);
+    figures.fill(Qt::transparent);
+    {
+        QPainter p(&figures);
+        p.translate(-area.topLeft());
+        p.scale(scale(), scale());
+        paintFigures(p, scale(), true);
+    }
+    return backRegion_ + QRegion(QBitmap::fromImage(figures.createAlphaMask(Qt::ThresholdAlphaDither))).translated(area.topLeft());
 }
 
 void PlacedCabin::afterTick() {
     cabin_.trace();
-    // Without a compositor the panel follows what it draws: the elf's and the bubble's boxes.
-    const State& s = state();
-    const QRect elf = (!s.away && !ElfLife::indoors(s.doing)) ? elfZone(s.x).toAlignedRect() : QRect();
-    const QRect bubble = bubbleRect() ? bubbleRect()->toAlignedRect() : QRect();
-    if (elf != outlineKey_[0] || bubble != outlineKey_[1]) {
-        outlineKey_[0] = elf;
-        outlineKey_[1] = bubble;
+    // Without a compositor the panel follows what it draws (the desk panel asks for the outline
+    // only then, and sends a cut only when it differs).
+    if (figuresMoved())
         if (DeskWidget* desk = cabin_.desk()) desk->reshape();
-    }
 }
 
 } // namespace tw

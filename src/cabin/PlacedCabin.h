@@ -74,11 +74,9 @@ private:
     std::optional<QPointF> pressed_;
     std::optional<bool> carrying_;
     unsigned long pressTime_ = 0;
-    // The region of the back picture, made once per back picture, and what the outline was
-    // last made of.
+    // The region of the back picture, made once per back picture.
     QRegion backRegion_;
     int backRegionFor_ = -1;
-    QRect outlineKey_[2];
     Bag bag_;
 };
 

@@ -1,21 +1,20 @@
 // The cabin's steady frames counted for heap allocations, as the benchmarks count them
 // (bench/support/Allocations.cpp takes the place of the C allocator in this binary): a tick of a
 // walking elf with the lights twinkling and the smoke rising (his step, the world around him,
-// what to repaint) makes nothing, and the repaint's pictures are kept from frame to frame.
+// what to repaint) makes nothing, and neither does the repaint: its pictures are kept from frame
+// to frame, and no fill of it is handed to Qt's painting threads (a task object each).
 #include "cabin/CabinView.h"
 #include "support/Allocations.h"
+#include "support/CabinFrame.h"
 #include "support/ElfWalking.h"
 #include "support/TestPlatform.h"
-
-#include <QPaintEngine>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
 namespace tw {
 namespace {
 
-TEST(CabinFrame, ASteadyTickOfAWalkingElfAllocatesNothing) {
+TEST(CabinFrame, ASteadyFrameOfAWalkingElfAllocatesNothing) {
     for (const double pixels : {1.0, 2.0}) {
         SCOPED_TRACE(pixels);
         ManualClock& clock = test::sharedPlatform().clock;
@@ -25,7 +24,7 @@ TEST(CabinFrame, ASteadyTickOfAWalkingElfAllocatesNothing) {
         view.setFixedSize(408, 315);
         QImage target(QSize(int(408 * pixels), int(315 * pixels)), QImage::Format_ARGB32_Premultiplied);
         target.fill(Qt::transparent);
-        long ticking = 0;
+        long ticking = 0, painting = 0;
         const auto frame = [&] {
             test::keepWalking(life);
             clock.advance(1.0 / 24);
@@ -33,19 +32,14 @@ TEST(CabinFrame, ASteadyTickOfAWalkingElfAllocatesNothing) {
             const long before = bench::allocations();
             view.tick(ElfLife::clock());
             ticking += bench::allocations() - before;
-            // As a paint event has it: the repaint's region as the device's own clip.
-            QRegion clip;
-            for (const QRect& r : view.lastDamageRects()) clip += QRect(r.topLeft() * pixels, r.size() * pixels);
-            target.paintEngine()->setSystemClip(clip);
-            QPainter p(&target);
-            p.scale(pixels * view.scale(), pixels * view.scale());
-            view.paintScene(p, pixels * view.scale(), view.lastDamageRects());
+            painting += test::paintDamage(view, target, pixels);
         };
         // A walk there and back makes the kept pictures.
         for (int i = 0; i < 24 * 20; ++i) frame();
-        ticking = 0;
+        ticking = painting = 0;
         for (int i = 0; i < 48; ++i) frame();
         EXPECT_EQ(ticking, 0) << "allocations in 48 ticks";
+        EXPECT_EQ(painting, 0) << "allocations in 48 repaints";
         EXPECT_EQ(view.backDraws(), 1);
     }
 }

@@ -3,6 +3,7 @@
 #include "../cli/Golden.h"
 #include "support/TestPlatform.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -155,6 +156,64 @@ TEST(CabinArt, TheZsFadeInAsTheyRise) {
     for (int y = int((from.y() - 14) * S); y < int((from.y() + 4) * S); ++y)
         for (int x = int((from.x() - 8) * S); x < int((from.x() + 20) * S); ++x) near += qAlpha(later.pixel(x, y)) > 200;
     EXPECT_GT(near, 10);
+}
+
+// A picture drawn scaled in bands lands on the very pixels of one scaled draw: through a clip of
+// several pieces a row, at the panel's scales, on and off whole units; and a picture enlarged
+// (drawn whole: a band's edge would blend differently).
+TEST(CabinArt, AScaledPictureDrawnInBandsIsTheWholeDraw) {
+    QImage picture(QSize(150, 150), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter q(&picture);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setPen(Qt::NoPen);
+        QRadialGradient fill(QPointF(75, 75), 75);
+        fill.setColorAt(0, QColor(255, 255, 255, 230));
+        fill.setColorAt(1, QColor(120, 140, 200, 0));
+        q.setBrush(fill);
+        q.drawEllipse(QRectF(1, 1, 148, 148));
+    }
+    const struct {
+        double scale;
+        QRectF target;
+    } cases[] = {
+        {2.4, {200.3, 10.7, 27.5, 27.5}}, {2.4, {190, 4, 60, 60}},      {1.2, {210.45, 30.1, 40.2, 40.2}},
+        {2.4, {215.1, -3.3, 21, 21}},     {4.8, {196.2, 2.9, 25.3, 25.3}}, {2.4, {205.7, 20.2, 12.1, 50}},
+        {4.8, {196.2, 2.9, 40, 40}},      {4.8, {196.2, 2.9, 60, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.target.x() << " " << c.target.y());
+        const auto paint = [&](bool banded) {
+            QImage out(QSize(int(340 * c.scale), int(80 * c.scale)), QImage::Format_ARGB32_Premultiplied);
+            out.fill(QColor(40, 60, 90));
+            // A repaint's region as a paint event clips to it: pieces side by side in the puff's rows.
+            QRegion clip;
+            for (const QRect r : {QRect(0, 0, int(230 * c.scale), int(40 * c.scale)), QRect(int(232 * c.scale), 0, 50, 400),
+                                  QRect(int(200 * c.scale), int(45 * c.scale), 90, 60)})
+                clip += r;
+            out.paintEngine()->setSystemClip(clip);
+            QPainter p(&out);
+            p.scale(c.scale, c.scale);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setOpacity(0.55);
+            if (banded)
+                CabinArt::drawScaled(p, c.target, picture);
+            else
+                p.drawImage(c.target, picture);
+            p.end();
+            return out;
+        };
+        const QImage whole = paint(false), banded = paint(true);
+        int differing = 0, drawn = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                differing += whole.pixel(x, y) != banded.pixel(x, y);
+                drawn += whole.pixel(x, y) != qRgb(40, 60, 90);
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(drawn, 100);
+    }
 }
 
 TEST(CabinArt, DrawingsRepeatAndMatchTheGoldenPictures) {

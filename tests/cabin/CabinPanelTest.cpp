@@ -14,6 +14,7 @@
 #include "platform/x11/DeskPanel.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -310,6 +311,57 @@ TEST_F(CabinPanel, TheCutFollowsWhatTheSceneDraws) {
     store().designed = false;
     view().tick(ElfLife::clock());
     EXPECT_TRUE(view().outline().contains(QPoint(int(70 * 1.2), int(160 * 1.2))));
+}
+
+// Without a compositor every pixel the panel keeps must be drawn more than half opaque (nothing
+// shows through: a clear one stands black), and the figures must keep what they draw: the elf
+// standing before the sky, the Z's rising beyond the wall, the bubble's capsule.
+TEST_F(CabinPanel, TheCutHoldsTheFiguresAsDrawnAndNothingClear) {
+    Cabin& c = shown();
+    const struct {
+        const char* what;
+        int hour;
+        Doing doing;
+        double x;
+        bool designed;
+    } cases[] = {
+        {"idle by the tree at noon", 12, Doing::idle, 300, true},
+        {"snoozing by the sign", 12, Doing::snooze, 60, true},
+        {"asleep inside at 03:00", 3, Doing::home, 170, true},
+        {"the invitation", 12, Doing::idle, 120, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        rig->clock.setWall(double(QDateTime(QDate(2026, 12, 18), QTime(k.hour, 0)).toSecsSinceEpoch()) + 42.3);
+        store().designed = k.designed;
+        c.life.doing = k.doing;
+        c.life.x = k.x;
+        c.life.until = ElfLife::clock() + 1000;
+        view().tick(ElfLife::clock());
+        ASSERT_EQ(view().state().doing, k.doing);
+        const QRegion cut = view().outline();
+        const QImage drawn = view().picture(QSizeF(Cabin::width, Cabin::height), 1);
+        // The figures alone: the elf, the Z's, the bubble.
+        QImage figures(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        figures.fill(Qt::transparent);
+        {
+            QPainter p(&figures);
+            p.scale(view().scale(), view().scale());
+            view().paintFigures(p, view().scale(), true);
+        }
+        int clear = 0, lost = 0, shown = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const bool kept = cut.contains(QPoint(x, y));
+                clear += kept && qAlpha(drawn.pixel(x, y)) < 128;
+                const bool figure = qAlpha(figures.pixel(x, y)) > 200;
+                shown += figure;
+                lost += figure && !kept;
+            }
+        EXPECT_GT(shown, 20);
+        EXPECT_EQ(clear, 0) << "clear pixels kept, black without a compositor";
+        EXPECT_EQ(lost, 0) << "the figures' opaque pixels cut away";
+    }
 }
 
 } // namespace

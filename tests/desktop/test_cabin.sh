@@ -8,7 +8,8 @@
 # "Hide the Cabin" stores the setting off and unmaps it, and the cue "wave" brings it back. Then at
 # 03:00 local time the elf walks in, the windows are lit, the candle burns and Z's rise, and a
 # click brings him out saying "Mm? I'm up, I'm up.". Last, without a compositor: no box round the
-# cabin, and a click beside it reaches the desktop below.
+# cabin, the Z's whole beyond the wall, a click beside it reaches the desktop below, and by day no
+# black round the elf where he stands before the sky.
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 source "$(dirname "$0")/snowman.sh"
@@ -249,8 +250,46 @@ for spot in "3 240" "20 40" "330 120" "244 40"; do
   # shellcheck disable=SC2086
   harness_wait_for desktop_at $spot || harness_fail "a box round the cabin at $spot: $(scene_pixel $spot)"
 done
+# Asleep inside (03:00) his Z's rise by the right window and beyond the wall, over the desktop:
+# drawn whole there, not cut off at the wall's edge.
+zs_beyond() {
+  local points=() sx sy
+  for sx in 243 246 249 252 255; do for sy in 149 152 155 158 161 164 167 170; do
+    points+=($((px + sx * 6 / 5)) $((py + sy * 6 / 5)))
+  done; done
+  [ "$("$probe" pixel "${points[@]}" | grep -vc '#336699')" -ge 2 ]
+}
+harness_wait_for zs_beyond || harness_fail "the Z's are cut off at the wall without a compositor"
 shot cabin-bare
 xdotool mousemove $((px + 20 * 6 / 5)) $((py + 40 * 6 / 5)) click 1
 harness_wait_for grep -q "^press $((px + 24)) $((py + 48))\$" "$desktop_out" ||
   harness_fail "a click beside the cabin did not reach the desktop: $(cat "$desktop_out")"
+stop_tindlewick
+
+# By day, sent to the snow left of the wall, where a box round him would reach into the sky: no
+# black shows round him (a clear pixel kept without a compositor is black).
+export TZ=$(tz_at_hour 12)
+start_tindlewick
+harness_wait_for cabin || harness_fail "the cabin did not show by day without a compositor"
+read -r px py _ _ <<<"$(place "$(cabin)")"
+outdoors_left() {
+  local l x; l=$(last_line)
+  case "$l" in *" doing walk "* | *" doing home "* | *" doing peek "* | *" doing nap "* | *" doing venture "* | *" away 1 "*) return 1 ;; esac
+  x=$(echo "$l" | awk '{print $7}')
+  [ "${x:-0}" -ge 40 ] && [ "$x" -le 80 ]
+}
+seen=
+for _ in 1 2 3 4 5; do
+  xdotool mousemove $((px + 60 * 6 / 5)) $((py + 232 * 6 / 5)) click 1
+  HARNESS_WAIT=40 harness_wait_for outdoors_left || continue
+  line=$(last_line)
+  black=$("$probe" black "$px" "$py" 408 315 | head -n 1)
+  # He stood there all through the look.
+  [ "$(last_line)" = "$line" ] || continue
+  shot cabin-bare-day
+  [ "${black:-1}" -eq 0 ] || harness_fail "$black black pixels round the elf without a compositor ($line)"
+  seen=1
+  break
+done
+[ -n "$seen" ] || harness_fail "the elf never stood left of the wall: $(cabin_lines | tail -n 4)"
 echo "ok"

@@ -21,6 +21,8 @@
 //                                      each read kept as PREFIX-K.png unless PREFIX is -
 //   tw_desktop_probe white X Y W H ...  prints, per rectangle, how many of its pixels are near
 //                                      white (snow)
+//   tw_desktop_probe black X Y W H ...  prints, per rectangle, how many of its pixels are black
+//                                      (what a clear pixel of a window shows without a compositor)
 //   tw_desktop_probe dark X Y W H ...   prints, per rectangle, how many of its pixels are dark
 //                                      (every channel below 160): a cut overlay's soft edges shown
 //                                      at their alpha's brightness, over a light title bar
@@ -287,6 +289,10 @@ int main(int argc, char** argv) {
             const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
             return low > 200 && std::max({qRed(p), qGreen(p), qBlue(p)}) - low < 40;
         });
+        return 0;
+    }
+    if (mode == QLatin1String("black")) {
+        countPerRectangle(a, [](QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}) < 12; });
         return 0;
     }
     if (mode == QLatin1String("dark")) {

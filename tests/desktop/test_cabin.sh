@@ -47,7 +47,6 @@ rgb_at() { # x y: "r g b"
 white_at() { local r g b; read -r r g b <<<"$(rgb_at "$1" "$2")"; [ "$r" -gt 235 ] && [ "$g" -gt 235 ] && [ "$b" -gt 235 ]; }
 wall_at() { local r g b; read -r r g b <<<"$(rgb_at "$1" "$2")"; [ "$r" -gt 150 ] && [ "$g" -lt 80 ] && [ "$b" -lt 80 ]; }
 glow_at() { local r g b; read -r r g b <<<"$(rgb_at "$1" "$2")"; [ "$r" -gt 240 ] && [ "$g" -gt 195 ] && [ "$b" -lt 170 ]; }
-cabin_lines() { grep '^Tindlewick desk: cabin doing' "$trace"; }
 last_line() { cabin_lines | tail -n 1; }
 field() { last_line | sed -n "s/.* $1 \([^ ]*\).*/\1/p"; }
 activities() { cabin_lines | awk '{print $5}' | uniq | wc -l; }

@@ -1,9 +1,11 @@
 #include "gfx/PixelRegion.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 namespace tw {
@@ -159,14 +161,47 @@ void PixelRegion::setUnion(std::vector<QRect>& rects) {
     static thread_local std::vector<std::int64_t> edges;
     static thread_local std::vector<QRect> active;
     static thread_local std::vector<Run> runs;
+    static thread_local std::vector<QRect> byTop;
     edges.clear();
+    std::int64_t first = INT64_MAX, last = INT64_MIN;
     for (const QRect& r : rects) {
-        edges.push_back(r.top());
-        edges.push_back(std::int64_t(r.bottom()) + 1);
+        first = std::min<std::int64_t>(first, r.top());
+        last = std::max<std::int64_t>(last, std::int64_t(r.bottom()) + 1);
     }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    const std::int64_t rows = last - first;  // at least 1
+    std::span<const QRect> sorted;
+    if (rows <= 4 * std::int64_t(rects.size()) + 4096) {
+        // Few rows for the rectangles (a display's damage): the edges are marked on the rows and
+        // the rectangles counted into place by their tops, in time linear in both.
+        static thread_local std::vector<std::uint64_t> marks;
+        static thread_local std::vector<std::uint32_t> starts;
+        const std::size_t n = std::size_t(rows) + 1;
+        marks.assign((n + 63) / 64, 0);
+        starts.assign(n, 0);
+        for (const QRect& r : rects) {
+            const std::size_t a = std::size_t(r.top() - first), b = std::size_t(std::int64_t(r.bottom()) + 1 - first);
+            marks[a >> 6] |= std::uint64_t(1) << (a & 63);
+            marks[b >> 6] |= std::uint64_t(1) << (b & 63);
+            ++starts[a + 1];
+        }
+        for (std::size_t k = 0; k < marks.size(); ++k)
+            for (std::uint64_t w = marks[k]; w; w &= w - 1) edges.push_back(first + std::int64_t(k * 64 + std::size_t(std::countr_zero(w))));
+        for (std::size_t k = 1; k < n; ++k) starts[k] += starts[k - 1];
+        // (Grown in doublings: the damage of a frame varies from frame to frame.)
+        if (byTop.capacity() < rects.size()) byTop.reserve(2 * rects.size());
+        byTop.resize(rects.size());
+        for (const QRect& r : rects) byTop[starts[std::size_t(r.top() - first)]++] = r;
+        sorted = byTop;
+    } else {
+        for (const QRect& r : rects) {
+            edges.push_back(r.top());
+            edges.push_back(std::int64_t(r.bottom()) + 1);
+        }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        sorted = rects;
+    }
     active.clear();
     BandWriter out(made);
     std::size_t next = 0;
@@ -174,8 +209,8 @@ void PixelRegion::setUnion(std::vector<QRect>& rects) {
         const std::int64_t top = edges[k];
         // The rectangles crossing this band, kept in order of their left sides.
         std::erase_if(active, [&](const QRect& r) { return r.bottom() < top; });
-        for (; next < rects.size() && rects[next].top() <= top; ++next) {
-            const QRect& r = rects[next];
+        for (; next < sorted.size() && sorted[next].top() <= top; ++next) {
+            const QRect& r = sorted[next];
             active.insert(std::upper_bound(active.begin(), active.end(), r, [](const QRect& a, const QRect& b) { return a.left() < b.left(); }), r);
         }
         runs.clear();

@@ -73,7 +73,9 @@ void Snow::lookForPile(bool ploughs, double now) {
         SnowPile* pile;
         double fill;
     };
-    std::vector<Candidate> candidates;
+    // (Kept from look to look: a look every two seconds makes no allocation once warm.)
+    static thread_local std::vector<Candidate> candidates;
+    candidates.clear();
     for (std::uint32_t id : present_) {
         SnowPile& pile = piles.at(id);
         const PileLayers* l = pileLayers(id);

@@ -122,8 +122,9 @@ TEST(PixelRegion, ListedCasesHoldTheSamePixelsAsQRegion) {
 
 TEST(PixelRegion, RandomRectanglesHoldTheSamePixelsAsQRegionAfterEveryOperation) {
     std::mt19937 rng(20261217);
-    // Small spans make most rectangles overlap or touch; larger ones scatter them.
-    for (const int span : {8, 40, 400}) {
+    // Small spans make most rectangles overlap or touch; larger ones scatter them (the largest
+    // past the rows the union counts rectangles into, so that its sorted path is taken).
+    for (const int span : {8, 40, 400, 20000}) {
         for (int round = 0; round < 400; ++round) {
             const std::vector<QRect> ra = randomRects(rng, 14, span), rb = randomRects(rng, 14, span);
             const QRegion qa = unionByQt(ra), qb = unionByQt(rb);

@@ -89,6 +89,10 @@ void Engine::tick(DisplayLink& displayLink) {
     const bool falling = active && (tour ? neighbours.tourSnowing() : p.snow());
     const bool santaOn = active && (tour || p.santa());
 
+    // The snow reads the pointer later in the frame (below): asked now, the server answers
+    // while the frame works, and the read takes the answer without waiting on a round trip.
+    if (active && !screens.empty() && (falling || !snow.piles.empty() || snow.lively())) Pointer::shared().ask();
+
     // The clamped frame time; the light show follows the rhythm in force.
     dt = std::max(dt, shortestFrame);
     show.rhythm = p.rhythm();

@@ -18,8 +18,12 @@ public:
     enum Button : unsigned { left = 1u << 0, right = 1u << 1, middle = 1u << 2 };
 
     virtual ~Pointer() = default;
-    // The pointer now: a round trip to the display server.
+    // The pointer now: a round trip to the display server. After `ask`, the answer to that ask
+    // (the pointer as it was then), with no round trip of its own.
     virtual PointerState read() const = 0;
+    // Sends the next read's question now, for a caller that works on while the server answers
+    // and reads soon after, so that the read need not wait. A second ask replaces the first.
+    virtual void ask() const {}
     // The pointer as last heard, for a caller that asks every frame: where the platform hears
     // the pointer's motion, its buttons and the keys, it asks the server again only after one of
     // them was heard and otherwise answers what the last ask found, so a still pointer costs

@@ -6,6 +6,7 @@
 #include "platform/WindowList.h"
 #include "platform/x11/DeskPanel.h"
 #include "platform/x11/Overlay.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Pointer.h"
 #include "platform/x11/X11WindowList.h"
 
@@ -17,6 +18,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -581,6 +583,34 @@ TEST(Pointer, PositionButtonsAndAltAsOption) {
     EXPECT_FALSE(p.option);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("3")});
     EXPECT_EQ(Pointer::shared().read().buttons, 0u);
+}
+
+// An early ask: the read after it takes the answer the server gave then, not a new one, and a
+// second ask replaces the first.
+TEST(Pointer, AReadAfterAnAskTakesTheAnswerOfThatMoment) {
+    auto xdotool = [](const QStringList& args) { run(QStringLiteral("xdotool"), args); };
+    auto moveTo = [&](int x, int y) { xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)}); };
+    // A round trip on the pointer's connection: the server has answered everything sent before.
+    auto answered = [] {
+        xcb_connection_t* c = X11Connection::shared()->connection();
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    };
+    X11Pointer pointer;
+    moveTo(200, 150);
+    pointer.ask();
+    answered();
+    moveTo(420, 330);
+    EXPECT_EQ(pointer.read().position, QPointF(200, 150)) << "the answer to the ask";
+    EXPECT_EQ(pointer.read().position, QPointF(420, 330)) << "then a round trip of its own";
+
+    pointer.ask();
+    answered();
+    moveTo(500, 400);
+    pointer.ask();
+    answered();
+    moveTo(40, 30);
+    EXPECT_EQ(pointer.read().position, QPointF(500, 400)) << "the second ask's answer";
+    EXPECT_EQ(pointer.read().position, QPointF(40, 30));
 }
 
 // The frame's ask: the server is asked again only after a change was heard, so a still pointer

@@ -408,6 +408,37 @@ TEST_F(EngineTest, NoSnapshotWhileWindowsAreNotNeeded) {
     EXPECT_TRUE(engine->lastSnap.occluders.empty());
 }
 
+// While snow is about, the frame asks for the pointer at its start and the snow's read later in
+// that frame takes the answer: no round trip waited on. Every ask is taken by its own frame (an
+// ask left over would answer some later read with an old place), and with no snow about the
+// frame asks nothing.
+TEST_F(EngineTest, WhileSnowIsAboutEachFrameAsksForThePointerEarlyAndTakesTheAnswerItself) {
+    prefs->windowLights = false;
+    prefs->santa = false;
+    prefs->snow = true;
+    windows.records = {window(10, frontFrame)};
+    start();
+    for (int i = 0; i < 40; ++i) {
+        pointer.state.position = QPointF(300 + 7 * i, 200);
+        frame();
+        ASSERT_FALSE(pointer.asked.has_value()) << "frame " << i << " left its ask untaken";
+        ASSERT_TRUE(engine->snow.hand().has_value());
+        EXPECT_EQ(*engine->snow.hand(), pointer.state.position) << "frame " << i;
+    }
+    EXPECT_EQ(pointer.asks, 40);
+
+    // Snow off: once the piles have gone, nothing asks or reads.
+    prefs->snow = false;
+    for (int i = 0; i < 60 * 60 && (!engine->snow.piles.empty() || engine->snow.lively()); ++i) frame();
+    ASSERT_TRUE(engine->snow.piles.empty() && !engine->snow.lively());
+    frame();
+    const int asks = pointer.asks, reads = pointer.reads;
+    run(1);
+    EXPECT_EQ(pointer.asks, asks);
+    EXPECT_EQ(pointer.reads, reads);
+    EXPECT_FALSE(pointer.asked.has_value());
+}
+
 TEST_F(EngineTest, FrontOnlyGivesAChainToEachDisplaysFrontWindowButSnowToEveryWindow) {
     screens.records = {display(1, QRectF(0, 0, 1920, 1080)), display(2, QRectF(1920, 0, 1920, 1080))};
     windows.records = {window(10, frontFrame), window(11, backFrame), window(20, frontFrame.translated(1920, 0)),

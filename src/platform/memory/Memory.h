@@ -17,8 +17,10 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tw {
@@ -187,11 +189,21 @@ public:
 
 // The pointer where a test puts it. Like the real one it hears the pointer's moves, as a test
 // makes them with `move`; setting `state` is a move that nobody hears.
+// An ask keeps the state of that moment for the next read, as the server's answer would.
 class MemoryPointer final : public Pointer {
 public:
     PointerState read() const override {
         ++reads;
+        if (asked) {
+            const PointerState then = *asked;
+            asked.reset();
+            return then;
+        }
         return state;
+    }
+    void ask() const override {
+        ++asks;
+        asked = state;
     }
     bool watch(std::function<void()> heard) override {
         watchers.push_back(std::move(heard));
@@ -203,6 +215,8 @@ public:
     }
     PointerState state;
     mutable int reads = 0;
+    mutable int asks = 0;
+    mutable std::optional<PointerState> asked;  // an ask no read has taken yet
     std::vector<std::function<void()>> watchers;
 };
 

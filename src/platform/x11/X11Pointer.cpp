@@ -140,17 +140,36 @@ struct X11Pointer::Listener {
 };
 
 X11Pointer::X11Pointer() = default;
-X11Pointer::~X11Pointer() = default;
+X11Pointer::~X11Pointer() {
+    if (asked_)
+        if (X11Connection* x = X11Connection::shared()) xcb_discard_reply(x->connection(), *asked_);
+}
 
 PointerState X11Pointer::read() const {
     X11Connection* x = X11Connection::shared();
     if (!x) return {};
     xcb_connection_t* c = x->connection();
-    xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, x->root()), nullptr);
+    xcb_query_pointer_cookie_t cookie;
+    if (asked_) {
+        cookie.sequence = *asked_;
+        asked_.reset();
+    } else {
+        cookie = xcb_query_pointer(c, x->root());
+    }
+    xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, cookie, nullptr);
     if (!r) return {};
     const PointerState state = x11::pointerState(*r);
     std::free(r);
     return state;
+}
+
+void X11Pointer::ask() const {
+    X11Connection* x = X11Connection::shared();
+    if (!x) return;
+    xcb_connection_t* c = x->connection();
+    if (asked_) xcb_discard_reply(c, *asked_);
+    asked_ = xcb_query_pointer(c, x->root()).sequence;
+    xcb_flush(c);
 }
 
 X11Pointer::Listener* X11Pointer::listener() const {

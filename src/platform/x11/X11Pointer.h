@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <xcb/xcb.h>
 
 namespace tw {
@@ -16,6 +17,7 @@ public:
     ~X11Pointer() override;
 
     PointerState read() const override;
+    void ask() const override;
     // Asks the server only after the pointer moved, a button or a key went down or up (heard as
     // the input extension's raw events, which come from every device under every window), or
     // when those cannot be heard.
@@ -32,6 +34,8 @@ private:
     mutable std::unique_ptr<Listener> listener_;
     mutable bool listenerTried_ = false;
     mutable std::uint64_t recentQueries_ = 0;
+    // The sequence number of the query `ask` sent, until a read takes its answer.
+    mutable std::optional<unsigned> asked_;
 };
 
 namespace x11 {

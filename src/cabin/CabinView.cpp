@@ -47,6 +47,14 @@ int localHour(double wall) {
     return hour;
 }
 
+// The whole pixels `r` touches, scaled by `k`: QRectF::toAlignedRect of the scaled rectangle,
+// worked out here (a tick asks for a few dozen).
+QRect alignedScaled(const QRectF& r, double k) {
+    const int left = int(std::floor(r.left() * k)), top = int(std::floor(r.top() * k));
+    const int right = int(std::ceil(r.left() * k + r.width() * k)), bottom = int(std::ceil(r.top() * k + r.height() * k));
+    return QRect(left, top, right - left, bottom - top);
+}
+
 // The scene's areas that change while the elf stands still.
 const QRectF smokeArea(191, -6, 56, 72);
 const QRectF doorArea(146, 160, 48, 62);
@@ -291,13 +299,8 @@ const ElfSprites::Footprint& CabinView::elfFootprint(const State& s, double pps)
 
 void CabinView::damage(const QRectF& scene) {
     if (scene.isEmpty()) return;
-    const double k = scale();
-    // The whole points it touches and one more all round (as toAlignedRect() and adjusted()
-    // would give, worked out here: a tick marks a few dozen).
-    const int left = int(std::floor(scene.left() * k)) - 1, top = int(std::floor(scene.top() * k)) - 1;
-    const int right = int(std::ceil(scene.left() * k + scene.width() * k)) + 1;
-    const int bottom = int(std::ceil(scene.top() * k + scene.height() * k)) + 1;
-    mark(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    // The whole points it touches and one more all round.
+    mark(alignedScaled(scene, scale()).adjusted(-1, -1, 1, 1));
 }
 
 void CabinView::damagePixels(const QRect& pixels, double ratio) {
@@ -321,11 +324,10 @@ void CabinView::mark(QRect r) {
 
 QRect CabinView::figuresArea() const {
     const State& s = state_;
-    const double k = scale();
     QRectF scene = elfBox(s) | zBox(s);
     if (const std::optional<QRectF> b = bubbleRect()) scene |= b->adjusted(-8, -8, 8, 14);
     if (scene.isEmpty()) return {};
-    return QRectF(scene.left() * k, scene.top() * k, scene.width() * k, scene.height() * k).toAlignedRect() & rect();
+    return alignedScaled(scene, scale()) & rect();
 }
 
 QRegion CabinView::lastDamage() const {
@@ -480,7 +482,7 @@ void CabinView::paintScene(QPainter& p, double pps, std::span<const QRect> areas
         } else {
             const double k = pps / scale();
             for (const QRect& r : areas) {
-                const QRect pixels = QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k).toAlignedRect();
+                const QRect pixels = alignedScaled(r, k);
                 CabinArt::blit(p, shift + pixels.topLeft(), back, pixels);
             }
         }

@@ -250,10 +250,10 @@ void PlacedCabin::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 QRegion PlacedCabin::outline() {
+    // A picture's pixels more than half opaque, in view points.
+    const auto opaque = [](const QImage& picture) { return QRegion(QBitmap::fromImage(picture.createAlphaMask(Qt::ThresholdAlphaDither))); };
     if (backRegionFor_ != backDraws()) {
-        // The back picture's pixels more than half opaque, in view points.
-        const QImage& back = backPicture();
-        backRegion_ = QRegion(QBitmap::fromImage(back.createAlphaMask(Qt::ThresholdAlphaDither)));
+        backRegion_ = opaque(backPicture());
         backRegionFor_ = backDraws();
     }
     // The figures as drawn now, cut the same way: a box round them would show black where they
@@ -270,7 +270,7 @@ QRegion PlacedCabin::outline() {
         p.scale(scale(), scale());
         paintFigures(p, scale(), true);
     }
-    return backRegion_ + QRegion(QBitmap::fromImage(figures.createAlphaMask(Qt::ThresholdAlphaDither))).translated(area.topLeft());
+    return backRegion_ + opaque(figures).translated(area.topLeft());
 }
 
 void PlacedCabin::afterTick() {

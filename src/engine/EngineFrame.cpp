@@ -89,9 +89,11 @@ void Engine::tick(DisplayLink& displayLink) {
     const bool falling = active && (tour ? neighbours.tourSnowing() : p.snow());
     const bool santaOn = active && (tour || p.santa());
 
-    // The snow reads the pointer later in the frame (below): asked now, the server answers
-    // while the frame works, and the read takes the answer without waiting on a round trip.
-    if (active && !screens.empty() && (falling || !snow.piles.empty() || snow.lively())) Pointer::shared().ask();
+    // Snow in the air or lying, as the frame starts: the snow then reads the pointer (below).
+    // Asked now, the server answers while the frame works, and the read takes the answer
+    // without waiting on a round trip.
+    const bool snowAbout = falling || !snow.piles.empty() || snow.lively();
+    if (active && !screens.empty() && snowAbout) Pointer::shared().ask();
 
     // The clamped frame time; the light show follows the rhythm in force.
     dt = std::max(dt, shortestFrame);
@@ -115,7 +117,7 @@ void Engine::tick(DisplayLink& displayLink) {
     // snow and Santa follow the pointer wherever it is put, a program's warp included, so for
     // them the server is asked; the buttons and the bough's flick need only what the devices did,
     // which the platform hears without asking while the pointer is still.
-    const bool pointerAnywhere = falling || !snow.piles.empty() || snow.lively() || santaOn;
+    const bool pointerAnywhere = snowAbout || santaOn;
     std::optional<PointerState> pointerState;
     auto pointer = [&]() -> const PointerState& {
         if (!pointerState) pointerState = pointerAnywhere ? Pointer::shared().read() : Pointer::shared().recent();
@@ -204,7 +206,7 @@ void Engine::tick(DisplayLink& displayLink) {
     // display (made in the frame his flight starts), the Dock bough's bulbs that it flicks.
     const bool bough = dockLumvine && dockLumvine->kind.type() == LumvineKind::Case::bough;
     const bool santaChooses = santaOn && !target && !santa.ride && (santa.sent || now >= santa.nextAt);
-    const bool pointerUsed = falling || !snow.piles.empty() || snow.lively() || santaChooses || bough;
+    const bool pointerUsed = snowAbout || santaChooses || bough;
     std::optional<Snow::Pointer> snowPointer;
     if (active && !screens.empty() && pointerUsed) snowPointer = Snow::Pointer{pointer().position, pointer().option};
 

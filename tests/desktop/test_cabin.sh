@@ -48,7 +48,6 @@ white_at() { local r g b; read -r r g b <<<"$(rgb_at "$1" "$2")"; [ "$r" -gt 235
 wall_at() { local r g b; read -r r g b <<<"$(rgb_at "$1" "$2")"; [ "$r" -gt 150 ] && [ "$g" -lt 80 ] && [ "$b" -lt 80 ]; }
 glow_at() { local r g b; read -r r g b <<<"$(rgb_at "$1" "$2")"; [ "$r" -gt 240 ] && [ "$g" -gt 195 ] && [ "$b" -lt 170 ]; }
 last_line() { cabin_lines | tail -n 1; }
-field() { last_line | sed -n "s/.* $1 \([^ ]*\).*/\1/p"; }
 activities() { cabin_lines | awk '{print $5}' | uniq | wc -l; }
 places() { cabin_lines | awk '{print $7}' | sort -u | wc -l; }
 
@@ -90,13 +89,13 @@ HARNESS_WAIT=60 harness_wait_for sh -c "[ \$(grep '^Tindlewick desk: cabin doing
 # words go 2.6 s later. The click goes to his legs, below the sign's zone (scene y 180 to 215):
 # standing before the sign (x up to 86) he is drawn over it, and a click there is on the sign.
 cue() { harness_spawn "$tindlewick" "lumvine://cue/$1"; }
-dancing() { [ "$(field doing)" = dance ]; }
+dancing() { [ "$(cabin_field doing)" = dance ]; }
 doing_since() { cabin_lines | tail -n +$(($1 + 1)) | grep -q "^Tindlewick desk: cabin doing $2 "; }
 spoke() { cabin_lines | tail -n +$(($1 + 1)) | grep '^Tindlewick desk: cabin doing wave' | grep -qv 'words none'; }
 seen=$(cabin_lines | wc -l)
 cue dance
 harness_wait_for dancing || harness_fail "the cue \"dance\" did not make him dance: $(last_line)"
-x=$(field x)
+x=$(cabin_field x)
 seen=$(cabin_lines | wc -l)
 xdotool mousemove $((px + x * 6 / 5)) $((py + 226 * 6 / 5)) click 1
 harness_wait_for spoke "$seen" || harness_fail "a click on the dancing elf at $x did not make him wave and speak: $(cabin_lines | tail -n 8)"
@@ -117,11 +116,11 @@ harness_wait_for doing_since "$seen" cheer || harness_fail "the cue \"cheer\" di
 # the window. The door is 148 ... 192 wide and a click within 26 of him is on him: standing in
 # front of the door he is first sent along the snow.
 peeked() { cabin_lines | grep -q '^Tindlewick desk: cabin doing peek'; }
-walked() { [ "$(field doing)" != walk ]; }
+walked() { [ "$(cabin_field doing)" != walk ]; }
 for _ in 1 2 3; do
   cue dance
   harness_wait_for dancing || harness_fail "the cue \"dance\" did not make him dance: $(last_line)"
-  x=$(field x)
+  x=$(cabin_field x)
   if [ "$x" -le 162 ]; then door=188; elif [ "$x" -ge 178 ]; then door=152; else door=; fi
   if [ -n "$door" ]; then
     xdotool mousemove $((px + door * 6 / 5)) $((py + 200 * 6 / 5)) click 1

@@ -284,15 +284,20 @@ SoundStep::SoundStep(Prefs& prefs, QWidget* parent) : QWidget(parent) {
     auto* cards = new QHBoxLayout(row);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(12);
-    const bool music = prefs.rhythm() == Rhythm::music;
-    music_ = new Choice(QStringLiteral("music.note"), t("Dance to my music"), t("Follows the beat"), music,
+    music_ = new Choice(QStringLiteral("music.note"), t("Dance to my music"), t("Follows the beat"), false,
                         [&prefs] { prefs.rhythm = Rhythm::music; }, row);
     // A steady rhythm chosen elsewhere shows here as twinkling, and choosing it makes it so.
-    twinkle_ = new Choice(QStringLiteral("sparkles"), t("Just twinkle"), t("No listening at all"), !music,
+    twinkle_ = new Choice(QStringLiteral("sparkles"), t("Just twinkle"), t("No listening at all"), false,
                           [&prefs] { prefs.rhythm = Rhythm::twinkle; }, row);
     cards->addWidget(music_);
     cards->addWidget(twinkle_);
     stack->addWidget(row, 0, Qt::AlignHCenter);
+    // The cards show the rhythm as it is published, whoever sets it: these cards, the panel's
+    // Lights page or the director.
+    rhythm_ = prefs.rhythm.subscribe([this](Rhythm rhythm) {
+        music_->setChecked(rhythm == Rhythm::music);
+        twinkle_->setChecked(rhythm != Rhythm::music);
+    });
 }
 
 // Wallpaper page --------------------------------------------------------------------------------

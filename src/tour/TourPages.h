@@ -102,6 +102,7 @@ public:
 private:
     Choice* music_;
     Choice* twinkle_;
+    Subscription rhythm_;
 };
 
 // The painting page: twelve tiles and the way back to the user's own pictures.

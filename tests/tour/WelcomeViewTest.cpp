@@ -301,22 +301,45 @@ TEST(TourPages, HoverStaysOnTheSecondCellWhicheverLeaveComesLast) {
     EXPECT_EQ(page->hover, std::nullopt);
 }
 
-TEST(TourPages, ASteadyRhythmShowsAsTwinkleAndDancingSetsMusic) {
+TEST(TourPages, TheSoundCardsShowTheRhythmAsItIsPublished) {
     Prefs::shared().rhythm = Rhythm::steady;
     ViewRig rig(Step::sound);
     auto* page = rig.page<SoundStep>();
     ASSERT_NE(page, nullptr);
+    // A steady rhythm chosen elsewhere shows as twinkling.
     EXPECT_TRUE(page->twinkle().on());
     EXPECT_FALSE(page->music().on());
+    const auto shows = [&](Rhythm rhythm, const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(Prefs::shared().rhythm(), rhythm);
+        EXPECT_EQ(rig.page<SoundStep>(), page) << "the page stays while the rhythm changes";
+        EXPECT_EQ(page->music().on(), rhythm == Rhythm::music);
+        EXPECT_EQ(page->twinkle().on(), rhythm != Rhythm::music);
+        EXPECT_EQ(rig.view->stage().scene().music, rhythm == Rhythm::music);
+    };
+    // A click on each card checks it and unchecks the other, there and back.
     QTest::mouseClick(&page->music(), Qt::LeftButton, {}, page->music().rect().center());
     ViewRig::settle();
-    EXPECT_EQ(Prefs::shared().rhythm(), Rhythm::music);
-    EXPECT_TRUE(rig.view->stage().scene().music);
-    page = rig.page<SoundStep>();
-    ASSERT_NE(page, nullptr);
+    shows(Rhythm::music, "clicked music");
     QTest::mouseClick(&page->twinkle(), Qt::LeftButton, {}, page->twinkle().rect().center());
     ViewRig::settle();
-    EXPECT_EQ(Prefs::shared().rhythm(), Rhythm::twinkle);
+    shows(Rhythm::twinkle, "clicked twinkle");
+    QTest::mouseClick(&page->music(), Qt::LeftButton, {}, page->music().rect().center());
+    ViewRig::settle();
+    shows(Rhythm::music, "clicked music again");
+    // A click on the card already on keeps it on.
+    QTest::mouseClick(&page->music(), Qt::LeftButton, {}, page->music().rect().center());
+    ViewRig::settle();
+    shows(Rhythm::music, "clicked music twice");
+    // Set elsewhere (the panel, the director) while the page shows: shown at once, before any
+    // queued turn runs.
+    for (Rhythm elsewhere : {Rhythm::steady, Rhythm::music, Rhythm::twinkle}) {
+        Prefs::shared().rhythm = elsewhere;
+        EXPECT_EQ(page->music().on(), elsewhere == Rhythm::music) << rawValue(elsewhere).toStdString();
+        EXPECT_EQ(page->twinkle().on(), elsewhere != Rhythm::music) << rawValue(elsewhere).toStdString();
+        ViewRig::settle();
+        shows(elsewhere, "set elsewhere");
+    }
 }
 
 TEST(TourPages, TheRestoreButtonShowsOnlyWithAPaintingInUseAndTakesNoClickHidden) {

@@ -14,6 +14,8 @@
 #include <QContextMenuEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -122,14 +124,29 @@ QGraphicsEffect* fieldShadow() {
 } // namespace
 
 void PlacedCabin::fieldTransition(bool shown) {
-    // The field's picture with its shadow, as it is drawn once settled.
-    field_->setGraphicsEffect(fieldShadow());
+    // The field's picture with its shadow, as it is drawn once settled. A widget rendered through
+    // a graphics effect comes out blank: the field is rendered bare, and the same shadow is cast
+    // by its picture in a scene of its own.
+    field_->setGraphicsEffect(nullptr);
+    const double ratio = devicePixelRatioF();
+    QPixmap bare(field_->size() * ratio);
+    bare.setDevicePixelRatio(ratio);
+    bare.fill(Qt::transparent);
+    field_->render(&bare, QPoint(), QRegion(), QWidget::DrawChildren);
     const int margin = 8;
     fieldArea_ = field_->geometry().adjusted(-margin, -margin, margin, margin);
-    fieldPicture_ = QPixmap(fieldArea_.size() * devicePixelRatioF());
-    fieldPicture_.setDevicePixelRatio(devicePixelRatioF());
+    fieldPicture_ = QPixmap(fieldArea_.size() * ratio);
+    fieldPicture_.setDevicePixelRatio(ratio);
     fieldPicture_.fill(Qt::transparent);
-    field_->render(&fieldPicture_, QPoint(margin, margin), QRegion(), QWidget::DrawChildren);
+    {
+        QGraphicsScene scene;
+        scene.addPixmap(bare)->setGraphicsEffect(fieldShadow());
+        QPainter p(&fieldPicture_);
+        const QRectF room(QPointF(0, 0), QSizeF(fieldArea_.size()));
+        scene.render(&p, room, room.translated(-margin, -margin));
+    }
+    fieldOutlineAt_.reset();
+    fieldMoving_ = true;
     if (shown) {
         // Taking the keys at once, drawn only by the picture until it has come in.
         auto* hidden = new QGraphicsOpacityEffect;
@@ -143,6 +160,9 @@ void PlacedCabin::fieldTransition(bool shown) {
         connect(fieldAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             fieldPresence_ = v.toDouble();
             update(fieldArea_);
+            // Without a compositor the field shows only inside the cut, and it reaches beyond the
+            // sign over the sky and the snow.
+            if (DeskWidget* desk = cabin_.desk()) desk->reshape();
         });
         connect(fieldAnimation_, &QVariantAnimation::finished, this, [this] { fieldSettled(); });
     }
@@ -154,14 +174,13 @@ void PlacedCabin::fieldTransition(bool shown) {
 
 void PlacedCabin::fieldSettled() {
     if (fieldPresence_ >= 1 && field_ && field_->isVisible()) field_->setGraphicsEffect(fieldShadow());
-    fieldPicture_ = QPixmap();
+    fieldMoving_ = false;
     update(fieldArea_);
 }
 
-void PlacedCabin::paintEvent(QPaintEvent* event) {
-    CabinView::paintEvent(event);
+void PlacedCabin::paintField(QPainter& p) const {
     if (fieldPicture_.isNull() || !(fieldPresence_ > 0)) return;
-    QPainter p(this);
+    p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(std::clamp(fieldPresence_, 0.0, 1.0));
     const QPointF centre = QRectF(fieldArea_).center();
@@ -170,6 +189,15 @@ void PlacedCabin::paintEvent(QPaintEvent* event) {
     p.scale(k, k);
     p.translate(-centre);
     p.drawPixmap(fieldArea_.topLeft(), fieldPicture_);
+    p.restore();
+}
+
+void PlacedCabin::paintEvent(QPaintEvent* event) {
+    CabinView::paintEvent(event);
+    // Settled, the field draws itself.
+    if (!fieldMoving_) return;
+    QPainter p(this);
+    paintField(p);
 }
 
 void PlacedCabin::commit() {
@@ -249,9 +277,32 @@ void PlacedCabin::contextMenuEvent(QContextMenuEvent* event) {
     ui::showMenu(this, menu(), event->globalPos());
 }
 
+namespace {
+
+// A picture's pixels more than half opaque, in view points.
+QRegion opaque(const QImage& picture) { return QRegion(QBitmap::fromImage(picture.createAlphaMask(Qt::ThresholdAlphaDither))); }
+
+} // namespace
+
+const QRegion& PlacedCabin::fieldOutline() {
+    if (!(fieldPresence_ > 0) || fieldPicture_.isNull()) {
+        fieldOutline_ = QRegion();
+    } else if (fieldOutlineAt_ != fieldPresence_) {
+        // Its soft shadow is left out where nothing drawn lies under it, as the figures' are.
+        QImage drawn(fieldArea_.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            p.translate(-fieldArea_.topLeft());
+            paintField(p);
+        }
+        fieldOutline_ = opaque(drawn).translated(fieldArea_.topLeft());
+        fieldOutlineAt_ = fieldPresence_;
+    }
+    return fieldOutline_;
+}
+
 QRegion PlacedCabin::outline() {
-    // A picture's pixels more than half opaque, in view points.
-    const auto opaque = [](const QImage& picture) { return QRegion(QBitmap::fromImage(picture.createAlphaMask(Qt::ThresholdAlphaDither))); };
     if (backRegionFor_ != backDraws()) {
         backRegion_ = opaque(backPicture());
         backRegionFor_ = backDraws();
@@ -260,8 +311,9 @@ QRegion PlacedCabin::outline() {
     // do not cover it (nothing can show through without a compositor), and the Z's and the
     // bubble reach beyond the cabin into the sky. Not the smoke: its puffs are translucent, and
     // would stand black over the sky.
+    QRegion cut = backRegion_ + fieldOutline();
     const QRect area = figuresArea();
-    if (area.isEmpty()) return backRegion_;
+    if (area.isEmpty()) return cut;
     QImage figures(area.size(), QImage::Format_ARGB32_Premultiplied);
     figures.fill(Qt::transparent);
     {
@@ -270,7 +322,7 @@ QRegion PlacedCabin::outline() {
         p.scale(scale(), scale());
         paintFigures(p, scale(), true);
     }
-    return backRegion_ + opaque(figures).translated(area.topLeft());
+    return cut + opaque(figures).translated(area.topLeft());
 }
 
 void PlacedCabin::afterTick() {

@@ -60,16 +60,25 @@ private:
     // Runs the name field's transition towards `shown`.
     void fieldTransition(bool shown);
     void fieldSettled();
+    // Paints the field's picture as it stands in its transition (or settled, at full presence).
+    void paintField(QPainter& painter) const;
+    // The points where the field is drawn now more than half opaque (view points).
+    const QRegion& fieldOutline();
 
     Cabin& cabin_;
     DeskWidget::Handle& handle_;
     QLineEdit* field_ = nullptr;
     // The field's transition: its picture drawn fading and growing (or shrinking) over the scene
-    // while the field itself, already taking the keys, is drawn transparent.
+    // while the field itself, already taking the keys, is drawn transparent. The picture is kept
+    // once the field has settled: the outline is worked out from it.
     QPixmap fieldPicture_;
     QRect fieldArea_;
     double fieldPresence_ = 0;
+    bool fieldMoving_ = false;
     QVariantAnimation* fieldAnimation_ = nullptr;
+    // The field's outline and the presence it was worked out for (none yet for this picture).
+    QRegion fieldOutline_;
+    std::optional<double> fieldOutlineAt_;
     // The press: where it fell (view points), and once moved 3 points what it became.
     std::optional<QPointF> pressed_;
     std::optional<bool> carrying_;

@@ -364,5 +364,90 @@ TEST_F(CabinPanel, TheCutHoldsTheFiguresAsDrawnAndNothingClear) {
     }
 }
 
+// The name field reaches beyond the sign, over the sky and the snow beside it: without a
+// compositor the panel is cut to hold it as drawn at every moment it shows (coming in, settled
+// with a long name or a short one, going out), and once it has gone the cut is as before.
+TEST_F(CabinPanel, TheCutHoldsTheNameFieldWhileItShows) {
+    Cabin& c = shown();
+    rig->clock.setWall(double(QDateTime(QDate(2026, 12, 18), QTime(12, 0)).toSecsSinceEpoch()) + 42.3);
+    // Far from the sign, held there.
+    c.life.doing = Doing::idle;
+    c.life.x = 300;
+    c.life.until = ElfLife::clock() + 1000;
+    const auto cut = [&] { return static_cast<DeskPanel&>(panel()).shapes(); };
+
+    // The panel as drawn now, the field with it.
+    const auto drawnNow = [&] {
+        QImage drawn(view().size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        view().render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        return drawn;
+    };
+    // The field and its shadow's room (view points).
+    QRect area;
+    const auto holdsWhatIsDrawn = [&](const char* when) {
+        const QImage drawn = drawnNow();
+        const QRegion kept = cut();
+        int clear = 0, lost = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const bool in = kept.contains(QPoint(x, y));
+                const int alpha = qAlpha(drawn.pixel(x, y));
+                clear += in && alpha < 128;
+                lost += !in && alpha > 200;
+            }
+        EXPECT_EQ(clear, 0) << when << ": clear pixels kept, black without a compositor";
+        EXPECT_EQ(lost, 0) << when << ": the field's opaque pixels cut away";
+    };
+
+    // The field holds the elf's name as it opens: a long one and a short one, each kept (Return
+    // and Escape), so that the sign is drawn the same before and after.
+    const struct {
+        const char* name;
+        int end;
+    } cases[] = {{"Bartholomew Sn", Qt::Key_Return}, {"Jo", Qt::Key_Escape}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ElfLook look;
+        look.name = QString::fromUtf8(k.name);
+        store().look = look;
+        view().tick(ElfLife::clock());
+        // The sign drawn with the name before the cut is taken.
+        drawnNow();
+        c.desk()->reshape();
+        const QRegion before = cut();
+        ASSERT_FALSE(before.isEmpty());
+
+        press(QPointF(52 * 1.2, 197 * 1.2));
+        ASSERT_TRUE(c.naming());
+        QLineEdit& field = *view().nameField();
+        ASSERT_EQ(field.text(), look.name);
+        area = field.geometry().adjusted(-8, -8, 8, 8) & view().rect();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            holdsWhatIsDrawn("coming in");
+            return view().fieldPresence() >= 1;
+        }, 10000)) << view().fieldPresence();
+        QCoreApplication::processEvents();
+        holdsWhatIsDrawn("settled");
+        // Its border and white at both ends, beyond the sign.
+        const QRect f = field.geometry();
+        for (const int x : {f.left() + 1, f.left() + 6, f.right() - 6, f.right() - 1})
+            EXPECT_TRUE(cut().contains(QPoint(x, f.center().y()))) << "at " << x;
+
+        key(field, k.end);
+        // Going, it is drawn from its picture, whole at first.
+        const QImage going = drawnNow();
+        for (const int x : {f.left() + 1, f.left() + 6, f.right() - 6, f.right() - 1})
+            EXPECT_GT(qAlpha(going.pixel(x, f.center().y())), 200) << "going, at " << x;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            holdsWhatIsDrawn("going out");
+            return view().fieldPresence() <= 0;
+        }, 10000)) << view().fieldPresence();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cut() & area, before & area) << "the field's cut left behind";
+        EXPECT_EQ(store().look().name, look.name);
+    }
+}
+
 } // namespace
 } // namespace tw

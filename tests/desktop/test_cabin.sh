@@ -8,8 +8,9 @@
 # "Hide the Cabin" stores the setting off and unmaps it, and the cue "wave" brings it back. Then at
 # 03:00 local time the elf walks in, the windows are lit, the candle burns and Z's rise, and a
 # click brings him out saying "Mm? I'm up, I'm up.". Last, without a compositor: no box round the
-# cabin, the Z's whole beyond the wall, a click beside it reaches the desktop below, and by day no
-# black round the elf where he stands before the sky.
+# cabin, the Z's whole beyond the wall, a click beside it reaches the desktop below, by day no
+# black round the elf where he stands before the sky, and the name field whole over the desktop
+# beside the sign while it shows.
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/watch.sh"
 source "$(dirname "$0")/snowman.sh"
@@ -290,4 +291,32 @@ for _ in 1 2 3 4 5; do
   break
 done
 [ -n "$seen" ] || harness_fail "the elf never stood left of the wall: $(cabin_lines | tail -n 4)"
+
+# The name field, wider than the sign, reaches over the desktop at both ends: it shows whole (the
+# red border and the white inside it at both ends of the row through its middle, in view points),
+# with a long name and a short one, and once the naming ends the desktop shows there again.
+view_rgb() { local c; c=$("$probe" pixel $((px + $1)) $((py + $2))); echo $((16#${c:1:2})) $((16#${c:3:2})) $((16#${c:5:2})); }
+field_whole() {
+  local r g b x
+  for x in 5 134; do
+    read -r r g b <<<"$(view_rgb "$x" 237)"
+    [ "$r" -gt 140 ] && [ "$g" -lt 100 ] && [ "$b" -lt 100 ] || return 1
+  done
+  for x in 8 131; do
+    read -r r g b <<<"$(view_rgb "$x" 237)"
+    [ "$r" -gt 235 ] && [ "$g" -gt 235 ] && [ "$b" -gt 235 ] || return 1
+  done
+}
+for named in "long Bartholomew Sn" "short Jo"; do
+  read -r size name <<<"$named"
+  sign
+  xdotool type --delay 20 "$name"
+  harness_wait_for field_whole || harness_fail "the name field is cut without a compositor ($name): $("$probe" pixel \
+    $((px + 5)) $((py + 237)) $((px + 8)) $((py + 237)) $((px + 131)) $((py + 237)) $((px + 134)) $((py + 237)) | tr '\n' ' ')"
+  shot "cabin-bare-naming-$size"
+  xdotool key Escape
+  harness_wait_for naming 0 || harness_fail "Escape did not end the naming"
+  harness_wait_for sh -c "[ \"\$('$probe' pixel $((px + 8)) $((py + 237)))\" = '#336699' ]" ||
+    harness_fail "the name field's cut stayed after the naming: $("$probe" pixel $((px + 8)) $((py + 237)))"
+done
 echo "ok"

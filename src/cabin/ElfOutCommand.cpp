@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace tw::elfcommand {
 
@@ -49,5 +50,24 @@ std::optional<Drop> drop(const QStringList& words) {
     // a few frames.
     return Drop{place(n[0]), place(n[1]), speed(n[2]), speed(n[3]), count > 4 ? speed(n[4]) : 0.0};
 }
+
+std::optional<Command> command(const QStringList& words) {
+    if (words.isEmpty()) return std::nullopt;
+    const QString& first = words.front();
+    if (first == QLatin1String("venture")) return Command{Kind::venture, {}};
+    if (first == QLatin1String("drop")) {
+        if (const auto d = drop(words)) return Command{Kind::drop, *d};
+        return std::nullopt;
+    }
+    if (first == QLatin1String("home")) return Command{Kind::home, {}};
+    if (first == QLatin1String("dump")) return Command{Kind::dump, {}};
+    return std::nullopt;
+}
+
+bool Heard::empty() const {
+    return std::none_of(kinds_.begin(), kinds_.end(), [](const std::optional<Command>& c) { return c.has_value(); });
+}
+
+std::array<std::optional<Command>, 4> Heard::take() { return std::exchange(kinds_, {}); }
 
 } // namespace tw::elfcommand

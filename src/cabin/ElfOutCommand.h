@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 
 namespace tw::elfcommand {
@@ -34,5 +35,30 @@ struct Drop {
     double x = 0, y = 0, vx = 0, vy = 0, spin = 0;
 };
 std::optional<Drop> drop(const QStringList& words);
+
+// The four commands, in the order in which those heard together act: the two that send him out,
+// then "home", which ends the outing whatever came with it, then "dump", which writes the world
+// as the others left it.
+enum class Kind { venture, drop, home, dump };
+struct Command {
+    Kind kind = Kind::dump;
+    Drop drop; // "drop" only
+};
+// The command the words give: none for no words, another first word (letter case counts) or a
+// "drop" without its numbers.
+std::optional<Command> command(const QStringList& words);
+
+// The commands heard since they were last taken, only the newest of each kind: a burst of drops
+// is its last one, and whatever is sent, and however fast, it holds four commands at most.
+class Heard {
+public:
+    void keep(const Command& command) { kinds_[std::size_t(command.kind)] = command; }
+    bool empty() const;
+    // What was kept, in the order of the kinds; nothing is kept after.
+    std::array<std::optional<Command>, 4> take();
+
+private:
+    std::array<std::optional<Command>, 4> kinds_;
+};
 
 } // namespace tw::elfcommand

@@ -583,7 +583,7 @@ private:
     bool obeyQueued_ = false;
     // Queues that call when commands wait and no frame will take them.
     void awaitObeying();
-    // Acts on the commands heard since the last were taken, in the order of their kinds: the
+    // Acts on the commands heard since the last were taken, in the order they came: the
     // start of his frame.
     void obey(double now);
 };

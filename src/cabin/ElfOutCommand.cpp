@@ -68,6 +68,22 @@ bool Heard::empty() const {
     return std::none_of(kinds_.begin(), kinds_.end(), [](const std::optional<Command>& c) { return c.has_value(); });
 }
 
-std::array<std::optional<Command>, 4> Heard::take() { return std::exchange(kinds_, {}); }
+void Heard::keep(const Command& command) {
+    const auto k = std::size_t(command.kind);
+    kinds_[k] = command;
+    came_[k] = ++count_;
+}
+
+std::array<std::optional<Command>, 4> Heard::take() {
+    std::array<std::size_t, 4> order{0, 1, 2, 3};
+    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return came_[a] < came_[b]; });
+    std::array<std::optional<Command>, 4> taken;
+    std::size_t n = 0;
+    for (std::size_t k : order)
+        if (kinds_[k]) taken[n++] = kinds_[k];
+    kinds_ = {};
+    came_ = {};
+    return taken;
+}
 
 } // namespace tw::elfcommand

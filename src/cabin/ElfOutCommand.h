@@ -36,9 +36,6 @@ struct Drop {
 };
 std::optional<Drop> drop(const QStringList& words);
 
-// The four commands, in the order in which those heard together act: the two that send him out,
-// then "home", which ends the outing whatever came with it, then "dump", which writes the world
-// as the others left it.
 enum class Kind { venture, drop, home, dump };
 struct Command {
     Kind kind = Kind::dump;
@@ -52,13 +49,17 @@ std::optional<Command> command(const QStringList& words);
 // is its last one, and whatever is sent, and however fast, it holds four commands at most.
 class Heard {
 public:
-    void keep(const Command& command) { kinds_[std::size_t(command.kind)] = command; }
+    void keep(const Command& command);
     bool empty() const;
-    // What was kept, in the order of the kinds; nothing is kept after.
+    // What was kept, in the order its commands came (the newest of a kind taking its place in
+    // that order: "drop", "home", "drop" is "home" then the last "drop"); nothing is kept after.
     std::array<std::optional<Command>, 4> take();
 
 private:
+    // Each kind's newest command and when it came, counted in commands kept.
     std::array<std::optional<Command>, 4> kinds_;
+    std::array<unsigned long long, 4> came_{};
+    unsigned long long count_ = 0;
 };
 
 } // namespace tw::elfcommand

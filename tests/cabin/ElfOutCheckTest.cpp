@@ -221,8 +221,8 @@ TEST_F(ElfOutCheck, TheChannelRunsEachCommandInItsMode) {
 }
 
 // Commands heard between two of his frames: the next frame acts on the newest of each kind, once,
-// in a fixed order (venture, drop, home, dump) whatever the order they came in; with no frame
-// running (at home, or taken home before his next frame) a call a frame later does.
+// in the order they came; with no frame running (at home, or taken home before his next frame) a
+// call a frame later does.
 TEST_F(ElfOutCheck, AFrameActsOnTheNewestCommandOfEachKindOnce) {
     // 2000 drops from x 100 to 2099, then a last one from (400, 300).
     QStringList burst;
@@ -267,6 +267,29 @@ TEST_F(ElfOutCheck, AFrameActsOnTheNewestCommandOfEachKindOnce) {
         EXPECT_TRUE(headers.first().startsWith(QLatin1String("mode home "))) << headers.first().toStdString();
         EXPECT_GT(log.indexOf(headers.first()), log.indexOf(t.first()));
     };
+    // Backwards: the world written at home, "home" with him there already, then thrown out of
+    // the cabin; "venture" finds him out and does nothing.
+    const auto eachOnceBackwards = [takeOffs](ElfOutRig& r, ElfOut& e, const QStringList& log) {
+        EXPECT_EQ(r.aways, 1);
+        const QStringList t = takeOffs(log);
+        ASSERT_EQ(t.size(), 1) << log.join(u'|').toStdString();
+        EXPECT_TRUE(t.first().startsWith(QStringLiteral("take off at 400,300 v 120,200 from home")))
+            << t.first().toStdString();
+        EXPECT_TRUE(r.arrivals.empty());
+        EXPECT_NE(e.mode, Mode::home);
+        const QStringList headers = log.filter(QRegularExpression(QStringLiteral("^mode ")));
+        ASSERT_EQ(headers.size(), 1) << log.join(u'|').toStdString();
+        EXPECT_TRUE(headers.first().startsWith(QLatin1String("mode home "))) << headers.first().toStdString();
+        EXPECT_LT(log.indexOf(headers.first()), log.indexOf(t.first()));
+    };
+    // The newest of a kind takes its place in the order: called home, then thrown.
+    const auto thrownAfterHome = [takeOffs](ElfOutRig& r, ElfOut& e, const QStringList& log) {
+        const QStringList t = takeOffs(log);
+        ASSERT_EQ(t.size(), 1) << log.join(u'|').toStdString();
+        EXPECT_TRUE(t.first().startsWith(QStringLiteral("take off at 400,300 v 120,200 from "))) << t.first().toStdString();
+        EXPECT_EQ(r.arrivals.size(), 1u);
+        EXPECT_EQ(e.mode, Mode::air);
+    };
     const auto dumpedOnce = [](ElfOutRig&, ElfOut& e, const QStringList& log) {
         EXPECT_EQ(e.mode, Mode::home);
         const QStringList headers = log.filter(QRegularExpression(QStringLiteral("^mode home ")));
@@ -278,7 +301,9 @@ TEST_F(ElfOutCheck, AFrameActsOnTheNewestCommandOfEachKindOnce) {
         {"a burst of drops ending in one without its numbers", false, burst + QStringList{QStringLiteral("drop 1 2 3")},
          {}, lastDropOnly("home", 1)},
         {"one of each kind", false, everyKind, {}, eachOnce},
-        {"one of each kind, backwards", false, everyKindBackwards, {}, eachOnce},
+        {"one of each kind, backwards", false, everyKindBackwards, {}, eachOnceBackwards},
+        {"a drop, home, and the burst of drops after it, while out", true,
+         QStringList{QStringLiteral("drop 900 700 0 0"), QStringLiteral("home")} + burst, {}, thrownAfterHome},
         {"dumps while out, then taken home before his next frame", true,
          QStringList{QStringLiteral("dump"), QStringLiteral("dump"), QStringLiteral("dump")},
          [](ElfOut& e) { e.goHome(0, std::nullopt, false); }, dumpedOnce},

@@ -488,10 +488,15 @@ void ElfOut::goHome(double dazedFor, std::optional<double> at, bool inside) {
     nextOuting = now + 210 + 240 * rng.unit();
     hooks.arrive(at, dazedFor, inside);
     present(now);
+    // Commands heard while a frame clock that no longer calls was still his.
+    awaitObeying();
 }
 
 void ElfOut::step() {
     const double now = hooks.now();
+    // What the developer's channel heard since the last frame acts first; this frame goes on
+    // from there.
+    if (!heard_.empty()) obey(now);
     double dt = now - last;
     last = now;
     if (mode == Mode::home) return;

@@ -6,6 +6,7 @@
 #include "app/ScreenInfo.h"
 #include "app/SplitMix.h"
 #include "app/WindowTracker.h"
+#include "cabin/ElfOutCommand.h"
 #include "desk/DeskWidgets.h"
 #include "elf/ElfLook.h"
 #include "elf/ElfPose.h"
@@ -482,7 +483,9 @@ public:
     // With the log on, the developer's commands come over the session bus (signal "elf" of the
     // application's interface), from his making to his end.
     std::unique_ptr<Bus::Subscription> checks;
-    // Runs one command, given as its words: "venture", "drop x y vx vy [spin]", "home", "dump".
+    // Keeps one command, given as its words ("venture", "drop x y vx vy [spin]", "home", "dump"),
+    // for his next frame, in place of any of its kind not yet acted on. With no frame to come (at
+    // home, where his frame clock is stopped), a call a frame's time later takes what was heard.
     void check(const QStringList& words);
     // Subscribes `checks` when the log is on (his making does).
     void listen();
@@ -575,6 +578,14 @@ private:
     mutable World flight_;
     // The look his view draws, followed while his window lives (after `view`: it ends first).
     Subscription lookWatch_;
+    // The developer's commands not yet acted on, and whether a call to take them is queued.
+    elfcommand::Heard heard_;
+    bool obeyQueued_ = false;
+    // Queues that call when commands wait and no frame will take them.
+    void awaitObeying();
+    // Acts on the commands heard since the last were taken, in the order they came: the
+    // start of his frame.
+    void obey(double now);
 };
 
 } // namespace tw

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace tw::elfcommand {
 
@@ -48,6 +49,41 @@ std::optional<Drop> drop(const QStringList& words) {
     // The spin too: a finite spin of 1e308 would carry his turn past the largest double within
     // a few frames.
     return Drop{place(n[0]), place(n[1]), speed(n[2]), speed(n[3]), count > 4 ? speed(n[4]) : 0.0};
+}
+
+std::optional<Command> command(const QStringList& words) {
+    if (words.isEmpty()) return std::nullopt;
+    const QString& first = words.front();
+    if (first == QLatin1String("venture")) return Command{Kind::venture, {}};
+    if (first == QLatin1String("drop")) {
+        if (const auto d = drop(words)) return Command{Kind::drop, *d};
+        return std::nullopt;
+    }
+    if (first == QLatin1String("home")) return Command{Kind::home, {}};
+    if (first == QLatin1String("dump")) return Command{Kind::dump, {}};
+    return std::nullopt;
+}
+
+bool Heard::empty() const {
+    return std::none_of(kinds_.begin(), kinds_.end(), [](const std::optional<Command>& c) { return c.has_value(); });
+}
+
+void Heard::keep(const Command& command) {
+    const auto k = std::size_t(command.kind);
+    kinds_[k] = command;
+    came_[k] = ++count_;
+}
+
+std::array<std::optional<Command>, 4> Heard::take() {
+    std::array<std::size_t, 4> order{0, 1, 2, 3};
+    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return came_[a] < came_[b]; });
+    std::array<std::optional<Command>, 4> taken;
+    std::size_t n = 0;
+    for (std::size_t k : order)
+        if (kinds_[k]) taken[n++] = kinds_[k];
+    kinds_ = {};
+    came_ = {};
+    return taken;
 }
 
 } // namespace tw::elfcommand

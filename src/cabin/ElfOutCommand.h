@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 
 namespace tw::elfcommand {
@@ -34,5 +35,31 @@ struct Drop {
     double x = 0, y = 0, vx = 0, vy = 0, spin = 0;
 };
 std::optional<Drop> drop(const QStringList& words);
+
+enum class Kind { venture, drop, home, dump };
+struct Command {
+    Kind kind = Kind::dump;
+    Drop drop; // "drop" only
+};
+// The command the words give: none for no words, another first word (letter case counts) or a
+// "drop" without its numbers.
+std::optional<Command> command(const QStringList& words);
+
+// The commands heard since they were last taken, only the newest of each kind: a burst of drops
+// is its last one, and whatever is sent, and however fast, it holds four commands at most.
+class Heard {
+public:
+    void keep(const Command& command);
+    bool empty() const;
+    // What was kept, in the order its commands came (the newest of a kind taking its place in
+    // that order: "drop", "home", "drop" is "home" then the last "drop"); nothing is kept after.
+    std::array<std::optional<Command>, 4> take();
+
+private:
+    // Each kind's newest command and when it came, counted in commands kept.
+    std::array<std::optional<Command>, 4> kinds_;
+    std::array<unsigned long long, 4> came_{};
+    unsigned long long count_ = 0;
+};
 
 } // namespace tw::elfcommand

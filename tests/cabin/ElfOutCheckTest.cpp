@@ -8,9 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -208,9 +210,121 @@ TEST_F(ElfOutCheck, TheChannelRunsEachCommandInItsMode) {
         ElfOut& elf = rig.make();
         if (c.out) {
             rig.standOn(Key::floor(0), 300);
+            rig.tick();
             QFile::remove(path);
         }
         send(c.arguments);
+        // A command acts by his next frame, out or at home.
+        rig.tick();
+        c.expect(rig, elf, lines());
+    }
+}
+
+// Commands heard between two of his frames: the next frame acts on the newest of each kind, once,
+// in the order they came; with no frame running (at home, or taken home before his next frame) a
+// call a frame later does.
+TEST_F(ElfOutCheck, AFrameActsOnTheNewestCommandOfEachKindOnce) {
+    // 2000 drops from x 100 to 2099, then a last one from (400, 300).
+    QStringList burst;
+    for (int i = 0; i < 2000; ++i) burst << QStringLiteral("drop %1 700 0 0").arg(100 + i);
+    burst << QStringLiteral("drop 400 300 120 200");
+    const QStringList everyKind = {QStringLiteral("venture"), QStringLiteral("drop 400 300 120 200"),
+                                   QStringLiteral("home"), QStringLiteral("dump")};
+    QStringList everyKindBackwards = everyKind;
+    std::reverse(everyKindBackwards.begin(), everyKindBackwards.end());
+
+    struct Case {
+        const char* name;
+        bool out; // standing on the first display's floor at x 300 when the signals come
+        QStringList texts;
+        // What happens to him after the signals and before his next frame.
+        std::function<void(ElfOut&)> meanwhile;
+        std::function<void(ElfOutRig&, ElfOut&, const QStringList& log)> expect;
+    };
+    const auto takeOffs = [](const QStringList& log) { return log.filter(QStringLiteral("take off at ")); };
+    // One take-off, the last drop's.
+    const auto lastDropOnly = [takeOffs](const char* from, int aways) {
+        return [takeOffs, from, aways](ElfOutRig& r, ElfOut& e, const QStringList& log) {
+            const QStringList t = takeOffs(log);
+            ASSERT_EQ(t.size(), 1) << t.mid(0, 3).join(u'|').toStdString();
+            EXPECT_TRUE(t.first().startsWith(QStringLiteral("take off at 400,300 v 120,200 from ") + QLatin1String(from)))
+                << t.first().toStdString();
+            EXPECT_EQ(e.mode, Mode::air);
+            EXPECT_EQ(r.aways, aways);
+        };
+    };
+    // Out through the door, thrown, called home, and the world written at home: each once.
+    const auto eachOnce = [takeOffs](ElfOutRig& r, ElfOut& e, const QStringList& log) {
+        EXPECT_EQ(r.aways, 1);
+        const QStringList t = takeOffs(log);
+        ASSERT_EQ(t.size(), 1) << log.join(u'|').toStdString();
+        EXPECT_TRUE(t.first().startsWith(QStringLiteral("take off at 400,300 v 120,200 from stand ")))
+            << t.first().toStdString();
+        EXPECT_EQ(r.arrivals.size(), 1u);
+        EXPECT_EQ(e.mode, Mode::home);
+        const QStringList headers = log.filter(QRegularExpression(QStringLiteral("^mode ")));
+        ASSERT_EQ(headers.size(), 1) << log.join(u'|').toStdString();
+        EXPECT_TRUE(headers.first().startsWith(QLatin1String("mode home "))) << headers.first().toStdString();
+        EXPECT_GT(log.indexOf(headers.first()), log.indexOf(t.first()));
+    };
+    // Backwards: the world written at home, "home" with him there already, then thrown out of
+    // the cabin; "venture" finds him out and does nothing.
+    const auto eachOnceBackwards = [takeOffs](ElfOutRig& r, ElfOut& e, const QStringList& log) {
+        EXPECT_EQ(r.aways, 1);
+        const QStringList t = takeOffs(log);
+        ASSERT_EQ(t.size(), 1) << log.join(u'|').toStdString();
+        EXPECT_TRUE(t.first().startsWith(QStringLiteral("take off at 400,300 v 120,200 from home")))
+            << t.first().toStdString();
+        EXPECT_TRUE(r.arrivals.empty());
+        EXPECT_NE(e.mode, Mode::home);
+        const QStringList headers = log.filter(QRegularExpression(QStringLiteral("^mode ")));
+        ASSERT_EQ(headers.size(), 1) << log.join(u'|').toStdString();
+        EXPECT_TRUE(headers.first().startsWith(QLatin1String("mode home "))) << headers.first().toStdString();
+        EXPECT_LT(log.indexOf(headers.first()), log.indexOf(t.first()));
+    };
+    // The newest of a kind takes its place in the order: called home, then thrown.
+    const auto thrownAfterHome = [takeOffs](ElfOutRig& r, ElfOut& e, const QStringList& log) {
+        const QStringList t = takeOffs(log);
+        ASSERT_EQ(t.size(), 1) << log.join(u'|').toStdString();
+        EXPECT_TRUE(t.first().startsWith(QStringLiteral("take off at 400,300 v 120,200 from "))) << t.first().toStdString();
+        EXPECT_EQ(r.arrivals.size(), 1u);
+        EXPECT_EQ(e.mode, Mode::air);
+    };
+    const auto dumpedOnce = [](ElfOutRig&, ElfOut& e, const QStringList& log) {
+        EXPECT_EQ(e.mode, Mode::home);
+        const QStringList headers = log.filter(QRegularExpression(QStringLiteral("^mode home ")));
+        EXPECT_EQ(headers.size(), 1) << log.join(u'|').toStdString();
+    };
+    const Case cases[] = {
+        {"a burst of drops at home", false, burst, {}, lastDropOnly("home", 1)},
+        {"a burst of drops while out", true, burst, {}, lastDropOnly("stand", 0)},
+        {"a burst of drops ending in one without its numbers", false, burst + QStringList{QStringLiteral("drop 1 2 3")},
+         {}, lastDropOnly("home", 1)},
+        {"one of each kind", false, everyKind, {}, eachOnce},
+        {"one of each kind, backwards", false, everyKindBackwards, {}, eachOnceBackwards},
+        {"a drop, home, and the burst of drops after it, while out", true,
+         QStringList{QStringLiteral("drop 900 700 0 0"), QStringLiteral("home")} + burst, {}, thrownAfterHome},
+        {"dumps while out, then taken home before his next frame", true,
+         QStringList{QStringLiteral("dump"), QStringLiteral("dump"), QStringLiteral("dump")},
+         [](ElfOut& e) { e.goHome(0, std::nullopt, false); }, dumpedOnce},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        ElfOutRig rig;
+        rig.homeX = 123;
+        ElfOut& elf = rig.make();
+        if (c.out) {
+            rig.standOn(Key::floor(0), 300);
+            rig.tick();
+            QFile::remove(path);
+        }
+        for (const QString& text : c.texts) send(text);
+        if (c.meanwhile) c.meanwhile(elf);
+        // Nothing acts at the signal; by the next frame everything did, and nothing waits for
+        // the frames after.
+        EXPECT_TRUE(lines().isEmpty()) << lines().mid(0, 3).join(u'|').toStdString();
+        for (int i = 0; i < 4; ++i) rig.tick();
         c.expect(rig, elf, lines());
     }
 }
@@ -230,6 +344,7 @@ TEST_F(ElfOutCheck, AThrowFarBeyondTheDesktopEndsWithEverythingFinite) {
         ElfOut& elf = rig.make();
         QFile::remove(path);
         send(QString::fromLatin1(text));
+        rig.tick();
         ASSERT_FALSE(lines().isEmpty());
         EXPECT_TRUE(lines().first().startsWith(QLatin1String(takeOff))) << lines().first().toStdString();
         bool finite = true;
@@ -270,6 +385,7 @@ TEST_F(ElfOutCheck, TextsBeyondReasonAreIgnoredWithoutTrouble) {
         send(binary.left(2000));
         send(QStringLiteral("venture") + QChar(0) + QStringLiteral(" drop"));
     }
+    rig.tick();
     EXPECT_EQ(elf.mode, Mode::home);
     EXPECT_EQ(rig.aways, 0);
     EXPECT_FALSE(QFile::exists(path));
@@ -281,6 +397,7 @@ TEST_F(ElfOutCheck, WithoutTheLogNothingListens) {
     ElfOut& elf = rig.make();
     EXPECT_EQ(test::sharedPlatform().bus.subscribers(elfSignal), 0);
     for (const char* text : {"venture", "drop 400 300 120 200", "dump"}) send(QString::fromLatin1(text));
+    rig.tick();
     EXPECT_EQ(elf.mode, Mode::home);
     EXPECT_EQ(rig.aways, 0);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
@@ -309,6 +426,7 @@ TEST_F(ElfOutCheck, TheDumpWritesTheWorldAndItsStretches) {
     rig.dock = DockLocator::Placement{QRectF(600, 1010, 700, 70), DockEdge::bottom, 1};
     ElfOut& elf = rig.make();
     elf.check({QStringLiteral("dump")});
+    rig.tick();
     const QStringList expected = {
         QStringLiteral("mode home act idle intent linger pos 0,0 ledge nil climb nil plane nil plan []"),
         QStringLiteral("  block window(12) 700,740 300x300 z0"),
@@ -334,6 +452,7 @@ TEST_F(ElfOutCheck, TheDumpWritesTheWorldAndItsStretches) {
     elf.plane = ElfOut::Plane::window(4711, 1);
     elf.plan = {ElfOut::Step::walk(900), ElfOut::Step::enter()};
     elf.check({QStringLiteral("dump")});
+    rig.tick();
     const QStringList out = lines();
     ASSERT_FALSE(out.isEmpty());
     EXPECT_EQ(out.first(), QStringLiteral("mode stand act idle intent linger pos 812,300 ledge Optional(window(4711)) climb nil "

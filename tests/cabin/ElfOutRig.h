@@ -257,6 +257,13 @@ struct ElfOutRig {
     void frames(int n, double dt = 1.0 / 60) {
         for (int i = 0; i < n; ++i) frame(dt);
     }
+    // Time passes by `dt` as it does in the program: the timers that are due, then a call of his
+    // frame clock while he has one running (at home nothing calls his frame).
+    void tick(double dt = 1.0 / 60) {
+        now += dt;
+        runTimers();
+        if (elf->link) static_cast<ManualDisplayLink&>(*elf->link).fire();
+    }
     // Frames until `done` holds or `limit` seconds passed; whether it held.
     bool until(const std::function<bool()>& done, double limit = 30, double dt = 1.0 / 60) {
         for (double t = 0; t < limit; t += dt) {

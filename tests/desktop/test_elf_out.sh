@@ -8,6 +8,8 @@
 # cue "home" and "Hide the Cabin" each take him in at once and unmap his window, which no window
 # list ever shows. Without a compositor he is cut to his figure: A shows beside him and takes a
 # click there. A closed under him drops him onto the panel, onto its bough once the lights are on.
+# A flood of 10,000 drops on the developer's channel leaves the program answering the bus at once,
+# and he is thrown from the last drop's place.
 #
 # What the model does is read from his log (ELF_CHECK) and the desk trace ("Tindlewick desk: elf
 # mode M act A rate R plane P at X,Y", bottom-left points); what shows, from screenshots.
@@ -61,6 +63,31 @@ send string:"home"
 harness_wait_for sh -c "grep -q 'take off at 960,3000 ' '$ELF_CHECK'" || harness_fail "the channel did not throw him: $(story)"
 harness_wait_for home_now || harness_fail "\"home\" did not take him in: $(story)"
 shot elf-desk
+
+# --- A flood on the developer's channel ---
+# 10,000 drops at once: each of his frames acts on the newest drop heard, so right after them the
+# program answers a call on its own interface, and the last drop throws him. (The program is
+# held still while they are sent: they wait for it on the bus and come all at once, however fast
+# the sender is beside it.)
+n=$(log_count)
+kill -STOP "$running"
+"$probe" signals elf "drop 700 3000 0 0" 9999 "drop 1200 3000 0 0" 1 >/dev/null
+sent=$?
+kill -CONT "$running"
+[ "$sent" = 0 ] || harness_fail "the flood of drops was not sent"
+t0=$(harness_ms)
+dbus-send --session --print-reply --reply-timeout=60000 --dest=org.tindlewick.Tindlewick /org/tindlewick/Tindlewick \
+  org.freedesktop.DBus.Introspectable.Introspect >/dev/null || harness_fail "no answer after the flood of drops"
+harness_figure "answer after 10000 drops" $(($(harness_ms) - t0)) ms 5000
+harness_wait_for logged_since "$n" "take off at 1200,3000 " || harness_fail "the last drop did not throw him: $(story)"
+thrown=$(log_since "$n" | grep -o 'take off at [0-9-]*,3000 ')
+throws=$(echo "$thrown" | wc -l)
+echo "flood: $throws take-offs from 10000 drops"
+[ "$(echo "$thrown" | tail -n 1)" = "take off at 1200,3000 " ] ||
+  harness_fail "he was thrown again after the last drop: $(log_since "$n" | tail -n 5)"
+# One a frame at most: far fewer than the drops, however slow the machine.
+[ "$throws" -lt 5000 ] || harness_fail "every drop of the flood threw him: $throws take-offs"
+call_home
 
 # --- The hand ---
 held() { elf_last | grep -q 'mode held .*rate 60'; }

@@ -52,8 +52,13 @@
 //   tw_desktop_probe holdkeys [MS]     grabs the keyboard, as a screen locker does, and prints
 //                                      "holding"; lets it go after MS milliseconds (never without
 //                                      MS) and prints "released"
+//   tw_desktop_probe signals MEMBER TEXT N [TEXT N]...  sends signal MEMBER of the program's
+//                                      interface on the session bus N times with each TEXT in turn,
+//                                      one after another without waiting, and prints "sent" once
+//                                      the bus has them all: a flood no process per signal can make
 //
 // The window modes print "shown" once the window is on screen and run until they are stopped.
+#include "platform/Bus.h"
 #include "platform/x11/Compositor.h"
 #include "platform/x11/DeskPanel.h"
 #include "platform/x11/Overlay.h"
@@ -482,6 +487,26 @@ int main(int argc, char** argv) {
             say(QStringLiteral("released"));
         });
         return app.exec();
+    }
+    if (mode == QLatin1String("signals")) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected() || a.size() < 5) return 1;
+        const QString interface = QString::fromLatin1(tw::Bus::interface);
+        for (int i = 3; i + 1 < a.size(); i += 2) {
+            const int n = a[i + 1].toInt();
+            for (int k = 0; k < n; ++k) {
+                QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/"), interface, a[2]);
+                signal << a[i];
+                if (!bus.send(signal)) return 1;
+            }
+        }
+        // The bus answers a call after it has taken every message sent before it.
+        const QString daemon = QStringLiteral("org.freedesktop.DBus");
+        const QDBusMessage reply =
+            bus.call(QDBusMessage::createMethodCall(daemon, QStringLiteral("/org/freedesktop/DBus"), daemon, QStringLiteral("GetId")));
+        if (reply.type() != QDBusMessage::ReplyMessage) return 1;
+        say(QStringLiteral("sent"));
+        return 0;
     }
     std::fprintf(stderr, "usage: tw_desktop_probe overlay|desk|desktop|pixel|grab|colourful|changed|contrast|compositor ...\n");
     return 2;

@@ -15,7 +15,9 @@ harness_spawn xsettingsd -c "$HARNESS_DIR/xsettingsd.conf"
 # tint2 without its clock, whose minute would change the screen between the two shots.
 sed 's/^panel_items = .*/panel_items = LTS/' /etc/xdg/tint2/tint2rc >"$HARNESS_DIR/tint2rc"
 harness_spawn tint2 -c "$HARNESS_DIR/tint2rc"
-harness_spawn xterm -geometry 80x20+300+200
+# A terminal without a shell: a shell's start (its rc files) may print the prompt after the screen
+# was taken as settled, on a busy machine.
+harness_spawn xterm -geometry 80x20+300+200 -e cat
 harness_wait_for xdotool search --onlyvisible --class '^XTerm$' || harness_fail "no xterm"
 
 # What the user saved, which no mode may change.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The render modes of the command line on a running desktop (openbox, picom, tint2, an xterm, a
 # settings owner saying 144 dpi and no animations): each ends with its status, maps no window,
-# leaves the windows, the active one and the screen as they were and writes the same bytes as the
-# same command run without a display; the settings, notes and strands keep their bytes.
+# leaves the windows, the active one and the screen as they were (a changed screen's two pictures
+# are kept) and writes the same bytes as the same command run without a display; the settings,
+# notes and strands keep their bytes.
 source "$(dirname "$0")/harness.sh"
 tindlewick=$(realpath "$1")
 probe=$2
@@ -87,6 +88,12 @@ windows >"$HARNESS_DIR/windows.after"
 cmp -s "$HARNESS_DIR/windows.before" "$HARNESS_DIR/windows.after" ||
   harness_fail "the windows changed: $(diff "$HARNESS_DIR/windows.before" "$HARNESS_DIR/windows.after")"
 "$probe" grab "$HARNESS_DIR/screen.after"
-[ "$("$probe" changed "$HARNESS_DIR/screen.before" 0 0 0 1920 1080)" = 0 ] || harness_fail "the screen changed"
+change=$("$probe" differ "$HARNESS_DIR/screen.before" "$HARNESS_DIR/screen.after" 0)
+if [ "$change" != none ]; then
+  # The two pictures outlive the harness's folder, for whoever looks into the failure.
+  kept=$(mktemp -d /tmp/tindlewick-render-modes.XXXXXX)
+  cp "$HARNESS_DIR/screen.before" "$HARNESS_DIR/screen.after" "$kept/"
+  harness_fail "the screen changed: ${change:-the two pictures could not be compared}; screen.before and screen.after are in $kept"
+fi
 (cd "$saved" && sha256sum -c --quiet "$HARNESS_DIR/saved.sum") || harness_fail "a saved file changed"
 echo "PASS"

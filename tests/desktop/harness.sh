@@ -35,16 +35,27 @@ export XDG_RUNTIME_DIR=$HARNESS_DIR/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-harness_stop() {
-  local i
-  for (( i=${#HARNESS_PIDS[@]}-1; i>=0; i-- )); do
-    kill "${HARNESS_PIDS[$i]}" 2>/dev/null
-  done
-  for pid in "${HARNESS_PIDS[@]}"; do
+# Asks the processes given to end, then gives each up to 2.5 s before killing it.
+harness_end() {
+  local pid
+  for pid in "$@"; do kill "$pid" 2>/dev/null; done
+  for pid in "$@"; do
     for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
     kill -9 "$pid" 2>/dev/null
   done
+}
+
+harness_stop() {
+  local i clients=()
+  # The X server ends after its clients: a client ended with it finds its server gone, and
+  # openbox then logs a fatal IO error that reads like a fault of the test.
+  for (( i=${#HARNESS_PIDS[@]}-1; i>=0; i-- )); do
+    [ "${HARNESS_PIDS[$i]}" = "${HARNESS_X_PID:-}" ] || clients+=("${HARNESS_PIDS[$i]}")
+  done
+  harness_end "${clients[@]}"
+  [ -z "${HARNESS_X_PID:-}" ] || harness_end "$HARNESS_X_PID"
   HARNESS_PIDS=()
+  HARNESS_X_PID=
   rm -rf "$HARNESS_DIR"
 }
 trap harness_stop EXIT
@@ -102,6 +113,7 @@ harness_start_x() {
   : >"$HARNESS_DIR/display"
   harness_spawn sh -c 'exec Xvfb -displayfd 3 "$@" 3>"$0"' "$HARNESS_DIR/display" \
     -screen 0 "$geometry" +extension Composite +extension RANDR -nolisten tcp -noreset "$@"
+  HARNESS_X_PID=$HARNESS_LAST_PID
   harness_wait_for test -s "$HARNESS_DIR/display" || return 1
   n=$(head -n 1 "$HARNESS_DIR/display")
   export DISPLAY=":$n"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The render modes of the command line on a running desktop (openbox, picom, tint2, an xterm, a
 # settings owner saying 144 dpi and no animations): each ends with its status, maps no window,
-# leaves the screen as it was and writes the same bytes as the same command run without a
-# display; the settings, notes and strands keep their bytes.
+# leaves the windows, the active one and the screen as they were (a changed screen's two pictures
+# are kept) and writes the same bytes as the same command run without a display; the settings,
+# notes and strands keep their bytes.
 source "$(dirname "$0")/harness.sh"
 tindlewick=$(realpath "$1")
 probe=$2
@@ -15,7 +16,9 @@ harness_spawn xsettingsd -c "$HARNESS_DIR/xsettingsd.conf"
 # tint2 without its clock, whose minute would change the screen between the two shots.
 sed 's/^panel_items = .*/panel_items = LTS/' /etc/xdg/tint2/tint2rc >"$HARNESS_DIR/tint2rc"
 harness_spawn tint2 -c "$HARNESS_DIR/tint2rc"
-harness_spawn xterm -geometry 80x20+300+200
+# A terminal without a shell: a shell's start (its rc files) may print the prompt after the screen
+# was taken as settled, on a busy machine.
+harness_spawn xterm -geometry 80x20+300+200 -e cat
 harness_wait_for xdotool search --onlyvisible --class '^XTerm$' || harness_fail "no xterm"
 
 # What the user saved, which no mode may change.
@@ -26,15 +29,29 @@ echo '{"notes": [{"text": "milk for the reindeer"}]}' >"$saved/notes.json"
 echo '[]' >"$saved/strands.json"
 (cd "$saved" && sha256sum settings.json notes.json strands.json) >"$HARNESS_DIR/saved.sum"
 
-# The screen and the windows on it, once the desktop has settled.
-tree() { xwininfo -root -tree | grep -v '^ *[0-9]* child' | sed -n '/children:/,$p'; }
+# The screen and the windows on it, once the desktop has settled: every window, mapped or not, in
+# stacking order with its name and place (without xwininfo's counts of children, which the list
+# shows), and the active one.
+windows() {
+  xwininfo -root -tree | sed -n '/children:$/,$p' | grep -v '^ *[0-9]* child'
+  xprop -root _NET_ACTIVE_WINDOW
+}
 settled() {
   "$probe" grab "$HARNESS_DIR/a.png" && sleep 0.5 && "$probe" grab "$HARNESS_DIR/b.png" &&
     cmp -s "$HARNESS_DIR/a.png" "$HARNESS_DIR/b.png"
 }
 harness_wait_for settled || harness_fail "the desktop never settled"
-tree >"$HARNESS_DIR/tree.before"
+windows >"$HARNESS_DIR/windows.before"
 cp "$HARNESS_DIR/a.png" "$HARNESS_DIR/screen.before"
+
+# Every top-level window mapped while the modes run (a window manager's frame or a window of its
+# own), even one gone by the end: the root's events as xev writes them, between a mark set on the
+# root before the first mode and its removal after the last.
+xev -root -event substructure -event property >"$HARNESS_DIR/root.events" 2>&1 &
+HARNESS_PIDS+=($!)
+mark=_TINDLEWICK_TEST_MARK
+marked() { xprop -root -f $mark 8s -set $mark begun && grep -q "($mark).*PropertyNewValue" "$HARNESS_DIR/root.events"; }
+harness_wait_for marked || harness_fail "xev never saw the root's property change"
 
 mkdir -p "$HARNESS_DIR/shown" "$HARNESS_DIR/headless"
 export SCENE_SECONDS=3
@@ -63,10 +80,20 @@ differ=$(cd "$HARNESS_DIR/shown" && find . -type f | sort | while read -r f; do 
 [ -z "$differ" ] || harness_fail "made differently under the desktop: $differ"
 [ "$(cd "$HARNESS_DIR/shown" && find . -type f | wc -l)" -eq 145 ] || harness_fail "not every picture was written"
 
-tree >"$HARNESS_DIR/tree.after"
-cmp -s "$HARNESS_DIR/tree.before" "$HARNESS_DIR/tree.after" ||
-  harness_fail "the windows changed: $(diff "$HARNESS_DIR/tree.before" "$HARNESS_DIR/tree.after")"
+xprop -root -remove $mark
+harness_wait_for grep -q "($mark).*PropertyDelete" "$HARNESS_DIR/root.events" || harness_fail "xev never saw the mark go"
+mapped=$(sed -n "/($mark).*PropertyNewValue/,/($mark).*PropertyDelete/p" "$HARNESS_DIR/root.events" | grep -A 1 '^MapNotify')
+[ -z "$mapped" ] || harness_fail "a window was mapped: $mapped"
+windows >"$HARNESS_DIR/windows.after"
+cmp -s "$HARNESS_DIR/windows.before" "$HARNESS_DIR/windows.after" ||
+  harness_fail "the windows changed: $(diff "$HARNESS_DIR/windows.before" "$HARNESS_DIR/windows.after")"
 "$probe" grab "$HARNESS_DIR/screen.after"
-[ "$("$probe" changed "$HARNESS_DIR/screen.before" 0 0 0 1920 1080)" = 0 ] || harness_fail "the screen changed"
+change=$("$probe" differ "$HARNESS_DIR/screen.before" "$HARNESS_DIR/screen.after" 0)
+if [ "$change" != none ]; then
+  # The two pictures outlive the harness's folder, for whoever looks into the failure.
+  kept=$(mktemp -d /tmp/tindlewick-render-modes.XXXXXX)
+  cp "$HARNESS_DIR/screen.before" "$HARNESS_DIR/screen.after" "$kept/"
+  harness_fail "the screen changed: ${change:-the two pictures could not be compared}; screen.before and screen.after are in $kept"
+fi
 (cd "$saved" && sha256sum -c --quiet "$HARNESS_DIR/saved.sum") || harness_fail "a saved file changed"
 echo "PASS"

@@ -29,6 +29,9 @@
 //   tw_desktop_probe changed FILE N X Y W H ...  prints, per rectangle, how many of its pixels
 //                                      differ from the same pixel of an earlier grab (FILE) by
 //                                      more than N in some channel
+//   tw_desktop_probe differ BEFORE AFTER N  compares two grabs of one size: prints "none" when no
+//                                      pixel differs by more than N in some channel, else "C pixels
+//                                      in X Y W H", how many do and the smallest box holding them
 //   tw_desktop_probe contrast X Y W H  prints the percentage of the rectangle's pixels that
 //                                      differ by more than 64 in some channel from the colour
 //                                      beside it (the middle colour of the 6 columns 2 to 7
@@ -149,6 +152,24 @@ int difference(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
+// The pixels of `rect` in which two pictures of one size differ by more than `limit` in some
+// channel: how many, and the smallest rectangle holding them all.
+struct Change {
+    long count = 0;
+    QRect box;
+};
+Change changeBetween(const QImage& before, const QImage& after, int limit, QRect rect) {
+    Change change;
+    const QRect r = rect.intersected(after.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (difference(after.pixel(x, y), before.pixel(x, y)) > limit) {
+                ++change.count;
+                change.box |= QRect(x, y, 1, 1);
+            }
+    return change;
+}
+
 // The middle value of each channel of some pixels.
 QRgb middle(std::vector<QRgb> pixels) {
     if (pixels.empty()) return qRgb(0, 0, 0);
@@ -260,7 +281,8 @@ int main(int argc, char** argv) {
             const int zoom = std::max(1, a.value(7).toInt());
             shot = shot.scaled(shot.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         }
-        return shot.save(a.value(2)) ? 0 : 1;
+        // A PNG whatever the name ends with: a name without a known suffix would write nothing.
+        return shot.save(a.value(2), "PNG") ? 0 : 1;
     }
     if (mode == QLatin1String("colourful")) {
         countPerRectangle(a, isColourful);
@@ -309,13 +331,17 @@ int main(int argc, char** argv) {
         const QImage shot = screenImage().convertToFormat(QImage::Format_RGB32);
         if (before.size() != shot.size()) return 1;
         const int limit = a.value(3).toInt();
-        for (int i = 4; i + 3 < a.size(); i += 4) {
-            const QRect r = rectFrom(a, i).intersected(shot.rect());
-            long count = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x) count += difference(shot.pixel(x, y), before.pixel(x, y)) > limit;
-            say(QString::number(count));
-        }
+        for (int i = 4; i + 3 < a.size(); i += 4) say(QString::number(changeBetween(before, shot, limit, rectFrom(a, i)).count));
+        return 0;
+    }
+    if (mode == QLatin1String("differ")) {
+        const QImage before = QImage(a.value(2)).convertToFormat(QImage::Format_RGB32);
+        const QImage after = QImage(a.value(3)).convertToFormat(QImage::Format_RGB32);
+        if (before.isNull() || before.size() != after.size()) return 1;
+        const Change change = changeBetween(before, after, a.value(4).toInt(), before.rect());
+        const QRect& b = change.box;
+        say(change.count == 0 ? QStringLiteral("none")
+                              : QStringLiteral("%1 pixels in %2 %3 %4 %5").arg(change.count).arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height()));
         return 0;
     }
     if (mode == QLatin1String("contrast")) {

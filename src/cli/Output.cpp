@@ -52,6 +52,11 @@ void printFailed(const QString& path, const QString& reason) {
     out << "failed: couldn't write " << path << ": " << reason << Qt::endl;
 }
 
+int failedForNoDisplay() {
+    QTextStream(stdout) << "failed: no display" << Qt::endl;
+    return 1;
+}
+
 int writeRender(const QImage& image, const QString& path) {
     if (const std::optional<QString> reason = writePng(image, path)) {
         printFailed(path, *reason);

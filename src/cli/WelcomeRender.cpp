@@ -74,7 +74,7 @@ int renderWelcome(const QString& path, Welcome::Step step, bool dark, bool twice
 }
 
 int welcomeLive(Welcome::Step step, double seconds) {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return 1;
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return failedForNoDisplay();
     useSettingsCopy();
     Welcome& tour = Welcome::shared();
     tour.step = step;

@@ -92,7 +92,7 @@ TEST(WelcomeRender, WritesTheStepTheSameEachTimeAndLeavesTheSettingsAlone) {
 TEST(WelcomeRender, TheLiveWindowNeedsADisplay) {
     const auto ran = test::runTindlewick({"--welcome-live", "2", "1"});
     EXPECT_EQ(ran.status, 1);
-    EXPECT_TRUE(ran.out.isEmpty());
+    EXPECT_EQ(ran.out, "failed: no display\n");
 }
 
 // Every step, and the snowing and desk steps dark at two pixels a point. The desk steps show the

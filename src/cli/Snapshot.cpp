@@ -5,6 +5,7 @@
 
 #include <QTextStream>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
@@ -106,6 +107,18 @@ std::optional<double> decimalNumber(const QString& word) {
     char* end = nullptr;
     const double v = strtod_l(text.constData(), &end, c);
     if (end != text.constData() + text.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<long long> integerNumber(const QString& word) {
+    const qsizetype digits = word.startsWith(u'+') || word.startsWith(u'-') ? 1 : 0;
+    if (word.size() == digits || !std::all_of(word.begin() + digits, word.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    // Only the minus goes to the reader, which takes no plus.
+    const QByteArray text = word.mid(word.startsWith(u'+') ? 1 : 0).toLatin1();
+    long long v = 0;
+    const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), v);
+    if (error != std::errc() || end != text.constData() + text.size()) return std::nullopt;
     return v;
 }
 

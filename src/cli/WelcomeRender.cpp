@@ -5,6 +5,7 @@
 #include "app/Prefs.h"
 #include "cli/Output.h"
 #include "cli/SettingsCopy.h"
+#include "cli/Snapshot.h"
 #include "platform/Clock.h"
 #include "platform/memory/Memory.h"
 #include "tour/WelcomeView.h"
@@ -29,11 +30,9 @@ constexpr double renderMoment = 1798140600;
 } // namespace
 
 Welcome::Step welcomeStep(const std::optional<QString>& word) {
-    if (!word) return Welcome::Step::language;
-    bool number = false;
-    const long long raw = word->toLongLong(&number);
-    if (!number) return Welcome::Step::language;
-    return Welcome::stepFrom(raw).value_or(Welcome::Step::language);
+    const std::optional<long long> raw = word ? integerNumber(*word) : std::nullopt;
+    if (!raw) return Welcome::Step::language;
+    return Welcome::stepFrom(*raw).value_or(Welcome::Step::language);
 }
 
 double welcomeSeconds(const std::optional<QString>& word) {

@@ -1,7 +1,9 @@
 #include "cli/Snapshot.h"
 
 #include "app/L10n.h"
+#include "cli/SettingsCopy.h"
 #include "desk/NotesStore.h"
+#include "platform/linux/SystemLog.h"
 
 #include <QTextStream>
 #include <algorithm>
@@ -72,13 +74,20 @@ Request readArguments(const QStringList& arguments) {
 }
 
 std::optional<int> runIfRequested(const QStringList& arguments) {
-    applyLanguage(Args(arguments));
     const Request request = readArguments(arguments);
     if (request.mode) {
+        // A mode works with a copy of the user's settings, made before anything reads them (the
+        // language below included): nothing it or the models under it do reaches the file, and
+        // an unreadable file is left where it is, as it is.
+        useSettingsCopy();
         // A mode looks at the user's notes at most: it never writes them or moves them aside.
         NotesStore::readOnly = true;
-        return request.job.run();
+        // What the program logs on the way (which store holds the desktop's picture...) goes to
+        // the system log alone: a mode's standard error is the unknown option's.
+        SystemLog::standardError = false;
     }
+    applyLanguage(Args(arguments));
+    if (request.mode) return request.job.run();
     if (!request.unknown) return std::nullopt;
     const QByteArray line = QByteArrayLiteral("Tindlewick: unknown option ") + request.unknown->toUtf8() + '\n';
     // One unbuffered write, so the line is never split or lost at exit.

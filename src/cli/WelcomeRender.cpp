@@ -4,7 +4,6 @@
 #include "app/L10n.h"
 #include "app/Prefs.h"
 #include "cli/Output.h"
-#include "cli/SettingsCopy.h"
 #include "cli/Snapshot.h"
 #include "platform/Clock.h"
 #include "platform/memory/Memory.h"
@@ -67,14 +66,11 @@ QImage welcome(Welcome::Step step, bool dark, double scale) {
 }
 
 int renderWelcome(const QString& path, Welcome::Step step, bool dark, bool twice) {
-    // Nothing the view or the models under it do reaches the settings file.
-    useSettingsCopy();
     return writeRender(welcome(step, dark, renderScale(twice)), path);
 }
 
 int welcomeLive(Welcome::Step step, double seconds) {
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) return failedForNoDisplay();
-    useSettingsCopy();
     Welcome& tour = Welcome::shared();
     tour.step = step;
     // A window of its own, not the tour's: the preview never starts.

@@ -65,6 +65,11 @@ next() { # next TITLE STEP
 echo "== the live welcome window of the command line"
 live_out=$HARNESS_DIR/live.out
 live_err=$HARNESS_DIR/live.err
+# (Reading a property names its atom: an atom first named by the run is as absent as before.)
+desktop_picture() {
+  xprop -root _XROOTPMAP_ID ESETROOT_PMAP_ID _TINDLEWICK_WALLPAPERS | sed 's/no such atom on any window\./not found./'
+}
+picture_before=$(desktop_picture)
 "$tindlewick" --welcome-live 2 3 >"$live_out" 2>"$live_err" &
 live=$!
 printed() { grep -qE '^[0-9]+$' "$live_out"; }
@@ -78,6 +83,11 @@ wait "$live" || fail "--welcome-live ended with status $?"
 # The snow step shown by itself starts no preview: no engine ran (it traces four times a second
 # with TINDLEWICK_ENGINE_TRACE set), so no flake fell on the desktop.
 ! grep -aq "Tindlewick engine:" "$live_err" || fail "--welcome-live ran the engine: $(grep -a "Tindlewick engine:" "$live_err" | tail -n 1)"
+# Its standard error holds the welcome trace asked for and nothing else, and the desktop's picture
+# is as it was.
+said_else=$(grep -av '^Tindlewick welcome: ' "$live_err")
+[ -z "$said_else" ] || fail "--welcome-live wrote on standard error: $said_else"
+[ "$(desktop_picture)" = "$picture_before" ] || fail "--welcome-live changed the desktop's picture: $(desktop_picture)"
 cat "$live_err" >>"$HARNESS_DIR/log"
 
 echo "== a new user gets the welcome window"

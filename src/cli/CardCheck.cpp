@@ -40,9 +40,19 @@ std::vector<QLineEdit*> fields(DeskPanel& panel) {
     return out;
 }
 
+// The card is a real desk window on the offscreen platform, which keeps no stacking order: Qt
+// raises every tool window it shows, and the platform answers each raise with a warning on
+// standard error. That answer alone is held back; every other message goes where it went.
+QtMessageHandler shownBefore = nullptr;
+void withoutRaiseAnswer(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text == QLatin1String("This plugin does not support raise()")) return;
+    if (shownBefore) shownBefore(type, context, text);
+}
+
 } // namespace
 
 int cardTest(QTextStream& out) {
+    shownBefore = qInstallMessageHandler(withoutRaiseAnswer);
     // Before the store is first touched: it never opens the user's file.
     NotesStore::scratch = true;
     DeskWidget::offstage = QPointF(-6000, 200);

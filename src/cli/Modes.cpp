@@ -16,7 +16,6 @@
 #include "cli/Painting.h"
 #include "cli/PanelRender.h"
 #include "cli/SelfTest.h"
-#include "cli/SettingsCopy.h"
 #include "cli/Snapshot.h"
 #include "cli/SnowCheck.h"
 #include "cli/SnowmenRender.h"
@@ -178,8 +177,6 @@ const std::vector<Mode>& modes() {
          [](const Args& a) -> std::optional<Job> {
              if (!a.has(QStringLiteral("--strandtest"))) return std::nullopt;
              return Job{QString(), [] {
-                            // It checks without touching anything the user has saved.
-                            useSettingsCopy();
                             QTextStream out(stdout);
                             return strandTest(out);
                         }};
@@ -198,7 +195,6 @@ const std::vector<Mode>& modes() {
              const auto i = a.indexOf(QStringLiteral("--strandlive"));
              if (!i) return std::nullopt;
              return Job{QString(), [seconds = liveSeconds(a.at(*i + 1))] {
-                            useSettingsCopy();
                             QTextStream out(stdout);
                             return strandLive(seconds, out);
                         }};
@@ -211,7 +207,6 @@ const std::vector<Mode>& modes() {
              if (!out) return std::nullopt;
              const bool editing = a.at(*i + 2) == QStringLiteral("editing");
              return Job{*out, [out = *out, editing, twice = a.has(QStringLiteral("--2x"))] {
-                            useSettingsCopy();
                             return renderStrands(out, editing, twice);
                         }};
          }},

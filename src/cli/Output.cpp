@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <cmath>
 #include <QImageWriter>
+#include <QLayout>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTextStream>
@@ -50,6 +51,11 @@ std::optional<QString> writePng(const QImage& image, const QString& path) {
 void printFailed(const QString& path, const QString& reason) {
     QTextStream out(stdout);
     out << "failed: couldn't write " << path << ": " << reason << Qt::endl;
+}
+
+int failedForNoDisplay() {
+    QTextStream(stdout) << "failed: no display" << Qt::endl;
+    return 1;
 }
 
 int writeRender(const QImage& image, const QString& path) {
@@ -88,6 +94,11 @@ FixedLook::~FixedLook() {
 
 QImage viewPicture(QWidget& view, double scale) {
     view.setAttribute(Qt::WA_DontShowOnScreen);
+    // The layout gives a top-level view its smallest size. Given before the window is made, it is
+    // never handed to the offscreen platform, which keeps no size hints and says so on standard
+    // error.
+    view.ensurePolished();
+    if (QLayout* layout = view.layout()) layout->activate();
     view.show();
     QCoreApplication::sendPostedEvents();
     QImage image(QSize(int(std::ceil(view.width() * scale)), int(std::ceil(view.height() * scale))),

@@ -27,6 +27,10 @@ std::optional<QString> writePng(const QImage& image, const QString& path);
 // The line that says a file could not be written: "failed: couldn't write PATH: REASON".
 void printFailed(const QString& path, const QString& reason);
 
+// Says why a mode that needs a display did nothing: "failed: no display" on standard output.
+// Gives the status the mode ends with, 1.
+int failedForNoDisplay();
+
 // Writes a render as PNG and reports it: "wrote " and the path, status 0; or, when the file
 // could not be written, "failed: " with the reason, status 1.
 int writeRender(const QImage& image, const QString& path);

@@ -2,8 +2,6 @@
 
 #include "cli/Output.h"
 #include "panel/ControlPanel.h"
-#include "platform/Defaults.h"
-#include "platform/memory/Memory.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -28,12 +26,6 @@ QImage panel(bool dark, double scale) {
 }
 
 int renderPanel(const QString& path, bool dark, bool twice) {
-    // The panel reads the user's settings from a copy: nothing it or the models under it do (a
-    // settings migration included) reaches the file.
-    static MemoryDefaults copy;
-    const QJsonObject stored = Defaults::shared().all();
-    for (auto it = stored.begin(); it != stored.end(); ++it) copy.set(it.key(), it.value());
-    Defaults::install(&copy);
     return writeRender(panel(dark, renderScale(twice)), path);
 }
 

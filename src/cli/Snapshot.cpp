@@ -1,10 +1,13 @@
 #include "cli/Snapshot.h"
 
 #include "app/L10n.h"
+#include "cli/SettingsCopy.h"
 #include "desk/NotesStore.h"
+#include "platform/linux/SystemLog.h"
 
 #include <QTextStream>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
@@ -71,13 +74,20 @@ Request readArguments(const QStringList& arguments) {
 }
 
 std::optional<int> runIfRequested(const QStringList& arguments) {
-    applyLanguage(Args(arguments));
     const Request request = readArguments(arguments);
     if (request.mode) {
+        // A mode works with a copy of the user's settings, made before anything reads them (the
+        // language below included): nothing it or the models under it do reaches the file, and
+        // an unreadable file is left where it is, as it is.
+        useSettingsCopy();
         // A mode looks at the user's notes at most: it never writes them or moves them aside.
         NotesStore::readOnly = true;
-        return request.job.run();
+        // What the program logs on the way (which store holds the desktop's picture...) goes to
+        // the system log alone: a mode's standard error is the unknown option's.
+        SystemLog::standardError = false;
     }
+    applyLanguage(Args(arguments));
+    if (request.mode) return request.job.run();
     if (!request.unknown) return std::nullopt;
     const QByteArray line = QByteArrayLiteral("Tindlewick: unknown option ") + request.unknown->toUtf8() + '\n';
     // One unbuffered write, so the line is never split or lost at exit.
@@ -106,6 +116,18 @@ std::optional<double> decimalNumber(const QString& word) {
     char* end = nullptr;
     const double v = strtod_l(text.constData(), &end, c);
     if (end != text.constData() + text.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<long long> integerNumber(const QString& word) {
+    const qsizetype digits = word.startsWith(u'+') || word.startsWith(u'-') ? 1 : 0;
+    if (word.size() == digits || !std::all_of(word.begin() + digits, word.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    // Only the minus goes to the reader, which takes no plus.
+    const QByteArray text = word.mid(word.startsWith(u'+') ? 1 : 0).toLatin1();
+    long long v = 0;
+    const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), v);
+    if (error != std::errc() || end != text.constData() + text.size()) return std::nullopt;
     return v;
 }
 

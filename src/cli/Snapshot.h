@@ -72,6 +72,10 @@ bool asksForMode(const QStringList& arguments);
 // as the infinity of its sign, one too small as zero.
 std::optional<double> decimalNumber(const QString& word);
 
+// A whole number as the modes read a step: an optional "+" or "-" and ASCII digits, nothing else
+// (no blank, point or exponent), within the 64-bit signed range; any other word is none.
+std::optional<long long> integerNumber(const QString& word);
+
 // Prints "wrote " and the path on standard output.
 void printWrote(const QString& path);
 

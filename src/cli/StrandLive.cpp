@@ -1,6 +1,7 @@
 #include "cli/StrandLive.h"
 
 #include "app/ScreenInfo.h"
+#include "cli/Output.h"
 #include "cli/StrandsRender.h"
 #include "lights/StrandBar.h"
 #include "lights/StrandEditor.h"
@@ -165,7 +166,7 @@ double liveSeconds(const std::optional<QString>& word) {
 int strandLive(double seconds, QTextStream& out) {
     Strands::scratch = true;
     const std::vector<ScreenInfo> screens = ScreenInfo::all();
-    if (screens.empty()) return 1;
+    if (screens.empty()) return failedForNoDisplay();
     Strands& store = Strands::shared();
     store.all = sampleStrands(Strands::key(Strands::id(screens.front())));
     store.on = true;

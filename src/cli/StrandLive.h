@@ -20,8 +20,8 @@ double liveSeconds(const std::optional<QString>& word);
 // "--strandlive": hangs the three sample strands on the first display for `seconds`, then lists
 // the desktop's windows from the X server's stacking order, top first (this program's as "ours",
 // others only when they lie in the desktop's band below every ordinary window), before, with and
-// after the strand editor, and whether an edit panel has the input focus. Status 1 and nothing
-// printed without a display. The store is in scratch: nothing the user saved is written.
+// after the strand editor, and whether an edit panel has the input focus. Without a display it
+// says so and ends with status 1. The store is in scratch: nothing the user saved is written.
 int strandLive(double seconds, QTextStream& out);
 
 } // namespace tw::Snapshot

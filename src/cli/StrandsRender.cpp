@@ -89,7 +89,7 @@ QString barPath(const QString& path) {
 int renderStrands(const QString& path, bool editing, bool twice) {
     Strands::scratch = true;
     const std::vector<ScreenInfo> screens = ScreenInfo::all();
-    if (screens.empty()) return 1;
+    if (screens.empty()) return failedForNoDisplay();
     if (!editing) return writeRender(strandsPicture(screens), path);
     // The editor's picture chooses the third strand, which the bar then shows.
     const QImage picture = strandsPicture(screens, true);

@@ -27,7 +27,7 @@ QImage strandBarPicture(double scale);
 // then "-bar.png".
 QString barPath(const QString& path);
 
-// "--strands PATH [editing]": status 1 and nothing printed without a display; with `editing`
+// "--strands PATH [editing]": without a display it says so, status 1; with `editing`
 // the bar is written first, and the status is 1 when either picture was not written. Nothing
 // the user saved is touched (the store is in scratch).
 int renderStrands(const QString& path, bool editing = false, bool twice = false);

@@ -4,7 +4,7 @@
 #include "app/L10n.h"
 #include "app/Prefs.h"
 #include "cli/Output.h"
-#include "cli/SettingsCopy.h"
+#include "cli/Snapshot.h"
 #include "platform/Clock.h"
 #include "platform/memory/Memory.h"
 #include "tour/WelcomeView.h"
@@ -29,11 +29,9 @@ constexpr double renderMoment = 1798140600;
 } // namespace
 
 Welcome::Step welcomeStep(const std::optional<QString>& word) {
-    if (!word) return Welcome::Step::language;
-    bool number = false;
-    const long long raw = word->toLongLong(&number);
-    if (!number) return Welcome::Step::language;
-    return Welcome::stepFrom(raw).value_or(Welcome::Step::language);
+    const std::optional<long long> raw = word ? integerNumber(*word) : std::nullopt;
+    if (!raw) return Welcome::Step::language;
+    return Welcome::stepFrom(*raw).value_or(Welcome::Step::language);
 }
 
 double welcomeSeconds(const std::optional<QString>& word) {
@@ -68,14 +66,11 @@ QImage welcome(Welcome::Step step, bool dark, double scale) {
 }
 
 int renderWelcome(const QString& path, Welcome::Step step, bool dark, bool twice) {
-    // Nothing the view or the models under it do reaches the settings file.
-    useSettingsCopy();
     return writeRender(welcome(step, dark, renderScale(twice)), path);
 }
 
 int welcomeLive(Welcome::Step step, double seconds) {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return 1;
-    useSettingsCopy();
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return failedForNoDisplay();
     Welcome& tour = Welcome::shared();
     tour.step = step;
     // A window of its own, not the tour's: the preview never starts.

@@ -22,7 +22,7 @@ QImage welcome(Welcome::Step step, bool dark, double scale);
 int renderWelcome(const QString& path, Welcome::Step step, bool dark, bool twice);
 
 // "--welcome-live": the view in a window of its own, centred and shown for `seconds`; its X11
-// window id printed on a line of its own. Status 1 with nothing printed without a display.
+// window id printed on a line of its own. Without a display it says so and ends with status 1.
 int welcomeLive(Welcome::Step step, double seconds);
 
 } // namespace tw::Snapshot

@@ -22,6 +22,15 @@ namespace {
 
 bool raised(const std::atomic_bool* flag) { return flag && flag->load(std::memory_order_relaxed); }
 
+// Why `folder` cannot take a file: the nearest part of its path that is there is no folder, or
+// the folder is missing.
+QString folderProblem(const QString& folder) {
+    QString there = folder;
+    while (!QFileInfo::exists(there) && QFileInfo(there).path() != there) there = QFileInfo(there).path();
+    if (QFileInfo::exists(there) && !QFileInfo(there).isDir()) return QStringLiteral("%1 is not a folder").arg(there);
+    return QStringLiteral("the folder %1 does not exist").arg(folder);
+}
+
 QString wholeSideProblem(double v, const char* which) {
     if (!std::isfinite(v) || v != std::floor(v) || v < 1.0 || v > maxSide)
         return QStringLiteral("the %1 must be a whole number from 1 to 16384").arg(QLatin1String(which));
@@ -91,7 +100,7 @@ Format formatFor(const QString& path) {
 std::optional<QString> writeReplacing(const QImage& image, const QString& target, const std::atomic_bool* cancelled) {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isDir()) return QStringLiteral("the folder %1 does not exist").arg(folder);
+    if (!QFileInfo(folder).isDir()) return folderProblem(folder);
     const QString ext = info.suffix();
     const QString temporary = folder + QStringLiteral("/.") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                               (ext.isEmpty() ? QString() : QStringLiteral(".") + ext);

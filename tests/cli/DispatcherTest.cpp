@@ -106,6 +106,78 @@ TEST(Dispatcher, ReadingTheWordsPicksTheModeAndDoesNothingYet) {
     EXPECT_FALSE(QImage(icon).isNull());
 }
 
+// Every mode on the offscreen platform, for a user whose settings file cannot be read: each says
+// what it did on standard output and nothing on standard error, and the settings file stays
+// where it is, as it is. The modes that need a display say that there is none. ("--selftest" asks
+// the record services for covers: its own test runs it against a server of its own.)
+TEST(Dispatcher, ModesKeepStandardErrorCleanAndTheSettingsAsTheyAre) {
+    QTemporaryDir dir, home;
+    const QString config = home.filePath("config"), settings = config + "/Tindlewick/settings.json";
+    const QByteArray unreadable = "{\"swing\": ";
+    const QStringList env{"HOME=" + home.path(), "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + home.filePath("data"),
+                          "XDG_CACHE_HOME=" + home.filePath("cache")};
+    const auto at = [&](const char* name) { return dir.filePath(name); };
+    struct Case {
+        QStringList args;
+        int status;
+        std::optional<QString> out; // when it is one known line
+    };
+    const QString noDisplay = "failed: no display\n";
+    const Case cases[] = {
+        {{"--panel", at("panel.png")}, 0, "wrote " + at("panel.png") + "\n"},
+        {{"--dock", at("dock.png")}, 0, {}},
+        {{"--widgets", at("widgets.png")}, 0, {}},
+        {{"--widget", at("widget.png")}, 0, {}},
+        {{"--welcome-live", "2", "1"}, 1, noDisplay},
+        {{"--director", at("director.png")}, 0, "wrote " + at("director.png") + "\n"},
+        {{"--welcome", at("welcome.png"), "5"}, 0, {}},
+        {{"--sprites", at("sprites")}, 0, {}},
+        {{"--cabin", at("cabin.png")}, 0, {}},
+        {{"--studio", at("studio.png")}, 0, {}},
+        {{"--carried", at("carried.png")}, 0, {}},
+        {{"--elf", at("elf.png")}, 0, {}},
+        {{"--santa", at("santa.png")}, 0, {}},
+        {{"--art", at("art.png")}, 0, {}},
+        {{"--cardtest"}, 0, {}},
+        {{"--snowtest"}, 0, {}},
+        {{"--strandtest"}, 1, {}},
+        {{"--desktest"}, 0, {}},
+        {{"--strandlive"}, 1, noDisplay},
+        {{"--strandlive", "0"}, 1, noDisplay},
+        {{"--strands", at("strands.png")}, 1, noDisplay},
+        {{"--strands", at("editing.png"), "editing"}, 1, noDisplay},
+        {{"--windows"}, 0, {}},
+        {{"--fit", at("fit.png"), "cabin", "64", "40"}, 0, {}},
+        {{"--snowman", at("snowman.png")}, 0, {}},
+        {{"--scene", at("scene.png")}, 0, {}},
+        {{"--menuicon", at("icon.png")}, 0, {}},
+        {{"--snapshot", at("lights.png")}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QDir(config).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(config + "/Tindlewick"));
+        {
+            QFile f(settings);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(unreadable);
+        }
+        const auto ran = test::runTindlewick(c.args, dir.path(), {}, env);
+        EXPECT_EQ(ran.status, c.status) << ran.out.toStdString();
+        EXPECT_EQ(ran.err, "");
+        if (c.out) EXPECT_EQ(ran.out, *c.out);
+        EXPECT_EQ(QDir(config + "/Tindlewick").entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
+        QFile f(settings);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == unreadable) << "the settings file was changed";
+    }
+    QStringList tried, table;
+    for (const Case& c : cases)
+        if (!tried.contains(c.args.front())) tried << c.args.front();
+    for (const Snapshot::Mode& m : Snapshot::modes()) table << QString::fromLatin1(m.option);
+    table.removeOne("--selftest");
+    EXPECT_EQ(tried, table) << "every mode but the self-test, in the table's order";
+}
+
 TEST(Dispatcher, WindowsComesBeforeTheMenuIconAndReportsEvenWithoutADisplay) {
     QTemporaryDir dir;
     const QString icon = dir.filePath("icon.png");

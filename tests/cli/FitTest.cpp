@@ -88,6 +88,30 @@ TEST(FitMode, BadWordsAreRefused) {
     }
 }
 
+// A folder on the way that is a file is named as no folder; a folder that is missing as missing.
+TEST(FitMode, SaysWhyTheFolderCannotTakeThePicture) {
+    QTemporaryDir dir;
+    QFile(dir.filePath("plain")).open(QIODevice::WriteOnly);
+    struct Case {
+        const char* out;
+        QString said;
+    };
+    const Case cases[] = {
+        {"plain/o.png", dir.filePath("plain") + " is not a folder"},
+        {"plain/deeper/o.png", dir.filePath("plain") + " is not a folder"},
+        {"missing/o.png", "the folder " + dir.filePath("missing") + " does not exist"},
+        {"missing/deeper/o.png", "the folder " + dir.filePath("missing/deeper") + " does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const auto ran = test::runTindlewick({"--fit", c.out, "cabin", "64", "40"}, dir.path());
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.out, "failed: " + c.said + "\n");
+        EXPECT_EQ(ran.err, "");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"plain"});
+}
+
 TEST(FitMode, ComesBetweenWindowsAndTheSnowman) {
     const QStringList order = [] {
         QStringList out;

@@ -151,10 +151,10 @@ TEST(StrandLive, SecondsAreBoundedWhereTheyAreRead) {
     }
 }
 
-TEST(StrandLive, WithoutADisplayPrintsNothingAndFails) {
+TEST(StrandLive, WithoutADisplaySaysSoAndFails) {
     for (const QStringList& args : {QStringList{"--strandlive"}, QStringList{"--strandlive", "0"}}) {
         const auto run = test::runTindlewick(args);
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_EQ(run.out, "failed: no display\n");
     }
 }

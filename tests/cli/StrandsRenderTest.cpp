@@ -94,7 +94,7 @@ TEST(StrandsRender, NeedsADisplayAndReportsAFailedWrite) {
     // The offscreen platform has no display behind it.
     const auto run = test::runTindlewick({"--strands", dir.filePath("out.png")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(run.out, "failed: no display\n");
     EXPECT_FALSE(QFile::exists(dir.filePath("out.png")));
 
     testing::internal::CaptureStdout();

@@ -25,6 +25,13 @@ TEST(WelcomeRender, ReadsAStepFromItsIntegerTextAndTheFirstFromAnythingElse) {
         {std::nullopt, Step::language}, {"0", Step::language}, {"3", Step::desk},        {"6", Step::record},
         {"nine", Step::language},       {"9", Step::language}, {"-1", Step::language},   {"7", Step::language},
         {"99999999999999999999", Step::language},              {"2.5", Step::language}, {"", Step::language},
+        // A sign and digits, nothing else: no blank on either side, no point, no other digits.
+        {"+3", Step::desk}, {"-0", Step::language}, {"05", Step::wallpaper}, {" 3", Step::language},
+        {"3 ", Step::language}, {"+ 3", Step::language}, {"3.0", Step::language}, {"3e0", Step::language},
+        {"+", Step::language}, {"-", Step::language}, {"+-3", Step::language}, {"0x3", Step::language},
+        {QString::fromUtf8("\u0663"), Step::language}, {QString::fromUtf8("\uff13"), Step::language},
+        // Past the 64-bit range there is no number, not one wrapped round to a step (2^64 + 3).
+        {"18446744073709551619", Step::language},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word.value_or("(none)").toStdString());
@@ -92,7 +99,7 @@ TEST(WelcomeRender, WritesTheStepTheSameEachTimeAndLeavesTheSettingsAlone) {
 TEST(WelcomeRender, TheLiveWindowNeedsADisplay) {
     const auto ran = test::runTindlewick({"--welcome-live", "2", "1"});
     EXPECT_EQ(ran.status, 1);
-    EXPECT_TRUE(ran.out.isEmpty());
+    EXPECT_EQ(ran.out, "failed: no display\n");
 }
 
 // Every step, and the snowing and desk steps dark at two pixels a point. The desk steps show the

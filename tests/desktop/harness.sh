@@ -15,6 +15,8 @@
 #                              # no healthy run comes near, busy machine or not
 #   harness_desk_kind WIN NAME # fails unless WIN is kept below, on every workspace, out of the
 #                              # taskbar and pager (NAME says what it is in the message)
+#   harness_fixed_size WIN NAME  # fails unless WIN keeps one size and the window manager offers
+#                              # neither to resize nor to maximise it
 #   harness_fail MESSAGE       # ends the test as failed, with the spawned processes' output
 set -u
 # Every wait is on the event it checks; the limit is only there so that a fault ends the test.
@@ -169,6 +171,27 @@ harness_desk_kind() {
   done
   xprop -id "$1" _NET_WM_DESKTOP | grep -q '= 4294967295$' ||
     harness_fail "the $2 is not on every workspace: $(xprop -id "$1" _NET_WM_DESKTOP)"
+}
+
+# Fails unless the window WIN (NAME says what it is) keeps one size: its size hints give the same
+# minimum and maximum, the size it has, and the window manager offers neither to resize nor to
+# maximise it (openbox may still draw its maximise button, greyed: it keeps the buttons between
+# the title and the others in place). The offer follows the hints, so it is waited for.
+harness_fixed_size() {
+  local hints min max size
+  hints=$(xprop -id "$1" WM_NORMAL_HINTS)
+  min=$(echo "$hints" | sed -n 's/.*program specified minimum size: \([0-9]*\) by \([0-9]*\).*/\1x\2/p')
+  max=$(echo "$hints" | sed -n 's/.*program specified maximum size: \([0-9]*\) by \([0-9]*\).*/\1x\2/p')
+  size=$(xwininfo -id "$1" | awk '/^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print w "x" h}')
+  [ -n "$min" ] && [ "$min" = "$max" ] && [ "$min" = "$size" ] ||
+    harness_fail "the $2 ($size) can change size: $hints"
+  harness_wait_for harness_offers_one_size "$1" ||
+    harness_fail "the window manager offers to resize or maximise the $2: $(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS)"
+}
+harness_offers_one_size() {
+  local actions
+  actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS)
+  echo "$actions" | grep -q _NET_WM_ACTION_MOVE && ! echo "$actions" | grep -qE '_NET_WM_ACTION_(RESIZE|MAXIMIZE)'
 }
 
 # Ends the test with a message and what the servers and programs said.

@@ -41,6 +41,7 @@ open_by_cue() {
     harness_fail "the cue opened no panel: $(grep director: "$trace" | tail -n 5)"
   harness_wait_for opened || harness_fail "no one window named Estudio de grabación"
   panel=$(director)
+  harness_fixed_size "$panel" panel
 }
 
 echo "== the cue opens the panel above, on every workspace, without the keyboard"
@@ -143,6 +144,7 @@ start_tindlewick
 harness_wait_for opened || harness_fail "the panel did not reopen at launch: $(cat "$settings"); $(grep director: "$trace" | tail -n 3)"
 panel=$(director)
 harness_wait_for at_moved || harness_fail "reopened at $X,$Y after a restart, not at $moved_x,$moved_y"
+harness_fixed_size "$panel" "reopened panel"
 keyboard_with_xterm || harness_fail "the reopened panel took the keyboard"
 TW_SHOTS=${TW_SHOTS:-} shot director
 echo "ok"

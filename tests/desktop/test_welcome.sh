@@ -65,18 +65,29 @@ next() { # next TITLE STEP
 echo "== the live welcome window of the command line"
 live_out=$HARNESS_DIR/live.out
 live_err=$HARNESS_DIR/live.err
-"$tindlewick" --welcome-live 2 1 >"$live_out" 2>"$live_err" &
+# (Reading a property names its atom: an atom first named by the run is as absent as before.)
+desktop_picture() {
+  xprop -root _XROOTPMAP_ID ESETROOT_PMAP_ID _TINDLEWICK_WALLPAPERS | sed 's/no such atom on any window\./not found./'
+}
+picture_before=$(desktop_picture)
+"$tindlewick" --welcome-live 2 3 >"$live_out" 2>"$live_err" &
 live=$!
 printed() { grep -qE '^[0-9]+$' "$live_out"; }
 harness_wait_for printed || fail "--welcome-live printed no window id: $(cat "$live_out")"
 live_id=$(head -n 1 "$live_out")
 live_size() { xwininfo -id "$live_id" 2>/dev/null | awk '/^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print w "x" h}'; }
 [ "$(live_size)" = 640x640 ] || fail "the live window is $(live_size)"
+harness_fixed_size "$live_id" "live welcome window"
 wait "$live" || fail "--welcome-live ended with status $?"
 [ "$(wc -l <"$live_out")" -eq 1 ] || fail "--welcome-live printed more than its window id: $(cat "$live_out")"
 # The snow step shown by itself starts no preview: no engine ran (it traces four times a second
 # with TINDLEWICK_ENGINE_TRACE set), so no flake fell on the desktop.
 ! grep -aq "Tindlewick engine:" "$live_err" || fail "--welcome-live ran the engine: $(grep -a "Tindlewick engine:" "$live_err" | tail -n 1)"
+# Its standard error holds the welcome trace asked for and nothing else, and the desktop's picture
+# is as it was.
+said_else=$(grep -av '^Tindlewick welcome: ' "$live_err")
+[ -z "$said_else" ] || fail "--welcome-live wrote on standard error: $said_else"
+[ "$(desktop_picture)" = "$picture_before" ] || fail "--welcome-live changed the desktop's picture: $(desktop_picture)"
 cat "$live_err" >>"$HARNESS_DIR/log"
 
 echo "== a new user gets the welcome window"
@@ -84,9 +95,7 @@ start_tindlewick
 harness_wait_for shown || fail "no welcome window"
 [ "$(welcome_window | wc -l)" -eq 1 ] || fail "more than one welcome window"
 window=$(welcome_window)
-hints=$(xprop -id "$window" WM_NORMAL_HINTS)
-echo "$hints" | grep -q "program specified minimum size: 640 by 640" &&
-  echo "$hints" | grep -q "program specified maximum size: 640 by 640" || fail "the window can be resized: $hints"
+harness_fixed_size "$window" "welcome window"
 read -r wx wy ww wh < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print x, y, w, h}')
 [ "$ww" -eq 640 ] && [ "$wh" -eq 640 ] || fail "the content is ${ww}x$wh"
 cx=$((wx + 320)) cy=$((wy + 320))
@@ -161,6 +170,7 @@ click panel "Begrüßung erneut zeigen"
 harness_wait_for shown || fail "\"Show the welcome again\" opened no window"
 harness_wait_for preview_is snow || fail "the window came back without the snow preview"
 step_is 2 || fail "the window came back on $(last_said step)"
+harness_fixed_size "$(welcome_window)" "welcome window shown again"
 shot welcome-again
 
 echo "== Return on the last step"

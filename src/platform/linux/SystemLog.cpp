@@ -14,6 +14,7 @@ void SystemLog::write(const QString& text) {
     (void)opened;
     // The text is data, never a format string.
     syslog(LOG_NOTICE, "%s", line.constData());
+    if (!standardError) return;
     std::fprintf(stderr, "%s\n", line.constData());
     std::fflush(stderr);
 }

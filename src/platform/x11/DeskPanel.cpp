@@ -90,15 +90,14 @@ void DeskPanel::changeEvent(QEvent* event) {
 
 void DeskPanel::takeKeyboard(unsigned long timestamp) {
     took_ = true;
-    if (xcb_connection_t* c = x11::connection()) {
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(winId()),
-                            static_cast<xcb_timestamp_t>(timestamp ? timestamp : XCB_CURRENT_TIME));
-        xcb_flush(c);
-        return;
-    }
-    // (Qt asks the window manager, which never activates a window that refuses focus; the
-    // platforms without one activate what is shown.)
-    if (QWindow* w = windowHandle()) w->requestActivate();
+    // Neither Qt nor the window manager activates a window that refuses focus, so the focus is
+    // set here with X's own request. Without X (the offscreen platform of the checks) there is
+    // nothing to set: that platform activates what it shows.
+    xcb_connection_t* c = x11::connection();
+    if (!c) return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(winId()),
+                        static_cast<xcb_timestamp_t>(timestamp ? timestamp : XCB_CURRENT_TIME));
+    xcb_flush(c);
 }
 
 void x11::prepareDeskWindow(QWidget& widget) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -41,6 +42,35 @@ TEST(Dispatcher, ToleratedAndSingleDashArgumentsLetTheApplicationStart) {
     const auto ran = test::runTindlewick({"--lang", "de"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_TRUE(ran.err.contains("no X11 display")) << ran.err.toStdString();
+}
+
+// A DISPLAY left from a session that has ended names no server: the program starts as it does with
+// none (Qt's X11 platform would end it with its own message), renders offscreen, and says why a
+// mode that needs a display cannot run.
+TEST(Dispatcher, ADisplayWithNoServerCountsAsNone) {
+    QTemporaryDir dir;
+    // A display number no test's server takes; a local display is a socket, so nothing is sent.
+    const QStringList gone{"DISPLAY=:64999"};
+    const QString icon = dir.filePath("icon.png");
+    struct Case {
+        QStringList args;
+        int status;
+        QString out, err;
+    };
+    const Case cases[] = {
+        {{"--menuicon", icon}, 0, "wrote " + icon + "\n", ""},
+        {{"--welcome-live", "2", "1"}, 1, "failed: no display\n", ""},
+        {{"--strandlive", "0"}, 1, "failed: no display\n", ""},
+        {{}, 1, "", "Tindlewick: no X11 display to decorate (no X server answers at :64999)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto ran = test::runTindlewick(c.args, QString(), {}, gone);
+        EXPECT_EQ(ran.status, c.status);
+        EXPECT_EQ(ran.out, c.out);
+        EXPECT_EQ(ran.err, c.err);
+    }
+    EXPECT_FALSE(QImage(icon).isNull());
 }
 
 TEST(Dispatcher, LangSetsTheTrialLanguageOnly) {

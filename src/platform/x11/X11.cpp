@@ -14,6 +14,15 @@
 
 namespace tw::x11 {
 
+bool serverAnswers() {
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) return false;
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    const bool answers = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return answers;
+}
+
 xcb_connection_t* connection() {
     auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return app ? app->connection() : nullptr;

@@ -7,6 +7,9 @@ struct xcb_connection_t;
 
 namespace tw::x11 {
 
+// Whether an X server answers at DISPLAY: set, it may still name a server gone with its session,
+// on which Qt's X11 platform would end the process.
+bool serverAnswers();
 // Qt's own connection to the X server (nullptr when the program does not run on X11).
 xcb_connection_t* connection();
 // The root window of the screen the program runs on.

@@ -11,7 +11,7 @@ all: build
 # What building and running need; the targets that run tests or benchmarks ask for the test
 # tier's packages too (the servers and players the desktop tests start), through DEPS.
 DEPS = run
-test unit desktop bench sanitize sanitize-unit: DEPS = test
+test unit desktop desktop-load bench sanitize sanitize-unit: DEPS = test
 
 deps:
 	@./scripts/install-deps.sh $(DEPS)
@@ -21,8 +21,9 @@ $(BUILD)/build.ninja:
 
 configure: deps $(BUILD)/build.ninja
 
+# The program alone: each target that runs tests or benchmarks builds those itself.
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target tindlewick
 
 run: build
 	@./scripts/run.sh $(BUILD)/tindlewick
@@ -32,18 +33,22 @@ run: build
 test: deps
 	@JOBS=$(JOBS) ./scripts/test.sh
 
-unit: build
+unit: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tw_unit_tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 
-desktop: build
+desktop: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tw_desktop_tier
 	cd $(BUILD) && ctest --output-on-failure -L desktop
 
-# The desktop tier on two processors shared with two busy loops (RUNS=3 for three runs).
-desktop-load: build
-	@./scripts/ci-load.sh $(BUILD)
+# The desktop tier on two processors shared with two busy loops (RUNS=3 for three runs); the
+# script builds the tier's programs first.
+desktop-load: configure
+	@JOBS=$(JOBS) ./scripts/ci-load.sh $(BUILD)
 
-bench: build
-	@./scripts/bench.sh $(BUILD)
+# The script builds the benchmarks first.
+bench: configure
+	@JOBS=$(JOBS) ./scripts/bench.sh $(BUILD)
 
 # Every test tier built with AddressSanitizer and UndefinedBehaviorSanitizer (gcc; SAN_CXX=clang++
 # for clang); any sanitizer report of any process fails the run.

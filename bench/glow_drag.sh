@@ -22,6 +22,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 seconds=${2:-5}
+cmake --build "$build" --target tindlewick tw_desktop_probe || exit 1
 source "$here/../tests/desktop/harness.sh"
 source "$here/../tests/desktop/watch.sh" "$build/tindlewick" "$build/tests/tw_desktop_probe"
 command -v inotifywait >/dev/null || { echo "glow_drag.sh: inotifywait is missing (inotify-tools)" >&2; exit 1; }

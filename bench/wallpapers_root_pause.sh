@@ -8,6 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 tests=${1:-$here/../build/tests/tw_desktop_tests}
 size=${2:-3840x2160}
 runs=${3:-3}
+# The default program is built here first; one given is taken as it is.
+[ -n "${1:-}" ] || cmake --build "$here/../build" --target tw_desktop_tests || exit 1
 source "$here/../tests/desktop/harness.sh"
 unset XDG_CURRENT_DESKTOP
 harness_start_x "${size}x24" || exit 1

@@ -3,6 +3,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 shift || true
+cmake --build "$build" --target bench_x11 || exit 1
 source "$here/../tests/desktop/harness.sh"
 harness_start_x 1920x1080x24 || exit 1
 harness_spawn tint2 -c /etc/xdg/tint2/tint2rc

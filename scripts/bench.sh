@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every benchmark binary of the build.
+# Builds and runs every benchmark binary of the build.
 set -euo pipefail
 build=${1:-build}
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target tw_benchmarks
 found=0
 for b in "$build"/bench/*; do
   [ -f "$b" ] && [ -x "$b" ] || continue

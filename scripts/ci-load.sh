@@ -14,7 +14,9 @@ build=${1:-build}
 shift $(( $# > 0 ? 1 : 0 ))
 cpus=${CI_LOAD_CPUS:-0,1}
 runs=${RUNS:-1}
-[ -f "$build/CTestTestfile.cmake" ] || { echo "ci-load.sh: no tests in $build (make build first)" >&2; exit 2; }
+[ -f "$build/CTestTestfile.cmake" ] || { echo "ci-load.sh: $build is not configured (make desktop-load configures it)" >&2; exit 2; }
+# The tier's programs, built before the busy loops start and on every processor.
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target tw_desktop_tier || exit 2
 
 busy=()
 stop_busy() { local p; for p in "${busy[@]}"; do kill "$p" 2>/dev/null; done; }

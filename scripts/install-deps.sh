@@ -21,7 +21,7 @@ packages=(
   libheif-dev
   # desktop pictures in GNOME's, Cinnamon's and MATE's settings
   libglib2.0-dev
-  # `make` builds the tests and benchmarks too
+  # configuring finds the tests' and benchmarks' libraries (only the targets that run them build them)
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts and icons for the panel and the renders, which are also what `make run` shows on a
   # machine with no display (the Dock render's application icons come from Adwaita)

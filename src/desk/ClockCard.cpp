@@ -168,7 +168,10 @@ void centred(QPainter& p, const QString& text, QFont font, const QRectF& box, do
     p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
 }
 
+} // namespace
+
 // The numbers face of one minute, laid out once: its texts, their fonts and where they stand.
+// Outside the unnamed namespace, as the card's Face keeps one.
 struct NumbersLayout {
     QFont big, small;
     QString hour, minute, ampm;
@@ -179,6 +182,8 @@ struct NumbersLayout {
     QList<QGlyphRun> colon;
     double colonAscent = 0;
 };
+
+namespace {
 
 NumbersLayout layNumbers(const ClockTime& t, Language language) {
     NumbersLayout n;

@@ -70,7 +70,8 @@ public:
     // What sets one desk thing's panel apart from the cards': the margin around its view (the
     // spot's inset), its first-run anchors, whether its older origin record held the top edge,
     // whether the first-run place moves aside for the program's other panels, the window's name
-    // and the shape a panel is cut to without a compositor (given the panel's size).
+    // and the shape a panel is cut to without a compositor (given the panel's size). Left out,
+    // the window's name and the shape are a card's.
     struct Recipe {
         QString name;
         QSizeF size;
@@ -79,8 +80,8 @@ public:
         DeskSpot::Anchor x = DeskSpot::Anchor::high, y = DeskSpot::Anchor::high;
         bool legacyTop = true;
         bool slides = true;
-        QString title;
-        std::function<QRegion(QSizeF)> shape;
+        QString title{};
+        std::function<QRegion(QSizeF)> shape{};
     };
 
     // A card: "notes" gives the spot "notesSpot", the older record "notesOrigin" and the window

@@ -51,7 +51,7 @@ QLineEdit* plainField(QWidget* parent, const QFont& font, const QColor& color) {
 } // namespace
 
 NotesCard::NotesCard(DeskWidget::Handle& handle, NotesStore& store, Lang& lang, std::function<void(QSizeF)> resize)
-    : handle_(handle), store_(store), lang_(lang), resize_(std::move(resize)) {
+    : store_(store), lang_(lang), resize_(std::move(resize)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     title_ = plainField(this, ui::serifFont(23, QFont::DemiBold), Brand::red());

@@ -61,7 +61,6 @@ private:
     void relabel();
     std::optional<QString> hit(QPointF at) const;
 
-    DeskWidget::Handle& handle_;
     NotesStore& store_;
     Lang& lang_;
     std::function<void(QSizeF)> resize_;

@@ -123,7 +123,7 @@ struct Clip {
     // kept beside the region instead of cut out of it, so that painting under it builds no
     // region and sets no painter clip; the clip is then the region within `cut`. The painter's
     // clip lacks the cut: what draws through QPainter under it sets it first.
-    QRect cut;
+    QRect cut{};
     bool cutting() const { return !cut.isNull(); }
     QRect bounds() const { return cutting() ? region->boundingRect() & cut : region->boundingRect(); }
 };

@@ -17,8 +17,9 @@ struct DisplayRecord {
     QRectF frame;
     QRectF visible;           // the frame less the panels and docks that reserve space
     double scale = 1.0;       // device pixels per point
-    QString name;             // what the desktop calls the display; may be empty
-    QString output;           // the RandR output (or monitor) name on X11; empty elsewhere
+    // A record may leave out these last two: they are then empty.
+    QString name{};           // what the desktop calls the display; may be empty
+    QString output{};         // the RandR output (or monitor) name on X11; empty elsewhere
 };
 
 // The space one panel keeps free of other windows along the edges of the whole desktop (the

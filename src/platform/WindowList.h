@@ -31,9 +31,9 @@ struct WindowRecord {
     std::uint32_t number = 0;
     int layer = WindowLevel::normal;
     QRectF bounds;             // the outer frame, decorations included; points, top-left origin
-    QString owner;             // the owning application's name; empty when unknown
+    QString owner{};           // the owning application's name; empty when unknown
     std::int32_t pid = 0;      // the owning process; 0 when unknown
-    std::optional<double> alpha;
+    std::optional<double> alpha{};
     bool fullscreen = false;   // the window asks to fill its display
 };
 

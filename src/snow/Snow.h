@@ -250,7 +250,7 @@ public:
         const WindowSnapshot& snap;
         const std::vector<ScreenInfo>& screens;
         const std::map<std::uint32_t, LayerPtr>& roots;   // each display's overlay root, by number
-        std::optional<Pointer> pointer;
+        std::optional<Pointer> pointer{};   // none unless given
         const std::vector<AirWake>& wakes = noWakes;
         bool ploughs = false;     // the snowplough may come
         double now = 0;           // seconds, the engine's clock

@@ -62,6 +62,7 @@ struct NowPlaying::Impl {
     std::deque<QString> artOrder;
     std::shared_ptr<Impl*> self = std::make_shared<Impl*>(this);
 
+    Impl(NowPlaying& model, Players& players, Http& http) : model(model), players(players), http(http) {}
     ~Impl() { *self = nullptr; }
 
     // Runs `fn` with this Impl when it still exists and no stop() came in between.
@@ -208,7 +209,7 @@ NowPlaying& NowPlaying::shared() {
     return *model;
 }
 
-NowPlaying::NowPlaying(Players& players, Http& http) : d(new Impl{*this, players, http}) { stamp = now(); }
+NowPlaying::NowPlaying(Players& players, Http& http) : d(new Impl(*this, players, http)) { stamp = now(); }
 
 NowPlaying::~NowPlaying() {
     if (started_) d->players.unlisten();

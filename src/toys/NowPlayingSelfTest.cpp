@@ -56,7 +56,7 @@ void NowPlaying::selfTest(std::function<void(const QStringList& lines)> done) {
     auto run = std::make_shared<Run>(Run{*this, std::move(done), {}});
     const QString title = QStringLiteral("Pinecone Parlour"), artist = QStringLiteral("Tobias Wren");
     const QString trackid = QStringLiteral("/com/spotify/track/0Xq7mWv2LrT9bZn4KsD1hY");
-    const qint64 length = 130973000;
+    constexpr qint64 length = 130973000;
 
     handle(report(sample(QStringLiteral("Playing"), title, artist, title, length, trackid, 30.5), true), spotifyPlayer);
     {
@@ -67,7 +67,7 @@ void NowPlaying::selfTest(std::function<void(const QStringList& lines)> done) {
                           whole(elapsed(Clock::shared().wall())) + QStringLiteral("s of ") +
                           whole(t ? t->duration : 0) + QStringLiteral("s");
     }
-    Run::waitForArt(run, 0, [run, title, artist, trackid, length] {
+    Run::waitForArt(run, 0, [run, title, artist, trackid] {
         NowPlaying& m = run->model;
         run->lines << QStringLiteral("spotify artwork: ") + run->artworkSize();
 

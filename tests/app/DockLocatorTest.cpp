@@ -49,8 +49,6 @@ protected:
     const QRectF screen{0, 0, 1000, 800};
 };
 
-} // namespace
-
 TEST_F(Locator, TheDockIsOnTheDisplayThatKeepsTheMostSpaceForIt) {
     const QRectF a(0, 0, 1000, 800), b(1000, 0, 1000, 800);
     struct Case {
@@ -364,3 +362,5 @@ TEST(DockPlacement, EqualOnlyWhenEveryNumberIsTheSame) {
     EXPECT_NE(a, (Placement{QRectF(10, 20, 300, 40), DockEdge::left, 7}));
     EXPECT_NE(a, (Placement{QRectF(10, 20, 300, 40), DockEdge::bottom, 8}));
 }
+
+} // namespace

@@ -56,8 +56,6 @@ protected:
     std::vector<ScreenInfo> screens{display(1, QRectF(0, 0, 1920, 1080)), display(2, QRectF(1920, 0, 1920, 1080))};
 };
 
-} // namespace
-
 TEST_F(WindowTrackerTest, TranslucentWindowsBelowFivePercentAreNotThere) {
     struct Case {
         std::optional<double> alpha;
@@ -323,3 +321,5 @@ TEST_F(WindowTrackerTest, DesktopWindowsAreNotAskedFor) {
     ASSERT_TRUE(list.read(all, true));
     EXPECT_EQ(all.size(), 2u);
 }
+
+} // namespace

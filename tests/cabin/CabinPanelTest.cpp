@@ -257,7 +257,7 @@ TEST_F(CabinPanel, TheSnowballTargetAndTheMenu) {
         c.desk()->setSeen(k.seen);
         const auto t = c.elfTarget(1080);
         ASSERT_EQ(t.has_value(), k.target);
-        if (t) EXPECT_EQ(*t, QRectF(756 + 85 * 1.2, 757 + 194.4, 36, 88.8));
+        if (t) { EXPECT_EQ(*t, QRectF(756 + 85 * 1.2, 757 + 194.4, 36, 88.8)); }
     }
     c.life.away = false;
     c.desk()->setSeen(true);

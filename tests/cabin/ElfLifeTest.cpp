@@ -279,8 +279,9 @@ TEST_F(ElfLifeTest, TheChoiceFollowsItsWeights) {
         default: break;
         }
         if (c.pick != Doing::walk && c.pick != Doing::sweep && c.pick != Doing::cocoa && c.pick != Doing::peek &&
-            c.pick != Doing::nap && c.pick != Doing::venture)
+            c.pick != Doing::nap && c.pick != Doing::venture) {
             EXPECT_EQ(life.doing, c.pick);
+        }
     }
     onRig(false);
     {
@@ -336,7 +337,7 @@ TEST_F(ElfLifeTest, ClicksOnTheElfTheDoorTheGroundAndElsewhere) {
         life.last = 30;
         life.clicked(c.at, QStringLiteral("Pip"));
         EXPECT_EQ(life.doing, c.after);
-        if (c.goal) EXPECT_EQ(life.goal, *c.goal);
+        if (c.goal) { EXPECT_EQ(life.goal, *c.goal); }
         EXPECT_EQ(life.then, c.then);
         EXPECT_DOUBLE_EQ(life.until, 30 + c.lasting);
         if (!c.says)
@@ -346,7 +347,7 @@ TEST_F(ElfLifeTest, ClicksOnTheElfTheDoorTheGroundAndElsewhere) {
         else
             EXPECT_EQ(life.words(), std::optional<QString>(QString::fromUtf8(c.says)));
         EXPECT_EQ(life.doorAt == 30, c.doorSwings);
-        if (ElfLife::indoors(c.before)) EXPECT_EQ(life.x, 170);
+        if (ElfLife::indoors(c.before)) { EXPECT_EQ(life.x, 170); }
     }
     for (const bool away : {false, true}) {
         SCOPED_TRACE(away ? "away" : "dazed");
@@ -394,7 +395,7 @@ TEST_F(ElfLifeTest, ArrivingBackFromAnOuting) {
         EXPECT_EQ(life.x, c.x);
         EXPECT_EQ(life.doing, c.doing);
         EXPECT_EQ(life.doorAt == now, c.inside) << "inside always swings the door";
-        if (c.doing == Doing::dazed) EXPECT_DOUBLE_EQ(life.until, now + c.dazed);
+        if (c.doing == Doing::dazed) { EXPECT_DOUBLE_EQ(life.until, now + c.dazed); }
     }
 }
 

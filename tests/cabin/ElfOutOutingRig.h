@@ -32,7 +32,7 @@ struct ElfOuting {
     struct Visit {
         double x = 0;           // the x of the path's last walk
         bool reached = false;   // he began what he does there at that x
-        std::optional<Key> on;  // what he stood on then
+        std::optional<Key> on{};  // what he stood on then
         bool low = false;       // that stretch is marked low
     };
 

@@ -311,7 +311,9 @@ TEST(ElfOutPlanPath, TheCheapestWayWithinACostOf40) {
                 s.index(Key::floor(0), 20), s.segs(), [&](std::int64_t i) { return s.segs()[std::size_t(i)].key == Key::floor(1); },
                 [](const Seg& g) { return g.lo + 100; });
             EXPECT_EQ(way.has_value(), found) << W;
-            if (way) EXPECT_EQ(text(*way), "[walk(" + std::to_string(int(W) + 5) + ".0), walk(" + std::to_string(int(W) + 102) + ".0)]");
+            if (way) {
+                EXPECT_EQ(text(*way), "[walk(" + std::to_string(int(W) + 5) + ".0), walk(" + std::to_string(int(W) + 102) + ".0)]");
+            }
         }
     }
     {
@@ -637,8 +639,8 @@ TEST(ElfOutPlanHome, TheWayHomeWithAndWithoutAPath) {
         // The first step has begun: a walk, or in at once.
         if (elf.act == Act::walk && !entered) plan.push_back(Step::walk(*elf.walkTo));
         plan.insert(plan.end(), elf.plan.begin(), elf.plan.end());
-        if (!entered) EXPECT_EQ(text(plan), c.plan);
-        if (c.plan.find("drop") != std::string::npos) EXPECT_EQ(elf.boxed, 0) << "a drop sets boxed back";
+        if (!entered) { EXPECT_EQ(text(plan), c.plan); }
+        if (c.plan.find("drop") != std::string::npos) { EXPECT_EQ(elf.boxed, 0) << "a drop sets boxed back"; }
     }
     {
         SCOPED_TRACE("lost: a drop toward the door");
@@ -771,7 +773,7 @@ TEST(ElfOutPlanBegin, EachStepStartsAsItShould) {
             ASSERT_EQ(s.rig.arrivals.size(), 1u);
             EXPECT_TRUE(s.rig.arrivals[0].inside);
             EXPECT_EQ(s.rig.arrivals[0].at.has_value(), shown);
-            if (shown) EXPECT_NEAR(*s.rig.arrivals[0].at, (850 - 752.8) / 1.2 + 44, 1e-9);
+            if (shown) { EXPECT_NEAR(*s.rig.arrivals[0].at, (850 - 752.8) / 1.2 + 44, 1e-9); }
         }
     }
 }

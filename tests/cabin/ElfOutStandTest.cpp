@@ -62,7 +62,7 @@ TEST(ElfOutStand, LosingTheLedgeThrowsHim) {
         }
         EXPECT_EQ(elf.mode, Mode::air);
         EXPECT_FALSE(elf.ledge.has_value());
-        if (c.reason == QStringLiteral("dropped")) EXPECT_LT(elf.vel.y, -150);
+        if (c.reason == QStringLiteral("dropped")) { EXPECT_LT(elf.vel.y, -150); }
     }
 }
 

@@ -117,10 +117,12 @@ TEST(ElfOutCarry, LettingGoThrowsWithTheHandAndTheSwing) {
         EXPECT_EQ(elf.intent, ElfOut::Intent::linger);
         EXPECT_TRUE(elf.plan.empty());
         EXPECT_FALSE(elf.aimed);
-        if (!std::isnan(c.vel.x)) EXPECT_NEAR(elf.vel.x, c.vel.x, 0.05 * std::max(1.0, std::abs(c.vel.x) / 100));
-        if (!std::isnan(c.vel.y)) EXPECT_NEAR(elf.vel.y, c.vel.y, 0.05);
+        if (!std::isnan(c.vel.x)) {
+            EXPECT_NEAR(elf.vel.x, c.vel.x, 0.05 * std::max(1.0, std::abs(c.vel.x) / 100));
+        }
+        if (!std::isnan(c.vel.y)) { EXPECT_NEAR(elf.vel.y, c.vel.y, 0.05); }
         EXPECT_LE(elf.vel.length(), 1500);
-        if (!std::isnan(c.spin)) EXPECT_NEAR(elf.spin, c.spin, 0.05);
+        if (!std::isnan(c.spin)) { EXPECT_NEAR(elf.spin, c.spin, 0.05); }
         EXPECT_LE(std::abs(elf.spin), 8);
         EXPECT_EQ(elf.words() == QStringLiteral("Wheee!"), c.wheee) << elf.vel.length();
         elf.letGo();
@@ -421,7 +423,7 @@ TEST(ElfOutHome, CalledHomeHeGoesAtOnceNotDazed) {
             rig.pointAt({500, 500}, 0);
             rig.frames(2);
         }
-        if (m == Mode::stand) ASSERT_TRUE(rig.until([&] { return elf.mode == Mode::stand; }, 10));
+        if (m == Mode::stand) { ASSERT_TRUE(rig.until([&] { return elf.mode == Mode::stand; }, 10)); }
         ASSERT_EQ(elf.mode, m);
         elf.goHome(0, std::nullopt, false);
         EXPECT_EQ(elf.mode, Mode::home);

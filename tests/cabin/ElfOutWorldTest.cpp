@@ -258,8 +258,8 @@ TEST(ElfOutWays, WalkwayEnds) {
         EXPECT_EQ(w.right.kind, c.right);
         EXPECT_EQ(w.lo, c.lo);
         EXPECT_EQ(w.hi, c.hi);
-        if (c.right == ElfOut::End::Case::edge) EXPECT_EQ(w.right.x, 1002);
-        if (c.right == ElfOut::End::Case::onto) EXPECT_EQ(w.right.seg.key, Key::window(2));
+        if (c.right == ElfOut::End::Case::edge) { EXPECT_EQ(w.right.x, 1002); }
+        if (c.right == ElfOut::End::Case::onto) { EXPECT_EQ(w.right.seg.key, Key::window(2)); }
     }
     {
         SCOPED_TRACE("side-by-side displays continue onto each other, 2 from the shared edge");

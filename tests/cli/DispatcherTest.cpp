@@ -195,7 +195,7 @@ TEST(Dispatcher, ModesKeepStandardErrorCleanAndTheSettingsAsTheyAre) {
         const auto ran = test::runTindlewick(c.args, dir.path(), {}, env);
         EXPECT_EQ(ran.status, c.status) << ran.out.toStdString();
         EXPECT_EQ(ran.err, "");
-        if (c.out) EXPECT_EQ(ran.out, *c.out);
+        if (c.out) { EXPECT_EQ(ran.out, *c.out); }
         EXPECT_EQ(QDir(config + "/Tindlewick").entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
         QFile f(settings);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == unreadable) << "the settings file was changed";

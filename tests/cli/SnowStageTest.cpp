@@ -12,16 +12,6 @@
 
 using namespace tw;
 
-namespace {
-
-double pile(const SnowStage& s, std::uint32_t id) {
-    const auto c = s.snow.census();
-    const auto it = c.piles.find(id);
-    return it == c.piles.end() ? 0 : it->second;
-}
-
-} // namespace
-
 TEST(SnowStage, AFreshStageAndItsGestures) {
     SnowStage s(SnowAmount::snowy, 11);
     EXPECT_DOUBLE_EQ(s.now, 100 + 1.0 / 60);
@@ -66,8 +56,9 @@ TEST(SnowStage, AFreshStageAndItsGestures) {
     for (std::uint32_t id : {7u, 3u, dockSurfaceID}) {
         const SnowPile& p = heaped.snow.piles.at(id);
         for (std::size_t i = 0; i < p.count(); ++i)
-            if (std::any_of(p.exposed.begin(), p.exposed.end(), [&](const ClosedRange& r) { return r.contains(p.origin.x() + 4.0 * i + 2); }))
+            if (std::any_of(p.exposed.begin(), p.exposed.end(), [&](const ClosedRange& r) { return r.contains(p.origin.x() + 4.0 * i + 2); })) {
                 EXPECT_NEAR(p.heights[i], p.capacity(i), 0.01);
+            }
     }
 }
 

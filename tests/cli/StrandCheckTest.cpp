@@ -115,7 +115,7 @@ TEST(StrandCheck, LeavesTheUsersSettingsAsTheyWere) {
         const auto run = test::runTindlewick({"--strandtest"}, {}, {}, {"XDG_CONFIG_HOME=" + config.path()});
         EXPECT_EQ(run.status, 1) << "no display";
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), c.settings ? QStringList{"settings.json"} : QStringList{});
-        if (c.settings) EXPECT_EQ(test::fileBytes(path), *c.settings);
+        if (c.settings) { EXPECT_EQ(test::fileBytes(path), *c.settings); }
     }
 }
 

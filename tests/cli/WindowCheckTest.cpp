@@ -59,8 +59,6 @@ protected:
     test::SharedPlatform& p = test::sharedPlatform();
 };
 
-} // namespace
-
 TEST_F(WindowCheck, ReportsTheDisplaysTheWindowsWithLightsAndTheDock) {
     EXPECT_EQ(run().toStdString(),
               "Now:\n"
@@ -155,3 +153,5 @@ TEST_F(WindowCheck, TheDockLineNamesItsEdge) {
     EXPECT_TRUE(run().endsWith("The Dock says it's at 0,200 60x680\n"
                                "Its lights go at 7,201 51x677, along the left of display 1\n"));
 }
+
+} // namespace

@@ -166,7 +166,7 @@ TEST_F(ClockCardTest, AWarmSecondPaintsOnlyWhatMoves) {
         EXPECT_LE(moved.width() * moved.height(), face.width() * face.height() / (hands ? 4 : 8))
             << moved.x() << "," << moved.y() << " " << moved.width() << "x" << moved.height();
         EXPECT_LE(area, (long long)paints * moved.width() * moved.height());
-        if (hands) EXPECT_LT(moved.bottom(), 190) << "the time under the dial was painted";
+        if (hands) { EXPECT_LT(moved.bottom(), 190) << "the time under the dial was painted"; }
         view->removeEventFilter(&watch);
         // Each step shows what a whole repaint would.
         second([&](int step) { EXPECT_TRUE(asDrawn()) << "after step " << step; });

@@ -120,7 +120,7 @@ TEST_F(DeskSpotTest, OriginFromStoredRecords) {
         }
         const std::optional<QJsonValue> after = stored("cardSpot");
         ASSERT_EQ(after.has_value(), c.after != nullptr);
-        if (after) EXPECT_EQ(compact(*after), compact(json(c.after)));
+        if (after) { EXPECT_EQ(compact(*after), compact(json(c.after))); }
         // Asking again gives the same answer (a migrated record is read back as it was written).
         const std::optional<QPointF> again = card.origin(cardPanel);
         EXPECT_EQ(again, o);
@@ -205,7 +205,7 @@ TEST_F(DeskSpotTest, SaveAndComeBack) {
         }
         const std::optional<QJsonValue> after = stored("cardSpot");
         ASSERT_EQ(after.has_value(), c.after != nullptr);
-        if (after) EXPECT_EQ(compact(*after), compact(json(c.after)));
+        if (after) { EXPECT_EQ(compact(*after), compact(json(c.after))); }
         shown = c.asked;
         EXPECT_EQ(card.origin(c.size), c.origin);
     }
@@ -263,7 +263,7 @@ TEST(DeskSpotDisplay, HoldingPrefersTheMidpointThenTheLargestOverlap) {
         SCOPED_TRACE(c.name);
         const std::optional<Display> d = DeskSpot::display(c.rect, c.among);
         ASSERT_EQ(d.has_value(), c.key != nullptr);
-        if (d) EXPECT_EQ(d->key, QString::fromLatin1(c.key));
+        if (d) { EXPECT_EQ(d->key, QString::fromLatin1(c.key)); }
     }
 }
 

@@ -194,7 +194,7 @@ TEST_F(ThreeCardsTest, TheHideItemsFollowTheLanguage) {
             SCOPED_TRACE(english[i].toStdString());
             const QString title = cards[i]->menuTitles().last();
             EXPECT_EQ(title, localized(english[i], language));
-            if (language != Language::english) EXPECT_NE(title, english[i]);
+            if (language != Language::english) { EXPECT_NE(title, english[i]); }
         }
     }
 }

@@ -115,7 +115,7 @@ TEST(ChainOverlay, BulbsShowOnScreenAndAMovedChainLeavesNothingBehind) {
     EXPECT_TRUE(waitFor(moved));
     // Under a compositor the move went to the window straight from the picture, not through a
     // repaint (a window cut to its shapes is exposed where they grow and repaints there).
-    if (composited) EXPECT_EQ(host.overlay().paints(), paintsShown);
+    if (composited) { EXPECT_EQ(host.overlay().paints(), paintsShown); }
 
     // An expose of the whole window (as another window going away over it would cause) shows
     // the chain where it is now, not where it was when the window last repainted itself.

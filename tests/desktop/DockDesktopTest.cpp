@@ -51,8 +51,6 @@ protected:
     std::uint32_t screen() { return ScreenInfo::all().front().id; }
 };
 
-} // namespace
-
 TEST_F(Dock, APanelAtTheBottomIsTheDockAndMovesLeftWithThePanel) {
     {
         Panel bottom("bottom");
@@ -156,3 +154,5 @@ TEST_F(Dock, WithoutAPanelThereIsNoDock) {
     EXPECT_EQ(locate(), std::nullopt);
     EXPECT_FALSE(DockLocator::guessing());
 }
+
+} // namespace

@@ -146,8 +146,6 @@ protected:
     std::vector<ScreenInfo> screens;
 };
 
-} // namespace
-
 TEST(Displays, TheScreenIsNumberedByItsOutputAndKeyedByItsNumberWithoutAnEdid) {
     const std::vector<ScreenInfo> screens = ScreenInfo::all();
     ASSERT_EQ(screens.size(), 1u);
@@ -678,3 +676,5 @@ TEST(Pointer, RecentAsksOnlyAfterAMotionAButtonOrAKeyIsHeard) {
         EXPECT_EQ(pointer.recent().position, pointer.read().position);
     }
 }
+
+} // namespace

@@ -23,8 +23,6 @@ protected:
     Overlay& overlay(std::uint32_t id) { return engine->overlays.at(id).host->overlay(); }
 };
 
-} // namespace
-
 TEST_F(DisplaysTest, StartMakesAnOverlayPerDisplayAndALinkOnTheMainOne) {
     start();
     ASSERT_EQ(engine->overlays.size(), 2u);
@@ -165,3 +163,5 @@ TEST_F(DisplaysTest, DisplaysAreNamedForTheDirector) {
     EXPECT_EQ(displays[0], std::make_pair(1u, QStringLiteral("Display")));
     EXPECT_EQ(displays[1], std::make_pair(2u, QStringLiteral("Display 2")));
 }
+
+} // namespace

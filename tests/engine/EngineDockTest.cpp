@@ -87,8 +87,6 @@ MATCHER_P(AllNear, expected, "") {
     return std::all_of(arg.begin(), arg.end(), [&](double g) { return std::abs(g - expected) < 1.5 * step; });
 }
 
-} // namespace
-
 TEST_F(DockTest, TheDockIsLocatedEveryTwoAndAHalfSecondsWhilePlacedAndEveryOnePointTwoWhileNot) {
     panelOn(DockEdge::bottom);
     start();
@@ -618,3 +616,5 @@ TEST_F(DockTest, ADockOnASecondDisplayIsDrawnWhereItIs) {
         EXPECT_NEAR(g.y() + g.height() - at.y(), c.y[std::size_t(c.bulbs[i].p)], 1e-6);
     }
 }
+
+} // namespace

@@ -38,8 +38,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SnowEngineTest, SnowShowsTheOverlaysItFallsOnAndHidesThemOnceNothingFallsOrLies) {
     screens.records = {display(1, QRectF(0, 0, 1920, 1080)), display(2, QRectF(1920, 0, 1920, 1080))};
     windows.records = {window(windowID, windowFrame.translated(1920, 0))};
@@ -160,3 +158,5 @@ TEST_F(SnowEngineTest, AWindowShakenFastShedsItsSnowWhetherDraggedOrMovedWithout
         engine.reset();
     }
 }
+
+} // namespace

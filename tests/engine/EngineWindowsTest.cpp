@@ -42,8 +42,6 @@ protected:
     Layer& root(std::uint32_t display = 1) { return *engine->overlays.at(display).host->root(); }
 };
 
-} // namespace
-
 TEST_F(WindowChainTest, ANewWindowGetsAChainSeededByItsNumberOnItsDisplay) {
     screens.records = {display(1, QRectF(0, 0, 1920, 1080)), display(2, QRectF(1920, 0, 1920, 1080))};
     prefs->frontOnly = false;
@@ -300,3 +298,5 @@ TEST_F(EngineTest, BulbsBrightenAboutThreeTimesFasterThanTheyDim) {
     engine->light(c, now, 0.5);
     EXPECT_EQ(c.bulbs[0].bright, 0);
 }
+
+} // namespace

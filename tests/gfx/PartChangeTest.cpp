@@ -205,7 +205,8 @@ TEST(PartChange, AFillKeptAsAPictureShowsWhatAFreshFillShows) {
                 SCOPED_TRACE(step.what);
                 if (step.change) step.change(state, *kept);
                 // A flake over the mound somewhere else at every frame.
-                state.flake = QPointF(20 + (k++ * 53) % 370, 18 + (k % 3) * 4);
+                state.flake = QPointF(20 + (k * 53) % 370, 18 + (k % 3) * 4);
+                ++k;
                 flake->setFrame(QRectF(state.flake, QSizeF(6, 6)));
                 target.frame(t += 1);
                 auto [fresh, freshFlake] = build(state, masked);

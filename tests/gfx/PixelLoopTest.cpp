@@ -250,7 +250,9 @@ TEST(PixelLoops, WholePixelMovesAgreeWideOrPlain) {
         const QImage ground = blank(64, 40);
         for (int py = 0; py < 40; ++py)
             for (int px = 0; px < 64; ++px)
-                if (!reach.contains(QPoint(px, py))) ASSERT_EQ(wide.pixel(px, py), ground.pixel(px, py)) << iter << " at " << px << "," << py;
+                if (!reach.contains(QPoint(px, py))) {
+                    ASSERT_EQ(wide.pixel(px, py), ground.pixel(px, py)) << iter << " at " << px << "," << py;
+                }
     }
 }
 

@@ -50,7 +50,7 @@ void expectBanded(const PixelRegion& region, const char* what) {
             ASSERT_LT(a.bottom(), b.top()) << what;
         }
     }
-    if (r.empty()) EXPECT_TRUE(region.boundingRect().isNull()) << what;
+    if (r.empty()) { EXPECT_TRUE(region.boundingRect().isNull()) << what; }
     // Bands as tall as they can be: one right under another has other columns.
     auto columns = [&](std::size_t first) {
         std::vector<std::pair<int, int>> c;

@@ -145,7 +145,9 @@ TEST(RoundLayer, ARepaintInPiecesDrawsTheSamePixelsAsOneWhole) {
         }
         for (int y = 0; y < pieces.height(); ++y)
             for (int x = 0; x < pieces.width(); ++x)
-                if (!band.contains(x, y)) ASSERT_EQ(pieces.pixel(x, y), marked.pixel(x, y)) << x << "," << y;
+                if (!band.contains(x, y)) {
+                    ASSERT_EQ(pieces.pixel(x, y), marked.pixel(x, y)) << x << "," << y;
+                }
     }
     EXPECT_EQ(pieces, whole);
 }

@@ -48,7 +48,7 @@ TEST(StrandLayer, HoldsACordABulbHolderPerBulbAndATackPerPoint) {
         const StrandShape shape(c.points, BulbStyle::classic, 0.4);
         d.show(shape);
         const std::size_t bulbs = shape.bulbs().size();
-        if (c.bulbs) EXPECT_EQ(bulbs, c.bulbs);
+        if (c.bulbs) { EXPECT_EQ(bulbs, c.bulbs); }
         EXPECT_EQ(d.layer.container->sublayers().size(), bulbs + c.points.size() + 1);
         EXPECT_EQ(d.layer.holders.size(), bulbs);
         EXPECT_EQ(d.layer.tacks.size(), c.points.size());
@@ -62,7 +62,9 @@ TEST(StrandLayer, HoldsACordABulbHolderPerBulbAndATackPerPoint) {
         // The tacks are on top of everything.
         for (std::size_t i = 0; i < c.points.size(); ++i)
             EXPECT_EQ(d.layer.container->sublayers()[bulbs + 1 + i], d.layer.tacks[i]);
-        if (c.points.size() < 2) EXPECT_TRUE(d.layer.cord->path().isEmpty() || d.layer.cord->path().elementCount() == 1);
+        if (c.points.size() < 2) {
+            EXPECT_TRUE(d.layer.cord->path().isEmpty() || d.layer.cord->path().elementCount() == 1);
+        }
         if (c.points.empty()) {
             const QImage picture = renderImage(*d.parent, 1, 0);
             QImage nothing(picture.size(), picture.format());
@@ -108,7 +110,7 @@ TEST(StrandLayer, LightsTheBulbsByTheBrightnessAndTwinklesThemInTheStrandsOwnPat
     EXPECT_NE(pattern[0], pattern[1]);
     auto patternOf = [](StrandLayer& l) {
         std::vector<std::pair<double, double>> out;
-        for (const LayerPtr& lit : l.lits)
+        for (const auto& lit : l.lits)
             out.emplace_back(lit->animation(StrandLayer::twinkleKey)->duration, lit->animation(StrandLayer::twinkleKey)->timeOffset);
         return out;
     };
@@ -263,10 +265,10 @@ TEST(StrandLayer, MovingKeepsTheArtAndTheTwinkleWhileALookChangeRebuildsThem) {
     }
     // Steady: no animations at all; twinkling again adds them.
     d.show(level, {false, 1});
-    for (const LayerPtr& l : d.layer.lits) EXPECT_FALSE(l->hasAnimations());
-    for (const LayerPtr& l : d.layer.halos) EXPECT_FALSE(l->hasAnimations());
+    for (const auto& l : d.layer.lits) EXPECT_FALSE(l->hasAnimations());
+    for (const auto& l : d.layer.halos) EXPECT_FALSE(l->hasAnimations());
     d.show(level, {true, 1});
-    for (const LayerPtr& l : d.layer.lits) EXPECT_TRUE(l->animation(StrandLayer::twinkleKey));
+    for (const auto& l : d.layer.lits) EXPECT_TRUE(l->animation(StrandLayer::twinkleKey));
 }
 
 TEST(StrandLayer, PaintsTheTacksInThePalettesColour) {

@@ -162,7 +162,7 @@ TEST(CueShow, BuildingTheSnowmanAddsTheMissingPiecesOnItsTimeline) {
         Cue::buildSnowman(*rig.prefs, *rig.snowman);
         EXPECT_TRUE(rig.prefs->enabled());
         EXPECT_TRUE(rig.prefs->snowman());
-        if (c.stage == 10) EXPECT_EQ(rig.snowman->stage(), 0);
+        if (c.stage == 10) { EXPECT_EQ(rig.snowman->stage(), 0); }
         // Long enough for the last piece's "Ta-da!" to be hushed too.
         EXPECT_EQ(stages(rig, 9), c.reached);
         EXPECT_EQ(rig.queue.waiting(), 0u);
@@ -219,8 +219,6 @@ protected:
     FakeElf elf;
 };
 
-} // namespace
-
 TEST_F(ShowCue, EverythingRunsItsTimeline) {
     for (bool complete : {false, true}) {
         SCOPED_TRACE(complete ? "snowman complete: he greets" : "snowman at 3: he is built");
@@ -262,7 +260,7 @@ TEST_F(ShowCue, EverythingRunsItsTimeline) {
             EXPECT_EQ(engine->snow.census().gifts - gifts, s.gifts);
             EXPECT_EQ(elf.requests.size(), s.elf);
             EXPECT_EQ(engine->snow.plowSent, s.plough);
-            if (now < 3.0) EXPECT_FALSE(prefs->snowman());
+            if (now < 3.0) { EXPECT_FALSE(prefs->snowman()); }
         }
         ASSERT_EQ(elf.requests.size(), 1u);
         EXPECT_EQ(elf.requests[0], (FakeElf::Request{ElfLife::Doing::dance, 9, std::nullopt}));
@@ -315,8 +313,6 @@ TEST(CueShow, TheTableHoldsEveryCueInItsOrder) {
     for (const QString& name : expected) EXPECT_TRUE(Cue::names().contains(name)) << name.toStdString();
 }
 
-namespace {
-
 // The shared models as the cue table finds them, put back afterwards; what the table's actions
 // queued runs before the settings are restored.
 struct SharedShow {
@@ -338,8 +334,6 @@ struct SharedShow {
         test::sharedPlatform().queue.runPending();
     }
 };
-
-} // namespace
 
 TEST(CueShow, EveryNameRunsItsOwnCue) {
     SharedShow show;
@@ -430,3 +424,5 @@ TEST(CueShow, EveryNameRunsItsOwnCue) {
     EXPECT_FALSE(Cue::names().contains(QStringLiteral("snowstorm")));
     EXPECT_FALSE(Cue::names().contains(QStringLiteral("Santa")));
 }
+
+} // namespace

@@ -103,8 +103,6 @@ protected:
     double fill(std::uint32_t id) { return test::pileFill(engine->snow, id); }
 };
 
-} // namespace
-
 TEST_F(PileCue, DustsTheTargetDisplaysPilesNowAndTwiceMore) {
     start();
     frames(2);
@@ -200,3 +198,5 @@ TEST_F(PileCue, PresentPileAndPloughSwitchTheSnowOn) {
         EXPECT_EQ(prefs->snowAmount(), SnowAmount::light);
     }
 }
+
+} // namespace

@@ -477,7 +477,7 @@ struct PaintCounter : QObject {
 
 TEST(DirectorView, ASettingsChangeRepaintsOnlyTheControlItChanges) {
     ViewRig rig;
-    QTest::qWaitForWindowExposed(rig.view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.view.get()));
     rig.settle();
     PaintCounter counter(*rig.view);
     // (A switch in the part of the column that shows.)

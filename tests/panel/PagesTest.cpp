@@ -682,8 +682,9 @@ TEST(Pages, EveryTextIsTheTablesTranslationAndFitsItsBox) {
                     EXPECT_LE(f.width, l->width() + 0.5) << l->text().toStdString();
                     EXPECT_LE(f.height(), l->height() + 0.5) << l->text().toStdString();
                 }
-                if (auto* b = qobject_cast<ui::Button*>(w))
+                if (auto* b = qobject_cast<ui::Button*>(w)) {
                     EXPECT_GE(b->width(), b->minimumSizeHint().width()) << b->text().toStdString();
+                }
             }
         }
         shown.panel->back();

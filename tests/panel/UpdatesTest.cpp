@@ -308,6 +308,8 @@ TEST(UpdateNotice, ItsTitleInEveryLanguage) {
         if (language == Language::english || language == Language::japanese)
             shown.window->grab(QRect(0, 0, shown.window->width(), 240))
                 .save(test::outputPath(QStringLiteral("update-notice-%1.png").arg(rawValue(language))));
-        if (language != Language::english) EXPECT_NE(notice.download().title(), QStringLiteral("Download"));
+        if (language != Language::english) {
+            EXPECT_NE(notice.download().title(), QStringLiteral("Download"));
+        }
     }
 }

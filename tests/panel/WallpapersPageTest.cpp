@@ -63,8 +63,6 @@ protected:
     std::unique_ptr<Wallpapers> walls;
 };
 
-} // namespace
-
 TEST_F(Page, RingSpinnerRedNameAndUseMyOwnFollowTheManager) {
     const auto page = show();
     const struct {
@@ -173,3 +171,5 @@ TEST_F(Page, TilesAreKeyboardReachableButtonsNamedByTheTranslatedName) {
     QTest::keyClick(page.get(), Qt::Key_Tab);
     EXPECT_TRUE(page->tile(1).hasFocus());
 }
+
+} // namespace

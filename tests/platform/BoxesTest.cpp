@@ -138,7 +138,7 @@ TEST(CoverBoxes, AChangeAllOverTheWindowGoesInOneBoxAndOneWithRoomBetweenKeepsIt
         std::int64_t sent = 0;
         for (const QRect& b : boxes) sent += areaOf(b);
         EXPECT_EQ(boxes.size() == 1, c.one) << boxes.size() << " boxes, " << sent << " pixels for " << areaOf(c.region);
-        if (c.one) EXPECT_EQ(boxes.front(), c.region.boundingRect());
+        if (c.one) { EXPECT_EQ(boxes.front(), c.region.boundingRect()); }
     }
 }
 

@@ -13,7 +13,7 @@ namespace {
 // Builds _XSETTINGS_SETTINGS blobs in either byte order.
 struct Blob {
     bool msb = false;
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes{};
 
     void card(std::uint32_t v, int n) {
         for (int i = 0; i < n; ++i) bytes.push_back(std::uint8_t(v >> (8 * (msb ? n - 1 - i : i))));

@@ -358,7 +358,7 @@ TEST(SantaRide, TheGreetingShowsOnceAtAThirdOfTheWayAndFades) {
             EXPECT_LT(b->opacity(), lastOpacity);
         }
         lastOpacity = b->opacity();
-        if (age < 1.9 - 1e-9) EXPECT_TRUE(b);
+        if (age < 1.9 - 1e-9) { EXPECT_TRUE(b); }
     }
     EXPECT_EQ(bubbles.size(), 1u);
     EXPECT_TRUE(f.ride->greeted());
@@ -377,7 +377,7 @@ TEST(SantaRide, AHitCallsOutHopsAndDropsOneMorePresent) {
     EXPECT_NEAR(f.ride->nodes()[3].py - f.ride->nodes()[3].y, rise + 5, 1e-9);
     ASSERT_TRUE(f.ride->bubble());
     EXPECT_NE(f.ride->bubble(), greeting);
-    if (greeting) EXPECT_EQ(greeting->superlayer(), nullptr);
+    if (greeting) { EXPECT_EQ(greeting->superlayer(), nullptr); }
     EXPECT_EQ(f.ride->drops().size(), planned + 1);
     EXPECT_TRUE(std::is_sorted(f.ride->drops().begin(), f.ride->drops().end()));
     const double hitAt = f.ride->t();

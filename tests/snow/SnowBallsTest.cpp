@@ -220,7 +220,7 @@ TEST(SnowBall, FlightEndsOldOrOffTheDisplayAndBouncesOffTheSides) {
         rig.frame();
         EXPECT_EQ(rig.alive(b), c.alive) << c.name;
         EXPECT_EQ(chunks(rig) > 0, c.lumps) << c.name;
-        if (!c.alive) EXPECT_EQ(b->layer->superlayer(), nullptr) << c.name;
+        if (!c.alive) { EXPECT_EQ(b->layer->superlayer(), nullptr) << c.name; }
         if (c.alive && c.v.x() != 0) {
             EXPECT_NEAR(b->vx, -0.35 * c.v.x() * std::exp(-0.25 * frame), 1e-9) << c.name;
             EXPECT_DOUBLE_EQ(b->x, 1440 - b->radius()) << c.name;
@@ -318,7 +318,7 @@ TEST(SnowBall, SnowmenSwayFallApartAndNeverHitThemselves) {
         EXPECT_EQ(!g->pile.has_value(), c.falls) << c.lean;
         EXPECT_EQ(!h->pile.has_value(), c.falls) << c.lean;
         EXPECT_EQ(h->dressed, !c.falls) << c.lean;
-        if (c.falls) EXPECT_EQ(h->vx > g->vx - 40, c.lean > 0) << c.lean;
+        if (c.falls) { EXPECT_EQ(h->vx > g->vx - 40, c.lean > 0) << c.lean; }
     }
 }
 

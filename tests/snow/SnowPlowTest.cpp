@@ -92,7 +92,7 @@ TEST(SnowPlow, ByItselfItComesToDeepSnowAtMostOnceEveryHundredFiftySeconds) {
         rig.ploughs = c.ploughs;
         rig.frame();
         EXPECT_EQ(rig.snow.plow != nullptr, c.gets) << c.name;
-        if (rig.snow.plow) EXPECT_EQ(rig.snow.plow->pile, id) << c.name;
+        if (rig.snow.plow) { EXPECT_EQ(rig.snow.plow->pile, id) << c.name; }
     }
 }
 
@@ -122,7 +122,7 @@ TEST(SnowPlow, SentItTakesTheFullestPileOnItsDisplayElseAnywhere) {
         rig.frame();
         EXPECT_FALSE(rig.snow.plowSent) << c.name;
         ASSERT_EQ(rig.snow.plow != nullptr, c.takes.has_value()) << c.name;
-        if (c.takes) EXPECT_EQ(rig.snow.plow->pile, *c.takes) << c.name;
+        if (c.takes) { EXPECT_EQ(rig.snow.plow->pile, *c.takes) << c.name; }
     }
 }
 

@@ -39,8 +39,6 @@ void putFlake(Snow::Field& field, const Snow::Flake& f) {
     field.flakeSprites->edit().assign(1, SpriteListLayer::Sprite{0, 0, 4, 0, 1, 0});
 }
 
-} // namespace
-
 TEST_F(SnowModel, FlakeCountsFollowTheDisplayTheAmountAndTheCalm) {
     struct Case {
         QRectF display;
@@ -360,7 +358,7 @@ TEST_F(SnowModel, SweepingScoopsAboveThirtyPointsASecondAndSprays) {
             }
         }
         EXPECT_EQ(scooped, speed > 30);
-        if (!scooped) EXPECT_EQ(rig.volume(7), full);
+        if (!scooped) { EXPECT_EQ(rig.volume(7), full); }
     }
 }
 
@@ -643,3 +641,5 @@ TEST_F(SnowModel, WithoutACompositorTheMoundsCastNoShadow) {
         EXPECT_EQ(darkShown(picture) > 0, c.darkFoot) << darkShown(picture) << " dark pixels shown at the foot";
     }
 }
+
+} // namespace

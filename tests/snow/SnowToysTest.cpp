@@ -29,7 +29,7 @@ TEST(SnowToys, NineDropsLeaveEightPresentsAndTheNinthDrawsNothing) {
     SnowRig a(5), b(5);
     for (SnowRig* rig : {&a, &b}) {
         prepare(*rig);
-        for (int i = 0; i < 8; ++i) rig->snow.dropGift({300 + 20 * i, 100}, {0, 0}, 1);
+        for (int i = 0; i < 8; ++i) rig->snow.dropGift({300.0 + 20 * i, 100}, {0, 0}, 1);
         EXPECT_EQ(gifts(rig->snow), 8);
     }
     a.snow.dropGift({500, 100}, {10, 0}, 1);
@@ -82,7 +82,7 @@ TEST(SnowToys, SparklesRiseFallAndAreGoneWithinTheirLives) {
             EXPECT_GE(m.life, 0.6);
             EXPECT_LE(m.life, 1.2);
         }
-        if (t < 0.6 - frame / 2) EXPECT_EQ(f.motes.size(), 16u) << t;
+        if (t < 0.6 - frame / 2) { EXPECT_EQ(f.motes.size(), 16u) << t; }
         EXPECT_EQ(f.moteSprites->sprites().size(), f.motes.size());
     }
     EXPECT_TRUE(f.motes.empty());

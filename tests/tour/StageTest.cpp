@@ -182,7 +182,7 @@ TEST(Stage, SnowCapsAndFlakes) {
             const QPointF plain = StageLayers::flakeCentre(pointer.x() + dx, pointer.y() + dy + 6, 0, 0, 0, 500, std::nullopt);
             const QPointF pushed = StageLayers::flakeCentre(pointer.x() + dx, pointer.y() + dy + 6, 0, 0, 0, 500, pointer);
             most = std::max(most, std::hypot(pushed.x() - plain.x(), pushed.y() - plain.y()));
-            if (dx == 0 && dy == 0) EXPECT_EQ(pushed, plain);
+            if (dx == 0 && dy == 0) { EXPECT_EQ(pushed, plain); }
         }
     }
     EXPECT_LE(most, 26.0);

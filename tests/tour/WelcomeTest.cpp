@@ -55,7 +55,7 @@ TEST(Welcome, StepsAreTheSevenRawValues) {
         SCOPED_TRACE(raw);
         const auto step = Welcome::stepFrom(raw);
         EXPECT_EQ(step.has_value(), raw >= 0 && raw <= 6);
-        if (step) EXPECT_EQ(int(*step), raw);
+        if (step) { EXPECT_EQ(int(*step), raw); }
     }
 }
 

@@ -101,7 +101,7 @@ TEST(CoverArtFiles, OnlySmallRegularFiles) {
         const bool watched = c.url.isLocalFile() && c.url.toLocalFile().startsWith(dir.path());
         OpenWatch watch(watched ? c.url.toLocalFile() : dir.path());
         EXPECT_EQ(CoverArt::readFile(c.url).has_value(), c.bytes) << c.name;
-        if (watched) EXPECT_EQ(watch.opened(), c.opened) << c.name;
+        if (watched) { EXPECT_EQ(watch.opened(), c.opened) << c.name; }
     }
 }
 
@@ -158,7 +158,7 @@ TEST(CoverArtFiles, ReadOnTheWorkerOnly) {
         worker.runHeld();
         EXPECT_TRUE(watch.opened()) << c.name;
         EXPECT_EQ(got.has_value(), c.done) << c.name;
-        if (got) EXPECT_EQ(got->isNull() ? QSize() : got->size(), c.size) << c.name;
+        if (got) { EXPECT_EQ(got->isNull() ? QSize() : got->size(), c.size) << c.name; }
         EXPECT_EQ(rig.http.log.size(), c.webRequests) << c.name;
         MainQueue::install(&rig.queue);
     }

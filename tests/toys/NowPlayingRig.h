@@ -18,12 +18,12 @@ inline const QString vlcBus = QStringLiteral("org.mpris.MediaPlayer2.vlc");
 // A player's Player properties as the bus gives them.
 struct Props {
     QString status = QStringLiteral("Playing");
-    QString title;
+    QString title{};
     QString artist = QStringLiteral("Someone");
     QString album = QStringLiteral("Album");
     qint64 lengthUs = 200'000'000;
-    QString trackid;
-    std::optional<qint64> positionUs;
+    QString trackid{};
+    std::optional<qint64> positionUs{};
 
     QVariantMap map() const {
         QVariantMap meta;

@@ -93,7 +93,9 @@ TEST(Chips, SlicesRunClockwiseFromTheTop) {
     }
     for (int i = 0; i < row.chips->count(); ++i) {
         EXPECT_EQ(row.chips->chip(i)->width(), 32);
-        if (i > 0) EXPECT_EQ(row.chips->chip(i)->x() - row.chips->chip(i - 1)->geometry().right() - 1, 12) << i;
+        if (i > 0) {
+            EXPECT_EQ(row.chips->chip(i)->x() - row.chips->chip(i - 1)->geometry().right() - 1, 12) << i;
+        }
     }
 }
 

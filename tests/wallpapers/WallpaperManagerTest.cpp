@@ -77,8 +77,6 @@ protected:
     MemoryLog log;
 };
 
-} // namespace
-
 TEST_F(Manager, AChoiceSavesTheUsersPicturesOncePreparesAndSets) {
     Wallpapers m(folder());
     settle(m);
@@ -387,3 +385,5 @@ TEST(DesktopStores, GnomeSettingsWrittenAndPutBack) {
     EXPECT_FALSE(GSettingsPicture::make("plasma"));
     (void)before;
 }
+
+} // namespace

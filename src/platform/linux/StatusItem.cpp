@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdarg>
 #include <cstdio>
 
 #include <algorithm>
@@ -39,11 +40,14 @@ constexpr int largestIcon = 512;
 constexpr qint64 reopenGuard = 300; // ms
 const bool tracing = qEnvironmentVariableIsSet("TINDLEWICK_PANEL_TRACE");
 
-void trace(const char* format, auto... values) {
+[[gnu::format(printf, 1, 2)]] void trace(const char* format, ...) {
     if (!tracing) return;
+    std::va_list values;
+    va_start(values, format);
     std::fprintf(stderr, "Tindlewick panel: ");
-    std::fprintf(stderr, format, values...);
+    std::vfprintf(stderr, format, values);
     std::fprintf(stderr, "\n");
+    va_end(values);
 }
 // How often the colour behind the icon is read: the tray may start, move, restart with another
 // look, or embed the icon late.

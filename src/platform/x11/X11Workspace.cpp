@@ -31,7 +31,7 @@ xcb_atom_t atom(xcb_connection_t* c, const std::string& name) {
     xcb_generic_error_t* error = nullptr;
     const auto reply = x11::take(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(name.size()), name.data()), &error), error);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 int screenNumber(X11Connection& x) {

@@ -62,6 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(!number || !std::isnan(*number));
         const double wait = tw::Snapshot::sceneSeconds(word);
         require(wait >= 0 && wait <= 600);
+        // A whole number is only ever a sign and ASCII digits, and reads back as its own text.
+        if (const std::optional<long long> whole = tw::Snapshot::integerNumber(word)) {
+            require(!word.isEmpty());
+            for (qsizetype i = 0; i < word.size(); ++i)
+                require((word[i] >= u'0' && word[i] <= u'9') || (i == 0 && (word[i] == u'+' || word[i] == u'-')));
+            QString digits = word;
+            if (digits.startsWith(u'+')) digits.remove(0, 1);
+            bool read = false;
+            require(digits.toLongLong(&read) == *whole && read);
+        }
         const int step = int(tw::Snapshot::welcomeStep(word));
         require(step >= 0 && step <= 6);
         const double seconds = tw::Snapshot::welcomeSeconds(word);

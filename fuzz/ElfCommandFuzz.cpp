@@ -42,6 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const double v : {d->x, d->y}) require(std::isfinite(v) && std::abs(v) <= c::maxPlace);
         for (const double v : {d->vx, d->vy, d->spin}) require(std::isfinite(v) && std::abs(v) <= c::maxSpeed);
     }
+    // The command of the words: its kind is the first word's, and a drop carries the numbers
+    // the words give; whatever is kept, at most one of each kind waits, in the order kept.
+    if (const auto command = c::command(words)) {
+        require(!words.isEmpty());
+        require(command->kind != c::Kind::drop || c::drop(words).has_value());
+        c::Heard heard;
+        for (int i = 0; i < 3; ++i) heard.keep(*command);
+        require(!heard.empty());
+        const auto taken = heard.take();
+        require(taken[0].has_value() && taken[0]->kind == command->kind);
+        for (std::size_t i = 1; i < taken.size(); ++i) require(!taken[i].has_value());
+        require(heard.empty());
+    } else {
+        require(words.isEmpty() || words.front() == QLatin1String("drop") ||
+                (words.front() != QLatin1String("venture") && words.front() != QLatin1String("home") &&
+                 words.front() != QLatin1String("dump")));
+    }
     // A drop with any words after its own keeps what they are.
     QStringList asDrop = words;
     asDrop.prepend(QStringLiteral("drop"));

@@ -3,6 +3,7 @@
 // while he is out and never counts his own window among them.
 #include "ElfOutRig.h"
 #include "support/EngineRig.h"
+#include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -302,7 +302,7 @@ TEST(ElfOutPlanPath, TheCheapestWayWithinACostOf40) {
         // Two displays side by side: the way onto the second's floor is a walk of (W − 18) / 160
         // + 0.05 from x 20.
         for (const auto& [W, found] : {std::pair{6400.0, true}, std::pair{6420.0, false}}) {
-            Stand s([W](ElfOutRig& rig) {
+            Stand s([W = W](ElfOutRig& rig) {
                 rig.screens = {ElfOutRig::display(1, QRectF(0, 0, W, 1080), 24, 0), ElfOutRig::display(2, QRectF(W, 0, 1000, 1080), 0, 0)};
                 rig.cabin.reset();
             });

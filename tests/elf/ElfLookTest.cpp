@@ -256,7 +256,8 @@ TEST(ElfLook, SeedsGiveTheirLooksWithTheirNumberOfDraws) {
         SplitMix rng(seed);
         const ElfLook got = ElfLook::random(rng);
         for (const auto& field : ElfLook::fields()) {
-            std::visit([&](auto m) { EXPECT_EQ(got.*m, want.*m) << field.key; }, field.member);
+            // The look named again: a lambda may not capture a structured binding.
+            std::visit([&got, &field, &expected = want](auto m) { EXPECT_EQ(got.*m, expected.*m) << field.key; }, field.member);
         }
         EXPECT_EQ(drawsBetween(seed, rng), draws);
         SplitMix again(seed);

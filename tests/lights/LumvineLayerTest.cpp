@@ -464,7 +464,13 @@ TEST(LumvineLayer, ABreezeSwayedCalmChainPaintsOnlyOnTheGlowsBeatsAndADragAtOnce
         SCOPED_TRACE(testing::Message() << "drape " << int(c.drape) << ", frame " << c.frame);
         ShowScene scene(display(QRectF(0, 0, 1440, 900), 1), windowChain(QPointF(200, 150), QSizeF(700, 400), 0, c.drape),
                         Rhythm::steady);
-        auto& [s, root, layer, chain, tap, audio, show, window] = scene;
+        // The scene's parts by name (references: the lambdas below capture them).
+        ScreenInfo& s = scene.screen;
+        LayerPtr& root = scene.root;
+        LumvineLayer& layer = scene.layer;
+        Lumvine& chain = scene.chain;
+        LightShow& show = scene.show;
+        Window& window = scene.window;
         double now = 0;
         auto step = [&](QPointF to, double dt, int parts) {
             for (int k = 1; k <= parts; ++k) {
@@ -518,7 +524,13 @@ TEST(LumvineLayer, ATwinklingChainsHalosKeepTheHalosPaceWhileItsGlassKeepsItsOwn
     // glass goes on changing between the halos' beats; and the picture, repainted only where
     // damaged, stays what a whole repaint gives, to the byte.
     ShowScene scene(display(QRectF(0, 0, 800, 600), 1), windowChain(QPointF(50, 100), QSizeF(700, 300)), Rhythm::twinkle);
-    auto& [s, root, layer, chain, tap, audio, show, window] = scene;
+    // The scene's parts by name (references: the lambdas below capture them).
+    ScreenInfo& s = scene.screen;
+    LayerPtr& root = scene.root;
+    LumvineLayer& layer = scene.layer;
+    Lumvine& chain = scene.chain;
+    LightShow& show = scene.show;
+    Window& window = scene.window;
     double now = 5;
     auto draw = [&] {
         show.update(1.0 / 30, now);
@@ -838,7 +850,12 @@ TEST(LumvineLayer, ACalmBoughRepaintsOnlyThePixelsItsGlowChanges) {
     // their whole pictures (a step of a level or two leaves a halo's faint rim as it was), and
     // the picture stays the one a whole repaint gives.
     BoughScene scene;
-    auto& [s, root, layer, chain, window] = scene;
+    // The scene's parts by name (references: the lambdas below capture them).
+    ScreenInfo& s = scene.screen;
+    LayerPtr& root = scene.root;
+    LumvineLayer& layer = scene.layer;
+    Lumvine& chain = scene.chain;
+    Window& window = scene.window;
     double now = 5;
     auto draw = [&] {
         chain.step(chain.origin, 1.0 / 60, now, 0.4, false);
@@ -890,7 +907,12 @@ TEST(LumvineLayer, ACalmBoughsHalosStepTogetherAtHalfTheGlowsPaceAndItsLightsCat
     // stops, within two beats every light is shown as it is, and after that nothing is painted.
     // The picture, repainted only where damaged, stays the one a whole repaint gives.
     BoughScene scene;
-    auto& [s, root, layer, chain, window] = scene;
+    // The scene's parts by name (references: the lambdas below capture them).
+    ScreenInfo& s = scene.screen;
+    LayerPtr& root = scene.root;
+    LumvineLayer& layer = scene.layer;
+    Lumvine& chain = scene.chain;
+    Window& window = scene.window;
     layer.steadyGlow = true;
     double now = 5, amplitude = 0.04;
     auto draw = [&] {

@@ -228,7 +228,9 @@ TEST(SnowToys, TwoSnowmenOnADisplayThrowAtEachOtherAndOneOnAnotherIsNeverAimedAt
         two.snow.balls.push_back(b);
         return b;
     };
-    for (auto [id, x] : {std::pair<std::uint32_t, double>{1, 300}, {2, 1800}}) {
+    for (const auto& [number, x] : {std::pair<std::uint32_t, double>{1, 300}, {2, 1800}}) {
+        // Named again for the lambda below, which may not capture a structured binding.
+        const std::uint32_t id = number;
         // A ball dropped softly onto another, then one frame.
         auto onto = [&](const Snow::BallPtr& under, double volume) {
             auto b = std::make_shared<Snow::Ball>(volume, id, std::nullopt);
